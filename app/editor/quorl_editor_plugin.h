@@ -225,7 +225,8 @@ public:
     // Starts home generations (made at first use).
     [[nodiscard]] GenerationLauncher& generationLauncher();
     // Stages the home attachments and launches a generation with the prompt (not awaited).
-    void startHomeGeneration(const QString& prompt);
+    void startHomeGeneration(const QString& prompt,
+                             std::optional<QString> sessionId = std::nullopt);
     // The messages the editor itself sends to the agent, made at first use.
     [[nodiscard]] const std::shared_ptr<ServiceTurns>& serviceTurns();
     // The tool service's project control: "get", "open", "list_templates", "find_projects",

@@ -305,19 +305,20 @@ GenerationLauncher& QuorlEditorPlugin::generationLauncher()
     return *m_generationLauncher;
 }
 
-void QuorlEditorPlugin::startHomeGeneration(const QString& prompt)
+void QuorlEditorPlugin::startHomeGeneration(const QString& prompt, std::optional<QString> sessionId)
 {
-    [](QuorlEditorPlugin* self, LifetimeWatch watch, QString prompt) -> Task<> {
+    [](QuorlEditorPlugin* self, LifetimeWatch watch, QString prompt,
+       std::optional<QString> sessionId) -> Task<> {
         auto taking = self->homeAttachmentController()->takeAll();
         std::vector<AttachmentRef> attachments = co_await std::move(taking);
         if (!watch.alive())
             co_return;
         auto launching = self->generationLauncher().launch(prompt, firstAgent(),
-                                                           std::move(attachments));
+                                                           std::move(attachments), sessionId);
         const Result<QString> launched = co_await std::move(launching);
         if (!launched)
             qWarning("[generation] home launch failed: %s", qPrintable(launched.error().message));
-    }(this, m_lifetime.watch(), prompt);
+    }(this, m_lifetime.watch(), prompt, std::move(sessionId));
 }
 
 HomeChat& QuorlEditorPlugin::homeChat()

@@ -1,9 +1,10 @@
 // The window's side of the studio's home, projects and templates screens: the home sessions and
-// the agent's stand-in, the project catalogue of the history, the templates and starting a
+// their agent launches, the project catalogue of the history, the templates and starting a
 // project from one, and the projects folder.
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/agent_home_generation.h"
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
 #include "editor_core/project_template_repository.h"
@@ -15,11 +16,14 @@
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/project_history.h"
+#include "plugin_manager/agent_interface.h"
+#include "plugin_manager/plugin_manager.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
 #include "render/components/toast.h"
 #include "vocabulary/packaged_assets.h"
 
+#include "async/lifetime.h"
 #include "async/worker.h"
 
 #include <QDir>
@@ -49,14 +53,25 @@ void showStudioMessage(const QString& message)
 std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenServices()
 {
     auto services = std::make_shared<StudioScreenServices>();
-    auto sessions = std::make_shared<HomeSessionStore>();
-    sessions->load();
+    // One store of home sessions for the home screen and the agents' launches.
+    const std::shared_ptr<HomeSessionStore>& sessions = homeSessions();
     services->sessions = sessions;
     services->storageAccess = storageAccess;
-    services->generation = std::make_shared<ScratchHomeGeneration>(ScratchHomeGeneration::Options{
+    const LifetimeWatch watch = m_lifetime.watch();
+    services->generation = std::make_shared<AgentHomeGeneration>(AgentHomeGeneration::Options{
         .sessions = sessions.get(),
         .conversation = homeConversation.get(),
-        .openProject = [this](const QString& path) { openStudioProject(path); }});
+        .openProject = [this](const QString& path) { openStudioProject(path); },
+        .backendId = [watch] {
+            const std::shared_ptr<AgentInterface> agent =
+                watch.alive() ? PluginManager::instance().getFirst<AgentInterface>() : nullptr;
+            return agent ? agent->backendId() : QString();
+        },
+        .launch =
+            [this, watch](const QString& prompt, const QString& sessionId) {
+                if (watch.alive())
+                    startHomeGeneration(prompt, sessionId);
+            }});
     services->projectsDirectory = projectsDirectory();
     services->recentProjects = [this] { return recentProjects(); };
     const std::weak_ptr<ValueNotifier<int>> revision = services->catalogRevision;
