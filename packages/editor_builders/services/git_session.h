@@ -26,7 +26,7 @@ struct GitChange {
 };
 
 // One commit of the history, with its place in the commit graph.
-struct GitCommit {
+struct GitHistoryCommit {
     QString id{};
     QString summary{};
     QString author{};
@@ -39,9 +39,9 @@ struct GitCommit {
     int laneCount = 1;
 };
 
-class GitSession : public ChangeNotifier {
+class GitSessionView : public ChangeNotifier {
 public:
-    ~GitSession() override;
+    ~GitSessionView() override;
 
     // False when the project folder is no repository.
     [[nodiscard]] virtual bool isRepository() const = 0;
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] virtual std::optional<QString> branch() const = 0;
     [[nodiscard]] virtual QStringList branches() const = 0;
     [[nodiscard]] virtual const std::vector<GitChange>& changes() const = 0;
-    [[nodiscard]] virtual const std::vector<GitCommit>& commits() const = 0;
+    [[nodiscard]] virtual const std::vector<GitHistoryCommit>& commits() const = 0;
     // Commits ahead of and behind the upstream branch.
     [[nodiscard]] virtual int ahead() const = 0;
     [[nodiscard]] virtual int behind() const = 0;
