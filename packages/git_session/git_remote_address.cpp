@@ -89,6 +89,13 @@ SplitRemoteUrl splitPasswordFromUrl(const QString& url)
     return {parsed.toString(QUrl::FullyEncoded), password};
 }
 
+QString withoutUserInfo(const QString& url)
+{
+    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"));
+    QString bare = url;
+    return bare.replace(userInfo, QStringLiteral("\\1"));
+}
+
 bool tokenMayTravelTo(const QString& url)
 {
     const QUrl parsed = parsedUrl(url);

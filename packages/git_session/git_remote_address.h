@@ -30,6 +30,9 @@ struct SplitRemoteUrl {
 };
 [[nodiscard]] SplitRemoteUrl splitPasswordFromUrl(const QString& url);
 
+// The address without the user information of a "scheme://" address, as the engine reports it.
+[[nodiscard]] QString withoutUserInfo(const QString& url);
+
 // Whether a token may travel to this address: https, or http to a loopback host only.
 [[nodiscard]] bool tokenMayTravelTo(const QString& url);
 

@@ -107,6 +107,11 @@ Task<> GitSession::loadRemote()
             }
         // A password written into the address is never shown or recorded.
         url = splitPasswordFromUrl(url).url;
+        // The engine reports addresses without their user; the recorded address names the user
+        // the token is kept under.
+        if (m_projectGit && m_projectGit->hasRemote()
+            && withoutUserInfo(*m_projectGit->remote) == url)
+            url = *m_projectGit->remote;
         const std::optional<GitHost> host = GitHost::fromUrl(url);
         m_remote = GitRemoteInfo{url, host && m_c.credentials->read(*host).has_value()};
         const std::optional<ProjectManifest> manifest = m_c.project->manifest();

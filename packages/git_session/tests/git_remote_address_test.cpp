@@ -87,6 +87,8 @@ TEST(GitRemoteAddressTest, TokensAreKeptByHostAndUserAndTravelOnlyOverHttpsOrLoo
     EXPECT_EQ(split.url, u"https://alice@h.org/x.git"_qs);
     EXPECT_EQ(split.password, u"p@ss"_qs);
     EXPECT_EQ(splitPasswordFromUrl(u"git@h:x"_qs).url, u"git@h:x"_qs);
+    EXPECT_EQ(withoutUserInfo(u"https://a:b@h/x@y"_qs), u"https://h/x@y"_qs);
+    EXPECT_EQ(withoutUserInfo(u"git@h:x"_qs), u"git@h:x"_qs);
 }
 
 TEST(GitRemoteAddressTest, WithoutSecretStorageTokensStayInMemoryOnly)
