@@ -369,6 +369,11 @@ EditorShutdownActions QuorlEditorPlugin::shutdownActions()
             co_return Result<void>();
         };
     }
+    actions.git = [this, watch]() -> Task<Result<void>> {
+        if (!watch.alive())
+            return completed();
+        return disposeGit();
+    };
     actions.owner = [this, watch]() -> Task<Result<void>> {
         if (!watch.alive())
             return completed();

@@ -2,6 +2,8 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "git_session/git_service.h"
+
 #include "editor/editor_builders.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
@@ -288,6 +290,8 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
         .setProjectRoot =
             [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
         .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
+        .gitSession = [this] { return gitReadSide(); },
+        .attachGitBuffers = [this](OpenDocuments& documents) { gitService().attachBuffers(&documents); },
         // The open project's vocabulary, else the built-in one.
         .builderRegistry = [this] { return workspace().effectiveRegistry(); },
         .themeCatalog = [this] { return workspace().themeCatalogSnapshot(); },

@@ -59,6 +59,12 @@ public:
     [[nodiscard]] virtual bool busy() const = 0;
     // The last operation's failure; empty after a success.
     [[nodiscard]] virtual QString error() const = 0;
+    // The session's state by name: "noRepo", "needsConnect", "ready", "busy", "error" or
+    // "conflicts". The studio offers the git window when it reads "needsConnect".
+    [[nodiscard]] virtual QString stateName() const
+    {
+        return isRepository() ? QStringLiteral("ready") : QStringLiteral("noRepo");
+    }
 };
 
 } // namespace quorl

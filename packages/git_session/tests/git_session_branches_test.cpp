@@ -202,6 +202,27 @@ TEST_F(GitSessionBranchesTest, BranchesAreOrderedCheckedOutThenMainThenNewest)
     EXPECT_EQ(branchList(), "b-old\nmain\n");
 }
 
+TEST_F(GitSessionBranchesTest, AQuestionConfirmedWhileARunGoesWaitsForIt)
+{
+    makeRepository();
+    git({"branch", "old"});
+    open();
+    session->askDeleteBranch(u"old"_qs);
+    ASSERT_TRUE(session->pending());
+    // The switch's run is going while the question is answered.
+    Task<> switching = session->switchBranch(u"old"_qs);
+    ASSERT_EQ(session->busyOp(), u"checkout"_qs);
+    run(session->confirmPending());
+    EXPECT_TRUE(session->pending());
+    run(std::move(switching));
+    EXPECT_EQ(session->currentBranch(), u"old"_qs);
+    // Now the question can be answered; the checked-out branch is not deleted by the engine.
+    run(session->confirmPending());
+    EXPECT_FALSE(session->pending());
+    EXPECT_TRUE(session->error());
+    EXPECT_EQ(branchList(), "main\nold\n");
+}
+
 TEST_F(GitSessionBranchesTest, AWorkingTreeThatBlocksTheSwitchBecomesAQuestion)
 {
     makeRepository();
