@@ -82,6 +82,7 @@ struct Fixture {
                 text += "  \"key" + QByteArray::number(line) + "\": " + QByteArray::number(n) + ",\n";
             writeFile(root + QStringLiteral("/data/f%1.json").arg(n), "{\n" + text + "}\n");
         }
+        writeFile(root + u"/log.txt", "0");
         git(path, {"add", "-A"});
         git(path, {"commit", "-q", "-m", "files"});
         for (int n = 1; n < 200; ++n) {
@@ -139,6 +140,8 @@ void BM_FileViewOf30ChangedFiles(benchmark::State& state)
         finish(fixture.session->showFiles());
         benchmark::DoNotOptimize(fixture.session->linesOf(u"data/f0.json"_qs).size());
     }
+    state.counters["files"] = double(fixture.session->changes().size());
+    state.counters["rows"] = double(fixture.session->linesOf(u"data/f0.json"_qs).size());
 }
 BENCHMARK(BM_FileViewOf30ChangedFiles)->Unit(benchmark::kMillisecond);
 
