@@ -149,6 +149,26 @@ protected:
     }
 
     template <class T> void run(Task<T> task) { ASSERT_TRUE(finish(clock, std::move(task))); }
+    // Pumps until `done` holds: for work the session starts without awaiting (facts, file views).
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 30000) {
+            clock->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    }
+    bool factsOf(const QString& path)
+    {
+        return waitUntil([&] {
+            for (const GitChangeRow& row : session->changes())
+                if (row.path == path)
+                    return row.facts.has_value();
+            return false;
+        });
+    }
 
     std::string git(const std::vector<std::string>& args, const std::string& where = {})
     {

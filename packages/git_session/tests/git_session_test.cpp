@@ -51,7 +51,7 @@ TEST_F(GitSessionTest, ChangesCarryCategoriesAndFactsAndFiveSavesGiveOneStatus)
     EXPECT_EQ(categories.value(u"data/images/logo.png"_qs), u"assets"_qs);
     EXPECT_EQ(categories.value(u"notes.md"_qs), u"docs"_qs);
     // Facts come after the refresh's notification, from their own load.
-    run(session->showFiles());
+    ASSERT_TRUE(factsOf(u"quorl/home.quorl"_qs));
     const auto screen = std::find_if(session->changes().begin(), session->changes().end(),
                                      [](const GitChangeRow& row) { return row.category == u"screens"; });
     ASSERT_NE(screen, session->changes().end());
@@ -81,6 +81,7 @@ TEST_F(GitSessionTest, ALinkOutOfTheProjectReadsAsItsTargetNeverAsTheFileItNames
     QFile::link(dir.path() + u"/secret.txt", folder + u"/data/key.txt");
     open();
     run(session->showFiles());
+    ASSERT_TRUE(factsOf(u"data/key.txt"_qs));
     const auto row = std::find_if(session->changes().begin(), session->changes().end(),
                                   [](const GitChangeRow& r) { return r.path == u"data/key.txt"; });
     ASSERT_NE(row, session->changes().end());
