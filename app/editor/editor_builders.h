@@ -32,7 +32,7 @@ namespace quorl {
 class BuilderRegistry;
 class DesignSystemController;
 class ExportController;
-class GitSession;
+class GitSessionView;
 class GuestInspectorBus;
 class LocalModelServices;
 class OpenDocuments;
@@ -87,7 +87,7 @@ struct EditorBuilderServices {
     EditorUpdatesServices editorUpdates{};
     // ---- Services of other parts of the window; each is none where the window has none
     // The window's git session.
-    std::function<std::shared_ptr<GitSession>()> gitSession{};
+    std::function<std::shared_ptr<GitSessionView>()> gitSession{};
     // The plug-in's local-model services.
     std::function<std::shared_ptr<LocalModelServices>()> localModels{};
     // The studio's file tree and live preview views, and its whole shell.

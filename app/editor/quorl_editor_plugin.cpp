@@ -27,6 +27,7 @@
 #include "editor_core/projects_directory.h"
 #include "editor_core/user_folders.h"
 #include "editor_core/workspace_trust_store.h"
+#include "git_session/git_service.h"
 #include "engine/engine_context.h"
 #include "engine_host/method_channel.h"
 #include "plugin_manager/agent_interface.h"
@@ -372,6 +373,11 @@ EditorShutdownActions QuorlEditorPlugin::shutdownActions()
             co_return Result<void>();
         };
     }
+    actions.git = [this, watch]() -> Task<Result<void>> {
+        if (!watch.alive())
+            return completed();
+        return disposeGit();
+    };
     actions.owner = [this, watch]() -> Task<Result<void>> {
         if (!watch.alive())
             return completed();

@@ -64,6 +64,9 @@ class ProjectsDirectory;
 struct ScaffoldRequest;
 class EmbeddedMcpService;
 struct EditorBuilderServices;
+class GitAuthorPrefs;
+class GitService;
+class GitSessionView;
 class QuorlStringsController;
 class BuilderRegistry;
 class QuorlThemeController;
@@ -147,6 +150,9 @@ public:
     [[nodiscard]] ProjectHistory& projectHistory();
     [[nodiscard]] EditorProjectState& projectState();
     [[nodiscard]] ProjectService& projectService();
+    // The window's git service, made on the first call (at start).
+    [[nodiscard]] GitService& gitService();
+    [[nodiscard]] std::shared_ptr<GitSessionView> gitReadSide();
     // The window's one folder watcher: the project service's and the code editors' watches.
     [[nodiscard]] FolderWatcher& folderWatcher();
     // The window's diagnostics: the hub, the project sweeper, the fix service and the agents'
@@ -243,6 +249,7 @@ public:
     std::function<Task<Result<void>>()> startOwner;
     // Takes the link, clears it and closes it; nothing without one.
     [[nodiscard]] Task<> leaveMachineOwner();
+    [[nodiscard]] Task<Result<void>> disposeGit();
     // "this window has no machine owner" without a link.
     [[nodiscard]] Task<QString> describeOwner();
 
@@ -414,6 +421,9 @@ private:
     std::unique_ptr<ProjectGate> m_projectGate;
     std::unique_ptr<ProjectConsentGate> m_projectConsentGate;
     std::unique_ptr<ProjectService> m_projectService;
+    std::shared_ptr<GitAuthorPrefs> m_gitAuthorPrefs;
+    std::unique_ptr<GitService> m_gitService;
+    std::shared_ptr<GitSessionView> m_gitReadSide;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;
     std::unique_ptr<EditorLinkRunner> m_linkCommands;

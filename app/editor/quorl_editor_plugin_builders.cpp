@@ -33,6 +33,7 @@
 #include "editor_core/project_builds_session.h"
 #include "editor_core/project_history.h"
 #include "editor_core/version_history_session.h"
+#include "git_session/git_service.h"
 #include "shell/content_hooks.h"
 #include "shell/dev_content_source.h"
 #include "vocabulary/builder_registry_loader.h"
@@ -302,6 +303,8 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
         .setProjectRoot =
             [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
         .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
+        .gitSession = [this] { return gitReadSide(); },
+        .attachGitBuffers = [this](OpenDocuments& documents) { gitService().attachBuffers(&documents); },
         // The open project's vocabulary, else the built-in one.
         .builderRegistry = [this] { return workspace().effectiveRegistry(); },
         .themeCatalog = [this] { return workspace().themeCatalogSnapshot(); },

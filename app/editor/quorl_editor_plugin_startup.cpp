@@ -192,8 +192,10 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
     // The title names the project once one opened, not the folder that was asked for.
     (void)windowTitle.update(projectState().projectPath().value());
     (void)projectService();
-    if (!guest)
+    if (!guest) {
         followProjectDiagnostics();
+        (void)gitService();
+    }
     (void)openLaunchProject();
     if (!guest)
         registerEditorExitHandling(shutdownActions());

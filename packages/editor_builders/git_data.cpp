@@ -14,11 +14,11 @@ namespace quorl {
 namespace {
 
 struct GitDataPolicy {
-    using Service = GitSession;
+    using Service = GitSessionView;
     static constexpr char kViewName[] = "GitDataView";
     static const QStringList& keys() { return gitDataKeys(); }
-    static DataOutputs outputs(const GitSession& session) { return gitDataOutputs(session); }
-    static QuorlAsyncState slot(const GitSession& session)
+    static DataOutputs outputs(const GitSessionView& session) { return gitDataOutputs(session); }
+    static QuorlAsyncState slot(const GitSessionView& session)
     {
         return session.loading() ? QuorlAsyncState::loading : QuorlAsyncState::ready;
     }
@@ -26,7 +26,7 @@ struct GitDataPolicy {
     static constexpr bool kKeepsEqualCollections = true;
 };
 
-QString gitListState(const GitSession& session)
+QString gitListState(const GitSessionView& session)
 {
     if (!session.isRepository())
         return u"notRepository"_qs;
@@ -35,7 +35,7 @@ QString gitListState(const GitSession& session)
     return session.changes().empty() ? u"clean"_qs : u"changes"_qs;
 }
 
-Value gitChangeRows(const GitSession& session, std::int64_t& staged)
+Value gitChangeRows(const GitSessionView& session, std::int64_t& staged)
 {
     ValueList rows;
     for (const GitChange& change : session.changes()) {
@@ -50,10 +50,10 @@ Value gitChangeRows(const GitSession& session, std::int64_t& staged)
     return editorList(std::move(rows));
 }
 
-Value gitCommitRows(const GitSession& session)
+Value gitCommitRows(const GitSessionView& session)
 {
     ValueList rows;
-    for (const GitCommit& commit : session.commits()) {
+    for (const GitHistoryCommit& commit : session.commits()) {
         ValueList parents;
         for (int lane : commit.parentLanes)
             parents.push_back(Value(std::int64_t(lane)));
@@ -80,7 +80,7 @@ const QStringList& gitDataKeys()
     return keys;
 }
 
-DataOutputs gitDataOutputs(const GitSession& session)
+DataOutputs gitDataOutputs(const GitSessionView& session)
 {
     std::int64_t staged = 0;
     Value changes = gitChangeRows(session, staged);

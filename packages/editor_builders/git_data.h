@@ -25,14 +25,14 @@
 
 namespace quorl {
 
-class GitSession;
+class GitSessionView;
 
-using GitSessionGetter = std::function<std::shared_ptr<GitSession>()>;
+using GitSessionGetter = std::function<std::shared_ptr<GitSessionView>()>;
 
 [[nodiscard]] QuorlElementBuilderRef makeGitDataBuilder(GitSessionGetter session);
 
 // The 12 keys in writing order, and one publication.
 [[nodiscard]] const QStringList& gitDataKeys();
-[[nodiscard]] DataOutputs gitDataOutputs(const GitSession& session);
+[[nodiscard]] DataOutputs gitDataOutputs(const GitSessionView& session);
 
 } // namespace quorl

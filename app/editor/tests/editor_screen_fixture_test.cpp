@@ -125,13 +125,13 @@ private:
     std::vector<SearchPanelRow> m_rows;
 };
 
-class FixtureGit final : public GitSession {
+class FixtureGit final : public GitSessionView {
 public:
     bool isRepository() const override { return true; }
     std::optional<QString> branch() const override { return branchName; }
     QStringList branches() const override { return {branchName}; }
     const std::vector<GitChange>& changes() const override { return changeList; }
-    const std::vector<GitCommit>& commits() const override { return m_commits; }
+    const std::vector<GitHistoryCommit>& commits() const override { return m_commits; }
     int ahead() const override { return 0; }
     int behind() const override { return 0; }
     bool loading() const override { return false; }
@@ -142,7 +142,7 @@ public:
     std::vector<GitChange> changeList;
 
 private:
-    std::vector<GitCommit> m_commits;
+    std::vector<GitHistoryCommit> m_commits;
 };
 
 class FixtureModels final : public LocalModelServices {

@@ -2,6 +2,6 @@
 
 namespace quorl {
 
-GitSession::~GitSession() = default;
+GitSessionView::~GitSessionView() = default;
 
 } // namespace quorl

@@ -26,7 +26,7 @@ struct GitChange {
 };
 
 // One commit of the history, with its place in the commit graph.
-struct GitCommit {
+struct GitHistoryCommit {
     QString id{};
     QString summary{};
     QString author{};
@@ -39,9 +39,9 @@ struct GitCommit {
     int laneCount = 1;
 };
 
-class GitSession : public ChangeNotifier {
+class GitSessionView : public ChangeNotifier {
 public:
-    ~GitSession() override;
+    ~GitSessionView() override;
 
     // False when the project folder is no repository.
     [[nodiscard]] virtual bool isRepository() const = 0;
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] virtual std::optional<QString> branch() const = 0;
     [[nodiscard]] virtual QStringList branches() const = 0;
     [[nodiscard]] virtual const std::vector<GitChange>& changes() const = 0;
-    [[nodiscard]] virtual const std::vector<GitCommit>& commits() const = 0;
+    [[nodiscard]] virtual const std::vector<GitHistoryCommit>& commits() const = 0;
     // Commits ahead of and behind the upstream branch.
     [[nodiscard]] virtual int ahead() const = 0;
     [[nodiscard]] virtual int behind() const = 0;
@@ -59,6 +59,12 @@ public:
     [[nodiscard]] virtual bool busy() const = 0;
     // The last operation's failure; empty after a success.
     [[nodiscard]] virtual QString error() const = 0;
+    // The session's state by name: "noRepo", "needsConnect", "ready", "busy", "error" or
+    // "conflicts". The studio offers the git window when it reads "needsConnect".
+    [[nodiscard]] virtual QString stateName() const
+    {
+        return isRepository() ? QStringLiteral("ready") : QStringLiteral("noRepo");
+    }
 };
 
 } // namespace quorl

@@ -29,13 +29,13 @@ Value cellOf(const Value& row, const char16_t* key)
     return row.toMap()->value(Value(QString::fromUtf16(key)));
 }
 
-class FakeGitSession final : public GitSession {
+class FakeGitSession final : public GitSessionView {
 public:
     bool isRepository() const override { return repository; }
     std::optional<QString> branch() const override { return branchName; }
     QStringList branches() const override { return branchNames; }
     const std::vector<GitChange>& changes() const override { return changeList; }
-    const std::vector<GitCommit>& commits() const override { return commitList; }
+    const std::vector<GitHistoryCommit>& commits() const override { return commitList; }
     int ahead() const override { return 2; }
     int behind() const override { return 0; }
     bool loading() const override { return isLoading; }
@@ -46,7 +46,7 @@ public:
     std::optional<QString> branchName = u"main"_qs;
     QStringList branchNames = {u"main"_qs, u"feature"_qs};
     std::vector<GitChange> changeList;
-    std::vector<GitCommit> commitList;
+    std::vector<GitHistoryCommit> commitList;
     bool isLoading = false;
 };
 

@@ -1,0 +1,104 @@
+// The window's git service: made once at start, read by the git data element through its read
+// side, handed the code editor's open documents, and disposed by the "git" shutdown step.
+
+#include "editor/quorl_editor_plugin.h"
+
+#include "editor/editor_window_services.h"
+#include "shell/secret_service_store.h"
+
+#include "ai_ui/shell/platform_account.h"
+#include "git_session/git_service.h"
+#include "git_session/git_session_read_side.h"
+
+#include <QCoreApplication>
+
+namespace quorl {
+
+namespace {
+
+// The author keys of the editor's preferences, read afresh at each use.
+class EditorAuthorPrefs final : public GitAuthorPrefs {
+public:
+    explicit EditorAuthorPrefs(std::function<std::optional<EditorAppPrefs>()> prefs)
+        : m_prefs(std::move(prefs))
+    {}
+    QString authorName() const override
+    {
+        const std::optional<EditorAppPrefs> prefs = m_prefs();
+        return prefs ? prefs->gitAuthorName().value_or(QString()) : QString();
+    }
+    QString authorEmail() const override
+    {
+        const std::optional<EditorAppPrefs> prefs = m_prefs();
+        return prefs ? prefs->gitAuthorEmail().value_or(QString()) : QString();
+    }
+    void setAuthor(const QString& name, const QString& email) override
+    {
+        if (std::optional<EditorAppPrefs> prefs = m_prefs()) {
+            prefs->setGitAuthorName(name);
+            prefs->setGitAuthorEmail(email);
+        }
+    }
+
+private:
+    std::function<std::optional<EditorAppPrefs>()> m_prefs;
+};
+
+std::optional<SecureGitCredentialStore::Storage> secretStorage()
+{
+    const std::shared_ptr<SecretServiceStore> store = SecretServiceStore::connect();
+    if (!store)
+        return std::nullopt;
+    return SecureGitCredentialStore::Storage{
+        [store](const QString& key) { return store->readSecret(key); },
+        [store](const QString& key, const std::optional<QString>& value) -> Result<void> {
+            store->writeSecret(key, value);
+            return {};
+        }};
+}
+
+} // namespace
+
+GitService& QuorlEditorPlugin::gitService()
+{
+    if (m_gitService)
+        return *m_gitService;
+    m_gitAuthorPrefs = std::make_shared<EditorAuthorPrefs>([this] { return preferences(); });
+    GitService::Options options;
+    options.projectState = &projectState();
+    options.projectService = &projectService();
+    options.saveStatus = &saveStatus;
+    options.isSaved = [this] { return saveStatus.value() == EditorSaveState::saved; };
+    options.prefs = [this] { return m_gitAuthorPrefs.get(); };
+    options.suggestedIdentity = [this]() -> std::optional<GitIdentity> {
+        if (!m_account)
+            return std::nullopt;
+        const AccountState account = m_account->state();
+        if ((account.status != AccountStatus::signedIn && account.status != AccountStatus::offline)
+            || !account.account || account.account->isEmpty())
+            return std::nullopt;
+        return GitIdentity{QString(), *account.account};
+    };
+    options.secretStorage = secretStorage();
+    options.editorExecutable = QCoreApplication::applicationFilePath();
+    m_gitService = std::make_unique<GitService>(std::move(options));
+    m_gitReadSide = std::make_shared<GitSessionReadSide>(m_gitService->session());
+    return *m_gitService;
+}
+
+std::shared_ptr<GitSessionView> QuorlEditorPlugin::gitReadSide()
+{
+    (void)gitService();
+    return m_gitReadSide;
+}
+
+Task<Result<void>> QuorlEditorPlugin::disposeGit()
+{
+    if (m_gitService) {
+        auto disposing = m_gitService->dispose();
+        co_await std::move(disposing);
+    }
+    co_return Result<void>();
+}
+
+} // namespace quorl

@@ -1,0 +1,176 @@
+// The window's git session over the real engine: a refresh of a 200-commit repository with 60
+// changed files until their change facts are in, the diff view of 30 changed files, and how many
+// status requests 50 file events within the debounce give (the "statusRequests" counter).
+
+#include "git_session/git_session.h"
+
+#include "git/testing/loopback_git_servers.h"
+
+#include "engine/engine_context.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace quorl {
+namespace {
+
+using git_testing::runCommand;
+
+class NoProject final : public GitProjectAccess {
+public:
+    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
+    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
+    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
+};
+
+class NoSsh final : public GitSshAccess {
+public:
+    bool hasKey() const override { return false; }
+    std::optional<QString> publicKey() const override { return std::nullopt; }
+    Task<Result<QString>> ensureKey() override
+    {
+        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none"_qs));
+    }
+    bool sshFound() const override { return false; }
+};
+
+template <class T> void finish(Task<T> task)
+{
+    bool done = false;
+    auto marking = std::move(task).then([&done](auto&&...) { done = true; });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
+void git(const std::string& dir, std::vector<std::string> args)
+{
+    std::vector<std::string> argv{"git", "-c", "user.name=Bench", "-c", "user.email=b@x"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    runCommand(argv, dir);
+}
+
+struct Fixture {
+    EngineContext engine{{}};
+    EngineContext::Scope scope{engine};
+    QTemporaryDir dir;
+    QString root = dir.path() + u"/site";
+    std::shared_ptr<SidecarGitEngine> gitEngine =
+        std::make_shared<SidecarGitEngine>(QStringLiteral(QUORL_GIT_PROGRAM));
+    std::shared_ptr<GitSession> session;
+
+    // 200 commits, then `changed` files changed in the working tree, each a 40-line JSON file.
+    explicit Fixture(int changed)
+    {
+        const std::string path = root.toStdString();
+        runCommand({"git", "init", "-q", "-b", "main", path});
+        for (int n = 0; n < 80; ++n) {
+            QByteArray text;
+            for (int line = 0; line < 40; ++line)
+                text += "  \"key" + QByteArray::number(line) + "\": " + QByteArray::number(n) + ",\n";
+            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), "{\n" + text + "}\n");
+        }
+        writeFile(root + u"/log.txt", "0");
+        git(path, {"add", "-A"});
+        git(path, {"commit", "-q", "-m", "files"});
+        for (int n = 1; n < 200; ++n) {
+            writeFile(root + u"/log.txt", QByteArray::number(n));
+            git(path, {"commit", "-q", "-a", "-m", "c" + std::to_string(n)});
+        }
+        for (int n = 0; n < changed; ++n)
+            writeFile(root + QStringLiteral("/data/f%1.json").arg(n),
+                      "{\n  \"key0\": \"changed\",\n  \"added\": true\n}\n");
+        session = GitSession::create({
+            nullptr,
+            [buffers = std::make_shared<NoWorktreeBuffers>()]() -> std::shared_ptr<WorktreeBuffers> {
+                return buffers;
+            },
+            std::make_shared<SecureGitCredentialStore>(std::nullopt),
+            [engine = gitEngine] { return engine; },
+            std::make_shared<NoProject>(),
+            std::make_shared<NoSsh>(),
+        });
+        finish(session->onProjectRoot(root));
+    }
+    ~Fixture()
+    {
+        session->dispose();
+        bool disposed = false;
+        gitEngine->dispose([&] { disposed = true; });
+        while (!disposed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    bool factsIn(int rows) const
+    {
+        int with = 0;
+        for (const GitChangeRow& row : session->changes())
+            with += row.facts ? 1 : 0;
+        return with >= rows;
+    }
+};
+
+void BM_RefreshOf200CommitsAnd60ChangesWithFacts(benchmark::State& state)
+{
+    Fixture fixture(60);
+    for (auto _ : state) {
+        finish(fixture.session->onProjectRoot(fixture.root));
+        while (!fixture.factsIn(60))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(fixture.session->graph().size());
+    }
+}
+BENCHMARK(BM_RefreshOf200CommitsAnd60ChangesWithFacts)->Unit(benchmark::kMillisecond);
+
+void BM_FileViewOf30ChangedFiles(benchmark::State& state)
+{
+    Fixture fixture(30);
+    for (auto _ : state) {
+        finish(fixture.session->showFiles());
+        benchmark::DoNotOptimize(fixture.session->linesOf(u"data/f0.json"_qs).size());
+    }
+    state.counters["files"] = double(fixture.session->changes().size());
+    state.counters["rows"] = double(fixture.session->linesOf(u"data/f0.json"_qs).size());
+}
+BENCHMARK(BM_FileViewOf30ChangedFiles)->Unit(benchmark::kMillisecond);
+
+void BM_FiftyFileEventsGiveOneStatus(benchmark::State& state)
+{
+    Fixture fixture(1);
+    int requests = 0;
+    for (auto _ : state) {
+        const int before = fixture.session->statusRequests();
+        for (int event = 0; event < 50; ++event)
+            fixture.session->refresh();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 700)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        requests = fixture.session->statusRequests() - before;
+    }
+    state.counters["statusRequests"] = requests;
+}
+BENCHMARK(BM_FiftyFileEventsGiveOneStatus)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace quorl
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
