@@ -169,9 +169,9 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
     testing::XvfbScreen display;
     ASSERT_TRUE(display.start({1400, 900})) << "Xvfb did not start";
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, display.displayName());
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    // The window programs' environment: the display, a session bus of the screen's own (without
+    // one the program may stall at start-up launching a bus) and Qt's X platform.
+    const QProcessEnvironment environment = testing::windowProgramEnvironment(display);
     {
         EditorWindowProgram quorl(environment);
         ASSERT_TRUE(quorl.waitForError(u"FIRST FRAME past the gate"_qs))

@@ -189,7 +189,7 @@ TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchOpensTheRowItsArrowKey
 }
 
 // In a project's window Tab belongs to the code editor, so F6 goes from pane to pane; the tree is
-// then walked with the arrows and a file opened with Enter.
+// then walked with the keys and a file opened with Enter.
 TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
 {
     QTemporaryDir projects;
@@ -208,12 +208,11 @@ TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
         inTree = m_output.mid(at + mark.size()).startsWith(u"tree\n"_qs);
     }
     ASSERT_TRUE(inTree) << m_output.toStdString();
-    // The first row is the "quorl" folder, open or closed: Left closes it (or stays), Right
-    // opens it, Right again steps to its first file.
-    for (const QString& key : {u"Home"_qs, u"Left"_qs, u"Right"_qs, u"Right"_qs, u"Return"_qs})
+    // Folders come first, so the last row is the project's own file, whatever folders the editor
+    // and its agents added beside "quorl".
+    for (const QString& key : {u"End"_qs, u"Up"_qs, u"Down"_qs, u"Return"_qs})
         xdotool({u"key"_qs, key});
-    EXPECT_TRUE(
-        waitForOutput(u"[studio] open file: "_qs + project + u"/quorl/home.quorl"_qs, 20'000))
+    EXPECT_TRUE(waitForOutput(u"[studio] open file: "_qs + project + u"/project.json"_qs, 20'000))
         << m_output.toStdString();
 }
 

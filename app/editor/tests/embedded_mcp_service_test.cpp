@@ -117,7 +117,7 @@ TEST_F(EmbeddedMcpServiceTest, KeptSlotsSurviveStartForwardOnlyOnesDoNot)
     });
     service.setSetDataHandler([](Value) -> Task<std::optional<Value>> { co_return Value::map(); });
     ASSERT_TRUE(awaited(service.start(project.path(), 0)).has_value());
-    EXPECT_EQ(service.toolDefinitions().size(), 86u);
+    EXPECT_EQ(service.toolDefinitions().size(), 88u);
     EXPECT_TRUE(firstText(awaited(service.callTool(u"quorl_git_status"_qs, Value::map())))
                     .startsWith(u"## Git\n\nOn `main`"));
     Value args = Value::map();
