@@ -5,6 +5,7 @@
 #include "editor/embedded_mcp_service.h"
 #include "input_limits.h"
 
+#include "async/process_finished.h"
 #include "base/json.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
@@ -154,30 +155,6 @@ QString modelStatusName(AgentModelStatus status)
     }
     return u"error"_qs;
 }
-
-// Resumes once a process has finished.
-class ProcessFinished {
-public:
-    explicit ProcessFinished(QProcess* process)
-        : m_process(process)
-    {}
-    bool await_ready() const { return m_process->state() == QProcess::NotRunning; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(
-            m_process, &QProcess::finished, m_process,
-            [waiting, connection](int, QProcess::ExitStatus) {
-                QObject::disconnect(*connection);
-                waiting.resume();
-            },
-            Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QProcess* m_process;
-};
 
 // The one host tool of this command: a shell command in the project folder, after the person
 // allowed it.

@@ -1,5 +1,6 @@
 #include "editor/host_shell.h"
 
+#include "async/process_finished.h"
 #include "engine/timer.h"
 #include "fs/files.h"
 
@@ -31,30 +32,6 @@ struct CappedBuffer {
         bytes += more.left(room);
         cut += more.size() - room;
     }
-};
-
-// Resumes once the process has finished (at once when it is not running).
-class Finished {
-public:
-    explicit Finished(QProcess* process)
-        : m_process(process)
-    {}
-    bool await_ready() const { return m_process->state() == QProcess::NotRunning; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(
-            m_process, &QProcess::finished, m_process,
-            [waiting, connection](int, QProcess::ExitStatus) {
-                QObject::disconnect(*connection);
-                waiting.resume();
-            },
-            Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-
-private:
-    QProcess* m_process;
 };
 
 // Stops every process of the group; the group is gone when none is left.
@@ -124,7 +101,7 @@ Task<ShellOutcome> runShellCommand(QString command, QString folder,
         *timedOut = true;
         stopGroup(groupId);
     });
-    Finished finished(raw);
+    ProcessFinished finished(raw);
     co_await finished;
     limit.cancel();
 
