@@ -88,17 +88,7 @@ TEST_F(McpDiagnosticsTest, TheSdkClientListsRepairsAndListsAgainAndMovesAKey)
 {
     ASSERT_TRUE(
         QFileInfo::exists(QStringLiteral(MCPCHECK_DIR "/node_modules/@modelcontextprotocol/sdk")));
-    server.setProcessEnvironment(environment());
-    server.start(QStringLiteral(QUORL_PROGRAM),
-                 {u"mcp"_qs, u"serve"_qs, root, u"--port"_qs, u"0"_qs});
-    ASSERT_TRUE(server.waitForStarted(5'000));
-    QByteArray out;
-    QDeadlineTimer started(30'000);
-    while (!out.contains('\n') && !started.hasExpired()) {
-        server.waitForReadyRead(100);
-        out += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.startsWith("listening on")) << out.constData();
+    ASSERT_TRUE(testing::startMcpServe(server, environment(), root));
 
     const QStringList texts = callThroughSdk(R"([
         ["quorl_diagnostics", {}],

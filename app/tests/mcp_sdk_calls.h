@@ -7,10 +7,16 @@
 #include "base/value.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
 namespace quorl::testing {
+
+// Starts `quorl mcp serve root --port 0` in `server` with `environment` and waits for its
+// "listening on" line; false (with the test failed) when it does not come within 30 s.
+[[nodiscard]] bool startMcpServe(QProcess& server, const QProcessEnvironment& environment,
+                                 const QString& root);
 
 // The printed list; fails the test (and answers null) when the client prints no list.
 [[nodiscard]] Value callMcpThroughSdk(QProcessEnvironment environment, const QString& workspace,

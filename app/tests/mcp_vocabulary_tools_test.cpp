@@ -94,17 +94,7 @@ TEST_F(McpVocabularyToolsTest, TheSdkClientGetsTheVocabularyTokensAndShapesOfThe
         QFileInfo::exists(QStringLiteral(MCPCHECK_DIR "/node_modules/@modelcontextprotocol/sdk")));
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess server;
-    server.setProcessEnvironment(environment());
-    server.start(QStringLiteral(QUORL_PROGRAM),
-                 {u"mcp"_qs, u"serve"_qs, root, u"--port"_qs, u"0"_qs});
-    ASSERT_TRUE(server.waitForStarted(5'000));
-    QByteArray out;
-    QDeadlineTimer started(30'000);
-    while (!out.contains('\n') && !started.hasExpired()) {
-        server.waitForReadyRead(100);
-        out += server.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.startsWith("listening on")) << out.constData();
+    ASSERT_TRUE(testing::startMcpServe(server, environment(), root));
 
     const QByteArray calls = R"([
         ["#list", {}],
