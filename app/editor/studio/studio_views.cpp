@@ -75,7 +75,7 @@ tk::ViewPtr studioButton(const QString& label, tk::Color foreground, tk::Color b
     return editorPressable(
         {.key = std::move(key),
          .child = make<tk::Container>(
-             {.padding = tk::EdgeInsets::symmetric(10, 4),
+             {.padding = tk::EdgeInsets::symmetric(8, 4),
               .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
                   .color = background, .borderRadius = tk::BorderRadius::circular(6)}),
               .child = studioText(label, foreground, 12)}),
