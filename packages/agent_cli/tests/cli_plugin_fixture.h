@@ -76,6 +76,9 @@ protected:
     {
         if (backend)
             finish(backend->dispose());
+        // Work the test left waiting on the engine's clock (a prompt still being typed, a poll)
+        // wakes, sees the back-end gone and ends, as it would on the engine's running loop.
+        (void)drive([&] { return clock->pendingTimers() == 0; }, 2000);
         qunsetenv("CLAUDE_CONFIG_DIR");
         qunsetenv("FAKE_CLI_SCRIPT");
         qunsetenv("FAKE_CLI_JOURNAL");

@@ -146,6 +146,12 @@ protected:
             clock->flush();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
+        // What the engine's end answered (its refused requests) arrives through the engine's
+        // clock: let the session's work see those answers and end, as the engine's loop would.
+        for (int round = 0; round < 50 && clock->pendingTimers() > 0; ++round) {
+            clock->advanceMillis(100);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
 
     template <class T> void run(Task<T> task) { ASSERT_TRUE(finish(clock, std::move(task))); }
