@@ -623,14 +623,22 @@ Task<Result<void>> CliAgentPlugin::spawnSession(std::optional<EditorMcpServer> s
 
     const QString editor =
         m_options.editorExecutable.value_or(QCoreApplication::applicationFilePath());
-    auto installing = runOnWorker(fileWorker(), [folder, url = m_state.spawnedMcpUrl, editor] {
-        return installProjectMemory(folder, url, editor);
-    });
-    auto guardedInstall = m_lifetime.guard(std::move(installing));
-    std::optional<Result<ProjectMemory>> memory = co_await std::move(guardedInstall);
-    if (!memory)
-        co_return Result<void>{};
-    if (*memory) {
+    // The guidance files go only into a project the editor opened: without one the CLI runs in
+    // the program's current folder, which nobody chose to have written into.
+    std::optional<Result<ProjectMemory>> memory;
+    if (m_state.projectPath) {
+        auto installing = runOnWorker(fileWorker(), [folder, url = m_state.spawnedMcpUrl, editor] {
+            return installProjectMemory(folder, url, editor);
+        });
+        auto guardedInstall = m_lifetime.guard(std::move(installing));
+        memory = co_await std::move(guardedInstall);
+        if (!memory)
+            co_return Result<void>{};
+    } else {
+        log(AgentLogLevel::info, QStringLiteral("memory"),
+            u"No project: no guidance files written into "_qs + folder);
+    }
+    if (memory && *memory) {
         log(AgentLogLevel::info, QStringLiteral("memory"),
             QStringLiteral("Guidance ready: %1 → %2/.claude/rules/quorl-ide.md%3")
                 .arg((*memory)->mode, folder,
@@ -640,7 +648,7 @@ Task<Result<void>> CliAgentPlugin::spawnSession(std::optional<EditorMcpServer> s
         if ((*memory)->mcpConfigNote)
             log(AgentLogLevel::warning, QStringLiteral("memory"),
                 u"Left the project's MCP config alone: " + *(*memory)->mcpConfigNote);
-    } else {
+    } else if (memory) {
         log(AgentLogLevel::warning, QStringLiteral("memory"),
             u"Guidance not written: " + memory->error().message);
     }

@@ -98,6 +98,30 @@ TEST_F(CliAgentPluginTest, APromptIsAnsweredFromTheTranscriptAndTheNextGoesToThe
     EXPECT_FALSE(logText().contains(QStringLiteral("[pty]"))) << "raw output logging is off";
 }
 
+// Without a project the CLI runs in the program's current folder; the editor's guidance files are
+// written only into projects, never into a folder nobody opened.
+TEST_F(CliAgentPluginTest, WithoutAProjectNothingIsWrittenIntoTheCurrentFolder)
+{
+    QTemporaryDir current;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    start(
+        {{QStringLiteral("start"), emptyBox},
+         {QStringLiteral("rules"),
+          QJsonArray{echoPastes(), answerOnEnter(QStringLiteral("hello"),
+                                                 {assistantLine({textBlock(QStringLiteral("Hi."))},
+                                                                QStringLiteral("end_turn"))})}}});
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("hello"), std::nullopt)).has_value())
+        << logText().toStdString();
+    EXPECT_TRUE(drive([&] { return turnOver(); })) << logText().toStdString();
+    EXPECT_TRUE(QDir(current.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(QStringLiteral(".claude"))
+                    .isEmpty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("No project: no guidance files written")));
+    QDir::setCurrent(before);
+}
+
 TEST_F(CliAgentPluginTest, SendsRefusedBeforeReadyAndDuringATurn)
 {
     CliAgentPlugin::Options options;
