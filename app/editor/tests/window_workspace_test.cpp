@@ -146,17 +146,21 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
     const int revision = editor.ambientRevision.value();
     // The folder watch may still be starting (its changes before that go unreported): the
     // file is written again, past the service's quiet time, until the change is seen.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // A write counts as seen once the catalogue has its token or the ambient revision moved
+    // (the revision follows after the quiet time); each write is given two seconds of the
+    // machine's own time, so a slow watcher does not make a second write, and a second change.
+    const auto seen = [&] {
+        return workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs) ||
+               editor.ambientRevision.value() != revision;
+    };
+    for (int attempt = 0; attempt < 10 && !seen(); ++attempt) {
         writeFile(second + u"/data/theme/light.json"_qs,
                   uR"({"colors": {"onlyB": "#112233", "brand": "#445566"}})"_qs);
-        for (int round = 0; round < 40; ++round) {
+        QDeadlineTimer given(2'000);
+        while (!seen() && !given.hasExpired()) {
             m_clock->advance(Duration::fromMilliseconds(50));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs))
-                break;
         }
-        if (editor.ambientRevision.value() != revision)
-            break;
     }
     runUntil(
         [&] { return workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs); });

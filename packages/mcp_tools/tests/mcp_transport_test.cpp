@@ -322,20 +322,26 @@ TEST(McpPortSearchTest, TakesTheFirstFreePortOfItsRange)
     auto clock = std::make_shared<SystemClock>();
     EngineContext engine{{clock, QStringLiteral("ports")}};
     EngineContext::Scope scope{engine};
-    // A base with 18 free ports after it, found by asking the system.
+    // A base found by asking the system, whose first two ports this test holds. Other programs
+    // of a busy machine use ports near it too: a base whose neighbour is taken is given up.
     quint16 base = 0;
-    for (int attempt = 0; attempt < 20 && base == 0; ++attempt) {
+    QTcpServer taken[2];
+    for (int attempt = 0; attempt < 50 && base == 0; ++attempt) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         const quint16 candidate = probe.serverPort();
         probe.close();
-        if (candidate < 60000)
+        if (candidate == 0 || candidate >= 60000)
+            continue;
+        if (taken[0].listen(QHostAddress::LocalHost, candidate) &&
+            taken[1].listen(QHostAddress::LocalHost, candidate + 1)) {
             base = candidate;
+        } else {
+            taken[0].close();
+            taken[1].close();
+        }
     }
     ASSERT_NE(base, 0);
-    QTcpServer taken[2];
-    ASSERT_TRUE(taken[0].listen(QHostAddress::LocalHost, base));
-    ASSERT_TRUE(taken[1].listen(QHostAddress::LocalHost, base + 1));
     EmbeddedMcpServer server(u"127.0.0.1"_qs, [](const QString&) {});
     ASSERT_TRUE(server.start(std::make_shared<EchoTools>(), base).has_value());
     EXPECT_EQ(server.port(), base + 2);
