@@ -1,8 +1,8 @@
 #pragma once
 
 // A tappable area of the editor's own native screens that the keyboard reaches as well as the
-// pointer: Tab focuses it (the area takes the focus colour), Enter and Space press it, and the
-// pointer shows the click cursor and a hover tint. It stands where a bare gesture detector would
+// pointer: Tab focuses it (a ring in the focus colour is drawn over it), Enter and Space press it,
+// and the pointer shows the click cursor and a hover tint. It stands where a bare gesture detector would
 // leave a control to the mouse alone. Without `onTap` it is shown disabled: neither focused nor
 // pressed.
 //
