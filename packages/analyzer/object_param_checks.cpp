@@ -4,6 +4,7 @@
 #include "analyzer/closest_names.h"
 #include "analyzer/element_checks.h"
 #include "analyzer/param_locator.h"
+#include "base/value_text.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element_kinds.h"
 #include "vocabulary/builder_registry.h"
@@ -361,11 +362,13 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
         if (key == u"id" || key == u"if")
             continue;
         if (const ParamDescriptor* field = findNamedParam(fields, key)) {
-            if (field->allowedValues && value.isString() &&
-                !isUnsettledValueText(value.toString()) &&
-                !field->allowedValues->contains(value.toString())) {
-                // The renderer reads a value it does not know as its default, silently.
-                const QString& text = value.toString();
+            // A number where only named values are allowed is judged by its text: the renderer
+            // reads "600" as a weight it does not know and falls back to its default, silently.
+            const QString text = value.isNumber() ? valueToText(value)
+                                 : value.isString() ? value.toString()
+                                                    : QString();
+            if (field->allowedValues && !text.isEmpty() && !isUnsettledValueText(text) &&
+                !field->allowedValues->contains(text)) {
                 const QString list = field->allowedValues->join(QStringLiteral(", "));
                 const std::optional<ParamValueSpan> span = locate(key);
                 addObjectFinding(
@@ -379,7 +382,6 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
             }
             if (!lengthLike || !value.isString())
                 continue;
-            const QString& text = value.toString();
             if (isUnsettledValueText(text) || CssValueParser::sizeLength(value))
                 continue;
             const std::optional<ParamValueSpan> span = locate(key);
