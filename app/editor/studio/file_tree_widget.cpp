@@ -180,31 +180,37 @@ private:
         }
     }
 
+    // The folder's name keeps its own line: beside the selection's buttons a 240-pixel pane
+    // cut it to its first letter.
     ViewPtr header(const QuorlColors& colors)
     {
         const QString name =
             config().rootPath ? QFileInfo(*config().rootPath).fileName() : u"No folder"_qs;
-        std::vector<ViewPtr> row{make<tk::Expanded>(
+        std::vector<ViewPtr> nameRow{make<tk::Expanded>(
             {.child = studioText(name.toUpper(), colors.textSecondary, 11, true)})};
+        if (view().props().pickFolder)
+            nameRow.push_back(studioButton(u"Open folder"_qs, colors.textSecondary,
+                                           colors.backgroundActive, view().props().pickFolder,
+                                           tk::valueKey(Value(u"tree:open-folder"_qs))));
+        std::vector<ViewPtr> lines{make<tk::Row>({.children = std::move(nameRow)})};
         if (m_selected && !m_renaming) {
             const QString selected = *m_selected;
-            row.push_back(studioButton(
-                u"Rename"_qs, colors.textSecondary, colors.backgroundActive,
-                [this, selected] { startRename(selected); },
-                tk::valueKey(Value(u"tree:rename"_qs))));
-            row.push_back(make<tk::SizedBox>({.width = 4}));
-            row.push_back(studioButton(
-                u"Delete"_qs, colors.textSecondary, colors.backgroundActive,
-                [this, selected] { (void)confirmDelete(selected); },
-                tk::valueKey(Value(u"tree:delete"_qs))));
-            row.push_back(make<tk::SizedBox>({.width = 4}));
+            lines.push_back(make<tk::SizedBox>({.height = 4}));
+            lines.push_back(make<tk::Row>({.children = {
+                studioButton(u"Rename"_qs, colors.textSecondary, colors.backgroundActive,
+                             [this, selected] { startRename(selected); },
+                             tk::valueKey(Value(u"tree:rename"_qs))),
+                make<tk::SizedBox>({.width = 4}),
+                studioButton(u"Delete"_qs, colors.textSecondary, colors.backgroundActive,
+                             [this, selected] { (void)confirmDelete(selected); },
+                             tk::valueKey(Value(u"tree:delete"_qs))),
+            }}));
         }
-        if (view().props().pickFolder)
-            row.push_back(studioButton(u"Open folder"_qs, colors.textSecondary,
-                                       colors.backgroundActive, view().props().pickFolder,
-                                       tk::valueKey(Value(u"tree:open-folder"_qs))));
-        return make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(10, 6),
-                                  .child = make<tk::Row>({.children = std::move(row)})});
+        return make<tk::Padding>(
+            {.padding = tk::EdgeInsets::symmetric(10, 6),
+             .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                        .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                        .children = std::move(lines)})});
     }
 
     ViewPtr body(const QuorlColors& colors)
