@@ -62,8 +62,9 @@ TEST_F(HomeWindowTest, ByTabAndEnterAloneATemplateStartsAProjectThatOpens)
     press(u"Tab"_qs, 7);
     press(u"Return"_qs, 1);
     ASSERT_TRUE(waitForOutput(u"[studio] templates listed: "_qs)) << m_output.toStdString();
-    // On through Publications, Help and Settings to the first template's Use: the blank app.
-    press(u"Tab"_qs, 4);
+    // On through Publications, Help and Settings, the top bar's search, notifications, theme
+    // and account, to the first template's Use: the blank app.
+    press(u"Tab"_qs, 8);
     press(u"Return"_qs, 1);
     EXPECT_TRUE(waitForOutput(u"[studio] open file: "_qs + m_home.path() +
                                   u"/Documents/QuorlProjects/blank_app/quorl/main.quorl"_qs,

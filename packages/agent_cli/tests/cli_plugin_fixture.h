@@ -9,8 +9,10 @@
 #include "engine/engine_context.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,17 +108,55 @@ protected:
     }
 
     // Runs the real loop for 5 ms, then moves the fake clock on by 20 ms, round after round.
+    // The fake CLI is a Python program, which on a loaded machine can take seconds to come up;
+    // the back-end counts its start-up wait on the fake clock, so the clock holds while a CLI
+    // it started has not come up yet (for at most 30 s of real time a start).
     bool drive(const std::function<bool()>& done, int fakeMillisLimit = 60000)
     {
-        for (int waited = 0; waited < fakeMillisLimit; waited += 20) {
+        QElapsedTimer holding;
+        for (int waited = 0; waited < fakeMillisLimit;) {
             if (done())
                 return true;
             QEventLoop round;
             QTimer::singleShot(5, &round, &QEventLoop::quit);
             round.exec();
+            if (fakeCliComingUp()) {
+                if (!holding.isValid())
+                    holding.start();
+                if (holding.elapsed() < 30'000)
+                    continue;
+            } else {
+                holding.invalidate();
+            }
             clock->advanceMillis(20);
+            waited += 20;
         }
         return done();
+    }
+
+    // The CLI the back-end started last is running and has not yet written its start to the
+    // journal.
+    bool fakeCliComingUp() const
+    {
+        if (!backend)
+            return false;
+        const QString marker = QStringLiteral("Started pid=");
+        const std::vector<AgentLogEntry> history = backend->logHistory();
+        for (auto entry = history.rbegin(); entry != history.rend(); ++entry) {
+            const QString line = entry->toLogLine();
+            const qsizetype at = line.indexOf(marker);
+            if (at < 0)
+                continue;
+            const QByteArray pid = line.mid(at + marker.size()).trimmed().toLatin1();
+            if (!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)))
+                return false; // it ended before it came up
+            QByteArray started("\"pid\": ");
+            started += pid;
+            started += '}';
+            QFile file(home.filePath(QStringLiteral("journal.jsonl")));
+            return !file.open(QIODevice::ReadOnly) || !file.readAll().contains(started);
+        }
+        return false;
     }
 
     template <class T> T finish(Task<T> task)

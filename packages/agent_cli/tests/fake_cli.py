@@ -68,7 +68,7 @@ def main():
         journal.write(json.dumps(entry) + "\n")
         journal.flush()
 
-    note({"argv": sys.argv[1:], "cwd": os.getcwd(), "env": dict(os.environ)})
+    note({"argv": sys.argv[1:], "cwd": os.getcwd(), "env": dict(os.environ), "pid": os.getpid()})
     if script.get("ignore_term"):
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
     if os.isatty(0):

@@ -205,13 +205,18 @@ TEST_F(AiAppShellTest, TabPassesTheShellsOwnFocusBy)
          tk::make<tk::InkWell>({.child = tk::make<tk::Text>({.data = u"press"_qs}),
                                 .onTap = [] {},
                                 .focusNode = only}));
-    // The shell holds the keys until something takes them; the native sidebar and top bar offer
-    // no stop of their own here, so Tab lands on the screen's one control and stays there.
-    for (int i = 0; i < 3; ++i) {
+    // The shell holds the keys until something takes them, but it is never a stop of Tab's
+    // own: Tab walks the top bar's menus and the screen's one control, round and round.
+    int landedOnTheControl = 0;
+    for (int i = 0; i < 12; ++i) {
         tester.sendKey(tk::LogicalKeyboardKey::tab);
         tester.pump();
-        EXPECT_TRUE(only->hasFocus()) << "Tab " << i + 1;
+        const tk::FocusNode* primary = tester.binding().focusManager().primaryFocus();
+        ASSERT_NE(primary, nullptr) << "Tab " << i + 1;
+        EXPECT_NE(primary->debugLabel(), u"studio shell"_qs) << "Tab " << i + 1;
+        landedOnTheControl += only->hasFocus() ? 1 : 0;
     }
+    EXPECT_GE(landedOnTheControl, 2) << "Tab comes round to the screen's control again";
 }
 
 TEST_F(AiAppShellTest, TheActiveDestinationAndBadgeFollowTheRouteAndRecents)

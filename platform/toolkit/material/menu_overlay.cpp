@@ -306,9 +306,13 @@ std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlay
     if (!overlay || !overlay->mounted())
         return nullptr;
     auto shared = std::make_shared<const MenuOverlayOptions>(std::move(options));
+    // The overlay usually sits above the theme of the screen that opens the menu (a dark studio
+    // under a light default); the menu takes the theme of the control that opened it.
+    auto theme = std::make_shared<const ThemeData>(Theme::of(context));
     auto entry = std::make_shared<OverlayEntry>(
-        OverlayEntry::Options{.builder = [shared](BuildContext&) -> ViewPtr {
-            return std::make_shared<const MenuOverlayView>(shared);
+        OverlayEntry::Options{.builder = [shared, theme](BuildContext&) -> ViewPtr {
+            return make<Theme>({.data = *theme,
+                                .child = std::make_shared<const MenuOverlayView>(shared)});
         }});
     overlay->insert(entry);
     return entry;

@@ -1,13 +1,12 @@
 #include "toolkit/material/popup_menu_button.h"
 
 #include "toolkit/foundation/issues.h"
+#include "toolkit/material/ink_well.h"
 #include "toolkit/material/menu_overlay.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/widgets/decoration_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
-#include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace tk {
@@ -30,11 +29,9 @@ public:
                                       {.child = make<Text>({.data = QStringLiteral("\u22EE")})})});
         if (!p.enabled)
             return face;
-        return make<MouseRegion>(
-            {.cursor = MouseCursor::click,
-             .child = make<GestureDetector>({.child = std::move(face),
-                                             .behavior = HitTestBehavior::opaque,
-                                             .onTap = [this] { open(); }})});
+        // An InkWell, so that Tab reaches the button and Enter or Space opens its menu (which
+        // then takes the keyboard) as a tap does; the focus shows on the Material above it.
+        return make<InkWell>({.child = std::move(face), .onTap = [this] { open(); }});
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "toolkit/material/dropdown_button.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
+#include "toolkit/material/theme.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
@@ -234,6 +235,52 @@ TEST(PopupMenuKeysTest, AMenuOpenedByTapTakesTheKeysFromAFocusedNodeAndGivesThem
     }
     EXPECT_EQ(selected, std::vector<Value>{Value(u"drop"_qs)});
     EXPECT_EQ(canceled, 1);
+}
+
+// A popup menu button is a stop of the Tab order: Enter opens its menu, drawn in the theme of the
+// page that holds the button although the overlay sits above that theme.
+TEST(PopupMenuKeysTest, TabReachesTheButtonAndEnterOpensItsMenuInThePagesTheme)
+{
+    ViewTester t;
+    ColorScheme scheme = ColorScheme::dark();
+    scheme.surface = Color(0xFF123456);
+    const auto field = std::make_shared<FocusNode>(FocusNode::Options{.debugLabel = u"field"_qs});
+    std::vector<Value> selected;
+    t.pumpView(make<Overlay>(
+        {.initialEntries = {std::make_shared<OverlayEntry>(
+             OverlayEntry::Options{.builder = [&](BuildContext&) -> ViewPtr {
+                 return make<Theme>(
+                     {.data = ThemeData::fromScheme(scheme),
+                      .child = make<Material>(
+                          {.child = make<Column>(
+                               {.children = {
+                                    make<Focus>(
+                                        {.child = make<SizedBox>({.width = 40, .height = 20}),
+                                         .focusNode = field}),
+                                    make<PopupMenuButton>(
+                                        {.itemBuilder =
+                                             [](BuildContext&) {
+                                                 return std::vector<PopupMenuItem>{
+                                                     {.value = Value(u"edit"_qs),
+                                                      .child = make<Text>({.data = u"Edit"_qs})}};
+                                             },
+                                         .onSelected =
+                                             [&](const Value& v) { selected.push_back(v); },
+                                         .child = make<SizedBox>({.width = 40, .height = 20})})}})})});
+             }})}}));
+    field->requestFocus();
+    t.pump();
+    t.sendKey(LogicalKeyboardKey::tab);
+    t.pump();
+    EXPECT_FALSE(field->hasPrimaryFocus()) << "Tab moved on to the button";
+    t.sendKey(LogicalKeyboardKey::enter);
+    t.pumpAndSettle();
+    const std::vector<Element*> items = t.findAll(menuItem(u"Edit"_qs));
+    ASSERT_FALSE(items.empty()) << "Enter opened the menu";
+    EXPECT_EQ(Theme::of(*items.back()).colorScheme.surface, Color(0xFF123456));
+    t.sendKey(LogicalKeyboardKey::enter);
+    t.pumpAndSettle();
+    EXPECT_EQ(selected, std::vector<Value>{Value(u"edit"_qs)});
 }
 
 // A popup menu on a page of a navigator: an item chosen by a tap is reported once and the menu
