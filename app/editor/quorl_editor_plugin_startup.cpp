@@ -153,7 +153,7 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         mark(u"  editor: app updates");
 
     // 12. The embedded MCP service.
-    if (!guest && mcpService)
+    if (!guest && mcpService) {
         mcpService->setProjectControlHandler(
             [this, watch](QString op, Value arguments) -> Task<std::optional<Value>> {
                 if (!watch.alive())
@@ -161,6 +161,14 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
                 auto answering = handleProjectControl(std::move(op), std::move(arguments));
                 co_return co_await std::move(answering);
             });
+        mcpService->setGitControlHandler(
+            [this, watch](QString op, Value arguments) -> Task<std::optional<Value>> {
+                if (!watch.alive())
+                    co_return std::nullopt;
+                auto answering = agentGit().call(std::move(op), std::move(arguments));
+                co_return co_await std::move(answering);
+            });
+    }
     if (!guest && subsystems.startMcpService) {
         auto starting = subsystems.startMcpService(projectState().projectRoot());
         if (Result<void> started = co_await std::move(starting); !started)
