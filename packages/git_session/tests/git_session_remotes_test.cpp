@@ -281,6 +281,41 @@ TEST_F(GitSessionRemotesTest, APushBehindTheRemoteNeedsAPullAndAFetchRefusedOpen
     EXPECT_EQ(session->connectDraft().url, url);
 }
 
+TEST_F(GitSessionRemotesTest, ACommitOnProtectedMainIsRefusedElseItIsPushedUnlessBehind)
+{
+    const QString url = makeRemote();
+    makeRepository();
+    git({"fetch", "-q", barePath(), "main"});
+    git({"reset", "-q", "--hard", "FETCH_HEAD"});
+    useManifest(R"({"defaultBranch":"main"})");
+    open();
+    run(session->connect(url, QString::fromUtf8(kToken)));
+    ASSERT_EQ(session->outcome(), GitOutcome::connected);
+
+    write(u"mine.txt"_qs, "mine\n");
+    run(session->refreshNow());
+    run(session->commit(u"Mine"_qs));
+    EXPECT_EQ(session->error(), u"protectedBranch"_qs);
+    EXPECT_EQ(bareGit({"rev-list", "--count", "main"}), git({"rev-list", "--count", "HEAD"}));
+
+    run(session->setPolicy(u"protectMain"_qs, u"false"_qs));
+    run(session->commit(u"Mine"_qs));
+    EXPECT_EQ(session->outcome(), GitOutcome::committedAndPushed)
+        << session->errorDetail().value_or(QString()).toStdString();
+    EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "Mine\n");
+
+    pushFromElsewhere(2);
+    run(session->fetch());
+    write(u"more.txt"_qs, "more\n");
+    run(session->refreshNow());
+    run(session->commit(u"More"_qs));
+    EXPECT_EQ(session->outcome(), GitOutcome::committed);
+    EXPECT_EQ(session->error(), u"needsPull"_qs);
+    EXPECT_EQ(session->errorDetail(), u"behind by 2"_qs);
+    EXPECT_EQ(git({"log", "-1", "--format=%s"}), "More\n");
+    EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "elsewhere 1\n");
+}
+
 TEST_F(GitSessionRemotesTest, DisconnectingRemovesTheTokenTheOriginAndTheRecordedRemote)
 {
     const QString url = makeRemote();
