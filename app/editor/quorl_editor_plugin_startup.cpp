@@ -27,6 +27,7 @@
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "engine_host/method_channel.h"
+#include "git_session/agent_git_tools.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/preview_guest.h"
