@@ -149,13 +149,18 @@ Task<> GitSession::draftLoop()
 Task<> GitSession::saveDraft(QString folder, QString text)
 {
     const std::shared_ptr<GitSession> self = shared_from_this();
+    const bool blank = text.trimmed().isEmpty();
+    const QFileInfo existing(draftFile(folder));
+    // Nothing to write and nothing to delete: the common case of a cleared draft ends here.
+    if (blank && !existing.exists() && !existing.isSymLink())
+        co_return;
     ++m_draftWrites;
     // A draft file that leads out of the project, or is a folder, is left alone.
     auto resolving = files().resolveInside(folder, kDraftPath);
     const Result<QString> resolved = co_await std::move(resolving);
     if (!resolved || QFileInfo(*resolved).isDir())
         co_return;
-    if (!text.trimmed().isEmpty()) {
+    if (!blank) {
         auto writing = files().writeFile(folder, kDraftPath, std::move(text));
         (void)co_await std::move(writing);
         co_return;

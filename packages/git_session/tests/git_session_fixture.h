@@ -138,6 +138,8 @@ protected:
     void TearDown() override
     {
         session->dispose();
+        // The draft writer's last write ends before the folder goes.
+        waitUntil([&] { return !session->draftPumping(); });
         bool disposed = false;
         engine->dispose([&] { disposed = true; });
         QElapsedTimer waited;

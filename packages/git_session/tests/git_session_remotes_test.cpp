@@ -316,6 +316,36 @@ TEST_F(GitSessionRemotesTest, ACommitOnProtectedMainIsRefusedElseItIsPushedUnles
     EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "elsewhere 1\n");
 }
 
+TEST_F(GitSessionRemotesTest, FinishingAPushedFeatureAlsoDeletesItsCopyOnTheServer)
+{
+    const QString url = makeRemote();
+    makeRepository();
+    git({"fetch", "-q", barePath(), "main"});
+    git({"reset", "-q", "--hard", "FETCH_HEAD"});
+    useManifest(R"({"defaultBranch":"main","policy":{"integration":"merge"}})");
+    open();
+    run(session->connect(url, QString::fromUtf8(kToken)));
+    ASSERT_EQ(session->outcome(), GitOutcome::connected);
+    run(session->createFeature(u"about"_qs));
+    ASSERT_EQ(session->currentBranch(), u"feature/about"_qs);
+    write(u"about.txt"_qs, "about\n");
+    commitAll("about");
+    run(session->refreshNow());
+    run(session->push());
+    ASSERT_EQ(session->outcome(), GitOutcome::pushed)
+        << session->errorDetail().value_or(QString()).toStdString();
+    ASSERT_EQ(bareGit({"branch", "--list", "feature/about"}), "  feature/about\n");
+
+    session->askFinish();
+    ASSERT_TRUE(session->pending());
+    EXPECT_EQ(session->pending()->note, u"alsoRemote"_qs);
+    run(session->confirmPending());
+    ASSERT_EQ(session->outcome(), GitOutcome::finished)
+        << session->errorDetail().value_or(QString()).toStdString();
+    EXPECT_EQ(bareGit({"branch", "--list", "feature/about"}), "");
+    EXPECT_EQ(git({"branch", "--format=%(refname:short)"}), "main\n");
+}
+
 TEST_F(GitSessionRemotesTest, DisconnectingRemovesTheTokenTheOriginAndTheRecordedRemote)
 {
     const QString url = makeRemote();
