@@ -164,6 +164,18 @@ TEST_F(GitSessionConflictsTest, AProposalWithKeyConflictsCannotBeAppliedAndRegio
     EXPECT_FALSE(session->conflicts().front().resolved);
     EXPECT_NE(git({"diff", "--name-only", "--diff-filter=U"}), "");
 
+    // A side that is no JSON object gets no proposal, only its regions.
+    session->dispose();
+    session = GitSession::create({nullptr,
+                                  [this]() -> std::shared_ptr<WorktreeBuffers> { return buffers; },
+                                  credentials, [this] { return engine; }, project,
+                                  std::make_shared<git_session_testing::FakeSsh>()});
+    diverge(u"data/app.json"_qs, kBase, "{\n  \"title\": \"Mine\",\n  \"cart\": [\n}\n",
+            "{\n  \"title\": \"Theirs\",\n  \"cart\": \"Cart\"\n}\n");
+    finishBy("merge");
+    EXPECT_FALSE(session->conflicts().front().proposal);
+    EXPECT_FALSE(session->conflicts().front().regions.empty());
+
     // Forty conflicting regions: the row shows the first three.
     QByteArray base, feature, main;
     QByteArray keep;
