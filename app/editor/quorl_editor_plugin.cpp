@@ -27,6 +27,7 @@
 #include "editor_core/projects_directory.h"
 #include "editor_core/user_folders.h"
 #include "editor_core/workspace_trust_store.h"
+#include "git_session/agent_git_tools.h"
 #include "git_session/git_service.h"
 #include "engine/engine_context.h"
 #include "engine_host/method_channel.h"

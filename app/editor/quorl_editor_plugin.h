@@ -57,6 +57,7 @@ class DiagnosticsHub;
 class EditorDiagnostics;
 class ProjectGate;
 class ProjectConsentGate;
+class AgentGitTools;
 struct ProjectHolder;
 class ProjectIndex;
 class ProjectTemplateRepository;
@@ -152,6 +153,8 @@ public:
     [[nodiscard]] ProjectService& projectService();
     // The window's git service, made on the first call (at start).
     [[nodiscard]] GitService& gitService();
+    // The agents' git tool, made on first use over the git service and the consent gate.
+    [[nodiscard]] AgentGitTools& agentGit();
     [[nodiscard]] std::shared_ptr<GitSessionView> gitReadSide();
     // The window's one folder watcher: the project service's and the code editors' watches.
     [[nodiscard]] FolderWatcher& folderWatcher();
@@ -423,6 +426,7 @@ private:
     std::unique_ptr<ProjectService> m_projectService;
     std::shared_ptr<GitAuthorPrefs> m_gitAuthorPrefs;
     std::unique_ptr<GitService> m_gitService;
+    std::unique_ptr<AgentGitTools> m_agentGit;
     std::shared_ptr<GitSessionView> m_gitReadSide;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;

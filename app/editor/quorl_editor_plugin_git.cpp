@@ -7,6 +7,9 @@
 #include "shell/secret_service_store.h"
 
 #include "ai_ui/shell/platform_account.h"
+#include "editor_core/project_consent_gate.h"
+#include "editor_core/projects_directory.h"
+#include "git_session/agent_git_tools.h"
 #include "git_session/git_service.h"
 #include "git_session/git_session_read_side.h"
 
@@ -79,11 +82,33 @@ GitService& QuorlEditorPlugin::gitService()
             return std::nullopt;
         return GitIdentity{QString(), *account.account};
     };
+    options.locale = [this] { return editorLanguage(); };
     options.secretStorage = secretStorage();
     options.editorExecutable = QCoreApplication::applicationFilePath();
     m_gitService = std::make_unique<GitService>(std::move(options));
     m_gitReadSide = std::make_shared<GitSessionReadSide>(m_gitService->session());
     return *m_gitService;
+}
+
+AgentGitTools& QuorlEditorPlugin::agentGit()
+{
+    if (m_agentGit)
+        return *m_agentGit;
+    AgentGitTools::Options options;
+    options.engineOf = [this] { return gitService().engine(); };
+    options.workingRoot = [this] { return agentWorkingRoot(); };
+    options.deferNetwork = [this](GitNetworkAct act, QString folder,
+                                  std::optional<QString> destination,
+                                  AgentGitTools::NetworkRun run) {
+        const ConsentAct consent = act == GitNetworkAct::push   ? ConsentAct::push
+                                   : act == GitNetworkAct::pull ? ConsentAct::pull
+                                                                : ConsentAct::clone;
+        return projectConsentGate().ask(consent, folder, std::move(run), std::nullopt,
+                                        std::nullopt, std::move(destination));
+    };
+    options.projectsFolder = [this] { return projectsDirectory()->ensure(); };
+    m_agentGit = std::make_unique<AgentGitTools>(std::move(options));
+    return *m_agentGit;
 }
 
 std::shared_ptr<GitSessionView> QuorlEditorPlugin::gitReadSide()

@@ -27,6 +27,7 @@
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "engine_host/method_channel.h"
+#include "git_session/agent_git_tools.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/preview_guest.h"
@@ -153,7 +154,7 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         mark(u"  editor: app updates");
 
     // 12. The embedded MCP service.
-    if (!guest && mcpService)
+    if (!guest && mcpService) {
         mcpService->setProjectControlHandler(
             [this, watch](QString op, Value arguments) -> Task<std::optional<Value>> {
                 if (!watch.alive())
@@ -161,6 +162,14 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
                 auto answering = handleProjectControl(std::move(op), std::move(arguments));
                 co_return co_await std::move(answering);
             });
+        mcpService->setGitControlHandler(
+            [this, watch](QString op, Value arguments) -> Task<std::optional<Value>> {
+                if (!watch.alive())
+                    co_return std::nullopt;
+                auto answering = agentGit().call(std::move(op), std::move(arguments));
+                co_return co_await std::move(answering);
+            });
+    }
     if (!guest && subsystems.startMcpService) {
         auto starting = subsystems.startMcpService(projectState().projectRoot());
         if (Result<void> started = co_await std::move(starting); !started)

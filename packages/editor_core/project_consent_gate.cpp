@@ -138,14 +138,16 @@ ProjectConsentGate::ProjectConsentGate(Options options)
 {}
 
 Value ProjectConsentGate::ask(ConsentAct act, const QString& path, Run run,
-                              std::optional<QString> name, std::optional<QString> templateName)
+                              std::optional<QString> name, std::optional<QString> templateName,
+                              std::optional<QString> destination)
 {
     if (m_pending)
         return errorAnswer(
             u"A consent card is already on screen — the person has not answered it yet."_qs);
-    if (hasControlCharacter(path))
+    if (hasControlCharacter(path) || (destination && hasControlCharacter(*destination)))
         return errorAnswer(u"The folder's path holds a control character; nothing was asked."_qs);
-    const QString folder = shownFolder(path);
+    const QString folder =
+        destination ? shownFolder(path) + u" → " + *destination : shownFolder(path);
     AgentProjectConsent consent;
     consent.id = AgentProjectConsent::newId();
     consent.action = consentActName(act);

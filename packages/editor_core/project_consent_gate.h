@@ -47,10 +47,12 @@ public:
     // Shows the card for the act on the folder (resolved to an absolute path) and keeps `run`
     // until the person decides. Answers {"asked": true, "consent": "pending", "text"}, or
     // {"error"} when a card is already waiting, no chat can show one, or the path holds a control
-    // character.
+    // character. A push or pull names where the work goes as `destination`: the card and the
+    // agent's texts then name the folder, " → " and the destination.
     [[nodiscard]] Value ask(ConsentAct act, const QString& path, Run run,
                             std::optional<QString> name = std::nullopt,
-                            std::optional<QString> templateName = std::nullopt);
+                            std::optional<QString> templateName = std::nullopt,
+                            std::optional<QString> destination = std::nullopt);
     // The person's answer to the waiting card with that id (any other id, or a second answer,
     // does nothing): the card is locked with it; yes runs the act and tells the agent only of a
     // failure; no tells the agent it was declined.

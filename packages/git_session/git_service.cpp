@@ -143,6 +143,8 @@ GitService::GitService(Options options)
         [this] { return engine(); },
         std::make_shared<ProjectAccess>(m_options.projectService, m_options.suggestedIdentity),
         std::make_shared<SshAccess>(*this),
+        nullptr,
+        m_options.locale,
     };
     m_session = GitSession::create(std::move(collaborators));
 
@@ -254,6 +256,8 @@ Task<> GitService::dispose()
     if (m_disposed)
         co_return;
     m_disposed = true;
+    // Writes a draft still waiting and stops the session's notifications.
+    m_session->dispose();
     m_projectSub.cancel();
     for (Subscription& sub : m_watchSubs)
         sub.cancel();

@@ -51,6 +51,8 @@ public:
         std::function<GitAuthorPrefs*()> prefs;
         // The signed-in account's e-mail with an empty name, or none.
         std::function<std::optional<GitIdentity>()> suggestedIdentity;
+        // The language code of the editor's texts ("en", "ru"), for drafted commit messages.
+        std::function<QString()> locale;
         // The platform's secret storage; none keeps tokens in memory only.
         std::optional<SecureGitCredentialStore::Storage> secretStorage;
         Environment environment = processEnvironment();

@@ -86,6 +86,7 @@ GitSession::~GitSession() = default;
 void GitSession::dispose()
 {
     m_refreshTimer.cancel();
+    pumpDraft();
     m_disposed = true;
 }
 
@@ -124,6 +125,8 @@ Task<> GitSession::onProjectRoot(std::optional<QString> root)
 {
     const std::shared_ptr<GitSession> self = shared_from_this();
     m_refreshTimer.cancel();
+    // A draft still waiting is written into the project it belongs to.
+    pumpDraft();
     m_message.clear();
     ++m_messageRevision;
     m_lastBranch.reset();
@@ -144,6 +147,9 @@ Task<> GitSession::onProjectRoot(std::optional<QString> root)
     m_view = QStringLiteral("main");
     m_connectDraft = GitConnectDraft();
     m_remote = GitRemoteInfo();
+    m_author = GitAuthor();
+    m_conflicts.clear();
+    ++m_conflictsGeneration;
     // A newer root makes every load of the old one stale.
     ++m_refreshGeneration;
     forgetFiles();
@@ -168,8 +174,22 @@ Task<> GitSession::onProjectRoot(std::optional<QString> root)
         m_state = GitSessionState::ready;
         m_connectReason.clear();
         notify();
+        auto completing = ensureGitignore();
+        co_await std::move(completing);
+        if (m_root != folder)
+            co_return;
+        auto authorLoad = loadAuthor();
+        co_await std::move(authorLoad);
+        if (m_root != folder)
+            co_return;
         auto remoteLoad = loadRemote();
         co_await std::move(remoteLoad);
+        if (m_root != folder)
+            co_return;
+        auto draftLoad = loadDraft();
+        co_await std::move(draftLoad);
+        if (m_root != folder)
+            co_return;
         auto refreshing = refreshNow();
         co_await std::move(refreshing);
         co_return;
@@ -245,17 +265,15 @@ Task<> GitSession::refreshNow()
             m_branchCommits.insert(commit.oid);
         m_status = std::move(status);
         const QString branchName = m_status.branch.value_or(QString());
-        if (m_lastBranch && *m_lastBranch != branchName) {
-            // Another branch's draft does not belong here.
-            m_message.clear();
-            ++m_messageRevision;
-        }
+        // Another branch's draft does not belong here.
+        if (m_lastBranch && *m_lastBranch != branchName)
+            clearDraft();
         m_lastBranch = branchName;
         m_localBranches = std::move(branches.local);
         m_remoteBranches = std::move(branches.remote);
 
         if (m_status.hasConflicts())
-            m_conflicts = m_status.conflicts;
+            startConflictLoad();
         else if (m_state != GitSessionState::conflicts)
             m_conflicts.clear();
 

@@ -5,12 +5,14 @@
 // refresh (status, history graph, branches, changes with their facts), the selection of a commit
 // and the per-file view of diff rows, the operation runner, the branch policy kept in
 // project.json, feature branches and their integration by merge or rebase, and the remote with
-// its credentials, the connect and attach flows, fetch, pull and push.
+// its credentials, the connect and attach flows, fetch, pull and push; the commit with its message
+// draft (kept in the project's ".quorl/git-message.txt"), the author, the .gitignore, discarding a
+// file or a hunk; and the conflicted files with their resolution.
 //
 // Ownership and threads: the window's git service makes one session (held by shared_ptr, since
 // its asynchronous work keeps it alive until that work ends) and keeps it for its own life. Every
-// call and every completion runs on the window's engine thread; there are no locks. Four counters
-// let a newer refresh, facts load or file-view load drop an overtaken one's results.
+// call and every completion runs on the window's engine thread; there are no locks. Counters let a
+// newer refresh, facts load, file-view load or conflict load drop an overtaken one's results.
 //
 // Publishes: a change notification after every visible change; listeners read the fields through
 // the getters. Failures never throw out of the session: a GitError becomes `error` and
@@ -19,9 +21,14 @@
 #include "git_session/git_collaborators.h"
 #include "git_session/git_remote_address.h"
 
+#include "git_session/commit_message_service.h"
+
 #include "change_summary/change_facts.h"
+#include "change_summary/conflict_markers.h"
+#include "change_summary/conflict_proposal.h"
 #include "change_summary/unified_rows.h"
 #include "editor_builders/git_graph_layout.h"
+#include "editor_core/editor_file_system.h"
 #include "git/git_error.h"
 #include "git/git_records.h"
 #include "git/sidecar_git_engine.h"
@@ -81,6 +88,30 @@ struct GitChangeRow {
     std::optional<ChangeFacts> facts;
 };
 
+// The commit author: `name` and `email` are what commits carry; `known` when both are set in the
+// repository's own configuration; the suggestions prefill the author form when not known.
+struct GitAuthor {
+    QString name;
+    QString email;
+    bool known = false;
+    QString suggestedName;
+    QString suggestedEmail;
+    friend bool operator==(const GitAuthor&, const GitAuthor&) = default;
+};
+
+// One conflicted file from the user's point of view: during a rebase the engine's sides are
+// exchanged, so `regions[i].ours` and "mine" are always the user's own work.
+struct GitConflictRow {
+    QString path;
+    // "both", "deletedByUs" or "deletedByThem".
+    QString kind;
+    QString category;
+    // At most kGitConflictRegions.
+    std::vector<ConflictRegion> regions;
+    std::optional<ConflictProposal> proposal;
+    bool resolved = false;
+};
+
 // The engine of the window, made on first use.
 using GitEngineSource = std::function<std::shared_ptr<SidecarGitEngine>()>;
 using WorktreeBuffersSource = std::function<std::shared_ptr<WorktreeBuffers>()>;
@@ -94,6 +125,13 @@ inline constexpr int kGitShownDiffRows = 10;
 inline constexpr char16_t kGitEmptyTree[] = u"4b825dc642cb6eb9a060e54bf8d69288fbee4904";
 // A typed token longer than this is refused.
 inline constexpr qsizetype kGitMaxTokenLength = 16384;
+// A commit message longer than this is refused.
+inline constexpr qsizetype kGitMaxCommitMessage = 65536;
+// A draft file larger than this is not loaded.
+inline constexpr qint64 kGitMaxDraftBytes = 65536;
+// A .gitignore larger than this is left alone.
+inline constexpr qint64 kGitMaxGitignoreBytes = qint64(1) << 20;
+inline constexpr int kGitConflictRegions = 3;
 
 class GitSession final : public ChangeNotifier, public std::enable_shared_from_this<GitSession> {
 public:
@@ -104,6 +142,10 @@ public:
         GitEngineSource engine;
         std::shared_ptr<GitProjectAccess> project;
         std::shared_ptr<GitSshAccess> ssh;
+        // The session's writes into the project; the local file system when none.
+        std::shared_ptr<EditorFileSystem> files = {};
+        // The language code of the editor's texts ("en", "ru"); "en" when none.
+        std::function<QString()> locale = {};
     };
     struct Options {
         Duration refreshDelay = Duration::fromMilliseconds(400);
@@ -146,6 +188,27 @@ public:
     void toggleWindowSize();
     void dismissOutcome();
     void dismissError();
+
+    // ---- Commit, message draft and local changes
+    // The editor plug-in sets the drafting service after construction; without it drafts are
+    // made by rule.
+    void setCommitMessages(std::shared_ptr<const CommitMessageService> service)
+    {
+        m_commitMessages = std::move(service);
+    }
+    void setDraft(const QString& text);
+    Task<> generateMessage();
+    Task<> commit(QString message);
+    Task<> init();
+    void askDiscard(const QString& path);
+    Task<> revertHunk(QString path, int hunk);
+    Task<> setAuthor(QString name, QString email);
+    Task<> onCloudPublished(QString label);
+
+    // ---- Conflicts
+    Task<> resolveMine(QString path);
+    Task<> resolveTheirs(QString path);
+    Task<> applyProposal(QString path);
 
     // ---- Branches and integration
     [[nodiscard]] GitPolicy policy() const;
@@ -218,7 +281,13 @@ public:
         return m_remoteBranches;
     }
     [[nodiscard]] const QSet<QString>& branchCommits() const { return m_branchCommits; }
-    [[nodiscard]] const std::vector<GitConflictEntry>& conflicts() const { return m_conflicts; }
+    [[nodiscard]] const std::vector<GitConflictRow>& conflicts() const { return m_conflicts; }
+    [[nodiscard]] const GitAuthor& author() const { return m_author; }
+    [[nodiscard]] bool generating() const { return m_generating; }
+    [[nodiscard]] const QString& messageNote() const { return m_messageNote; }
+    [[nodiscard]] bool draftPumping() const { return m_draftPumping; }
+    // How many times the draft writer wrote or deleted the draft file (for its benchmark).
+    [[nodiscard]] int draftWrites() const { return m_draftWrites; }
     [[nodiscard]] const QString& conflictSource() const { return m_conflictSource; }
     [[nodiscard]] const QString& finishingBranch() const { return m_finishingBranch; }
     [[nodiscard]] const QString& finishStage() const { return m_finishStage; }
@@ -274,6 +343,45 @@ private:
     [[nodiscard]] bool idle() const { return m_busyOp.isEmpty(); }
     [[nodiscard]] bool hasRemoteAddress() const { return !m_remote.url.isEmpty(); }
 
+    // ---- Commit side
+    struct DraftToSave {
+        QString folder;
+        QString text;
+    };
+    [[nodiscard]] EditorFileSystem& files();
+    [[nodiscard]] QString locale() const;
+    [[nodiscard]] static QString draftFile(const QString& folder);
+    Task<> loadDraft();
+    void scheduleDraftSave();
+    void pumpDraft();
+    Task<> draftLoop();
+    Task<> saveDraft(QString folder, QString text);
+    void clearDraft();
+    Task<> commitBody(QString message);
+    Task<> sendAfterSaving(SidecarGitRepo repo);
+    Task<> initBody();
+    Task<> ensureGitignore();
+    Task<> discardNow(QString path);
+    Task<> discardBody(GitChangeRow row);
+    Task<> revertHunkBody(GitChangeRow row, int hunk);
+    Task<> loadAuthor();
+    [[nodiscard]] std::vector<ChangeFacts> factsForMessage() const;
+    [[nodiscard]] std::optional<GitChangeRow> changeRow(const QString& path) const;
+    // The resolved path of a project file; throws io "<path> is outside the project".
+    Task<QString> insideProject(QString path);
+    Task<> writeProjectFile(QString path, QString text);
+    Task<> deleteProjectFile(QString path);
+
+    // ---- Conflicts
+    [[nodiscard]] bool sidesSwapped() const { return m_status.state == u"rebase"; }
+    Task<> loadConflicts(SidecarGitRepo repo, std::vector<GitConflictEntry> entries);
+    Task<GitConflictRow> conflictRow(SidecarGitRepo repo, GitConflictEntry entry);
+    Task<> resolve(QString path, bool mine);
+    Task<> resolveBody(GitConflictEntry entry, bool mine);
+    Task<> applyProposalBody(QString path, QString text);
+    void markResolved(const QString& path);
+    void startConflictLoad();
+
     // ---- Remotes
     Task<> loadRemote();
     Task<> writeManifestRemote(QString url, std::optional<QString> remoteHead);
@@ -324,7 +432,16 @@ private:
     std::vector<GitBranch> m_localBranches;
     std::vector<GitRemoteBranch> m_remoteBranches;
     QSet<QString> m_branchCommits;
-    std::vector<GitConflictEntry> m_conflicts;
+    std::vector<GitConflictRow> m_conflicts;
+    int m_conflictsGeneration = 0;
+    GitAuthor m_author;
+    bool m_generating = false;
+    QString m_messageNote;
+    std::optional<DraftToSave> m_draftToSave;
+    bool m_draftPumping = false;
+    int m_draftWrites = 0;
+    std::shared_ptr<const CommitMessageService> m_commitMessages;
+    std::shared_ptr<EditorFileSystem> m_localFiles;
     QString m_conflictSource;
     QString m_finishingBranch;
     QString m_finishStage;

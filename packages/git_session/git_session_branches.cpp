@@ -98,11 +98,6 @@ bool GitSession::isFeature() const
     return !current.isEmpty() && current != mainBranch();
 }
 
-bool GitSession::conflictsResolved() const
-{
-    return !m_status.hasConflicts();
-}
-
 std::vector<GitBranch> GitSession::branches() const
 {
     const QString main = mainBranch();
@@ -533,9 +528,11 @@ Task<> GitSession::confirmPending()
         co_await std::move(finishing);
         break;
     }
-    case GitPendingKind::discard:
-        // Discarding a file belongs to the commit side, which is not part of this session yet.
+    case GitPendingKind::discard: {
+        auto discarding = discardNow(question.arg);
+        co_await std::move(discarding);
         break;
+    }
     }
 }
 

@@ -465,6 +465,8 @@ Task<> GitSession::attachBody(QString url, QString token)
         });
         m_repo = co_await std::move(creating);
     }
+    auto completing = ensureGitignore();
+    co_await std::move(completing);
     const SidecarGitRepo repo = *m_repo;
     auto setting = setRemote(repo, url, token);
     co_await std::move(setting);
@@ -494,6 +496,8 @@ Task<> GitSession::attachBody(QString url, QString token)
     }
     auto recording = writeManifestRemote(url, remoteHead);
     co_await std::move(recording);
+    auto authoring = loadAuthor();
+    co_await std::move(authoring);
     auto loading = loadRemote();
     co_await std::move(loading);
     m_state = GitSessionState::ready;

@@ -85,6 +85,25 @@ TEST_F(ProjectConsentGateTest, TheCardNamesTheActAndTheAbsoluteFolder)
     QDir::setCurrent(before);
 }
 
+TEST_F(ProjectConsentGateTest, APushNamesTheFolderAndWhereTheWorkGoes)
+{
+    ProjectConsentGate gate = makeGate();
+    const Value answer = gate.ask(ConsentAct::push, folder.path(), recordingRun({}), std::nullopt,
+                                  std::nullopt, u"github.com/owner/site.git"_qs);
+    const QString place = folder.path() + u" → github.com/owner/site.git";
+    EXPECT_TRUE(textOf(answer, u"text"_qs).contains(u"pushing `"_qs + place + u'`'))
+        << textOf(answer, u"text"_qs).toStdString();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.back().path, place);
+
+    ProjectConsentGate other = makeGate();
+    EXPECT_TRUE(textOf(other.ask(ConsentAct::pull, folder.path(), recordingRun({}), std::nullopt,
+                                 std::nullopt, u"h/x\r"_qs),
+                       u"error"_qs)
+                    .contains(u"control character"));
+    EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(ProjectConsentGateTest, OneQuestionAtATimeAndNoneWithoutAChatOrWithAControlCharacter)
 {
     ProjectConsentGate gate = makeGate();

@@ -117,7 +117,7 @@ TEST_F(GitSessionBranchesTest, ConflictsStopLandingAtTheirStageAndAbortLeavesMai
         EXPECT_EQ(session->finishStage(), QString::fromUtf8(c.stage));
         EXPECT_EQ(session->conflictSource(), u"finish"_qs);
         EXPECT_EQ(session->finishingBranch(), u"feature/x"_qs);
-        EXPECT_FALSE(session->conflicts().empty());
+        EXPECT_TRUE(waitUntil([&] { return !session->conflicts().empty(); }));
 
         session->askAbort();
         ASSERT_TRUE(session->pending());
@@ -139,9 +139,11 @@ TEST_F(GitSessionBranchesTest, ResolvingAMergeStopAndContinuingFinishes)
     open();
     finishNow();
     ASSERT_EQ(session->finishStage(), u"merge"_qs);
-    write(u"README.md"_qs, "both\n");
-    git({"add", "README.md"});
-    run(session->refreshNow());
+    ASSERT_TRUE(waitUntil([&] { return !session->conflicts().empty(); }));
+    EXPECT_FALSE(session->conflictsResolved());
+    run(session->continueIntegration());
+    EXPECT_EQ(session->finishStage(), u"merge"_qs);
+    run(session->resolveTheirs(u"README.md"_qs));
     ASSERT_TRUE(session->conflictsResolved());
     EXPECT_EQ(session->state(), GitSessionState::conflicts);
     run(session->continueIntegration());
@@ -149,7 +151,7 @@ TEST_F(GitSessionBranchesTest, ResolvingAMergeStopAndContinuingFinishes)
     EXPECT_EQ(session->outcome(), GitOutcome::finished);
     EXPECT_EQ(session->state(), GitSessionState::ready);
     EXPECT_EQ(branchList(), "main\n");
-    EXPECT_EQ(git({"show", "main:README.md"}), "both\n");
+    EXPECT_EQ(git({"show", "main:README.md"}), "from the feature\n");
 }
 
 TEST_F(GitSessionBranchesTest, FeatureNamesAreNormalisedAndTheBranchStartsFromMain)

@@ -138,6 +138,8 @@ protected:
     void TearDown() override
     {
         session->dispose();
+        // The draft writer's last write ends before the folder goes.
+        waitUntil([&] { return !session->draftPumping(); });
         bool disposed = false;
         engine->dispose([&] { disposed = true; });
         QElapsedTimer waited;
@@ -195,13 +197,16 @@ protected:
         git({"add", "-A"});
         git({"commit", "-q", "-m", message});
     }
-    // A repository with one commit of "README.md" on main, and an author for the engine's commits.
+    // A repository with one commit of "README.md" and a complete ".gitignore" on main, and an
+    // author for the engine's commits.
     void makeRepository()
     {
         runCommand({"git", "init", "-q", "-b", "main", path});
         git({"config", "user.name", "T"});
         git({"config", "user.email", "t@x"});
         write(u"README.md"_qs, "hello\n");
+        write(u".gitignore"_qs, ".quorl/\n.claude/skills/quorl-*/\n.claude/rules/quorl-*.md\n"
+                               ".claude/agents/quorl-*.md\n.mcp.json\n");
         commitAll("first");
     }
     void useManifest(const char* gitSection)

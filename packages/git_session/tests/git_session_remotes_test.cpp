@@ -281,6 +281,71 @@ TEST_F(GitSessionRemotesTest, APushBehindTheRemoteNeedsAPullAndAFetchRefusedOpen
     EXPECT_EQ(session->connectDraft().url, url);
 }
 
+TEST_F(GitSessionRemotesTest, ACommitOnProtectedMainIsRefusedElseItIsPushedUnlessBehind)
+{
+    const QString url = makeRemote();
+    makeRepository();
+    git({"fetch", "-q", barePath(), "main"});
+    git({"reset", "-q", "--hard", "FETCH_HEAD"});
+    useManifest(R"({"defaultBranch":"main"})");
+    open();
+    run(session->connect(url, QString::fromUtf8(kToken)));
+    ASSERT_EQ(session->outcome(), GitOutcome::connected);
+
+    write(u"mine.txt"_qs, "mine\n");
+    run(session->refreshNow());
+    run(session->commit(u"Mine"_qs));
+    EXPECT_EQ(session->error(), u"protectedBranch"_qs);
+    EXPECT_EQ(bareGit({"rev-list", "--count", "main"}), git({"rev-list", "--count", "HEAD"}));
+
+    run(session->setPolicy(u"protectMain"_qs, u"false"_qs));
+    run(session->commit(u"Mine"_qs));
+    EXPECT_EQ(session->outcome(), GitOutcome::committedAndPushed)
+        << session->errorDetail().value_or(QString()).toStdString();
+    EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "Mine\n");
+
+    pushFromElsewhere(2);
+    run(session->fetch());
+    write(u"more.txt"_qs, "more\n");
+    run(session->refreshNow());
+    run(session->commit(u"More"_qs));
+    EXPECT_EQ(session->outcome(), GitOutcome::committed);
+    EXPECT_EQ(session->error(), u"needsPull"_qs);
+    EXPECT_EQ(session->errorDetail(), u"behind by 2"_qs);
+    EXPECT_EQ(git({"log", "-1", "--format=%s"}), "More\n");
+    EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "elsewhere 1\n");
+}
+
+TEST_F(GitSessionRemotesTest, FinishingAPushedFeatureAlsoDeletesItsCopyOnTheServer)
+{
+    const QString url = makeRemote();
+    makeRepository();
+    git({"fetch", "-q", barePath(), "main"});
+    git({"reset", "-q", "--hard", "FETCH_HEAD"});
+    useManifest(R"({"defaultBranch":"main","policy":{"integration":"merge"}})");
+    open();
+    run(session->connect(url, QString::fromUtf8(kToken)));
+    ASSERT_EQ(session->outcome(), GitOutcome::connected);
+    run(session->createFeature(u"about"_qs));
+    ASSERT_EQ(session->currentBranch(), u"feature/about"_qs);
+    write(u"about.txt"_qs, "about\n");
+    commitAll("about");
+    run(session->refreshNow());
+    run(session->push());
+    ASSERT_EQ(session->outcome(), GitOutcome::pushed)
+        << session->errorDetail().value_or(QString()).toStdString();
+    ASSERT_EQ(bareGit({"branch", "--list", "feature/about"}), "  feature/about\n");
+
+    session->askFinish();
+    ASSERT_TRUE(session->pending());
+    EXPECT_EQ(session->pending()->note, u"alsoRemote"_qs);
+    run(session->confirmPending());
+    ASSERT_EQ(session->outcome(), GitOutcome::finished)
+        << session->errorDetail().value_or(QString()).toStdString();
+    EXPECT_EQ(bareGit({"branch", "--list", "feature/about"}), "");
+    EXPECT_EQ(git({"branch", "--format=%(refname:short)"}), "main\n");
+}
+
 TEST_F(GitSessionRemotesTest, DisconnectingRemovesTheTokenTheOriginAndTheRecordedRemote)
 {
     const QString url = makeRemote();

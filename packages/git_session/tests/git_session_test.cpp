@@ -101,9 +101,10 @@ TEST_F(GitSessionTest, ARootCommitListsItsFilesAgainstTheEmptyTreeAndAResetDrops
     const QString root = session->graph().back().commit.oid;
     const QString second = session->graph().front().commit.oid;
     run(session->select(root));
-    ASSERT_EQ(session->selectedFiles().size(), 1u);
-    EXPECT_EQ(session->selectedFiles()[0].path, u"README.md"_qs);
-    EXPECT_EQ(session->selectedFiles()[0].kind, u"added"_qs);
+    ASSERT_EQ(session->selectedFiles().size(), 2u);
+    EXPECT_EQ(session->selectedFiles()[0].path, u".gitignore"_qs);
+    EXPECT_EQ(session->selectedFiles()[1].path, u"README.md"_qs);
+    EXPECT_EQ(session->selectedFiles()[1].kind, u"added"_qs);
     run(session->showFiles());
     EXPECT_EQ(session->lineStateOf(u"README.md"_qs), u"ready"_qs);
 
