@@ -44,6 +44,7 @@ class BuiltinSkillCache;
 class EditorAgentToolInvoker;
 class GenerationLauncher;
 class HomeChat;
+class HomeGeneration;
 class HomeSessionStore;
 class ServiceTurns;
 struct InstallableSkill;
@@ -397,6 +398,8 @@ private:
     std::shared_ptr<PreviewCaptureFolder> m_previewCaptures;
     std::unique_ptr<AgentLogWriter> m_agentLog;
     std::unique_ptr<HomeChat> m_homeChat;
+    // The studio's home generation, which the home chat starts its prompts with.
+    std::weak_ptr<HomeGeneration> m_homeGeneration;
     std::unique_ptr<GenerationLauncher> m_generationLauncher;
     std::shared_ptr<ServiceTurns> m_serviceTurns;
     Subscription m_serviceTurnPhase;

@@ -185,8 +185,29 @@ public:
             chatToolRenderers(m_agent), genericToolRenderer([this](const QString& action) {
                 return m_controller && m_controller->handleAction(action);
             }));
+        // A bound panel leaves the controller the home chat's own send handler, which forwards
+        // to the bridge.
+        AgentChatPanelController::SendHandler hostHandler = m_controller->sendHandler;
+        const void* hostHandlerOwner = m_controller->sendHandlerOwner;
         m_sendPath = std::make_unique<ChatSendPath>(m_agent, *m_controller, *m_attachments,
                                                     std::move(hooks));
+        if (services.onBindPanel) {
+            m_controller->sendHandler = std::move(hostHandler);
+            m_controller->sendHandlerOwner = hostHandlerOwner;
+            services.onBindPanel(ChatPanelBridge{
+                .send = [this, alive](QString text) -> Task<bool> {
+                    if (!alive.alive() || !m_sendPath)
+                        co_return false;
+                    auto submitting = m_sendPath->submit(std::move(text));
+                    co_return co_await std::move(submitting);
+                },
+                .handleAction =
+                    [this, alive](const QString& action) {
+                        return alive.alive() && m_sendPath &&
+                               m_sendPath->handleComposerAction(action);
+                    },
+            });
+        }
         m_draft.setText(m_controller->draft());
         m_draftEdited = m_draft.addListener([this] {
             if (m_controller && m_draft.text() != m_controller->draft())
@@ -223,22 +244,23 @@ public:
         if (services.projectRootChanges)
             m_projectRootChanged =
                 services.projectRootChanges->addListener([this] { restartAgentLog(); });
-        registerChatDebugHooks({
-            .server = services.debugControl,
-            .backendId = [agent = m_agent]() -> std::optional<QString> {
-                return agent->backendId();
-            },
-            .attachments = m_attachments,
-            .controller = m_controller,
-            .pendingConsent = services.pendingConsent,
-            .projectRoot = services.hooks.projectRoot,
-            .switchBackend =
-                [this, alive](const QString& id) {
-                    if (alive.alive())
-                        switchBackend(id);
+        if (!services.onBindPanel)
+            registerChatDebugHooks({
+                .server = services.debugControl,
+                .backendId = [agent = m_agent]() -> std::optional<QString> {
+                    return agent->backendId();
                 },
-            .surface = u"studio"_qs,
-        });
+                .attachments = m_attachments,
+                .controller = m_controller,
+                .pendingConsent = services.pendingConsent,
+                .projectRoot = services.hooks.projectRoot,
+                .switchBackend =
+                    [this, alive](const QString& id) {
+                        if (alive.alive())
+                            switchBackend(id);
+                    },
+                .surface = u"studio"_qs,
+            });
     }
 
     void didChangeDependencies() override
@@ -250,7 +272,10 @@ public:
     void dispose() override
     {
         m_noteTimer.cancel();
-        removeChatDebugHooks(view().props().services.debugControl, m_controller);
+        if (view().props().services.onBindPanel)
+            view().props().services.onBindPanel(std::nullopt);
+        else
+            removeChatDebugHooks(view().props().services.debugControl, m_controller);
         m_projectRootChanged = {};
         m_terminalOutput = {};
         if (m_agentLog)
@@ -275,7 +300,9 @@ public:
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
-        std::vector<tk::ViewPtr> column = sessionViews();
+        const ChatPanelServices& services = view().props().services;
+        std::vector<tk::ViewPtr> column =
+            services.embedded ? std::vector<tk::ViewPtr>() : sessionViews();
         const bool terminalShown = m_terminal && m_controller->showsTerminal();
         if (terminalShown && std::exchange(m_focusTerminal, false))
             postFrame([this] { m_terminalFocus->requestFocus(); });
@@ -313,6 +340,8 @@ public:
         }));
         if (!m_note.isEmpty())
             column.push_back(noteLine());
+        if (services.onBindPanel)
+            return panelBody(std::move(column));
         if (tk::ViewPtr notice = agentNotice())
             column.push_back(std::move(notice));
         if (std::optional<AgentPermissionRequest> request = m_controller->pendingPermission())
@@ -325,14 +354,25 @@ public:
                     },
             }));
         column.push_back(composer());
-        return tk::make<ChatPanelScope>(
-            {.controller = m_controller,
-             .child = tk::make<tk::Container>(
-                 {.color = chatColors().backgroundSurface,
-                  .child = tk::make<tk::Column>({.children = std::move(column)})})});
+        return panelBody(std::move(column));
     }
 
 private:
+    tk::ViewPtr panelBody(std::vector<tk::ViewPtr> column)
+    {
+        tk::ViewPtr body = tk::make<tk::Column>({.children = std::move(column)});
+        if (view().props().services.embedded && !view().props().services.onBindPanel)
+            body = tk::make<tk::Center>(
+                {.child = tk::make<tk::ConstrainedBox>(
+                     {.constraints = tk::BoxConstraints{.maxWidth = 760}, .child = body})});
+        return tk::make<ChatPanelScope>(
+            {.controller = m_controller,
+             .child = tk::make<tk::Container>(
+                 {.color = view().props().services.embedded ? tk::Color::transparent()
+                                                            : chatColors().backgroundSurface,
+                  .child = std::move(body)})});
+    }
+
     // The back-end's terminal session as a terminal model, made once per back-end: what the
     // person types goes to the session, the session's output to the screen.
     void wireSessionTerminal()
