@@ -71,6 +71,11 @@ EditorIslands studioIslands(const StudioScreenServices& services)
     return islands;
 }
 
+QuorlElementBuilderRef hostSlotBuilder(std::shared_ptr<const StudioScreenServices> services)
+{
+    return std::make_shared<HostSlotBuilder>(std::move(services));
+}
+
 std::vector<QuorlElementBuilderRef>
 studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services)
 {
@@ -81,7 +86,7 @@ studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services)
         std::make_shared<HomeDataBuilder>(services),
         std::make_shared<ProjectCatalogDataBuilder>(services),
         std::make_shared<TemplatesDataBuilder>(services),
-        std::make_shared<HostSlotBuilder>(services),
+        hostSlotBuilder(services),
     };
 }
 

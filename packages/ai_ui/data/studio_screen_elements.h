@@ -20,4 +20,8 @@ namespace quorl {
 [[nodiscard]] std::vector<QuorlElementBuilderRef>
 studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services);
 
+// The "HostSlot" element alone.
+[[nodiscard]] QuorlElementBuilderRef
+hostSlotBuilder(std::shared_ptr<const StudioScreenServices> services);
+
 } // namespace quorl
