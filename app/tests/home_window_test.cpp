@@ -57,9 +57,10 @@ TEST_F(HomeWindowTest, ByTabAndEnterAloneATemplateStartsAProjectThatOpens)
         for (int i = 0; i < times; ++i)
             xdotool({u"key"_qs, key});
     };
-    // From the prompt: Generate and "See all projects" (no recent projects yet), then out of the
-    // home into the sidebar: Sign in, New project, Home, Projects, Templates.
-    press(u"Tab"_qs, 7);
+    // From the prompt: the composer's attach and send, "See all projects" (no recent projects
+    // yet), then out of the home into the sidebar: Sign in, New project, Home, Projects,
+    // Templates.
+    press(u"Tab"_qs, 8);
     press(u"Return"_qs, 1);
     ASSERT_TRUE(waitForOutput(u"[studio] templates listed: "_qs)) << m_output.toStdString();
     // On through Publications, Help and Settings to the first template's Use: the blank app.
