@@ -53,6 +53,7 @@ class AttachmentController;
 class ChatImageStore;
 class ChromeAssetLoader;
 class ChromeContentSource;
+class DebugControlHost;
 class DebugControlServer;
 class DiagnosticsHub;
 class EditorDiagnostics;
@@ -302,6 +303,8 @@ public:
     AccountCloudFollower accountFollower;
 
     // ---- Debug control (only when enabled)
+    // What the server drives; it outlives the server, which is declared after it.
+    std::unique_ptr<DebugControlHost> debugControlHost;
     std::unique_ptr<DebugControlServer> debugControl;
     // The editor's hooks: "editor.open", "owner.status", "editor.close", "editor.menu",
     // "editor.link", "editor.frames".
