@@ -79,7 +79,14 @@ protected:
         t.pump();
         showImageGallery(*t.element(Finder::byKey(Value(u"host"_qs))), std::move(images), start,
                          std::move(saver));
-        t.pump(Duration::fromMilliseconds(400));
+        settle();
+    }
+    // Frames as a window draws them while the dialog's route runs its transition: one long
+    // frame would only start it.
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            t.pump(Duration::fromMilliseconds(50));
     }
     bool isOpen() const { return !t.findAll(Finder::byKey(Value(u"image-gallery"_qs))).empty(); }
     bool captionIs(const QString& text) const
@@ -97,26 +104,24 @@ TEST_F(GalleryTest, CloseButtonAndAMarginTapClose)
     open({{png(40, 30), QString()}}, 0);
     ASSERT_TRUE(isOpen());
     t.tap(Finder::byKey(Value(u"gallery-close"_qs)));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen());
     open({{png(40, 10), QString()}}, 0);
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
     t.tapAt(tk::Offset(box.center().dx, box.top + 10));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen()) << "a tap above a wide picture";
 }
 
-// Known fault: after a tap on the picture, a tap on the margin no longer closes the gallery
-// (the zoom view seems to move its child on a tap); left for the toolkit's zoom view.
-TEST_F(GalleryTest, DISABLED_AMarginTapAfterATapOnThePictureCloses)
+TEST_F(GalleryTest, AMarginTapAfterATapOnThePictureCloses)
 {
     open({{png(40, 10), QString()}, {png(40, 10), QString()}}, 0);
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
     t.tapAt(box.center());
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_TRUE(isOpen()) << "a tap on the picture";
     t.tapAt(tk::Offset(box.center().dx, box.top + 10));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen());
 }
 
@@ -144,14 +149,14 @@ TEST_F(GalleryTest, KeysStepAndCloseAndTapsOutsideThePictureClose)
     // The centre is on the picture; the corner of the dark margin is not.
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
     t.tapAt(tk::Offset(box.center().dx, box.top + 10));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen()) << box.left << " " << box.top << " " << box.right << " " << box.bottom;
 
     open({{png(40, 30), QString()}}, 5);
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-next"_qs))).empty());
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-caption"_qs))).empty());
     t.sendKey(tk::LogicalKeyboardKey::escape);
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen());
 }
 
