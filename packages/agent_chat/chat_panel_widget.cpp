@@ -17,6 +17,7 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
+#include "agent_chat/screenshot_saver.h"
 #include "agent_chat/terminal_model.h"
 #include "agent_chat/terminal_view.h"
 #include "agent_chat/tool_blocks.h"
@@ -540,7 +541,7 @@ private:
         GalleryImage image{.bytes = **bytes, .caption = QString()};
         if (const std::optional<QString> name = images->nameFor(url))
             image.saveName = *name;
-        showImageGallery(context(), {std::move(image)}, 0);
+        showImageGallery(context(), {std::move(image)}, 0, savePngToDisk);
     }
 
     Task<> loadMessageScreen()

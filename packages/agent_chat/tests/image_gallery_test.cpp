@@ -1,4 +1,5 @@
 #include "agent_chat/image_gallery.h"
+#include "agent_chat/screenshot_saver.h"
 
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
@@ -166,10 +167,10 @@ TEST_F(GalleryTest, SaveHandsTheBytesToTheSaverAndSaysWhere)
     QString name;
     const QByteArray picture = png(20, 10);
     open({{picture, QString(), u"shot.png"_qs}}, 0,
-         [&](const QByteArray& bytes, const QString& suggested) -> Result<std::optional<QString>> {
+         [&](QByteArray bytes, QString suggested) -> Task<Result<std::optional<QString>>> {
              saved = bytes;
              name = suggested;
-             return std::optional<QString>(u"/tmp/shot.png"_qs);
+             co_return std::optional<QString>(u"/tmp/shot.png"_qs);
          });
     t.tap(Finder::byKey(Value(u"gallery-save"_qs)));
     t.pump();
@@ -177,6 +178,40 @@ TEST_F(GalleryTest, SaveHandsTheBytesToTheSaverAndSaysWhere)
     EXPECT_EQ(name, u"shot.png"_qs);
     EXPECT_FALSE(t.findAll(Finder::byText(u"Screenshot saved: /tmp/shot.png"_qs)).empty());
     EXPECT_TRUE(isOpen());
+}
+
+TEST_F(GalleryTest, AFailedSaveSaysWhyAndACancelledOneSaysNothing)
+{
+    std::optional<Result<std::optional<QString>>> answer =
+        Result<std::optional<QString>>(fail(u"fs.write"_qs, u"disk full"_qs));
+    open({{png(20, 10), QString()}}, 0,
+         [&](QByteArray, QString) -> Task<Result<std::optional<QString>>> { co_return *answer; });
+    t.tap(Finder::byKey(Value(u"gallery-save"_qs)));
+    t.pump();
+    EXPECT_FALSE(t.findAll(Finder::byText(u"Could not save: disk full"_qs)).empty());
+    EXPECT_TRUE(isOpen());
+    t.sendKey(tk::LogicalKeyboardKey::escape);
+    settle();
+    open({{png(20, 10), QString()}}, 0,
+         [](QByteArray, QString) -> Task<Result<std::optional<QString>>> {
+             co_return std::optional<QString>();
+         });
+    t.tap(Finder::byKey(Value(u"gallery-save"_qs)));
+    t.pump();
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-save-note"_qs))).empty());
+    EXPECT_TRUE(isOpen());
+}
+
+TEST(ScreenshotSaverTest, PngIsAddedOnlyWhereTheNameLacksIt)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"/tmp/shot"_qs, u"/tmp/shot.png"_qs},
+        {u"/tmp/shot.png"_qs, u"/tmp/shot.png"_qs},
+        {u"/tmp/SHOT.PNG"_qs, u"/tmp/SHOT.PNG"_qs},
+        {u"/tmp/shot.png.txt"_qs, u"/tmp/shot.png.txt.png"_qs},
+    };
+    for (const auto& [chosen, written] : cases)
+        EXPECT_EQ(pngSavePath(chosen), written) << chosen.toStdString();
 }
 
 } // namespace
