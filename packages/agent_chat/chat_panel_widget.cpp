@@ -333,6 +333,7 @@ public:
                      .brand = chatAuthorBrandOf(m_agent->backendId()),
                      .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
                      .backendId = m_agent->backendId(),
+                     .keyScope = m_messageKeyScope,
                  })}));
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
@@ -882,6 +883,8 @@ private:
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"chat terminal"_qs});
     Subscription m_terminalOutput;
     Subscription m_projectRootChanged;
+    // This panel's own, for its tiles' window-wide keys.
+    const QString m_messageKeyScope = QString::number(quintptr(this), 16);
     LifetimeToken m_lifetime;
 };
 
