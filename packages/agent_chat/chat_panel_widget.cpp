@@ -309,7 +309,7 @@ public:
             postFrame([this] { m_terminalFocus->requestFocus(); });
         if (terminalShown)
             column.push_back(tk::make<tk::Expanded>(
-                {.child = tk::make<QuorlTerminalView>({
+                {.child = tk::make<ChatTerminalView>({
                      .model = m_terminal.get(),
                      .clipboardText =
                          [] {
@@ -384,7 +384,7 @@ private:
         if (!session || m_terminal)
             return;
         const std::shared_ptr<AgentInterface> agent = m_agent;
-        m_terminal = std::make_unique<TerminalModel>(
+        m_terminal = std::make_unique<ChatTerminalModel>(
             [agent](const QByteArray& bytes) {
                 if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
                     now->write(bytes);
@@ -400,7 +400,7 @@ private:
         m_terminal->resize(400, 50);
         m_terminalOutput = session->output().listen([this](const QByteArray& bytes) {
             if (m_terminal)
-                m_terminal->write(terminalText(bytes));
+                m_terminal->write(chatTerminalText(bytes));
         });
     }
 
@@ -876,7 +876,7 @@ private:
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
     std::unique_ptr<AgentLogWriter> m_agentLog;
-    std::unique_ptr<TerminalModel> m_terminal;
+    std::unique_ptr<ChatTerminalModel> m_terminal;
     // The terminal takes the keyboard once it is on screen.
     bool m_focusTerminal = false;
     tk::FocusNodePtr m_terminalFocus =
