@@ -3,11 +3,11 @@
 #include "editor/embedded_mcp_service.h"
 #include "editor/quorl_editor_plugin.h"
 
-#include "editing/toolkit_input_target.h"
-#include "engine_host/method_channel.h"
 #include "ai_ui/shell/shell_actions.h"
-#include "render/components/navigator_controller.h"
+#include "editing/toolkit_input_target.h"
 #include "editor_core/project_window_manager.h"
+#include "engine_host/method_channel.h"
+#include "render/components/navigator_controller.h"
 #include "toolkit/rendering/boundary_capture.h"
 #include "toolkit/rendering/render_view.h"
 #include "toolkit/widgets/binding.h"
@@ -41,10 +41,7 @@ public:
 
     bool hasRouter() const override { return QuorlNavigatorController::hasRouteHook(); }
 
-    void navigateTo(const QString& route) override
-    {
-        navigateStudio(route);
-    }
+    void navigateTo(const QString& route) override { navigateStudio(route); }
 
     Task<Result<void>> maximizeWindow() override
     {
@@ -71,8 +68,8 @@ std::unique_ptr<DebugControlServer> makeEditorDebugControl()
         return nullptr;
     DebugPreviewOperations previews;
     if (const std::shared_ptr<EmbeddedMcpService>& mcp = QuorlEditorPlugin::instance().mcpService) {
-        previews.previewCapture = [service = std::weak_ptr(mcp)](std::optional<double> ratio)
-            -> Task<PngCapture> {
+        previews.previewCapture =
+            [service = std::weak_ptr(mcp)](std::optional<double> ratio) -> Task<PngCapture> {
             const std::shared_ptr<EmbeddedMcpService> running = service.lock();
             if (!running)
                 co_return std::optional<QByteArray>();

@@ -20,6 +20,7 @@
 #include "editor/skill_installer.h"
 
 #include "agent_chat/agent_log_writer.h"
+#include "agent_chat/attachment_controller.h"
 #include "ai_ui/screens/home_generation.h"
 #include "async/worker.h"
 #include "base/value_fields.h"
@@ -39,7 +40,6 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "mcp_tools/project_files.h"
-#include "agent_chat/attachment_controller.h"
 #include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"

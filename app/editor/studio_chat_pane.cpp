@@ -8,9 +8,9 @@
 
 #include "agent_chat/chat_panel_widget.h"
 #include "agent_chat/home_composer_island.h"
-#include "plugin_manager/agent_backend_router.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
+#include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 
@@ -94,9 +94,7 @@ tk::ViewPtr makeHomeComposer()
     services.pendingConsent = [] {
         return QuorlEditorPlugin::instance().projectConsentGate().pendingId();
     };
-    services.projectRoot = [] {
-        return QuorlEditorPlugin::instance().agentWorkingRoot();
-    };
+    services.projectRoot = [] { return QuorlEditorPlugin::instance().agentWorkingRoot(); };
     return tk::make<HomeComposerIsland>(
         {.key = tk::valueKey(Value(u"home-composer"_qs)), .services = std::move(services)});
 }

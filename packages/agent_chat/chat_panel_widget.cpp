@@ -369,10 +369,10 @@ private:
                      {.constraints = tk::BoxConstraints{.maxWidth = 760}, .child = body})});
         return tk::make<ChatPanelScope>(
             {.controller = m_controller,
-             .child = tk::make<tk::Container>(
-                 {.color = view().props().services.embedded ? tk::Color::transparent()
+             .child = tk::make<tk::Container>({.color = view().props().services.embedded
+                                                            ? tk::Color::transparent()
                                                             : chatColors().backgroundSurface,
-                  .child = std::move(body)})});
+                                               .child = std::move(body)})});
     }
 
     // The back-end's terminal session as a terminal model, made once per back-end: what the

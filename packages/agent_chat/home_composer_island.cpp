@@ -43,20 +43,19 @@ tk::ViewPtr attachmentChip(const QString& name, std::function<void()> onRemove,
                                                .borderRadius = tk::BorderRadius::circular(10)}),
         .child = tk::make<tk::Row>({
             .mainAxisSize = tk::MainAxisSize::min,
-            .children = {tk::make<tk::Text>({.data = u"📎 "_qs + name,
-                                             .style = tk::TextStyle{
-                                                 .color = chatColors().textSecondary,
-                                                 .fontSize = 11.0}}),
-                         tk::make<tk::GestureDetector>({
-                             .child = tk::make<tk::Padding>(
-                                 {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 0, 2, 0}),
-                                  .child = tk::make<tk::Icon>(
-                                      {.icon = tk::IconData::material(u"close"_qs),
-                                       .size = 12.0,
-                                       .color = chatColors().textMuted})}),
-                             .behavior = tk::HitTestBehavior::opaque,
-                             .onTap = std::move(onRemove),
-                         })},
+            .children =
+                {tk::make<tk::Text>({.data = u"📎 "_qs + name,
+                                     .style = tk::TextStyle{.color = chatColors().textSecondary,
+                                                            .fontSize = 11.0}}),
+                 tk::make<tk::GestureDetector>({
+                     .child = tk::make<tk::Padding>(
+                         {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 0, 2, 0}),
+                          .child = tk::make<tk::Icon>({.icon = tk::IconData::material(u"close"_qs),
+                                                       .size = 12.0,
+                                                       .color = chatColors().textMuted})}),
+                     .behavior = tk::HitTestBehavior::opaque,
+                     .onTap = std::move(onRemove),
+                 })},
         }),
     });
 }
@@ -157,7 +156,7 @@ private:
     QString sendAction() const
     {
         return m_controller->phase() && m_draft.text().trimmed().isEmpty() ? u"chat:cancel"_qs
-                                                                          : u"chat:send"_qs;
+                                                                           : u"chat:send"_qs;
     }
 
     void onControllerChanged()
@@ -207,7 +206,8 @@ private:
                 continue;
             const QString name = row.toMap()->value(Value(u"name"_qs)).toString();
             const QString action = row.toMap()->value(Value(u"removeAction"_qs)).toString();
-            chips.push_back(attachmentChip(name, [this, action] { (void)act(action); }, action));
+            chips.push_back(attachmentChip(
+                name, [this, action] { (void)act(action); }, action));
         }
         for (const QueuedChatMessage& queued : m_controller->queued())
             chips.push_back(tk::make<tk::Text>(
@@ -235,9 +235,9 @@ private:
                          .minLines = kPromptMinLines,
                          .cursorColor = chatColors().primary},
             .decoration =
-                tk::InputDecoration{.hintText = m_russian
-                                                    ? u"Спросите или опишите, что построить…"_qs
-                                                    : u"Ask something, or describe what to build…"_qs,
+                tk::InputDecoration{.hintText =
+                                        m_russian ? u"Спросите или опишите, что построить…"_qs
+                                                  : u"Ask something, or describe what to build…"_qs,
                                     .border = tk::InputBorder::none()},
         });
     }
@@ -268,7 +268,8 @@ private:
         row.push_back(tk::make<tk::Spacer>({}));
         const bool busy = m_controller->sendState() == u"cancel";
         row.push_back(tk::make<tk::IconButton>({
-            .key = tk::valueKey(Value(busy ? u"home-composer-cancel"_qs : u"home-composer-send"_qs)),
+            .key =
+                tk::valueKey(Value(busy ? u"home-composer-cancel"_qs : u"home-composer-send"_qs)),
             .onPressed = [this, busy] { (void)act(busy ? u"chat:cancel"_qs : u"chat:send"_qs); },
             .icon = tk::make<tk::Icon>(
                 {.icon = tk::IconData::material(busy ? u"stop_circle"_qs : u"arrow_upward"_qs)}),

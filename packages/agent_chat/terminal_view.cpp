@@ -30,13 +30,20 @@ bool sendKeyToTerminal(ChatTerminalModel& model, std::uint64_t logical, const QS
         ChatTerminalModel::Key key;
     };
     static const Named named[] = {
-        {K::enter, ChatTerminalModel::Key::enter},       {K::numpadEnter, ChatTerminalModel::Key::enter},
-        {K::tab, ChatTerminalModel::Key::tab},           {K::backspace, ChatTerminalModel::Key::backspace},
-        {K::escape, ChatTerminalModel::Key::escape},     {K::arrowUp, ChatTerminalModel::Key::up},
-        {K::arrowDown, ChatTerminalModel::Key::down},    {K::arrowLeft, ChatTerminalModel::Key::left},
-        {K::arrowRight, ChatTerminalModel::Key::right},  {K::home, ChatTerminalModel::Key::home},
-        {K::end, ChatTerminalModel::Key::end},           {K::pageUp, ChatTerminalModel::Key::pageUp},
-        {K::pageDown, ChatTerminalModel::Key::pageDown}, {K::del, ChatTerminalModel::Key::del},
+        {K::enter, ChatTerminalModel::Key::enter},
+        {K::numpadEnter, ChatTerminalModel::Key::enter},
+        {K::tab, ChatTerminalModel::Key::tab},
+        {K::backspace, ChatTerminalModel::Key::backspace},
+        {K::escape, ChatTerminalModel::Key::escape},
+        {K::arrowUp, ChatTerminalModel::Key::up},
+        {K::arrowDown, ChatTerminalModel::Key::down},
+        {K::arrowLeft, ChatTerminalModel::Key::left},
+        {K::arrowRight, ChatTerminalModel::Key::right},
+        {K::home, ChatTerminalModel::Key::home},
+        {K::end, ChatTerminalModel::Key::end},
+        {K::pageUp, ChatTerminalModel::Key::pageUp},
+        {K::pageDown, ChatTerminalModel::Key::pageDown},
+        {K::del, ChatTerminalModel::Key::del},
     };
     for (const Named& entry : named) {
         if (entry.logical == logical) {
@@ -122,8 +129,8 @@ tk::ViewPtr ChatTerminalView::screenOf(ChatTerminalModel* model)
 }
 
 tk::KeyEventResult ChatTerminalView::keyOf(ChatTerminalModel* model,
-                                            const std::function<QString()>& clipboard,
-                                            const tk::KeyEvent& event)
+                                           const std::function<QString()>& clipboard,
+                                           const tk::KeyEvent& event)
 {
     if (!model || event.kind == tk::KeyEventKind::up)
         return tk::KeyEventResult::ignored;

@@ -45,7 +45,8 @@ public:
 
 private:
     static tk::ViewPtr screenOf(ChatTerminalModel* model);
-    static tk::KeyEventResult keyOf(ChatTerminalModel* model, const std::function<QString()>& clipboard,
+    static tk::KeyEventResult keyOf(ChatTerminalModel* model,
+                                    const std::function<QString()>& clipboard,
                                     const tk::KeyEvent& event);
 
     Props m_props;

@@ -175,17 +175,20 @@ TEST_F(HomeGenerationTest, TheHomeChatSendsCommandsAndPromptsAndKeepsBadActionsH
     HomeChat chat({.agent = [agent] { return agent; },
                    .attachments = attachments,
                    .startGeneration = [&](const QString& text) { generations << text; },
-                   .selectBackend = [&](const QString& id) {
-                       backends << id;
-                       return true;
-                   }});
+                   .selectBackend =
+                       [&](const QString& id) {
+                           backends << id;
+                           return true;
+                       }});
     run([](HomeChat& chat) -> Task<bool> {
         auto sending = chat.send(u"/help"_qs);
         const bool command = co_await std::move(sending);
         auto prompting = chat.send(u"Make a shop"_qs);
         const bool prompt = co_await std::move(prompting);
         auto blank = chat.send(u"  "_qs);
-        co_return command && prompt && !co_await std::move(blank);
+        const bool blankTaken = co_await std::move(blank);
+        const bool asExpected = command && prompt && !blankTaken;
+        co_return asExpected;
     }(chat));
     EXPECT_EQ(agent->slashCommandsSent, QStringList{u"/help"_qs});
     EXPECT_EQ(generations, QStringList{u"Make a shop"_qs});

@@ -109,11 +109,11 @@ TEST(ChatMessageListTest, ATilesOwnStateStaysWhenNewMessagesArriveAndTheNewestSh
     thinking.blocks = {AgentThinkingBlock{u"t1"_qs, QString(90, u'r'), false}};
     const auto show = [&](AgentMessageList messages) {
         // Rebuilt in place (a page route would keep its first content).
-        t.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Material>(
-                                              {.child = tk::make<ChatMessageList>(
-                                                   {.messages = std::move(messages),
-                                                    .registry = &registry,
-                                                    .keyScope = u"test"_qs})})}),
+        t.pumpView(tk::make<tk::AppRoot>(
+                       {.child = tk::make<tk::Material>(
+                            {.child = tk::make<ChatMessageList>({.messages = std::move(messages),
+                                                                 .registry = &registry,
+                                                                 .keyScope = u"test"_qs})})}),
                    tk::Size(520, 420));
         t.pumpAndSettle();
     };
@@ -132,7 +132,8 @@ TEST(ChatMessageListTest, ATilesOwnStateStaysWhenNewMessagesArriveAndTheNewestSh
     EXPECT_FALSE(t.findAll(Finder::byText(u"and another"_qs)).empty());
     double newestBottom = 0;
     for (tk::Element* element : t.findAll(Finder::byText(u"and another"_qs)))
-        if (auto* box = dynamic_cast<tk::RenderBox*>(element->renderObject()); box && box->hasSize())
+        if (auto* box = dynamic_cast<tk::RenderBox*>(element->renderObject());
+            box && box->hasSize())
             newestBottom = box->transformToRoot()
                                .transformRect(tk::Rect::fromOffsetAndSize({}, box->size()))
                                .bottom;

@@ -14,16 +14,16 @@
 #include "editor_core/project_builds_session.h"
 #include "render/element_register.h"
 
+#include "toolkit/material/buttons.h"
+#include "toolkit/material/text_field.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
-#include "toolkit/material/buttons.h"
-#include "toolkit/material/text_field.h"
 #include "toolkit/widgets/app_root.h"
-#include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QDateTime>
@@ -95,8 +95,8 @@ protected:
         // The editor's islands stand in as a prompt field with a send button and a line.
         services->homeComposer = [this](tk::BuildContext&) -> tk::ViewPtr {
             return tk::make<tk::Column>(
-                {.children = {tk::make<tk::TextField>({.editable = {.controller = &islandPrompt,
-                                                                     .autofocus = true}}),
+                {.children = {tk::make<tk::TextField>(
+                                  {.editable = {.controller = &islandPrompt, .autofocus = true}}),
                               tk::make<tk::TextButton>(
                                   {.onPressed =
                                        [this] {
