@@ -117,6 +117,20 @@ TEST_F(HomeWindowTest, AScriptSendsTheHomeChatAPromptOverDebugControlAndReadsThe
     EXPECT_TRUE(state.startsWith(u"{\"surface\":\"home\""_qs)) << state.toStdString();
     EXPECT_TRUE(state.contains(u"Here is a page for **hi**"_qs))
         << "the answer the home conversation shows: " << state.toStdString();
+
+    // Typed by keyboard, the follow-up goes as typed: the field was emptied by the send, and
+    // the conversation's chat takes it to the agent.
+    focusTheWindow();
+    xdotool({u"type"_qs, u"--delay"_qs, u"40"_qs, u"make it blue"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    QDeadlineTimer followUp(20'000);
+    while (!followUp.hasExpired() &&
+           !state.contains(u"Done with the second request: make it blue."_qs)) {
+        testing::processEventsFor(200);
+        state = hook(token, u"GET"_qs, u"name=chat.state"_qs);
+    }
+    EXPECT_TRUE(state.contains(u"Done with the second request: make it blue."_qs))
+        << state.toStdString();
 }
 
 } // namespace
