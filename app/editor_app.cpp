@@ -18,6 +18,7 @@
 #include "agent_cli/cli_binary_resolver.h"
 #include "base/value_map.h"
 #include "editor/agent_backend_choice.h"
+#include "editor/editor_debug_host.h"
 #include "editor/editor_shutdown.h"
 #include "editor/embedded_mcp_service.h"
 #include "editor/quorl_editor_plugin.h"
@@ -460,6 +461,8 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         ApiAgentPlugin::registerWith();
     }
     editor.subsystems.chooseStartingBackend = chooseBackendAtStart;
+    // Scripts drive the window while QUORL_DEBUG_CONTROL is on.
+    editor.subsystems.createDebugControl = makeEditorDebugControl;
 
     auto starting = runCommonStartup(windowOptions());
     const Result<void> started = co_await std::move(starting);

@@ -1,6 +1,7 @@
 #include "editor/home_chat.h"
 
 #include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_panel_controller.h"
 #include "base/value_map.h"
 #include "plugin_manager/agent_interface.h"
 
@@ -19,29 +20,80 @@ HomeChat::HomeChat(Functions functions)
     : m_functions(std::move(functions))
 {}
 
-Task<> HomeChat::send(QString text)
+HomeChat::~HomeChat()
 {
-    if (m_panel) {
-        m_panel->send(text);
-        co_return;
+    m_attachmentsChanged = {};
+    if (m_controller)
+        m_controller->dispose();
+    m_lifetime.end();
+}
+
+AgentChatPanelController& HomeChat::controller()
+{
+    if (m_controller)
+        return *m_controller;
+    m_controller = std::make_unique<AgentChatPanelController>(
+        m_functions.agent ? m_functions.agent() : nullptr, [] { return std::nullopt; },
+        [] { return true; });
+    m_controller->attachingOffered = bool(m_functions.attachments);
+    installSendHandler();
+    if (m_functions.attachments)
+        m_attachmentsChanged = m_functions.attachments->addListener([this] {
+            if (!m_panel)
+                publishAttachments();
+        });
+    publishAttachments();
+    return *m_controller;
+}
+
+void HomeChat::installSendHandler()
+{
+    const LifetimeWatch alive = m_lifetime.watch();
+    m_controller->sendHandler = [this, alive](QString text) -> Task<bool> {
+        if (!alive.alive())
+            co_return false;
+        auto sending = send(std::move(text));
+        co_return co_await std::move(sending);
+    };
+    m_controller->sendHandlerOwner = this;
+}
+
+void HomeChat::publishAttachments()
+{
+    if (m_controller)
+        m_controller->setAttachments(std::make_shared<ValueList>(attachmentRows()));
+}
+
+Task<bool> HomeChat::send(QString text)
+{
+    if (m_panel && m_panel->send) {
+        auto sending = m_panel->send(std::move(text));
+        co_return co_await std::move(sending);
     }
+    text = text.trimmed();
+    if (text.isEmpty())
+        co_return false;
     if (text.startsWith(u'/')) {
         const std::shared_ptr<AgentInterface> agent =
             m_functions.agent ? m_functions.agent() : nullptr;
         if (!agent)
-            co_return;
+            co_return false;
         auto sending = agent->sendSlashCommand(text);
-        if (const Result<void> sent = co_await std::move(sending); !sent)
+        if (const Result<void> sent = co_await std::move(sending); !sent) {
             qWarning("[chat] slash command not sent: %s", qPrintable(sent.error().message));
-        co_return;
+            co_return false;
+        }
+        co_return true;
     }
-    if (m_functions.startGeneration)
-        m_functions.startGeneration(text);
+    if (!m_functions.startGeneration)
+        co_return false;
+    m_functions.startGeneration(text);
+    co_return true;
 }
 
 bool HomeChat::handleAction(const QString& action)
 {
-    if (m_panel)
+    if (m_panel && m_panel->handleAction)
         return m_panel->handleAction(action);
     if (action == u"chat:attach") {
         if (m_functions.attachments)
@@ -61,12 +113,19 @@ bool HomeChat::handleAction(const QString& action)
             (void)m_functions.selectBackend(action.mid(kBackendPrefix.size()));
         return true;
     }
-    return m_functions.otherAction && m_functions.otherAction(action);
+    return controller().handleAction(action);
 }
 
-void HomeChat::bindPanel(std::shared_ptr<HomeChatPanel> panel)
+void HomeChat::bindPanel(std::optional<ChatPanelBridge> bridge)
 {
-    m_panel = std::move(panel);
+    m_panel = std::move(bridge);
+    if (m_panel || !m_controller)
+        return;
+    // The panel's composer rows leave with it.
+    if (m_controller->sendHandlerOwner != this)
+        installSendHandler();
+    m_controller->setContextChips(std::make_shared<ValueList>());
+    publishAttachments();
 }
 
 ValueList HomeChat::attachmentRows() const

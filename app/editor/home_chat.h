@@ -2,13 +2,19 @@
 
 // The chat of the home screen: what the person types there goes to the agent as a slash command
 // or starts a new home generation; the composer's actions attach and remove files and switch the
-// back-end. While a full chat panel is showing, it takes every send and action instead.
+// back-end. It keeps the home screen's chat controller (made on first use), whose send handler
+// is its own `send`. While a home chat panel is bound, every send and composer action goes
+// through that panel instead; unbound again, it publishes its own composer rows.
 //
-// How a screen uses it: `send(text)` with the composer's text, `handleAction(action)` with its
-// "chat:" and "agent-backend:" actions; `attachmentRows()` is what the composer lists.
+// How a screen uses it: the home composer edits `controller()`'s draft and sends it with the
+// action "chat:send"; `handleAction(action)` takes the composer's "chat:" and "agent-backend:"
+// actions.
 //
 // Owned by the window's editor plug-in; engine thread only.
 
+#include "agent_chat/chat_panel_bridge.h"
+#include "async/lifetime.h"
+#include "async/subscription.h"
 #include "async/task.h"
 #include "base/value.h"
 
@@ -16,19 +22,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorl {
 
+class AgentChatPanelController;
 class AgentInterface;
 class AttachmentController;
-
-// A full chat panel that has bound itself to the home chat.
-class HomeChatPanel {
-public:
-    virtual ~HomeChatPanel() = default;
-    virtual void send(const QString& text) = 0;
-    virtual bool handleAction(const QString& action) = 0;
-};
 
 class HomeChat {
 public:
@@ -39,23 +39,35 @@ public:
         std::function<void(const QString& text)> startGeneration;
         // Switches the agent back-end; true when it switched.
         std::function<bool(const QString& id)> selectBackend;
-        // Any other action of the composer; false when nobody handles it.
-        std::function<bool(const QString& action)> otherAction;
     };
     explicit HomeChat(Functions functions);
+    ~HomeChat();
+    HomeChat(const HomeChat&) = delete;
+    HomeChat& operator=(const HomeChat&) = delete;
 
-    [[nodiscard]] Task<> send(QString text);
+    // The home screen's controller over the agent of the moment it was first asked for.
+    [[nodiscard]] AgentChatPanelController& controller();
+
+    // Whether the text was taken (sent, run as a command or started as a generation).
+    [[nodiscard]] Task<bool> send(QString text);
     // Whether the action was handled.
     bool handleAction(const QString& action);
     // A full panel binds itself; none unbinds.
-    void bindPanel(std::shared_ptr<HomeChatPanel> panel);
+    void bindPanel(std::optional<ChatPanelBridge> bridge);
+    [[nodiscard]] bool panelBound() const { return m_panel.has_value(); }
 
     // One {"name", "removeAction"} per attachment, in order.
     [[nodiscard]] ValueList attachmentRows() const;
 
 private:
+    void installSendHandler();
+    void publishAttachments();
+
     Functions m_functions;
-    std::shared_ptr<HomeChatPanel> m_panel;
+    std::optional<ChatPanelBridge> m_panel;
+    std::unique_ptr<AgentChatPanelController> m_controller;
+    Subscription m_attachmentsChanged;
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

@@ -44,6 +44,7 @@ class BuiltinSkillCache;
 class EditorAgentToolInvoker;
 class GenerationLauncher;
 class HomeChat;
+class HomeGeneration;
 class HomeSessionStore;
 class ServiceTurns;
 struct InstallableSkill;
@@ -52,6 +53,7 @@ class AttachmentController;
 class ChatImageStore;
 class ChromeAssetLoader;
 class ChromeContentSource;
+class DebugControlHost;
 class DebugControlServer;
 class DiagnosticsHub;
 class EditorDiagnostics;
@@ -304,6 +306,8 @@ public:
     AccountCloudFollower accountFollower;
 
     // ---- Debug control (only when enabled)
+    // What the server drives; it outlives the server, which is declared after it.
+    std::unique_ptr<DebugControlHost> debugControlHost;
     std::unique_ptr<DebugControlServer> debugControl;
     // The editor's hooks: "editor.open", "owner.status", "editor.close", "editor.menu",
     // "editor.link", "editor.frames".
@@ -400,6 +404,8 @@ private:
     std::shared_ptr<PreviewCaptureFolder> m_previewCaptures;
     std::unique_ptr<AgentLogWriter> m_agentLog;
     std::unique_ptr<HomeChat> m_homeChat;
+    // The studio's home generation, which the home chat starts its prompts with.
+    std::weak_ptr<HomeGeneration> m_homeGeneration;
     std::unique_ptr<GenerationLauncher> m_generationLauncher;
     std::shared_ptr<ServiceTurns> m_serviceTurns;
     Subscription m_serviceTurnPhase;

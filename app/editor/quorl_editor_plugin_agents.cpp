@@ -20,6 +20,8 @@
 #include "editor/skill_installer.h"
 
 #include "agent_chat/agent_log_writer.h"
+#include "agent_chat/attachment_controller.h"
+#include "ai_ui/screens/home_generation.h"
 #include "async/worker.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
@@ -38,7 +40,6 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "mcp_tools/project_files.h"
-#include "agent_chat/attachment_controller.h"
 #include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
@@ -329,8 +330,14 @@ HomeChat& QuorlEditorPlugin::homeChat()
     HomeChat::Functions functions;
     functions.agent = [] { return firstAgent(); };
     functions.attachments = homeAttachmentController();
+    // As the home document's prompt does: a home session, its conversation shown, the agent
+    // launched on it.
     functions.startGeneration = [this, watch](const QString& text) {
-        if (watch.alive())
+        if (!watch.alive())
+            return;
+        if (const std::shared_ptr<HomeGeneration> generation = m_homeGeneration.lock())
+            (void)generation->startHomeGeneration(text);
+        else
             startHomeGeneration(text);
     };
     functions.selectBackend = [this, watch](const QString& id) {

@@ -7,6 +7,7 @@
 #include "editor/agent_home_generation.h"
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
+#include "editor/studio_chat_pane.h"
 #include "editor_core/project_template_repository.h"
 
 #include "ai_ui/projects/local_catalog.h"
@@ -72,6 +73,9 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
                 if (watch.alive())
                     startHomeGeneration(prompt, sessionId);
             }});
+    m_homeGeneration = services->generation;
+    services->homeChatPanel = [](tk::BuildContext&) { return makeHomeChatPanel(); };
+    services->homeComposer = [](tk::BuildContext&) { return makeHomeComposer(); };
     services->projectsDirectory = projectsDirectory();
     services->recentProjects = [this] { return recentProjects(); };
     const std::weak_ptr<ValueNotifier<int>> revision = services->catalogRevision;

@@ -4,15 +4,22 @@
 
 #include "editor/embedded_mcp_service.h"
 
+#include "editor/home_chat.h"
+
 #include "agent_chat/chat_panel_widget.h"
+#include "agent_chat/home_composer_island.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
+#include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 
 namespace quorl {
 
-tk::ViewPtr makeStudioChatPane()
+namespace {
+
+// What every chat panel of the window is made with.
+ChatPanelServices windowChatServices()
 {
     QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
     ChatPanelServices services;
@@ -46,7 +53,50 @@ tk::ViewPtr makeStudioChatPane()
     services.messageScreen = [] {
         return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
     };
-    return makeChatPanelWidget(std::move(services));
+    return services;
+}
+
+} // namespace
+
+tk::ViewPtr makeStudioChatPane()
+{
+    return makeChatPanelWidget(windowChatServices());
+}
+
+tk::ViewPtr makeHomeChatPanel()
+{
+    HomeChat& home = QuorlEditorPlugin::instance().homeChat();
+    ChatPanelServices services = windowChatServices();
+    services.controller = &home.controller();
+    services.embedded = true;
+    services.onBindPanel = [](std::optional<ChatPanelBridge> bridge) {
+        QuorlEditorPlugin::instance().homeChat().bindPanel(std::move(bridge));
+    };
+    return tk::make<ChatPanelWidget>(
+        {.key = tk::valueKey(Value(u"home-chat-panel"_qs)), .services = std::move(services)});
+}
+
+tk::ViewPtr makeHomeComposer()
+{
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    HomeComposerServices services;
+    services.controller = &editor.homeChat().controller();
+    services.handleAction = [](const QString& action) {
+        return QuorlEditorPlugin::instance().homeChat().handleAction(action);
+    };
+    services.backends = [] {
+        const auto router = std::dynamic_pointer_cast<AgentBackendRouter>(
+            PluginManager::instance().getFirst<AgentInterface>());
+        return router ? router->backendIds() : QStringList();
+    };
+    services.debugControl = editor.debugControl.get();
+    services.attachments = editor.homeAttachmentController();
+    services.pendingConsent = [] {
+        return QuorlEditorPlugin::instance().projectConsentGate().pendingId();
+    };
+    services.projectRoot = [] { return QuorlEditorPlugin::instance().agentWorkingRoot(); };
+    return tk::make<HomeComposerIsland>(
+        {.key = tk::valueKey(Value(u"home-composer"_qs)), .services = std::move(services)});
 }
 
 } // namespace quorl

@@ -10,4 +10,9 @@ namespace quorl {
 
 [[nodiscard]] tk::ViewPtr makeStudioChatPane();
 
+// The home screen's islands over the window's home chat: its conversation (a panel bound to the
+// home chat, without composer or session bar) and its prompt composer.
+[[nodiscard]] tk::ViewPtr makeHomeChatPanel();
+[[nodiscard]] tk::ViewPtr makeHomeComposer();
+
 } // namespace quorl

@@ -6,6 +6,9 @@
 #include "studio_process_test.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,19 @@ protected:
         xdotool({u"mousemove"_qs, u"640"_qs, u"400"_qs});
         focusTheWindow();
     }
+
+    // curl's answer to a request of the window's debug control server with its token.
+    QString hook(const QString& token, const QString& method, const QString& query)
+    {
+        QProcess curl;
+        curl.start(QStandardPaths::findExecutable(u"curl"_qs),
+                   {u"-s"_qs, u"-X"_qs, method, u"-H"_qs, u"Authorization: Bearer "_qs + token,
+                    m_debugAddress + u"/hook?"_qs + query});
+        EXPECT_TRUE(curl.waitForFinished(20'000));
+        return QString::fromUtf8(curl.readAllStandardOutput());
+    }
+
+    QString m_debugAddress;
 
     QString sessionsFile() const
     {
@@ -57,9 +73,10 @@ TEST_F(HomeWindowTest, ByTabAndEnterAloneATemplateStartsAProjectThatOpens)
         for (int i = 0; i < times; ++i)
             xdotool({u"key"_qs, key});
     };
-    // From the prompt: Generate and "See all projects" (no recent projects yet), then out of the
-    // home into the sidebar: Sign in, New project, Home, Projects, Templates.
-    press(u"Tab"_qs, 7);
+    // From the prompt: the composer's attach and send, "See all projects" (no recent projects
+    // yet), then out of the home into the sidebar: Sign in, New project, Home, Projects,
+    // Templates.
+    press(u"Tab"_qs, 8);
     press(u"Return"_qs, 1);
     ASSERT_TRUE(waitForOutput(u"[studio] templates listed: "_qs)) << m_output.toStdString();
     // On through Publications, Help and Settings, the top bar's search, notifications, theme
@@ -70,6 +87,51 @@ TEST_F(HomeWindowTest, ByTabAndEnterAloneATemplateStartsAProjectThatOpens)
                                   u"/Documents/QuorlProjects/blank_app/quorl/main.quorl"_qs,
                               30'000))
         << m_output.toStdString();
+}
+
+TEST_F(HomeWindowTest, AScriptSendsTheHomeChatAPromptOverDebugControlAndReadsTheAnswer)
+{
+    if (QStandardPaths::findExecutable(u"curl"_qs).isEmpty())
+        GTEST_SKIP() << "curl is not installed";
+    startEditor({}, {{u"QUORL_DEBUG_CONTROL"_qs, u"1"_qs},
+                     {u"QUORL_TEST_AGENT"_qs, QStringLiteral(DEMO_SCENARIO)}});
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/home.quorl"_qs)) << m_output.toStdString();
+    ASSERT_TRUE(waitForOutput(u".token\n"_qs)) << m_output.toStdString();
+    const QRegularExpressionMatch where =
+        QRegularExpression(u"listening on (http://127\\.0\\.0\\.1:\\d+) .*; token in (\\S+)"_qs)
+            .match(m_output);
+    ASSERT_TRUE(where.hasMatch()) << m_output.toStdString();
+    m_debugAddress = where.captured(1);
+    QFile tokenFile(where.captured(2));
+    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
+    const QString token = QString::fromUtf8(tokenFile.readAll()).trimmed();
+
+    EXPECT_EQ(hook(token, u"GET"_qs, u"name=chat.send&text=hi"_qs).contains(u"sent"_qs), false)
+        << "a hook that changes state answers only POST";
+    EXPECT_EQ(hook(token, u"POST"_qs, u"name=chat.send&text=hi"_qs), u"sent: hi");
+    QString state;
+    QDeadlineTimer deadline(20'000);
+    while (!deadline.hasExpired() && !state.contains(u"Here is a page for **hi**"_qs)) {
+        testing::processEventsFor(200);
+        state = hook(token, u"GET"_qs, u"name=chat.state"_qs);
+    }
+    EXPECT_TRUE(state.startsWith(u"{\"surface\":\"home\""_qs)) << state.toStdString();
+    EXPECT_TRUE(state.contains(u"Here is a page for **hi**"_qs))
+        << "the answer the home conversation shows: " << state.toStdString();
+
+    // Typed by keyboard, the follow-up goes as typed: the field was emptied by the send, and
+    // the conversation's chat takes it to the agent.
+    focusTheWindow();
+    xdotool({u"type"_qs, u"--delay"_qs, u"40"_qs, u"make it blue"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    QDeadlineTimer followUp(20'000);
+    while (!followUp.hasExpired() &&
+           !state.contains(u"Done with the second request: make it blue."_qs)) {
+        testing::processEventsFor(200);
+        state = hook(token, u"GET"_qs, u"name=chat.state"_qs);
+    }
+    EXPECT_TRUE(state.contains(u"Done with the second request: make it blue."_qs))
+        << state.toStdString();
 }
 
 } // namespace

@@ -52,11 +52,14 @@ protected:
 
     void TearDown() override { stopEditor(); }
 
-    // Starts the editor with this test's home folder; the tests type English, and the palette
-    // and the prompt are searched in the language they show.
-    void startEditor(const QStringList& arguments = {})
+    // Starts the editor with this test's home folder and the given environment settings; the
+    // tests type English, and the palette and the prompt are searched in the language they show.
+    void startEditor(const QStringList& arguments = {},
+                     const QList<std::pair<QString, QString>>& settings = {})
     {
         QProcessEnvironment environment = windowProgramEnvironment(m_screen);
+        for (const auto& [name, value] : settings)
+            environment.insert(name, value);
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("QUORL_STARTUP_TRACE"), QStringLiteral("1"));
         environment.remove(QStringLiteral("QUORL_SHELL_DIR"));

@@ -1,5 +1,7 @@
 #include "agent_chat/chat_message_list.h"
 
+#include "agent_chat/agent_status_view.h"
+
 #include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/path_text.h"
@@ -181,9 +183,13 @@ tk::ViewPtr ChatMessageTile::buildNative(tk::BuildContext& context) const
     // An agent message with nothing to show yet takes no room.
     if (blocks.empty())
         return tk::SizedBox::shrink();
-    return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
-                                 .crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                 .children = std::move(blocks)});
+    // While the agent works on this message its height only grows, so the list does not jump
+    // as blocks are replaced; it eases back to the content once the turn ends.
+    return tk::make<StableHeight>(
+        {.active = m_props.native,
+         .child = tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                        .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                        .children = std::move(blocks)})});
 }
 
 tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
@@ -204,14 +210,21 @@ tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
     const std::optional<ChatAuthorBrand> brand = m_props.brand;
     const QString userLabel = m_props.userLabel;
     const QString backendId = m_props.backendId;
+    const QString keyScope = m_props.keyScope;
     return tk::make<tk::ListView>({
         .options = {.reverse = true, .controller = m_props.scrollController},
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 8}),
         .delegate = tk::SliverChildDelegate::builderOf(
             [messages, registry, expanded, onAction, cards, count, markup, phaseActive, brand,
-             userLabel, backendId](tk::BuildContext&, int index) -> tk::ViewPtr {
+             userLabel, backendId, keyScope](tk::BuildContext&, int index) -> tk::ViewPtr {
                 const AgentChatMessage& message = messages[std::size_t(count - 1 - index)];
-                return tk::make<ChatMessageTile>({.key = tk::valueKey(Value(message.id)),
+                // Newest first: a new message moves every tile one place up, and a window-wide
+                // key takes the tile's element (its state) along.
+                const tk::KeyPtr key =
+                    keyScope.isEmpty()
+                        ? tk::valueKey(Value(message.id))
+                        : tk::globalValueKey(u"chat-message/"_qs + keyScope + u'/' + message.id);
+                return tk::make<ChatMessageTile>({.key = key,
                                                   .message = message,
                                                   .registry = registry,
                                                   .expanded = expanded,

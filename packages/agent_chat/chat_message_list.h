@@ -77,6 +77,10 @@ public:
         std::optional<ChatAuthorBrand> brand{};
         QString userLabel = u"You"_qs;
         QString backendId{};
+        // Unique per list on screen: the tiles take window-wide keys in it, so a tile keeps its
+        // own state (an opened thinking block, a card's choice) while newer messages push it
+        // up. Empty: keys of the list's own, which a new message moves to other tiles.
+        QString keyScope{};
     };
     TK_VIEW_CLASS(ChatMessageList)
     TK_VIEW_FACTORY(ChatMessageList)

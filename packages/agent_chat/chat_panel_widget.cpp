@@ -17,6 +17,7 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
+#include "agent_chat/screenshot_saver.h"
 #include "agent_chat/terminal_model.h"
 #include "agent_chat/terminal_view.h"
 #include "agent_chat/tool_blocks.h"
@@ -185,8 +186,29 @@ public:
             chatToolRenderers(m_agent), genericToolRenderer([this](const QString& action) {
                 return m_controller && m_controller->handleAction(action);
             }));
+        // A bound panel leaves the controller the home chat's own send handler, which forwards
+        // to the bridge.
+        AgentChatPanelController::SendHandler hostHandler = m_controller->sendHandler;
+        const void* hostHandlerOwner = m_controller->sendHandlerOwner;
         m_sendPath = std::make_unique<ChatSendPath>(m_agent, *m_controller, *m_attachments,
                                                     std::move(hooks));
+        if (services.onBindPanel) {
+            m_controller->sendHandler = std::move(hostHandler);
+            m_controller->sendHandlerOwner = hostHandlerOwner;
+            services.onBindPanel(ChatPanelBridge{
+                .send = [this, alive](QString text) -> Task<bool> {
+                    if (!alive.alive() || !m_sendPath)
+                        co_return false;
+                    auto submitting = m_sendPath->submit(std::move(text));
+                    co_return co_await std::move(submitting);
+                },
+                .handleAction =
+                    [this, alive](const QString& action) {
+                        return alive.alive() && m_sendPath &&
+                               m_sendPath->handleComposerAction(action);
+                    },
+            });
+        }
         m_draft.setText(m_controller->draft());
         m_draftEdited = m_draft.addListener([this] {
             if (m_controller && m_draft.text() != m_controller->draft())
@@ -223,22 +245,23 @@ public:
         if (services.projectRootChanges)
             m_projectRootChanged =
                 services.projectRootChanges->addListener([this] { restartAgentLog(); });
-        registerChatDebugHooks({
-            .server = services.debugControl,
-            .backendId = [agent = m_agent]() -> std::optional<QString> {
-                return agent->backendId();
-            },
-            .attachments = m_attachments,
-            .controller = m_controller,
-            .pendingConsent = services.pendingConsent,
-            .projectRoot = services.hooks.projectRoot,
-            .switchBackend =
-                [this, alive](const QString& id) {
-                    if (alive.alive())
-                        switchBackend(id);
+        if (!services.onBindPanel)
+            registerChatDebugHooks({
+                .server = services.debugControl,
+                .backendId = [agent = m_agent]() -> std::optional<QString> {
+                    return agent->backendId();
                 },
-            .surface = u"studio"_qs,
-        });
+                .attachments = m_attachments,
+                .controller = m_controller,
+                .pendingConsent = services.pendingConsent,
+                .projectRoot = services.hooks.projectRoot,
+                .switchBackend =
+                    [this, alive](const QString& id) {
+                        if (alive.alive())
+                            switchBackend(id);
+                    },
+                .surface = u"studio"_qs,
+            });
     }
 
     void didChangeDependencies() override
@@ -250,7 +273,10 @@ public:
     void dispose() override
     {
         m_noteTimer.cancel();
-        removeChatDebugHooks(view().props().services.debugControl, m_controller);
+        if (view().props().services.onBindPanel)
+            view().props().services.onBindPanel(std::nullopt);
+        else
+            removeChatDebugHooks(view().props().services.debugControl, m_controller);
         m_projectRootChanged = {};
         m_terminalOutput = {};
         if (m_agentLog)
@@ -275,13 +301,15 @@ public:
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
-        std::vector<tk::ViewPtr> column = sessionViews();
+        const ChatPanelServices& services = view().props().services;
+        std::vector<tk::ViewPtr> column =
+            services.embedded ? std::vector<tk::ViewPtr>() : sessionViews();
         const bool terminalShown = m_terminal && m_controller->showsTerminal();
         if (terminalShown && std::exchange(m_focusTerminal, false))
             postFrame([this] { m_terminalFocus->requestFocus(); });
         if (terminalShown)
             column.push_back(tk::make<tk::Expanded>(
-                {.child = tk::make<QuorlTerminalView>({
+                {.child = tk::make<ChatTerminalView>({
                      .model = m_terminal.get(),
                      .clipboardText =
                          [] {
@@ -305,6 +333,7 @@ public:
                      .brand = chatAuthorBrandOf(m_agent->backendId()),
                      .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
                      .backendId = m_agent->backendId(),
+                     .keyScope = m_messageKeyScope,
                  })}));
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
@@ -313,6 +342,8 @@ public:
         }));
         if (!m_note.isEmpty())
             column.push_back(noteLine());
+        if (services.onBindPanel)
+            return panelBody(std::move(column));
         if (tk::ViewPtr notice = agentNotice())
             column.push_back(std::move(notice));
         if (std::optional<AgentPermissionRequest> request = m_controller->pendingPermission())
@@ -325,14 +356,25 @@ public:
                     },
             }));
         column.push_back(composer());
-        return tk::make<ChatPanelScope>(
-            {.controller = m_controller,
-             .child = tk::make<tk::Container>(
-                 {.color = chatColors().backgroundSurface,
-                  .child = tk::make<tk::Column>({.children = std::move(column)})})});
+        return panelBody(std::move(column));
     }
 
 private:
+    tk::ViewPtr panelBody(std::vector<tk::ViewPtr> column)
+    {
+        tk::ViewPtr body = tk::make<tk::Column>({.children = std::move(column)});
+        if (view().props().services.embedded && !view().props().services.onBindPanel)
+            body = tk::make<tk::Center>(
+                {.child = tk::make<tk::ConstrainedBox>(
+                     {.constraints = tk::BoxConstraints{.maxWidth = 760}, .child = body})});
+        return tk::make<ChatPanelScope>(
+            {.controller = m_controller,
+             .child = tk::make<tk::Container>({.color = view().props().services.embedded
+                                                            ? tk::Color::transparent()
+                                                            : chatColors().backgroundSurface,
+                                               .child = std::move(body)})});
+    }
+
     // The back-end's terminal session as a terminal model, made once per back-end: what the
     // person types goes to the session, the session's output to the screen.
     void wireSessionTerminal()
@@ -342,7 +384,7 @@ private:
         if (!session || m_terminal)
             return;
         const std::shared_ptr<AgentInterface> agent = m_agent;
-        m_terminal = std::make_unique<TerminalModel>(
+        m_terminal = std::make_unique<ChatTerminalModel>(
             [agent](const QByteArray& bytes) {
                 if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
                     now->write(bytes);
@@ -358,7 +400,7 @@ private:
         m_terminal->resize(400, 50);
         m_terminalOutput = session->output().listen([this](const QByteArray& bytes) {
             if (m_terminal)
-                m_terminal->write(terminalText(bytes));
+                m_terminal->write(chatTerminalText(bytes));
         });
     }
 
@@ -500,7 +542,7 @@ private:
         GalleryImage image{.bytes = **bytes, .caption = QString()};
         if (const std::optional<QString> name = images->nameFor(url))
             image.saveName = *name;
-        showImageGallery(context(), {std::move(image)}, 0);
+        showImageGallery(context(), {std::move(image)}, 0, savePngToDisk);
     }
 
     Task<> loadMessageScreen()
@@ -834,13 +876,15 @@ private:
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
     std::unique_ptr<AgentLogWriter> m_agentLog;
-    std::unique_ptr<TerminalModel> m_terminal;
+    std::unique_ptr<ChatTerminalModel> m_terminal;
     // The terminal takes the keyboard once it is on screen.
     bool m_focusTerminal = false;
     tk::FocusNodePtr m_terminalFocus =
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"chat terminal"_qs});
     Subscription m_terminalOutput;
     Subscription m_projectRootChanged;
+    // This panel's own, for its tiles' window-wide keys.
+    const QString m_messageKeyScope = QString::number(quintptr(this), 16);
     LifetimeToken m_lifetime;
 };
 

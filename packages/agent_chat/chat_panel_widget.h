@@ -8,6 +8,7 @@
 // makeChatPanelWidget() is the one call a window makes. The panel makes its own controller
 // unless it is given one (then the giver keeps it). Engine thread only.
 
+#include "agent_chat/chat_panel_bridge.h"
 #include "agent_chat/chat_send_path.h"
 #include "async/stream.h"
 #include "mcp_tools/tool_call_event.h"
@@ -64,6 +65,13 @@ struct ChatPanelServices {
     // The environment whose debug control switch turns the agent log on; the process's when
     // absent.
     std::function<QProcessEnvironment()> environment;
+    // The panel sits inside another screen: no session bar, no background of its own.
+    bool embedded = false;
+    // A home chat that sends through the panel: when set, the panel hands it its send path
+    // (binding on start, unbinding at the end) instead of installing it in the controller, and
+    // shows no agent notice and no composer, since the home screen's composer stands in for
+    // them. Its debug hooks are the home composer's then.
+    ChatPanelBinder onBindPanel;
 };
 
 // The text shown in place of the chat when no agent is registered.

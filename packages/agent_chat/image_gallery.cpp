@@ -175,7 +175,7 @@ private:
                 {.top = at.closeTop + kButtonSpan,
                  .right = at.buttonsRight,
                  .child = roundButton(
-                     u"gallery-save"_qs, chat_glyphs::download(), [this, ru] { save(ru); },
+                     u"gallery-save"_qs, chat_glyphs::download(), [this, ru] { (void)save(ru); },
                      ru ? u"Нажмите, чтобы сохранить PNG"_qs : u"Tap to save PNG"_qs)}));
         if (!m_saveNote.isEmpty())
             layers.push_back(tk::make<tk::Positioned>(
@@ -256,11 +256,14 @@ private:
             navigator->pop();
     }
 
-    void save(bool ru)
+    Task<> save(bool ru)
     {
         const GalleryImage& image = view().props().images[std::size_t(m_index)];
-        const Result<std::optional<QString>> saved =
-            view().props().saver(image.bytes, image.saveName);
+        const tk::StateAnchor alive = anchor();
+        auto saving = view().props().saver(image.bytes, image.saveName);
+        const Result<std::optional<QString>> saved = co_await std::move(saving);
+        if (!alive.mounted())
+            co_return;
         QString text;
         if (!saved)
             text = (ru ? u"Не удалось сохранить: "_qs : u"Could not save: "_qs) +

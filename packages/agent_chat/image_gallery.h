@@ -5,6 +5,7 @@
 // around the picture to close, and a save button where the host can save a PNG. Engine thread
 // only.
 
+#include "async/task.h"
 #include "base/result.h"
 #include "toolkit/foundation/geometry.h"
 #include "toolkit/widgets/component.h"
@@ -25,9 +26,9 @@ struct GalleryImage {
 };
 
 // Saves the bytes under a name the person chooses; answers the path, or none when cancelled, or
-// an error.
-using GallerySaver = std::function<Result<std::optional<QString>>(const QByteArray& bytes,
-                                                                  const QString& suggestedName)>;
+// an error (savePngToDisk, screenshot_saver.h).
+using GallerySaver =
+    std::function<Task<Result<std::optional<QString>>>(QByteArray bytes, QString suggestedName)>;
 
 // Where the gallery's parts go in a box of `box` for a picture of `picture` pixels (none while
 // unmeasured): the picture's rectangle, the chevrons' distance from the sides, the caption

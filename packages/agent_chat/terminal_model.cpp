@@ -6,7 +6,7 @@
 
 namespace quorl {
 
-struct TerminalModel::Vt {
+struct ChatTerminalModel::Vt {
     VTerm* term = nullptr;
     VTermScreen* screen = nullptr;
     ~Vt()
@@ -20,39 +20,39 @@ namespace {
 
 void outputToSession(const char* bytes, size_t length, void* user)
 {
-    auto* model = static_cast<TerminalModel::Output*>(user);
+    auto* model = static_cast<ChatTerminalModel::Output*>(user);
     if (*model)
         (*model)(QByteArray(bytes, qsizetype(length)));
 }
 
-VTermKey vtermKey(TerminalModel::Key key)
+VTermKey vtermKey(ChatTerminalModel::Key key)
 {
     switch (key) {
-    case TerminalModel::Key::enter:
+    case ChatTerminalModel::Key::enter:
         return VTERM_KEY_ENTER;
-    case TerminalModel::Key::tab:
+    case ChatTerminalModel::Key::tab:
         return VTERM_KEY_TAB;
-    case TerminalModel::Key::backspace:
+    case ChatTerminalModel::Key::backspace:
         return VTERM_KEY_BACKSPACE;
-    case TerminalModel::Key::escape:
+    case ChatTerminalModel::Key::escape:
         return VTERM_KEY_ESCAPE;
-    case TerminalModel::Key::up:
+    case ChatTerminalModel::Key::up:
         return VTERM_KEY_UP;
-    case TerminalModel::Key::down:
+    case ChatTerminalModel::Key::down:
         return VTERM_KEY_DOWN;
-    case TerminalModel::Key::left:
+    case ChatTerminalModel::Key::left:
         return VTERM_KEY_LEFT;
-    case TerminalModel::Key::right:
+    case ChatTerminalModel::Key::right:
         return VTERM_KEY_RIGHT;
-    case TerminalModel::Key::home:
+    case ChatTerminalModel::Key::home:
         return VTERM_KEY_HOME;
-    case TerminalModel::Key::end:
+    case ChatTerminalModel::Key::end:
         return VTERM_KEY_END;
-    case TerminalModel::Key::pageUp:
+    case ChatTerminalModel::Key::pageUp:
         return VTERM_KEY_PAGEUP;
-    case TerminalModel::Key::pageDown:
+    case ChatTerminalModel::Key::pageDown:
         return VTERM_KEY_PAGEDOWN;
-    case TerminalModel::Key::del:
+    case ChatTerminalModel::Key::del:
         return VTERM_KEY_DEL;
     }
     return VTERM_KEY_NONE;
@@ -80,7 +80,7 @@ int screenDamaged(VTermRect, void* user)
 
 } // namespace
 
-QString terminalText(const QByteArray& bytes)
+QString chatTerminalText(const QByteArray& bytes)
 {
     // Private graphics renditions ("ESC [ > 4 ; 2 m") mean nothing to this terminal.
     QByteArray kept;
@@ -103,7 +103,7 @@ QString terminalText(const QByteArray& bytes)
     return decoder(kept);
 }
 
-TerminalModel::TerminalModel(Output output, Resized resized)
+ChatTerminalModel::ChatTerminalModel(Output output, Resized resized)
     : m_vt(std::make_unique<Vt>())
     , m_output(std::move(output))
     , m_resized(std::move(resized))
@@ -121,9 +121,9 @@ TerminalModel::TerminalModel(Output output, Resized resized)
     vterm_screen_reset(m_vt->screen, 1);
 }
 
-TerminalModel::~TerminalModel() = default;
+ChatTerminalModel::~ChatTerminalModel() = default;
 
-void TerminalModel::resize(int columns, int rows)
+void ChatTerminalModel::resize(int columns, int rows)
 {
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
@@ -134,25 +134,25 @@ void TerminalModel::resize(int columns, int rows)
         m_resized(columns, rows);
 }
 
-void TerminalModel::write(const QString& text)
+void ChatTerminalModel::write(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     vterm_input_write(m_vt->term, bytes.constData(), size_t(bytes.size()));
     vterm_screen_flush_damage(m_vt->screen);
 }
 
-void TerminalModel::sendKey(Key key, bool ctrl, bool shift, bool alt)
+void ChatTerminalModel::sendKey(Key key, bool ctrl, bool shift, bool alt)
 {
     vterm_keyboard_key(m_vt->term, vtermKey(key), modifiers(ctrl, shift, alt));
 }
 
-void TerminalModel::sendText(const QString& text, bool ctrl, bool alt)
+void ChatTerminalModel::sendText(const QString& text, bool ctrl, bool alt)
 {
     for (const char32_t c : text.toUcs4())
         vterm_keyboard_unichar(m_vt->term, c, modifiers(ctrl, false, alt));
 }
 
-void TerminalModel::paste(const QString& text)
+void ChatTerminalModel::paste(const QString& text)
 {
     // Brackets only when the program asked for them (libvterm knows the mode).
     vterm_keyboard_start_paste(m_vt->term);
@@ -162,7 +162,7 @@ void TerminalModel::paste(const QString& text)
     vterm_keyboard_end_paste(m_vt->term);
 }
 
-QStringList TerminalModel::screenLines() const
+QStringList ChatTerminalModel::screenLines() const
 {
     QStringList lines;
     for (int row = 0; row < m_rows; ++row) {
@@ -186,14 +186,14 @@ QStringList TerminalModel::screenLines() const
     return lines;
 }
 
-int TerminalModel::cursorRow() const
+int ChatTerminalModel::cursorRow() const
 {
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vt->term), &position);
     return position.row;
 }
 
-int TerminalModel::cursorColumn() const
+int ChatTerminalModel::cursorColumn() const
 {
     VTermPos position;
     vterm_state_get_cursorpos(vterm_obtain_state(m_vt->term), &position);

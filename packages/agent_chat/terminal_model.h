@@ -1,6 +1,6 @@
 #pragma once
 
-// TerminalModel: the chat's character terminal over libvterm: the screen the session's output
+// ChatTerminalModel: the chat's character terminal over libvterm: the screen the session's output
 // draws, and the keys and pastes the person types, encoded as the program asked (application
 // cursor keys, bracketed paste only once the program turned it on). Everything the terminal sends
 // back (typed keys, answers to the program's queries) leaves through the output callback; every
@@ -18,9 +18,9 @@ namespace quorl {
 
 // The text of a session's output bytes: UTF-8 with malformed sequences as U+FFFD, private
 // graphics-rendition sequences (CSI > ... m) dropped.
-[[nodiscard]] QString terminalText(const QByteArray& bytes);
+[[nodiscard]] QString chatTerminalText(const QByteArray& bytes);
 
-class TerminalModel {
+class ChatTerminalModel {
 public:
     using Output = std::function<void(const QByteArray& bytes)>;
     using Resized = std::function<void(int columns, int rows)>;
@@ -41,10 +41,10 @@ public:
         del
     };
 
-    TerminalModel(Output output, Resized resized);
-    ~TerminalModel();
-    TerminalModel(const TerminalModel&) = delete;
-    TerminalModel& operator=(const TerminalModel&) = delete;
+    ChatTerminalModel(Output output, Resized resized);
+    ~ChatTerminalModel();
+    ChatTerminalModel(const ChatTerminalModel&) = delete;
+    ChatTerminalModel& operator=(const ChatTerminalModel&) = delete;
 
     void resize(int columns, int rows);
     int columns() const { return m_columns; }

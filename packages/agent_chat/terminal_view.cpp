@@ -18,7 +18,7 @@
 
 namespace quorl {
 
-bool sendKeyToTerminal(TerminalModel& model, std::uint64_t logical, const QString& character,
+bool sendKeyToTerminal(ChatTerminalModel& model, std::uint64_t logical, const QString& character,
                        int modifiers)
 {
     using K = tk::LogicalKeyboardKey;
@@ -27,16 +27,23 @@ bool sendKeyToTerminal(TerminalModel& model, std::uint64_t logical, const QStrin
     const bool alt = modifiers & tk::kAltModifier;
     struct Named {
         std::uint64_t logical;
-        TerminalModel::Key key;
+        ChatTerminalModel::Key key;
     };
     static const Named named[] = {
-        {K::enter, TerminalModel::Key::enter},       {K::numpadEnter, TerminalModel::Key::enter},
-        {K::tab, TerminalModel::Key::tab},           {K::backspace, TerminalModel::Key::backspace},
-        {K::escape, TerminalModel::Key::escape},     {K::arrowUp, TerminalModel::Key::up},
-        {K::arrowDown, TerminalModel::Key::down},    {K::arrowLeft, TerminalModel::Key::left},
-        {K::arrowRight, TerminalModel::Key::right},  {K::home, TerminalModel::Key::home},
-        {K::end, TerminalModel::Key::end},           {K::pageUp, TerminalModel::Key::pageUp},
-        {K::pageDown, TerminalModel::Key::pageDown}, {K::del, TerminalModel::Key::del},
+        {K::enter, ChatTerminalModel::Key::enter},
+        {K::numpadEnter, ChatTerminalModel::Key::enter},
+        {K::tab, ChatTerminalModel::Key::tab},
+        {K::backspace, ChatTerminalModel::Key::backspace},
+        {K::escape, ChatTerminalModel::Key::escape},
+        {K::arrowUp, ChatTerminalModel::Key::up},
+        {K::arrowDown, ChatTerminalModel::Key::down},
+        {K::arrowLeft, ChatTerminalModel::Key::left},
+        {K::arrowRight, ChatTerminalModel::Key::right},
+        {K::home, ChatTerminalModel::Key::home},
+        {K::end, ChatTerminalModel::Key::end},
+        {K::pageUp, ChatTerminalModel::Key::pageUp},
+        {K::pageDown, ChatTerminalModel::Key::pageDown},
+        {K::del, ChatTerminalModel::Key::del},
     };
     for (const Named& entry : named) {
         if (entry.logical == logical) {
@@ -64,9 +71,9 @@ constexpr double kInset = 8.0;
 
 } // namespace
 
-tk::ViewPtr QuorlTerminalView::build(tk::BuildContext&) const
+tk::ViewPtr ChatTerminalView::build(tk::BuildContext&) const
 {
-    TerminalModel* model = m_props.model;
+    ChatTerminalModel* model = m_props.model;
     const std::function<QString()> clipboard = m_props.clipboardText;
     return tk::make<tk::Focus>({
         .key = tk::valueKey(Value(u"chat-terminal"_qs)),
@@ -99,7 +106,7 @@ tk::ViewPtr QuorlTerminalView::build(tk::BuildContext&) const
     });
 }
 
-tk::ViewPtr QuorlTerminalView::screenOf(TerminalModel* model)
+tk::ViewPtr ChatTerminalView::screenOf(ChatTerminalModel* model)
 {
     std::vector<tk::ViewPtr> lines;
     if (model)
@@ -121,9 +128,9 @@ tk::ViewPtr QuorlTerminalView::screenOf(TerminalModel* model)
          })});
 }
 
-tk::KeyEventResult QuorlTerminalView::keyOf(TerminalModel* model,
-                                            const std::function<QString()>& clipboard,
-                                            const tk::KeyEvent& event)
+tk::KeyEventResult ChatTerminalView::keyOf(ChatTerminalModel* model,
+                                           const std::function<QString()>& clipboard,
+                                           const tk::KeyEvent& event)
 {
     if (!model || event.kind == tk::KeyEventKind::up)
         return tk::KeyEventResult::ignored;
@@ -142,4 +149,4 @@ tk::KeyEventResult QuorlTerminalView::keyOf(TerminalModel* model,
 
 } // namespace quorl
 
-TK_DEFINE_VIEW_FACTORY(quorl::QuorlTerminalView)
+TK_DEFINE_VIEW_FACTORY(quorl::ChatTerminalView)

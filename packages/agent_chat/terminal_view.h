@@ -1,6 +1,6 @@
 #pragma once
 
-// QuorlTerminalView: a TerminalModel's screen in a monospace face, and the keyboard into it:
+// ChatTerminalView: a ChatTerminalModel's screen in a monospace face, and the keyboard into it:
 // Enter, Tab, Backspace, Escape, arrows, Home/End, Page Up/Down and Delete as their terminal
 // keys, typed characters as text, Ctrl+letter as its control code, Ctrl+Shift+V as a paste
 // (bracketed once the program asked). When laid out it resizes the model to the rows and columns
@@ -17,26 +17,26 @@ struct KeyEvent;
 
 namespace quorl {
 
-class TerminalModel;
+class ChatTerminalModel;
 
 // Hands one key event to the model; answers whether it was the terminal's.
-[[nodiscard]] bool sendKeyToTerminal(TerminalModel& model, std::uint64_t logical,
+[[nodiscard]] bool sendKeyToTerminal(ChatTerminalModel& model, std::uint64_t logical,
                                      const QString& character, int modifiers);
 
-class QuorlTerminalView final : public tk::StatelessView {
+class ChatTerminalView final : public tk::StatelessView {
 public:
     struct Props {
         tk::KeyPtr key{};
-        TerminalModel* model = nullptr;
+        ChatTerminalModel* model = nullptr;
         // Reads the clipboard's text for a paste.
         std::function<QString()> clipboardText{};
         bool autofocus = true;
         // The keyboard's node, when the owner moves the focus there.
         tk::FocusNodePtr focusNode{};
     };
-    TK_VIEW_CLASS(QuorlTerminalView)
-    TK_VIEW_FACTORY(QuorlTerminalView)
-    explicit QuorlTerminalView(Props props)
+    TK_VIEW_CLASS(ChatTerminalView)
+    TK_VIEW_FACTORY(ChatTerminalView)
+    explicit ChatTerminalView(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
     {}
@@ -44,8 +44,9 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) const override;
 
 private:
-    static tk::ViewPtr screenOf(TerminalModel* model);
-    static tk::KeyEventResult keyOf(TerminalModel* model, const std::function<QString()>& clipboard,
+    static tk::ViewPtr screenOf(ChatTerminalModel* model);
+    static tk::KeyEventResult keyOf(ChatTerminalModel* model,
+                                    const std::function<QString()>& clipboard,
                                     const tk::KeyEvent& event);
 
     Props m_props;

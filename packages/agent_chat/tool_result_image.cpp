@@ -2,6 +2,7 @@
 
 #include "agent_chat/chat_style.h"
 #include "agent_chat/image_gallery.h"
+#include "agent_chat/screenshot_saver.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/images/image_provider.h"
@@ -84,7 +85,7 @@ private:
     void enlarge()
     {
         if (mounted() && m_bytes)
-            showImageGallery(context(), {GalleryImage{*m_bytes, QString()}}, 0);
+            showImageGallery(context(), {GalleryImage{*m_bytes, QString()}}, 0, savePngToDisk);
     }
 
     void decode()

@@ -8,6 +8,7 @@
 #include "editor/service_turns.h"
 
 #include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_panel_controller.h"
 #include "base/value_map.h"
 #include "editor_core/home_session_store.h"
 #include "engine/engine_context.h"
@@ -174,17 +175,20 @@ TEST_F(HomeGenerationTest, TheHomeChatSendsCommandsAndPromptsAndKeepsBadActionsH
     HomeChat chat({.agent = [agent] { return agent; },
                    .attachments = attachments,
                    .startGeneration = [&](const QString& text) { generations << text; },
-                   .selectBackend = [&](const QString& id) {
-                       backends << id;
-                       return true;
-                   },
-                   .otherAction = {}});
+                   .selectBackend =
+                       [&](const QString& id) {
+                           backends << id;
+                           return true;
+                       }});
     run([](HomeChat& chat) -> Task<bool> {
         auto sending = chat.send(u"/help"_qs);
-        co_await std::move(sending);
+        const bool command = co_await std::move(sending);
         auto prompting = chat.send(u"Make a shop"_qs);
-        co_await std::move(prompting);
-        co_return true;
+        const bool prompt = co_await std::move(prompting);
+        auto blank = chat.send(u"  "_qs);
+        const bool blankTaken = co_await std::move(blank);
+        const bool asExpected = command && prompt && !blankTaken;
+        co_return asExpected;
     }(chat));
     EXPECT_EQ(agent->slashCommandsSent, QStringList{u"/help"_qs});
     EXPECT_EQ(generations, QStringList{u"Make a shop"_qs});
@@ -202,25 +206,63 @@ TEST_F(HomeGenerationTest, TheHomeChatSendsCommandsAndPromptsAndKeepsBadActionsH
     EXPECT_FALSE(chat.handleAction(u"chat:unknown"_qs));
 
     // A full panel takes everything while bound.
-    struct Panel : HomeChatPanel {
-        QStringList seen;
-        void send(const QString& text) override { seen << u"send " + text; }
-        bool handleAction(const QString& action) override
-        {
-            seen << u"action " + action;
-            return true;
-        }
-    };
-    auto panel = std::make_shared<Panel>();
-    chat.bindPanel(panel);
+    QStringList seen;
+    chat.bindPanel(ChatPanelBridge{
+        .send = [&seen](QString text) -> Task<bool> {
+            seen << u"send "_qs + text;
+            co_return true;
+        },
+        .handleAction =
+            [&seen](const QString& action) {
+                seen << u"action "_qs + action;
+                return true;
+            },
+    });
     run([](HomeChat& chat) -> Task<bool> {
         auto sending = chat.send(u"/help"_qs);
-        co_await std::move(sending);
-        co_return true;
+        co_return co_await std::move(sending);
     }(chat));
     EXPECT_TRUE(chat.handleAction(u"agent-backend:claude"_qs));
-    EXPECT_EQ(panel->seen, (QStringList{u"send /help"_qs, u"action agent-backend:claude"_qs}));
+    EXPECT_EQ(seen, (QStringList{u"send /help"_qs, u"action agent-backend:claude"_qs}));
     EXPECT_EQ(backends.size(), 1);
+}
+
+TEST_F(HomeGenerationTest, TheHomeComposersDraftLeavesOnceTakenAndComesBackWhenRefused)
+{
+    auto agent = std::make_shared<HomeAgent>(false);
+    QStringList generations;
+    HomeChat chat({.agent = [agent] { return agent; },
+                   .attachments = {},
+                   .startGeneration = [&](const QString& text) { generations << text; },
+                   .selectBackend = {}});
+    AgentChatPanelController& controller = chat.controller();
+    EXPECT_EQ(&controller, &chat.controller()) << "made once and kept";
+    const auto sendDraft = [&](const QString& text) {
+        controller.setDraft(text);
+        run([](AgentChatPanelController& c) -> Task<bool> {
+            auto sending = c.send();
+            co_await std::move(sending);
+            co_return true;
+        }(controller));
+    };
+
+    sendDraft(u"  a todo app "_qs);
+    EXPECT_EQ(generations, QStringList{u"a todo app"_qs});
+    EXPECT_EQ(controller.draft(), u"") << "a prompt that started a session leaves the field";
+
+    // A bound panel that refuses the text: it comes back to the field.
+    chat.bindPanel(ChatPanelBridge{.send = [](QString) -> Task<bool> { co_return false; },
+                                   .handleAction = [](const QString&) { return false; }});
+    sendDraft(u"again"_qs);
+    EXPECT_EQ(controller.draft(), u"again");
+    EXPECT_EQ(generations.size(), 1);
+
+    // A panel that had put its own handler in goes; the home chat's comes back with the unbinding.
+    controller.sendHandler = {};
+    controller.sendHandlerOwner = nullptr;
+    chat.bindPanel(std::nullopt);
+    sendDraft(u"third"_qs);
+    EXPECT_EQ(generations, (QStringList{u"a todo app"_qs, u"third"_qs}));
 }
 
 TEST_F(HomeGenerationTest, ServiceTurnsWaitRetryFourTimesAndDropTheFifthRefusal)

@@ -14,6 +14,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/navigator.h"
@@ -98,6 +99,46 @@ TEST(ChatBlocksTest, ThinkingOpensOnATapAndAnEmptyAgentTileTakesNoRoom)
     t.tap(Finder::byType<ThinkingBlockWidget>());
     t.pump();
     EXPECT_TRUE(t.findAll(Finder::byText(QString(80, u'r') + u"…"_qs)).empty());
+}
+
+TEST(ChatMessageListTest, ATilesOwnStateStaysWhenNewMessagesArriveAndTheNewestShows)
+{
+    tk::ViewTester t;
+    BlockRendererRegistry registry;
+    AgentChatMessage thinking(u"m1"_qs, AgentMessageRole::agent, QString());
+    thinking.blocks = {AgentThinkingBlock{u"t1"_qs, QString(90, u'r'), false}};
+    const auto show = [&](AgentMessageList messages) {
+        // Rebuilt in place (a page route would keep its first content).
+        t.pumpView(tk::make<tk::AppRoot>(
+                       {.child = tk::make<tk::Material>(
+                            {.child = tk::make<ChatMessageList>({.messages = std::move(messages),
+                                                                 .registry = &registry,
+                                                                 .keyScope = u"test"_qs})})}),
+                   tk::Size(520, 420));
+        t.pumpAndSettle();
+    };
+    const QString summary = QString(80, u'r') + u"…"_qs;
+    show({thinking});
+    t.tap(Finder::byType<ThinkingBlockWidget>());
+    t.pump();
+    ASSERT_TRUE(t.findAll(Finder::byText(summary)).empty()) << "opened";
+
+    // Two messages come after it: it stays open, and the list still shows the newest at the
+    // bottom.
+    show({thinking, AgentChatMessage(u"m2"_qs, AgentMessageRole::user, u"next question"_qs)});
+    show({thinking, AgentChatMessage(u"m2"_qs, AgentMessageRole::user, u"next question"_qs),
+          AgentChatMessage(u"m3"_qs, AgentMessageRole::user, u"and another"_qs)});
+    EXPECT_TRUE(t.findAll(Finder::byText(summary)).empty()) << "the thinking stayed open";
+    EXPECT_FALSE(t.findAll(Finder::byText(u"and another"_qs)).empty());
+    double newestBottom = 0;
+    for (tk::Element* element : t.findAll(Finder::byText(u"and another"_qs)))
+        if (auto* box = dynamic_cast<tk::RenderBox*>(element->renderObject());
+            box && box->hasSize())
+            newestBottom = box->transformToRoot()
+                               .transformRect(tk::Rect::fromOffsetAndSize({}, box->size()))
+                               .bottom;
+    const tk::Rect list = t.globalRect(Finder::byType<ChatMessageList>());
+    EXPECT_GT(newestBottom, list.bottom - 60) << "the newest message sits at the bottom";
 }
 
 // --- The panel with the scripted agent

@@ -1,4 +1,5 @@
 #include "agent_chat/image_gallery.h"
+#include "agent_chat/screenshot_saver.h"
 
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
@@ -79,7 +80,14 @@ protected:
         t.pump();
         showImageGallery(*t.element(Finder::byKey(Value(u"host"_qs))), std::move(images), start,
                          std::move(saver));
-        t.pump(Duration::fromMilliseconds(400));
+        settle();
+    }
+    // Frames as a window draws them while the dialog's route runs its transition: one long
+    // frame would only start it.
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            t.pump(Duration::fromMilliseconds(50));
     }
     bool isOpen() const { return !t.findAll(Finder::byKey(Value(u"image-gallery"_qs))).empty(); }
     bool captionIs(const QString& text) const
@@ -97,26 +105,24 @@ TEST_F(GalleryTest, CloseButtonAndAMarginTapClose)
     open({{png(40, 30), QString()}}, 0);
     ASSERT_TRUE(isOpen());
     t.tap(Finder::byKey(Value(u"gallery-close"_qs)));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen());
     open({{png(40, 10), QString()}}, 0);
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
     t.tapAt(tk::Offset(box.center().dx, box.top + 10));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen()) << "a tap above a wide picture";
 }
 
-// Known fault: after a tap on the picture, a tap on the margin no longer closes the gallery
-// (the zoom view seems to move its child on a tap); left for the toolkit's zoom view.
-TEST_F(GalleryTest, DISABLED_AMarginTapAfterATapOnThePictureCloses)
+TEST_F(GalleryTest, AMarginTapAfterATapOnThePictureCloses)
 {
     open({{png(40, 10), QString()}, {png(40, 10), QString()}}, 0);
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
     t.tapAt(box.center());
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_TRUE(isOpen()) << "a tap on the picture";
     t.tapAt(tk::Offset(box.center().dx, box.top + 10));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen());
 }
 
@@ -144,14 +150,14 @@ TEST_F(GalleryTest, KeysStepAndCloseAndTapsOutsideThePictureClose)
     // The centre is on the picture; the corner of the dark margin is not.
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
     t.tapAt(tk::Offset(box.center().dx, box.top + 10));
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen()) << box.left << " " << box.top << " " << box.right << " " << box.bottom;
 
     open({{png(40, 30), QString()}}, 5);
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-next"_qs))).empty());
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-caption"_qs))).empty());
     t.sendKey(tk::LogicalKeyboardKey::escape);
-    t.pump(Duration::fromMilliseconds(400));
+    settle();
     EXPECT_FALSE(isOpen());
 }
 
@@ -161,10 +167,10 @@ TEST_F(GalleryTest, SaveHandsTheBytesToTheSaverAndSaysWhere)
     QString name;
     const QByteArray picture = png(20, 10);
     open({{picture, QString(), u"shot.png"_qs}}, 0,
-         [&](const QByteArray& bytes, const QString& suggested) -> Result<std::optional<QString>> {
+         [&](QByteArray bytes, QString suggested) -> Task<Result<std::optional<QString>>> {
              saved = bytes;
              name = suggested;
-             return std::optional<QString>(u"/tmp/shot.png"_qs);
+             co_return std::optional<QString>(u"/tmp/shot.png"_qs);
          });
     t.tap(Finder::byKey(Value(u"gallery-save"_qs)));
     t.pump();
@@ -172,6 +178,40 @@ TEST_F(GalleryTest, SaveHandsTheBytesToTheSaverAndSaysWhere)
     EXPECT_EQ(name, u"shot.png"_qs);
     EXPECT_FALSE(t.findAll(Finder::byText(u"Screenshot saved: /tmp/shot.png"_qs)).empty());
     EXPECT_TRUE(isOpen());
+}
+
+TEST_F(GalleryTest, AFailedSaveSaysWhyAndACancelledOneSaysNothing)
+{
+    std::optional<Result<std::optional<QString>>> answer =
+        Result<std::optional<QString>>(fail(u"fs.write"_qs, u"disk full"_qs));
+    open({{png(20, 10), QString()}}, 0,
+         [&](QByteArray, QString) -> Task<Result<std::optional<QString>>> { co_return *answer; });
+    t.tap(Finder::byKey(Value(u"gallery-save"_qs)));
+    t.pump();
+    EXPECT_FALSE(t.findAll(Finder::byText(u"Could not save: disk full"_qs)).empty());
+    EXPECT_TRUE(isOpen());
+    t.sendKey(tk::LogicalKeyboardKey::escape);
+    settle();
+    open({{png(20, 10), QString()}}, 0,
+         [](QByteArray, QString) -> Task<Result<std::optional<QString>>> {
+             co_return std::optional<QString>();
+         });
+    t.tap(Finder::byKey(Value(u"gallery-save"_qs)));
+    t.pump();
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-save-note"_qs))).empty());
+    EXPECT_TRUE(isOpen());
+}
+
+TEST(ScreenshotSaverTest, PngIsAddedOnlyWhereTheNameLacksIt)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"/tmp/shot"_qs, u"/tmp/shot.png"_qs},
+        {u"/tmp/shot.png"_qs, u"/tmp/shot.png"_qs},
+        {u"/tmp/SHOT.PNG"_qs, u"/tmp/SHOT.PNG"_qs},
+        {u"/tmp/shot.png.txt"_qs, u"/tmp/shot.png.txt.png"_qs},
+    };
+    for (const auto& [chosen, written] : cases)
+        EXPECT_EQ(pngSavePath(chosen), written) << chosen.toStdString();
 }
 
 } // namespace

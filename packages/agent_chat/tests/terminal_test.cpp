@@ -47,10 +47,10 @@ public:
 TEST(TerminalModelTest, KeysTypedInTheViewReachTheSessionAsTerminalBytes)
 {
     QByteArray sent;
-    TerminalModel model([&](const QByteArray& bytes) { sent += bytes; }, {});
+    ChatTerminalModel model([&](const QByteArray& bytes) { sent += bytes; }, {});
     tk::ViewTester t;
     t.pumpView(tk::make<tk::Material>(
-        {.child = tk::make<QuorlTerminalView>(
+        {.child = tk::make<ChatTerminalView>(
              {.model = &model, .clipboardText = [] { return u"two\nlines"_qs; }})}));
     t.pump();
     using K = tk::LogicalKeyboardKey;
@@ -88,9 +88,9 @@ TEST(TerminalModelTest, KeysTypedInTheViewReachTheSessionAsTerminalBytes)
 TEST(TerminalModelTest, TheScreenShowsOutputAndQueriesAreAnsweredThroughTheSession)
 {
     QByteArray sent;
-    TerminalModel model([&](const QByteArray& bytes) { sent += bytes; }, {});
+    ChatTerminalModel model([&](const QByteArray& bytes) { sent += bytes; }, {});
     model.resize(20, 4);
-    model.write(terminalText("hello\r\nw\xc3\xb6rld \xff!\x1b[>4;2m"));
+    model.write(chatTerminalText("hello\r\nw\xc3\xb6rld \xff!\x1b[>4;2m"));
     EXPECT_EQ(model.screenLines().mid(0, 2), (QStringList{u"hello"_qs, u"wörld �!"_qs}));
     // "Where is the cursor?"
     model.write(u"\x1b[6n"_qs);
@@ -99,7 +99,7 @@ TEST(TerminalModelTest, TheScreenShowsOutputAndQueriesAreAnsweredThroughTheSessi
     QByteArray noise;
     for (int i = 0; i < 4096; ++i)
         noise.append(char((i * 7919 + 13) % 256));
-    model.write(terminalText(noise));
+    model.write(chatTerminalText(noise));
     EXPECT_EQ(model.screenLines().size(), 4);
 }
 

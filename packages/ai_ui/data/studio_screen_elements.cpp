@@ -5,7 +5,9 @@
 #include "ai_ui/screens/ai_projects_screen.h"
 #include "ai_ui/screens/ai_templates_screen.h"
 
+#include "render/quorl_params.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/layout_views.h"
 
 namespace quorl {
 
@@ -28,7 +30,51 @@ private:
     std::shared_ptr<const StudioScreenServices> m_services;
 };
 
+// `HostSlot "<name>"` (or name:): the native island of that name; an empty name gives an empty
+// box without the key, a name no island has an empty box with it.
+class HostSlotBuilder final : public QuorlWidgetBuilder {
+public:
+    explicit HostSlotBuilder(std::shared_ptr<const StudioScreenServices> services)
+        : QuorlWidgetBuilder(u"HostSlot"_qs)
+        , m_services(std::move(services))
+    {}
+
+    tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr&) const override
+    {
+        const QuorlParams& p = *params;
+        const QString name = p.positionalCount() > 0
+                                 ? p.get<QString>(Value(0)).value_or(QString())
+                                 : p.get<QString>(Value(u"name"_qs)).value_or(QString());
+        if (name.isEmpty())
+            return tk::make<tk::SizedBox>({.width = 0.0, .height = 0.0});
+        const tk::KeyPtr key = p.getWidgetKey();
+        const EditorIslands islands = studioIslands(*m_services);
+        const auto island = islands.constFind(name);
+        if (island == islands.constEnd() || !*island)
+            return tk::make<tk::SizedBox>({.key = key, .width = 0.0, .height = 0.0});
+        return tk::make<tk::Builder>({.key = key, .builder = *island});
+    }
+
+private:
+    std::shared_ptr<const StudioScreenServices> m_services;
+};
+
 } // namespace
+
+EditorIslands studioIslands(const StudioScreenServices& services)
+{
+    EditorIslands islands = EditorChromeIslands::toolbar();
+    if (services.homeChatPanel)
+        islands.insert(u"home-chat"_qs, services.homeChatPanel);
+    if (services.homeComposer)
+        islands.insert(u"home-composer"_qs, services.homeComposer);
+    return islands;
+}
+
+QuorlElementBuilderRef hostSlotBuilder(std::shared_ptr<const StudioScreenServices> services)
+{
+    return std::make_shared<HostSlotBuilder>(std::move(services));
+}
 
 std::vector<QuorlElementBuilderRef>
 studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services)
@@ -40,6 +86,7 @@ studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services)
         std::make_shared<HomeDataBuilder>(services),
         std::make_shared<ProjectCatalogDataBuilder>(services),
         std::make_shared<TemplatesDataBuilder>(services),
+        hostSlotBuilder(services),
     };
 }
 

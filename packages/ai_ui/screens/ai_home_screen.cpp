@@ -119,7 +119,10 @@ private:
         const QString prompt = m_prompt.text().trimmed();
         if (prompt.isEmpty())
             return;
-        submitHomePrompt(services(), prompt);
+        // A prompt that became a session leaves the field empty for the next one; a refused
+        // one stays to be sent again.
+        if (submitHomePrompt(services(), prompt))
+            m_prompt.clear();
     }
 
     // ---- The native body

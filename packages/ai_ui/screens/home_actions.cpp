@@ -19,13 +19,14 @@ std::optional<QString> after(const QString& action, QStringView prefix)
 
 } // namespace
 
-void submitHomePrompt(const StudioScreenServices& services, const QString& prompt)
+bool submitHomePrompt(const StudioScreenServices& services, const QString& prompt)
 {
     std::optional<QString> id;
     if (services.generation)
         id = services.generation->startHomeGeneration(prompt);
     if (services.shell && services.shell->home)
         services.shell->home->open(id.value_or(u"home"_qs), prompt);
+    return id.has_value();
 }
 
 HomeActionResult handleHomeAction(const StudioScreenServices& services, const QString& action)

@@ -30,7 +30,8 @@ struct HomeActionResult {
 [[nodiscard]] HomeActionResult handleHomeAction(const StudioScreenServices& services,
                                                 const QString& action);
 
-// Starts the agent on the prompt and opens the home conversation on its session.
-void submitHomePrompt(const StudioScreenServices& services, const QString& prompt);
+// Starts the agent on the prompt and opens the home conversation on its session; whether the
+// session was started (false: the launch was refused).
+bool submitHomePrompt(const StudioScreenServices& services, const QString& prompt);
 
 } // namespace quorl

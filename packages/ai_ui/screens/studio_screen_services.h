@@ -7,6 +7,7 @@
 //
 // Engine thread only.
 
+#include "ai_ui/chrome/editor_chrome_islands.h"
 #include "ai_ui/projects/project_list_item.h"
 #include "ai_ui/projects/template_info.h"
 #include "ai_ui/shell/ai_shell_services.h"
@@ -60,6 +61,15 @@ struct StudioScreenServices {
     std::function<void(const QString& id)> selectBackend{};
     // Builds the prompt card's back-end picker; none shows nothing.
     std::function<tk::ViewPtr()> backendPicker{};
+    // The home document's islands: the chat of the home conversation ("home-chat") and the
+    // prompt composer ("home-composer"); none: that slot stays empty.
+    EditorIslandBuilder homeChatPanel{};
+    EditorIslandBuilder homeComposer{};
 };
+
+// What `HostSlot "<name>"` can show: the studio header's islands, then the home islands (a later
+// entry replaces an earlier one of the same name). Made anew at each call, so islands set later
+// show at the slot's next build.
+[[nodiscard]] EditorIslands studioIslands(const StudioScreenServices& services);
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/data/studio_screen_data.h"
+#include "ai_ui/data/studio_screen_elements.h"
 #include "ai_ui/screens/home_actions.h"
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/shell/ai_shell_controller.h"
@@ -13,12 +14,16 @@
 #include "editor_core/project_builds_session.h"
 #include "render/element_register.h"
 
+#include "toolkit/material/buttons.h"
+#include "toolkit/material/text_field.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QDateTime>
@@ -87,10 +92,28 @@ protected:
         services->loadTemplates = [this]() -> Task<std::vector<TemplateInfo>> {
             co_return std::vector<TemplateInfo>(templates);
         };
+        // The editor's islands stand in as a prompt field with a send button and a line.
+        services->homeComposer = [this](tk::BuildContext&) -> tk::ViewPtr {
+            return tk::make<tk::Column>(
+                {.children = {tk::make<tk::TextField>(
+                                  {.editable = {.controller = &islandPrompt, .autofocus = true}}),
+                              tk::make<tk::TextButton>(
+                                  {.onPressed =
+                                       [this] {
+                                           actions << u"island-send:"_qs + islandPrompt.text();
+                                           if (!islandPrompt.text().trimmed().isEmpty())
+                                               (void)submitHomePrompt(*services,
+                                                                      islandPrompt.text());
+                                       },
+                                   .child = tk::make<tk::Text>({.data = u"Send"_qs})})}});
+        };
+        services->homeChatPanel = [](tk::BuildContext&) -> tk::ViewPtr {
+            return tk::make<tk::Text>({.data = u"the home chat"_qs});
+        };
         QuorlRegister::instance().addAllBuilders(
             {std::make_shared<HomeDataBuilder>(services),
              std::make_shared<ProjectCatalogDataBuilder>(services),
-             std::make_shared<TemplatesDataBuilder>(services)});
+             std::make_shared<TemplatesDataBuilder>(services), hostSlotBuilder(services)});
     }
 
     void show(const QString& document)
@@ -145,6 +168,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    tk::TextEditingController islandPrompt;
     tk::ViewTester tester;
     std::vector<RecentProjectInfo> recents;
     std::vector<ProjectListItem> catalog;
@@ -261,7 +285,7 @@ TEST_F(ScreenDataTest, TheHomeDocumentIsUsableByKeyboardAlone)
 
     // The prompt has the keyboard when the home shows; from it Tab walks every control in
     // reading order, and Enter presses the one it reached.
-    EXPECT_EQ(tabThenEnter(), u"submit-prompt:") << "Generate";
+    EXPECT_EQ(tabThenEnter(), u"island-send:") << "the composer's send";
     EXPECT_TRUE(generation->prompts().isEmpty()) << "a blank prompt starts nothing";
     EXPECT_EQ(tabThenEnter(), u"navigate:/projects");
     EXPECT_EQ(tabThenEnter(), u"open-project:/projects/one");
@@ -280,8 +304,25 @@ TEST_F(ScreenDataTest, TheHomeDocumentIsUsableByKeyboardAlone)
     settle();
     tester.binding().handleTextInput({.commit = u"a shop"_qs});
     settle();
-    EXPECT_EQ(tabThenEnter(), u"submit-prompt:a shop") << "Generate sends the typed prompt";
+    EXPECT_EQ(tabThenEnter(), u"island-send:a shop") << "send takes the typed prompt";
     EXPECT_EQ(generation->prompts(), QStringList{u"a shop"_qs});
+
+    // The conversation opened: its chat shows above the composer, and "New conversation"
+    // closes it.
+    settle();
+    EXPECT_TRUE(shows(u"the home chat"_qs));
+    tester.tap(label(u"New conversation"_qs));
+    settle();
+    EXPECT_FALSE(conversation->id().has_value());
+    EXPECT_FALSE(shows(u"the home chat"_qs));
+}
+
+TEST_F(ScreenDataTest, HostSlotShowsANamedIslandAndNothingForOthers)
+{
+    show(u"Column\n  HostSlot 'home-chat'\n  HostSlot name:'home-chat'\n  HostSlot 'nowhere'\n"
+         "  HostSlot ''\n"_qs);
+    EXPECT_EQ(tester.findAll(label(u"the home chat"_qs)).size(), 2u);
+    EXPECT_FALSE(shows(u"native"_qs));
 }
 
 TEST_F(ScreenDataTest, ProjectCatalogDataPublishesActionsPhasesAndFollowsTheQuery)
