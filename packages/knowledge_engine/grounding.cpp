@@ -1,7 +1,6 @@
 #include "knowledge_engine/grounding.h"
 
 #include "knowledge_engine/knowledge_text.h"
-#include "knowledge_engine/markdown_outline.h"
 
 #include <QSet>
 
@@ -57,20 +56,62 @@ QSet<QString> wordsOf(const QString& text)
 
 QString flattenWhitespace(const QString& text)
 {
-    return text.simplified();
+    QString flat(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(flat.data());
+    qsizetype length = 0;
+    bool pendingBlank = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Printable ASCII first: most of any text, and never white space.
+        const bool space = !(u > 0x20 && u < 0x7F) && QChar::isSpace(u);
+        if (space) {
+            pendingBlank = length > 0;
+            continue;
+        }
+        if (pendingBlank) {
+            out[length++] = u' ';
+            pendingBlank = false;
+        }
+        out[length++] = u;
+    }
+    flat.truncate(length);
+    return flat;
 }
 
-std::optional<QString> checkClaim(const Claim& claim, const DocCorpus& corpus,
+CitedDocuments::CitedDocuments(const DocCorpus& corpus)
+    : m_corpus(corpus)
+{}
+
+const std::vector<DocSection>* CitedDocuments::sectionsOf(const QString& document)
+{
+    auto found = m_documents.find(document);
+    if (found == m_documents.end()) {
+        std::optional<std::vector<DocSection>> sections;
+        if (const std::optional<QString> text = m_corpus.read(document))
+            sections = parseSections(*text);
+        found = m_documents.emplace(document, std::move(sections)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+const QString& CitedDocuments::flatBody(const DocSection& section)
+{
+    auto found = m_flatBodies.find(&section);
+    if (found == m_flatBodies.end())
+        found = m_flatBodies.emplace(&section, flattenWhitespace(section.body)).first;
+    return found->second;
+}
+
+std::optional<QString> checkClaim(const Claim& claim, CitedDocuments& documents,
                                   const ServedLedger& ledger)
 {
     const QString prefix = u"Claim "_qs + inQuotes(claim.text);
     const QString& document = claim.citation.document;
     const QString& asked = claim.citation.section;
-    const std::optional<QString> text = corpus.read(document);
-    if (!text)
+    const std::vector<DocSection>* sections = documents.sectionsOf(document);
+    if (!sections)
         return prefix + u" cites " + document + u", which is not a document in the corpus.";
-    const std::vector<DocSection> sections = parseSections(*text);
-    const std::vector<const DocSection*> found = findSections(sections, asked);
+    const std::vector<const DocSection*> found = findSections(*sections, asked);
     if (found.empty())
         return prefix + u" cites section " + inQuotes(asked) + u", which is not in " + document +
                u".";
@@ -89,16 +130,24 @@ std::optional<QString> checkClaim(const Claim& claim, const DocCorpus& corpus,
     if (quote.isEmpty())
         return prefix + u" has an empty quote. Quote the sentence in " + inQuotes(asked) +
                u" that carries it.";
-    const QString body = flattenWhitespace(section.body);
+    const QString& body = documents.flatBody(section);
     if (body.contains(quote))
         return std::nullopt;
-    QString refusal = prefix + u" quotes text that does not appear in " + inQuotes(asked) + u" of " +
-                      document + u". The quote must be copied from the section, not paraphrased." +
+    QString refusal = prefix + u" quotes text that does not appear in " + inQuotes(asked) +
+                      u" of " + document +
+                      u". The quote must be copied from the section, not paraphrased." +
                       divergenceNote(body, quote);
     const QString close = closeLines(section.body, quote);
     if (!close.isEmpty())
         refusal += u" Lines from that section you can copy:\n" + close;
     return refusal;
+}
+
+std::optional<QString> checkClaim(const Claim& claim, const DocCorpus& corpus,
+                                  const ServedLedger& ledger)
+{
+    CitedDocuments documents(corpus);
+    return checkClaim(claim, documents, ledger);
 }
 
 QString divergenceNote(const QString& body, const QString& quote)
@@ -166,19 +215,24 @@ std::optional<QString> checkAnswerShape(const KnowledgeAnswer& answer, Knowledge
     return std::nullopt;
 }
 
-KnowledgeAnswer canonicaliseCitations(KnowledgeAnswer answer, const DocCorpus& corpus)
+KnowledgeAnswer canonicaliseCitations(KnowledgeAnswer answer, CitedDocuments& documents)
 {
     for (Claim& claim : answer.claims) {
-        const std::optional<QString> text = corpus.read(claim.citation.document);
-        if (!text)
+        const std::vector<DocSection>* sections = documents.sectionsOf(claim.citation.document);
+        if (!sections)
             continue;
-        const std::vector<DocSection> sections = parseSections(*text);
         const std::vector<const DocSection*> found =
-            findSections(sections, claim.citation.section);
+            findSections(*sections, claim.citation.section);
         if (found.size() == 1)
             claim.citation.section = found.front()->title;
     }
     return answer;
+}
+
+KnowledgeAnswer canonicaliseCitations(KnowledgeAnswer answer, const DocCorpus& corpus)
+{
+    CitedDocuments documents(corpus);
+    return canonicaliseCitations(std::move(answer), documents);
 }
 
 } // namespace quorl

@@ -5,20 +5,41 @@
 // section word for word (white space aside). A refusal says where the quote stops matching and
 // which lines of the section come closest, so the model can copy them. Any thread.
 
+#include "knowledge_engine/markdown_outline.h"
 #include "knowledge_engine/served_ledger.h"
 #include "mcp_tools/doc_corpus.h"
 #include "mcp_tools/knowledge_types.h"
 
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace quorl {
 
 // Every run of white space as one blank, trimmed.
 [[nodiscard]] QString flattenWhitespace(const QString& text);
 
+// The cited documents of one answer call, each read and cut into sections once however many
+// claims cite it; the flattened body of a section is made when a claim first needs it.
+class CitedDocuments {
+public:
+    explicit CitedDocuments(const DocCorpus& corpus);
+
+    // None when the corpus has no such document.
+    [[nodiscard]] const std::vector<DocSection>* sectionsOf(const QString& document);
+    [[nodiscard]] const QString& flatBody(const DocSection& section);
+
+private:
+    const DocCorpus& m_corpus;
+    std::map<QString, std::optional<std::vector<DocSection>>> m_documents;
+    std::map<const DocSection*, QString> m_flatBodies;
+};
+
 // The refusal of one claim, or none when it stands.
+[[nodiscard]] std::optional<QString> checkClaim(const Claim& claim, CitedDocuments& documents,
+                                                const ServedLedger& ledger);
 [[nodiscard]] std::optional<QString> checkClaim(const Claim& claim, const DocCorpus& corpus,
                                                 const ServedLedger& ledger);
 
@@ -33,6 +54,8 @@ namespace quorl {
                                                       KnowledgeMode mode);
 
 // The answer with every citation that names exactly one section renamed to that section's title.
+[[nodiscard]] KnowledgeAnswer canonicaliseCitations(KnowledgeAnswer answer,
+                                                    CitedDocuments& documents);
 [[nodiscard]] KnowledgeAnswer canonicaliseCitations(KnowledgeAnswer answer,
                                                     const DocCorpus& corpus);
 

@@ -67,7 +67,8 @@ std::vector<DocumentOutline> KnowledgeOps::outline() const
         const std::optional<QString> text = m_corpus->read(path);
         if (!text)
             continue;
-        outlines.push_back(DocumentOutline{path, sectionRefs(parseSections(*text))});
+        outlines.push_back(
+            DocumentOutline{path, sectionRefs(parseSections(*text, SectionBodies::without))});
     }
     return outlines;
 }

@@ -253,9 +253,9 @@ KnowledgeToolResult KnowledgeToolset::answerCall(const Value& arguments)
     if (const std::optional<QString> refused = checkAnswerShape(asked, m_mode))
         return {*refused, true};
     QStringList errors;
+    CitedDocuments cited(*m_ops.corpus());
     for (const Claim& claim : asked.claims) {
-        if (const std::optional<QString> refused =
-                checkClaim(claim, *m_ops.corpus(), *m_ops.ledger())) {
+        if (const std::optional<QString> refused = checkClaim(claim, cited, *m_ops.ledger())) {
             errors.append(*refused);
             continue;
         }

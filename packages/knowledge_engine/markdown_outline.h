@@ -31,8 +31,12 @@ struct DocSection {
 // The document's lines, without the carriage return that may end each.
 [[nodiscard]] QStringList documentLines(const QString& text);
 
-// In document order; empty when the document has no heading.
-[[nodiscard]] std::vector<DocSection> parseSections(const QString& text);
+enum class SectionBodies { with, without };
+
+// In document order; empty when the document has no heading. Without bodies, every section's
+// body and path are left empty (its links are still read): for listing a document's headings.
+[[nodiscard]] std::vector<DocSection> parseSections(const QString& text,
+                                                    SectionBodies bodies = SectionBodies::with);
 
 // The sections a citation or a read request names: the first non-empty of the path joined with
 // "/", the title, the title's slug and the slug of the path joined with " ", each in document
@@ -42,6 +46,6 @@ struct DocSection {
 
 [[nodiscard]] QString slugifyHeading(const QString& text);
 
-[[nodiscard]] std::vector<SectionRef> sectionRefs(const std::vector<DocSection>& sections);
+[[nodiscard]] std::vector<SectionRef> sectionRefs(std::vector<DocSection> sections);
 
 } // namespace quorl

@@ -81,6 +81,11 @@ std::optional<std::pair<QString, QStringList>> FileDocCorpus::list() const
         }
         const QFileInfo info(*resolved);
         if (info.isDir()) {
+            if (!info.isReadable() || !info.isExecutable()) {
+                report(folder, u"[knowledge] the documentation folder \""_qs + folder +
+                                   u"\" cannot be listed; it is skipped");
+                continue;
+            }
             for (const QString& file : walkFiles(*resolved)) {
                 if (isMarkdown(file))
                     take(file);

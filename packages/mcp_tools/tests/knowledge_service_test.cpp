@@ -81,6 +81,19 @@ TEST(DocCorpusTest, FilesBelowTheFoldersAndNothingOutside)
     // An entry may name a single document; a file of another kind gives none.
     EXPECT_EQ(FileDocCorpus(root, {u"other.md"_qs}).documents(), QStringList{u"other.md"_qs});
     EXPECT_TRUE(FileDocCorpus(root, {u"docs/notes.txt"_qs}).documents().isEmpty());
+    // A folder that cannot be listed is told and left out.
+    writeDoc(root + u"/locked/hidden.md", "# Hidden");
+    QFile::setPermissions(root + u"/locked", QFile::WriteOwner);
+    QStringList lockedLog;
+    const FileDocCorpus locked(root, {u"locked"_qs, u"handbook"_qs},
+                               [&](const QString& line) { lockedLog << line; });
+    if (!QFileInfo(root + u"/locked").isReadable()) {
+        EXPECT_EQ(locked.documents(), QStringList{u"handbook/a.md"_qs});
+        EXPECT_EQ(lockedLog, QStringList{u"[knowledge] the documentation folder \"locked\" cannot "
+                                         u"be listed; it is skipped"_qs});
+    }
+    QFile::setPermissions(root + u"/locked",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // A library folder is given with the entry ".".
     EXPECT_EQ(FileDocCorpus(root + u"/handbook", {u"."_qs}).documents(), QStringList{u"a.md"_qs});
     // A document added meanwhile is read at once.
