@@ -31,7 +31,8 @@ DocCorpusRef corpus(int documents, int approximateChars)
 {
     QHash<QString, QString> table;
     for (int i = 0; i < documents; ++i)
-        table.insert(u"docs/doc"_qs + QString::number(i) + u".md", documentText(i, approximateChars));
+        table.insert(u"docs/doc"_qs + QString::number(i) + u".md",
+                     documentText(i, approximateChars));
     return std::make_shared<InMemoryDocCorpus>(table);
 }
 
@@ -70,9 +71,9 @@ void BM_GroundingOf20Claims(benchmark::State& state)
     ledger.recordDocument(u"big.md"_qs, text);
     std::vector<Claim> claims;
     for (int i = 0; i < 20; ++i)
-        claims.push_back(Claim{u"claim"_qs, Citation{u"big.md"_qs, u"Part "_qs + QString::number(i)},
-                               u"the theme gives it a colour. Closing line "_qs +
-                                   QString::number(i) + u"."});
+        claims.push_back(
+            Claim{u"claim"_qs, Citation{u"big.md"_qs, u"Part "_qs + QString::number(i)},
+                  u"the theme gives it a colour. Closing line "_qs + QString::number(i) + u"."});
     // As one answer call checks its claims: each cited document read and cut once.
     for (auto _ : state) {
         CitedDocuments cited(documents);

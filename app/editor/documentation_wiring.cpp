@@ -133,9 +133,9 @@ void wireDocumentation(EmbeddedMcpService& service,
         const Value question = args.isMap() ? args.toMap()->value(Value(u"question"_qs)) : Value();
         const Value mode = args.isMap() ? args.toMap()->value(Value(u"mode"_qs)) : Value();
         const bool solve = mode.isString() && mode.toString() == u"solve";
-        auto asking = KnowledgeService::ask(knowledge,
-                                            question.isString() ? question.toString() : QString(),
-                                            solve ? KnowledgeMode::solve : KnowledgeMode::search);
+        auto asking =
+            KnowledgeService::ask(knowledge, question.isString() ? question.toString() : QString(),
+                                  solve ? KnowledgeMode::solve : KnowledgeMode::search);
         const KnowledgeOutcome outcome = co_await std::move(asking);
         co_return outcomeValue(outcome);
     });

@@ -83,12 +83,12 @@ ReadResult KnowledgeOps::read(const QString& path, const std::optional<QString>&
     if (document.contains(u"://") || document.startsWith(u"mailto:") ||
         document.startsWith(u"//")) {
         return ReadFailed{inQuotes(path) + u" points outside the corpus. Only documents listed by "
-                                         u"the outline can be read."};
+                                           u"the outline can be read."};
     }
     const std::optional<QString> resolved = resolveDocLink(document, from);
     if (!resolved) {
         return ReadFailed{inQuotes(path) + u" escapes the corpus. Only documents listed by the "
-                                         u"outline can be read."};
+                                           u"outline can be read."};
     }
     const std::optional<QString> text = m_corpus->read(*resolved);
     if (!text) {

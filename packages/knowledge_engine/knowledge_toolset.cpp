@@ -1,7 +1,7 @@
 #include "knowledge_engine/knowledge_toolset.h"
 
-#include "knowledge_engine/knowledge_text.h"
 #include "knowledge_engine/grounding.h"
+#include "knowledge_engine/knowledge_text.h"
 #include "mcp_tools/tool_args.h"
 #include "mcp_tools/value_build.h"
 
@@ -37,42 +37,41 @@ Value definition(const QString& name, const QString& description, Value inputSch
 
 ValueList buildDefinitions()
 {
-    const Value claim = schema(object({{u"text"_qs, text(u"The statement, in your words."_qs)},
-                                       {u"document"_qs,
-                                        text(u"Document path as the outline gives it."_qs)},
-                                       {u"section"_qs, text(u"Section heading it came from."_qs)},
-                                       {u"quote"_qs,
-                                        text(u"Fragment copied from that section verbatim."_qs)}}),
-                               {u"text"_qs, u"document"_qs, u"section"_qs, u"quote"_qs});
+    const Value claim =
+        schema(object({{u"text"_qs, text(u"The statement, in your words."_qs)},
+                       {u"document"_qs, text(u"Document path as the outline gives it."_qs)},
+                       {u"section"_qs, text(u"Section heading it came from."_qs)},
+                       {u"quote"_qs, text(u"Fragment copied from that section verbatim."_qs)}}),
+               {u"text"_qs, u"document"_qs, u"section"_qs, u"quote"_qs});
     return {
-        definition(u"answer"_qs,
-                   u"Report the answer. Every statement needs the document and section it came "
-                   u"from and a fragment copied out of that section word for word. Refused if a "
-                   u"quote is not in its section, or if the section was not read in this "
-                   u"session."_qs,
-                   schema(object({{u"claims"_qs,
-                                   object({{u"type"_qs, u"array"_qs},
-                                           {u"description"_qs, u"One entry per statement."_qs},
-                                           {u"items"_qs, claim}})},
-                                  {u"inference"_qs,
-                                   text(u"solve mode only: what you conclude on top of the "
-                                        u"quoted statements."_qs)}}),
-                          {u"claims"_qs})),
-        definition(u"grep"_qs,
-                   u"Find a literal phrase across the documentation. Reports the document, line "
-                   u"and section of each hit."_qs,
-                   schema(object({{u"query"_qs, text(u"The phrase to look for."_qs)},
-                                  {u"limit"_qs,
-                                   object({{u"type"_qs, u"integer"_qs},
-                                           {u"description"_qs,
-                                            u"Most hits to return. Defaults to 50."_qs}})}}),
-                          {u"query"_qs})),
-        definition(u"not_found"_qs,
-                   u"Report that the documentation does not cover the question. A valid way to "
-                   u"finish — prefer it over an answer you cannot quote."_qs,
-                   schema(object({{u"reason"_qs,
-                                   text(u"What you looked for and did not find."_qs)}}),
-                          {u"reason"_qs})),
+        definition(
+            u"answer"_qs,
+            u"Report the answer. Every statement needs the document and section it came "
+            u"from and a fragment copied out of that section word for word. Refused if a "
+            u"quote is not in its section, or if the section was not read in this "
+            u"session."_qs,
+            schema(
+                object({{u"claims"_qs, object({{u"type"_qs, u"array"_qs},
+                                               {u"description"_qs, u"One entry per statement."_qs},
+                                               {u"items"_qs, claim}})},
+                        {u"inference"_qs, text(u"solve mode only: what you conclude on top of the "
+                                               u"quoted statements."_qs)}}),
+                {u"claims"_qs})),
+        definition(
+            u"grep"_qs,
+            u"Find a literal phrase across the documentation. Reports the document, line "
+            u"and section of each hit."_qs,
+            schema(object({{u"query"_qs, text(u"The phrase to look for."_qs)},
+                           {u"limit"_qs, object({{u"type"_qs, u"integer"_qs},
+                                                 {u"description"_qs,
+                                                  u"Most hits to return. Defaults to 50."_qs}})}}),
+                   {u"query"_qs})),
+        definition(
+            u"not_found"_qs,
+            u"Report that the documentation does not cover the question. A valid way to "
+            u"finish — prefer it over an answer you cannot quote."_qs,
+            schema(object({{u"reason"_qs, text(u"What you looked for and did not find."_qs)}}),
+                   {u"reason"_qs})),
         definition(u"outline"_qs,
                    u"List every document in the documentation and the headings inside it. Start "
                    u"here."_qs,
@@ -84,15 +83,15 @@ ValueList buildDefinitions()
             u"as the documentation writes it; pass the document it was written in as \"from\" so "
             u"a relative link resolves. Reading in one call is cheaper than reading one at a "
             u"time: a section costs milliseconds, a round trip costs a turn."_qs,
-            schema(object({{u"paths"_qs,
-                            object({{u"type"_qs, u"array"_qs},
-                                    {u"items"_qs, object({{u"type"_qs, u"string"_qs}})},
-                                    {u"description"_qs,
-                                     u"Several sections at once, each "
-                                     u"`document.md#section-anchor` or just a document."_qs}})},
-                           {u"path"_qs, text(u"One document path, optionally with a #anchor."_qs)},
-                           {u"section"_qs, text(u"Section heading, if not given as an anchor."_qs)},
-                           {u"from"_qs, text(u"Document the link was written in."_qs)}}))),
+            schema(object(
+                {{u"paths"_qs, object({{u"type"_qs, u"array"_qs},
+                                       {u"items"_qs, object({{u"type"_qs, u"string"_qs}})},
+                                       {u"description"_qs,
+                                        u"Several sections at once, each "
+                                        u"`document.md#section-anchor` or just a document."_qs}})},
+                 {u"path"_qs, text(u"One document path, optionally with a #anchor."_qs)},
+                 {u"section"_qs, text(u"Section heading, if not given as an anchor."_qs)},
+                 {u"from"_qs, text(u"Document the link was written in."_qs)}}))),
     };
 }
 
@@ -120,8 +119,7 @@ std::optional<QString> nonEmptyText(const Value& arguments, QStringView key)
 QString renderRead(const ReadResult& result)
 {
     if (const auto* ok = std::get_if<ReadOk>(&result))
-        return ok->path + (ok->section ? u" § "_qs + *ok->section : QString()) + u"\n\n" +
-               ok->text;
+        return ok->path + (ok->section ? u" § "_qs + *ok->section : QString()) + u"\n\n" + ok->text;
     return std::get<ReadFailed>(result).message;
 }
 
@@ -200,10 +198,10 @@ KnowledgeToolResult KnowledgeToolset::grepCall(const Value& arguments)
     if (!query)
         return {u"grep needs a \"query\"."_qs, true};
     const Value limitValue = tool_args::field(arguments, u"limit");
-    const int limit = limitValue.isInt()
-                          ? int(std::clamp<std::int64_t>(limitValue.toInt(), -1,
-                                                         KnowledgeOps::kMaxGrepHits))
-                          : kDefaultGrepLimit;
+    const int limit =
+        limitValue.isInt()
+            ? int(std::clamp<std::int64_t>(limitValue.toInt(), -1, KnowledgeOps::kMaxGrepHits))
+            : kDefaultGrepLimit;
     const std::vector<GrepHit> hits = m_ops.grep(*query, limit);
     if (hits.empty())
         return {u"No line contains "_qs + inQuotes(*query) +
@@ -218,8 +216,8 @@ KnowledgeToolResult KnowledgeToolset::grepCall(const Value& arguments)
 
 KnowledgeToolResult KnowledgeToolset::notFoundCall(const Value& arguments)
 {
-    m_notFound = KnowledgeNotFound{textArgument(arguments, u"reason").value_or(QString()),
-                                   m_ops.outline()};
+    m_notFound =
+        KnowledgeNotFound{textArgument(arguments, u"reason").value_or(QString()), m_ops.outline()};
     return {u"Recorded as not found."_qs, false};
 }
 
@@ -228,6 +226,9 @@ KnowledgeToolResult KnowledgeToolset::answerCall(const Value& arguments)
     const Value claims = tool_args::field(arguments, u"claims");
     const QString inference = textArgument(arguments, u"inference").value_or(QString());
     const bool emptyList = claims.isList() && claims.toList()->empty();
+    const QString needsClaims =
+        u"answer needs \"claims\": one entry per statement, each with text, document, section "
+        u"and quote. If the documentation supports none, call not_found instead."_qs;
     if (emptyList && !m_kept.empty()) {
         // The finishing call carries no claims to check; its inference still obeys the mode.
         KnowledgeAnswer finished{m_kept, inference, false, StopReason::answered};
@@ -236,22 +237,24 @@ KnowledgeToolResult KnowledgeToolset::answerCall(const Value& arguments)
         return accept(std::move(finished));
     }
     if (!claims.isList() || emptyList)
-        return {u"answer needs \"claims\": one entry per statement, each with text, document, "
-                u"section and quote. If the documentation supports none, call not_found "
-                u"instead."_qs,
-                true};
+        return {needsClaims, true};
     KnowledgeAnswer asked;
     asked.inference = inference;
     for (const Value& element : *claims.toList()) {
         if (!element.isMap())
             continue;
-        asked.claims.push_back(Claim{textArgument(element, u"text").value_or(QString()),
-                                     Citation{textArgument(element, u"document").value_or(QString()),
-                                              textArgument(element, u"section").value_or(QString())},
-                                     textArgument(element, u"quote").value_or(QString())});
+        asked.claims.push_back(
+            Claim{textArgument(element, u"text").value_or(QString()),
+                  Citation{textArgument(element, u"document").value_or(QString()),
+                           textArgument(element, u"section").value_or(QString())},
+                  textArgument(element, u"quote").value_or(QString())});
     }
     if (const std::optional<QString> refused = checkAnswerShape(asked, m_mode))
         return {*refused, true};
+    // Entries that are no objects carry no claim; with nothing kept either, accepting would
+    // report an answer without a single cited statement.
+    if (asked.claims.empty() && m_kept.empty())
+        return {needsClaims, true};
     QStringList errors;
     CitedDocuments cited(*m_ops.corpus());
     for (const Claim& claim : asked.claims) {

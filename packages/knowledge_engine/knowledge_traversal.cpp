@@ -64,7 +64,8 @@ QStringList solvePromptLines()
                u"field —"_qs;
     lines.insert(9, u"  what you conclude on top of them;"_qs);
     lines[0] = u"Answer from the documentation you are given, and only through the tools. You"_qs;
-    lines.insert(1, u"may reason past it, but the reasoning is kept apart from what it rests on."_qs);
+    lines.insert(1,
+                 u"may reason past it, but the reasoning is kept apart from what it rests on."_qs);
     return lines;
 }
 
@@ -131,8 +132,7 @@ Task<KnowledgeOutcome> KnowledgeTraversal::ask(QString question, DocCorpusRef co
 {
     auto toolset = std::make_shared<KnowledgeToolset>(
         KnowledgeOps(corpus, std::make_shared<ServedLedger>()), mode);
-    auto history =
-        std::make_shared<ApiHistory>(ApiHistory{SystemMessage{systemPrompt(mode)}});
+    auto history = std::make_shared<ApiHistory>(ApiHistory{SystemMessage{systemPrompt(mode)}});
     const ApiToolExecutor executor = [toolset](QString name, QString arguments,
                                                ToolCallControl) -> Task<ToolOutcome> {
         const KnowledgeToolResult result = toolset->invoke(name, decodeArguments(arguments));

@@ -357,7 +357,8 @@ std::vector<SectionRef> sectionRefs(std::vector<DocSection> sections)
     std::vector<SectionRef> refs;
     refs.reserve(sections.size());
     for (DocSection& section : sections)
-        refs.push_back(SectionRef{std::move(section.title), section.level, std::move(section.links)});
+        refs.push_back(
+            SectionRef{std::move(section.title), section.level, std::move(section.links)});
     return refs;
 }
 

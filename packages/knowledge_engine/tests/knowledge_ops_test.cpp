@@ -54,8 +54,8 @@ TEST(MarkdownOutlineTest, HeadingFormsAndFences)
 
 TEST(MarkdownOutlineTest, SectionsHoldTheirSubSections)
 {
-    const std::vector<DocSection> sections = parseSections(
-        u"intro\n# A\n\ntext a\n## B\ntext b [x](b.md) ![i](i.png)\n\n\n# C\n\n"_qs);
+    const std::vector<DocSection> sections =
+        parseSections(u"intro\n# A\n\ntext a\n## B\ntext b [x](b.md) ![i](i.png)\n\n\n# C\n\n"_qs);
     ASSERT_EQ(sections.size(), 3u);
     EXPECT_EQ(sections[0].body, u"\ntext a\n## B\ntext b [x](b.md) ![i](i.png)"_qs);
     EXPECT_EQ(sections[0].startLine, 1);
@@ -79,8 +79,8 @@ TEST(MarkdownOutlineTest, LinkTargetsAndSlugs)
     std::vector<QString> targets;
     for (const DocLink& link : links[0].links)
         targets.push_back(link.target);
-    EXPECT_EQ(targets, (std::vector<QString>{u"guide.md"_qs, u"http://x.io/y"_qs, u"#top"_qs,
-                                             u"<x>"_qs}));
+    EXPECT_EQ(targets,
+              (std::vector<QString>{u"guide.md"_qs, u"http://x.io/y"_qs, u"#top"_qs, u"<x>"_qs}));
 
     struct Slug {
         QString heading;
@@ -204,37 +204,55 @@ TEST_F(KnowledgeOpsTest, ReadsDocumentsSectionsAndLinks)
         {u"guide.md#"_qs, {}, {}, u"guide.md | - | "_qs + *corpus->read(u"guide.md"_qs)},
         {u"b.md"_qs, u"docs/a.md"_qs, {}, u"docs/b.md | - | # B\nbee text\n"_qs},
         {u"/b.md"_qs, u"docs/a.md"_qs, {}, u"b.md | - | # Top B\n"_qs},
-        {u"../../x.md"_qs, u"docs/a.md"_qs, {},
+        {u"../../x.md"_qs,
+         u"docs/a.md"_qs,
+         {},
          u"failed: \"../../x.md\" escapes the corpus. Only documents listed by the outline can be "
          u"read."_qs},
-        {u"#only"_qs, {}, {},
+        {u"#only"_qs,
+         {},
+         {},
          u"failed: \"#only\" escapes the corpus. Only documents listed by the outline can be read."_qs},
-        {u"https://example.com/a.md"_qs, {}, {},
+        {u"https://example.com/a.md"_qs,
+         {},
+         {},
          u"failed: \"https://example.com/a.md\" points outside the corpus. Only documents listed "
          u"by the outline can be read."_qs},
-        {u"mailto:a@b.c"_qs, {}, {},
+        {u"mailto:a@b.c"_qs,
+         {},
+         {},
          u"failed: \"mailto:a@b.c\" points outside the corpus. Only documents listed by the "
          u"outline can be read."_qs},
-        {u"//host/a.md"_qs, {}, {},
+        {u"//host/a.md"_qs,
+         {},
+         {},
          u"failed: \"//host/a.md\" points outside the corpus. Only documents listed by the "
          u"outline can be read."_qs},
-        {u"none.md"_qs, {}, {},
+        {u"none.md"_qs,
+         {},
+         {},
          u"failed: \"none.md\" is not a document in the corpus. Call the outline to see what "
          u"is."_qs},
-        {u"guide.md#Missing"_qs, {}, {},
+        {u"guide.md#Missing"_qs,
+         {},
+         {},
          u"failed: No section \"Missing\" in guide.md. It has: Guide, Install, Setup, Install, "
          u"Options, Build, Options, Getting Started!."_qs},
-        {u"crlf.md#Nothing"_qs, {}, {},
+        {u"crlf.md#Nothing"_qs,
+         {},
+         {},
          u"failed: No section \"Nothing\" in crlf.md. It has: Windows."_qs},
-        {u"guide.md#Options"_qs, {}, {},
+        {u"guide.md#Options"_qs,
+         {},
+         {},
          u"failed: \"Options\" names more than one section in guide.md. Ask for one of: "
          u"Install/Options, Build/Options."_qs},
         {u"guide.md#Install/Options"_qs, {}, {}, u"guide.md | Options | opt one"_qs},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readText(c.path, c.from, c.section), c.expected) << c.path.toStdString();
-    const ReadResult none = KnowledgeOps(corpusOf({{u"n.md"_qs, u"plain"_qs}}), ledger)
-                                .read(u"n.md"_qs, {}, u"X"_qs);
+    const ReadResult none =
+        KnowledgeOps(corpusOf({{u"n.md"_qs, u"plain"_qs}}), ledger).read(u"n.md"_qs, {}, u"X"_qs);
     EXPECT_EQ(std::get<ReadFailed>(none).message,
               u"No section \"X\" in n.md. It has: (no headings)."_qs);
 }

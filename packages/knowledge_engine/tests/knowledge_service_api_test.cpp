@@ -6,8 +6,8 @@
 
 #include "agent_api/testing/fake_chat_completions.h"
 #include "base/json.h"
-#include "engine/system_clock.h"
 #include "engine/engine_context.h"
+#include "engine/system_clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +73,8 @@ protected:
             .projectRoot = [root] { return std::optional<QString>(root); },
             .projectDocs = [] { return std::optional<QStringList>(); },
             .backendId = [] { return u"deepseek"_qs; },
-            .driverFor = [drivers](QString id) { return KnowledgeDrivers::forBackend(drivers, id); },
+            .driverFor =
+                [drivers](QString id) { return KnowledgeDrivers::forBackend(drivers, id); },
             .library = [] { return DocCorpusRef(); }});
     }
 
@@ -105,8 +106,8 @@ TEST_F(KnowledgeServiceApiTest, TheQuestionIsAnsweredThroughTheTraversal)
     m_fake.enqueue(FakeAnswer::events({callAnswer(u"outline"_qs, u"{}"_qs)}));
     m_fake.enqueue(FakeAnswer::events({callAnswer(
         u"read"_qs, uR"({"paths": ["docs/layout.md#column", "docs/layout.md#Row"]})"_qs)}));
-    m_fake.enqueue(FakeAnswer::events({callAnswer(
-        u"answer"_qs, uR"({"claims": [{"text": "A Column stacks vertically.",
+    m_fake.enqueue(FakeAnswer::events(
+        {callAnswer(u"answer"_qs, uR"({"claims": [{"text": "A Column stacks vertically.",
              "document": "docs/layout.md", "section": "column",
              "quote": "A Column stacks its children vertically."}]})"_qs)}));
     const KnowledgeOutcome outcome = ask(service());
@@ -114,8 +115,7 @@ TEST_F(KnowledgeServiceApiTest, TheQuestionIsAnsweredThroughTheTraversal)
         << (outcome.notFound ? outcome.notFound->reason.toStdString() : std::string());
     EXPECT_FALSE(outcome.incomplete);
     ASSERT_EQ(outcome.answer->claims.size(), 1u);
-    EXPECT_EQ(outcome.answer->claims[0].citation,
-              (Citation{u"docs/layout.md"_qs, u"Column"_qs}));
+    EXPECT_EQ(outcome.answer->claims[0].citation, (Citation{u"docs/layout.md"_qs, u"Column"_qs}));
     ASSERT_EQ(outcome.sources.size(), 2u);
     EXPECT_EQ(outcome.sources[0],
               (KnowledgeSource{u"docs/layout.md"_qs, u"Column"_qs,
@@ -141,7 +141,8 @@ TEST_F(KnowledgeServiceApiTest, AScriptThatNeverFinishesRunsOutOfSteps)
     const KnowledgeOutcome outcome = ask(service());
     EXPECT_TRUE(outcome.incomplete);
     ASSERT_TRUE(outcome.notFound.has_value());
-    EXPECT_EQ(outcome.notFound->reason, u"The search ran out of steps before reaching an answer."_qs);
+    EXPECT_EQ(outcome.notFound->reason,
+              u"The search ran out of steps before reaching an answer."_qs);
     EXPECT_EQ(m_fake.journal().size(), 20u);
     // What grep marked is still reported as served.
     ASSERT_EQ(outcome.sources.size(), 1u);

@@ -30,7 +30,8 @@ DocCorpusRef toolsetCorpus()
                  u"# Guide\nIntro text.\n## Layout\n"_qs + kSentence +
                      u"\nA Row lays them out\n  side by side.\n## Getting Started\nOpen a "
                      u"project first.\n# Other\nSee [layout](guide.md#layout).\n"_qs);
-    table.insert(u"docs/more.md"_qs, u"# Build\n## Options\nfast\n# Install\n## Options\nslow\n"_qs);
+    table.insert(u"docs/more.md"_qs,
+                 u"# Build\n## Options\nfast\n# Install\n## Options\nslow\n"_qs);
     return std::make_shared<InMemoryDocCorpus>(table);
 }
 
@@ -51,8 +52,8 @@ TEST_F(KnowledgeToolsetTest, DefinitionsAndDispatch)
     QStringList names;
     for (const Value& definition : KnowledgeToolset::definitions())
         names.append(definition.toMap()->value(Value(u"name"_qs)).toString());
-    EXPECT_EQ(names, (QStringList{u"answer"_qs, u"grep"_qs, u"not_found"_qs, u"outline"_qs,
-                                  u"read"_qs}));
+    EXPECT_EQ(names,
+              (QStringList{u"answer"_qs, u"grep"_qs, u"not_found"_qs, u"outline"_qs, u"read"_qs}));
     const QString readSchema =
         encodeJson(KnowledgeToolset::definitions()[4].toMap()->value(Value(u"inputSchema"_qs)))
             .value_or(QString());
@@ -70,9 +71,10 @@ TEST_F(KnowledgeToolsetTest, OutlineText)
     EXPECT_EQ(text(u"outline"_qs, "{}"),
               u"docs/more.md\n  # Build\n  ## Options\n  # Install\n  ## Options\nguide.md\n"
               u"  # Guide\n  ## Layout\n  ## Getting Started\n  # Other  → guide.md#layout"_qs);
-    KnowledgeToolset empty(KnowledgeOps(std::make_shared<InMemoryDocCorpus>(QHash<QString, QString>()),
-                                        std::make_shared<ServedLedger>()),
-                           KnowledgeMode::search);
+    KnowledgeToolset empty(
+        KnowledgeOps(std::make_shared<InMemoryDocCorpus>(QHash<QString, QString>()),
+                     std::make_shared<ServedLedger>()),
+        KnowledgeMode::search);
     const KnowledgeToolResult nothing = empty.invoke(u"outline"_qs, Value::map());
     EXPECT_FALSE(nothing.isError);
     EXPECT_EQ(nothing.text, u"The documentation is empty — no documents are configured. Report "
@@ -151,7 +153,8 @@ TEST_F(KnowledgeToolsetTest, AnswerShapesRefused)
     const QString needsClaims =
         u"answer needs \"claims\": one entry per statement, each with text, document, section and "
         u"quote. If the documentation supports none, call not_found instead."_qs;
-    for (const char* bad : {R"({})", R"({"claims": []})", R"({"claims": {"text": "x"}})"}) {
+    for (const char* bad : {R"({})", R"({"claims": []})", R"({"claims": {"text": "x"}})",
+                            R"({"claims": [7, "text"]})"}) {
         const KnowledgeToolResult refused = call(u"answer"_qs, bad);
         EXPECT_TRUE(refused.isError) << bad;
         EXPECT_EQ(refused.text, needsClaims) << bad;
@@ -166,10 +169,11 @@ TEST_F(KnowledgeToolsetTest, AnswerShapesRefused)
                               u"the documentation. Drop the reasoning, or ask for solve mode."_qs);
     // A claim without a quote and one that is no object.
     (void)call(u"read"_qs, R"({"path": "guide.md#Layout"})");
-    EXPECT_EQ(text(u"answer"_qs,
-                   R"({"claims": [7, {"text": "t", "document": "guide.md", "section": "Layout"}]})"),
-              u"Claim \"t\" has an empty quote. Quote the sentence in \"Layout\" that carries it.\n"
-              u"Fix these and call answer again."_qs);
+    EXPECT_EQ(
+        text(u"answer"_qs,
+             R"({"claims": [7, {"text": "t", "document": "guide.md", "section": "Layout"}]})"),
+        u"Claim \"t\" has an empty quote. Quote the sentence in \"Layout\" that carries it.\n"
+        u"Fix these and call answer again."_qs);
 }
 
 TEST_F(KnowledgeToolsetTest, GroundingRefusalsWordForWord)
@@ -217,8 +221,7 @@ TEST_F(KnowledgeToolsetTest, GroundingRefusalsWordForWord)
     };
     for (const Case& c : cases) {
         const QString args = u"{\"claims\": ["_qs + QString::fromUtf8(c.claim) + u"]}";
-        const KnowledgeToolResult result =
-            toolset.invoke(u"answer"_qs, *decodeJson(args));
+        const KnowledgeToolResult result = toolset.invoke(u"answer"_qs, *decodeJson(args));
         EXPECT_TRUE(result.isError) << c.claim;
         EXPECT_EQ(result.text, c.refusal + u"\nFix these and call answer again.") << c.claim;
     }
@@ -230,9 +233,9 @@ TEST_F(KnowledgeToolsetTest, KeptClaimsAndTheFinishingCall)
 {
     (void)call(u"read"_qs, R"({"paths": ["guide.md#Layout"]})");
     // White space differs only: passes. One bad claim beside it keeps the good one.
-    const KnowledgeToolResult first = call(
-        u"answer"_qs,
-        R"({"claims": [{"text": "Column stacks", "document": "guide.md", "section": "layout",
+    const KnowledgeToolResult first =
+        call(u"answer"_qs,
+             R"({"claims": [{"text": "Column stacks", "document": "guide.md", "section": "layout",
                         "quote": "lays its   children\n out vertically"},
                        {"text": "Row", "document": "guide.md", "section": "Layout",
                         "quote": "A Row puts them in a line"}]})");
@@ -246,9 +249,9 @@ TEST_F(KnowledgeToolsetTest, KeptClaimsAndTheFinishingCall)
     ASSERT_TRUE(toolset.partial().has_value());
     EXPECT_TRUE(toolset.partial()->partial);
     // The same good claim again is kept once; the row quote fixed (across a line break) passes.
-    const KnowledgeToolResult again = call(
-        u"answer"_qs,
-        R"({"claims": [{"text": "Column stacks", "document": "guide.md", "section": "layout",
+    const KnowledgeToolResult again =
+        call(u"answer"_qs,
+             R"({"claims": [{"text": "Column stacks", "document": "guide.md", "section": "layout",
                         "quote": "lays its   children\n out vertically"}],
             "inference": " "})");
     EXPECT_FALSE(again.isError) << again.text.toStdString();
@@ -283,8 +286,8 @@ TEST(KnowledgeSolveModeTest, KeepsTheInference)
     KnowledgeToolset solve(KnowledgeOps(toolsetCorpus(), std::make_shared<ServedLedger>()),
                            KnowledgeMode::solve);
     (void)solve.invoke(u"read"_qs, json(R"({"path": "guide.md"})"));
-    const KnowledgeToolResult result = solve.invoke(
-        u"answer"_qs, json(R"({"claims": [{"text": "t", "document": "guide.md",
+    const KnowledgeToolResult result =
+        solve.invoke(u"answer"_qs, json(R"({"claims": [{"text": "t", "document": "guide.md",
                                            "section": "Other", "quote": "See [layout]"}],
                                "inference": "Links lead to layout."})"));
     EXPECT_FALSE(result.isError) << result.text.toStdString();
@@ -296,9 +299,10 @@ TEST(GroundingTest, DivergenceNoteBounds)
     const QString body = u"abcdefghijklmnopqrstuvwxyz 0123456789 and more text here"_qs;
     // 23 characters match: no note.
     EXPECT_EQ(divergenceNote(body, u"abcdefghijklmnopqrstuvw!!"_qs), QString());
-    EXPECT_EQ(divergenceNote(body, u"abcdefghijklmnopqrstuvwx!!"_qs),
-              u" Your quote matches the section up to \"…abcdefghijklmnopqrstuvwx\" — there the "
-              u"section goes on \"yz 0123456789 and more text here\", your quote goes on \"!!\"."_qs);
+    EXPECT_EQ(
+        divergenceNote(body, u"abcdefghijklmnopqrstuvwx!!"_qs),
+        u" Your quote matches the section up to \"…abcdefghijklmnopqrstuvwx\" — there the "
+        u"section goes on \"yz 0123456789 and more text here\", your quote goes on \"!!\"."_qs);
     EXPECT_EQ(closeLines(u"# Head\n\n  x\n"_qs, u"?? !!"_qs), QString());
     EXPECT_EQ(closeLines(u"# Head\n"_qs, u"some words"_qs), QString());
 }

@@ -168,8 +168,8 @@ TEST_F(KnowledgeTraversalTest, AnAnswerInTheSecondRoundEndsTheSearchAtOnce)
     QStringList names;
     for (const Value& tool : toolLists.front())
         names.append(apiToolName(tool));
-    EXPECT_EQ(names, (QStringList{u"answer"_qs, u"grep"_qs, u"not_found"_qs, u"outline"_qs,
-                                  u"read"_qs}));
+    EXPECT_EQ(names,
+              (QStringList{u"answer"_qs, u"grep"_qs, u"not_found"_qs, u"outline"_qs, u"read"_qs}));
     const ValueMap& system = *sent.front().front().toMap();
     EXPECT_EQ(system.value(Value(u"content"_qs)).toString(),
               KnowledgeTraversal::systemPrompt(KnowledgeMode::search));
@@ -183,7 +183,8 @@ TEST_F(KnowledgeTraversalTest, TwentyRoundsWithoutAnAnswer)
     EXPECT_TRUE(outcome.incomplete);
     EXPECT_FALSE(outcome.answer.has_value());
     ASSERT_TRUE(outcome.notFound.has_value());
-    EXPECT_EQ(outcome.notFound->reason, u"The search ran out of steps before reaching an answer."_qs);
+    EXPECT_EQ(outcome.notFound->reason,
+              u"The search ran out of steps before reaching an answer."_qs);
     EXPECT_EQ(outcome.notFound->outline.size(), 1u);
 }
 
