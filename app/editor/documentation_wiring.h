@@ -3,7 +3,9 @@
 // The documentation the agents' knowledge tools read, wired for a window or "quorl mcp serve":
 // the project's documentation folders (project.json's "docs", else "docs") beside the editor's
 // library, which the environment's QUORL_EDITOR_KNOWLEDGE_DIR names or the application's assets
-// hold. No artifact store is wired yet, so the packed library is never replaced.
+// hold. Questions are answered by the active agent back-end's knowledge driver: the API back-end's
+// traversal when that back-end is configured, nothing for the Claude Code back-end (its own
+// sub-agent answers). No artifact store is wired yet, so the packed library is never replaced.
 //
 // Engine thread.
 
@@ -14,7 +16,7 @@
 
 namespace quorl {
 
-// Starts loading the library and gives the service its corpus provider.
+// Starts loading the library and gives the service its corpus provider and knowledge handler.
 void wireDocumentation(EmbeddedMcpService& service,
                        std::function<std::optional<QString>()> projectRoot,
                        const QProcessEnvironment& environment,

@@ -1,5 +1,7 @@
 #include "editor/embedded_mcp_service.h"
 
+#include "knowledge_engine/knowledge_toolset.h"
+
 #include "base/value_map.h"
 #include "engine_host/bytes_value.h"
 #include "mcp_tools/tool_args.h"
@@ -126,11 +128,10 @@ Task<Result<void>> EmbeddedMcpService::start(std::optional<QString> workspace, q
     attachEditorSlots();
     const quint16 base = mcpBasePort(m_options.environment, basePort);
     m_events = std::make_shared<StreamController<ToolCallEvent>>();
-    // The knowledge tools after the main registry; this build has no toolset factory yet, so
-    // they answer that documentation search is not available.
-    m_knowledge = std::make_shared<KnowledgeToolRegistry>([this]() -> DocCorpusRef {
-        return m_docCorpusProvider ? m_docCorpusProvider() : nullptr;
-    });
+    // The knowledge tools after the main registry, each question on the knowledge engine.
+    m_knowledge = std::make_shared<KnowledgeToolRegistry>(
+        [this]() -> DocCorpusRef { return m_docCorpusProvider ? m_docCorpusProvider() : nullptr; },
+        knowledgeToolsetFactory());
     m_composite = std::make_shared<CompositeToolSet>(
         std::vector<std::shared_ptr<McpToolSet>>{m_registry, m_knowledge}, m_events);
 

@@ -151,10 +151,9 @@ TEST_F(McpVocabularyToolsTest, TheSdkClientGetsTheVocabularyTokensAndShapesOfThe
     EXPECT_TRUE(analysis.contains(u"**Macros**\n- `Dish` ×2")) << analysis.toStdString();
     EXPECT_EQ(textOf(5), u"```quorl\nColumn\n  Text a\n\n```"_qs);
     EXPECT_EQ(textOf(6), u"```quorl\nColumn spacing:4\n  Text padding:8 \"a b\"\n```"_qs);
-    for (std::size_t i : {7u, 8u}) {
-        EXPECT_EQ(textOf(i), u"Documentation search is not available in this build yet."_qs);
-        EXPECT_EQ(field(i, u"isError"), Value(true));
-    }
+    // Each question gets a ticket of its own.
+    EXPECT_EQ(textOf(7), u"q1"_qs);
+    EXPECT_EQ(textOf(8), u"q2"_qs);
 }
 
 } // namespace

@@ -15,61 +15,102 @@ namespace quorl {
 
 DocCorpus::~DocCorpus() = default;
 
-FileDocCorpus::FileDocCorpus(QString root, QStringList folders)
+FileDocCorpus::FileDocCorpus(QString root, QStringList folders, Log log)
     : m_root(std::move(root))
     , m_folders(std::move(folders))
+    , m_log(std::move(log))
 {}
 
-QStringList FileDocCorpus::documents() const
+namespace {
+
+bool isMarkdown(const QString& path)
+{
+    return path.toLower().endsWith(u".md");
+}
+
+// The path below the root, with "/" separators and no leading "./".
+QString relativeTo(const QString& root, const QString& file)
+{
+    QString path = file;
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    if (path.startsWith(prefix))
+        path = path.mid(prefix.size());
+    else
+        path = QDir(root).relativeFilePath(file);
+    path.replace(u'\\', u'/');
+    while (path.startsWith(u"./"))
+        path = path.mid(2);
+    return path;
+}
+
+} // namespace
+
+void FileDocCorpus::report(const QString& entry, const QString& line) const
+{
+    if (m_reported.contains(entry))
+        return;
+    m_reported.insert(entry);
+    if (m_log)
+        m_log(line);
+    else
+        qInfo("%s", qPrintable(line));
+}
+
+std::optional<std::pair<QString, QStringList>> FileDocCorpus::list() const
 {
     const Result<ResolvedFolder> root = resolveFolder(m_root);
     if (!root)
-        return {};
+        return std::nullopt;
     QStringList paths;
+    const auto take = [&](const QString& file) {
+        // A file that is a link out of the project is no document of it.
+        if (!resolveInside(*root, file)) {
+            report(file, u"[knowledge] "_qs + file +
+                             u" leads outside the project; it is left out of the documentation");
+            return;
+        }
+        paths.append(relativeTo(root->resolved, file));
+    };
     for (const QString& folder : m_folders) {
         const Result<QString> resolved = resolveInside(*root, folder);
-        if (!resolved || !QFileInfo(*resolved).isDir())
+        if (!resolved) {
+            if (resolved.error().kind == u"fs.outside")
+                report(folder, u"[knowledge] the documentation folder \""_qs + folder +
+                                   u"\" is outside the project; it is skipped");
             continue;
-        for (const QString& file : walkFiles(*resolved)) {
-            if (!file.endsWith(u".md"))
+        }
+        const QFileInfo info(*resolved);
+        if (info.isDir()) {
+            if (!info.isReadable() || !info.isExecutable()) {
+                report(folder, u"[knowledge] the documentation folder \""_qs + folder +
+                                   u"\" cannot be listed; it is skipped");
                 continue;
-            // A file that is a link out of the project is no document of it.
-            const Result<QString> inside = resolveInside(*root, file);
-            if (!inside)
-                continue;
-            const QString path = QDir(root->resolved).relativeFilePath(file);
-            if (!paths.contains(path))
-                paths.append(path);
+            }
+            for (const QString& file : walkFiles(*resolved)) {
+                if (isMarkdown(file))
+                    take(file);
+            }
+        } else if (info.isFile() && isMarkdown(*resolved)) {
+            take(*resolved);
         }
     }
     std::sort(paths.begin(), paths.end());
-    return paths;
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return std::make_pair(root->resolved, paths);
 }
 
-std::optional<QString> FileDocCorpus::fileOf(const QString& path) const
+QStringList FileDocCorpus::documents() const
 {
-    if (!path.endsWith(u".md"))
-        return std::nullopt;
-    const Result<ResolvedFolder> root = resolveFolder(m_root);
-    if (!root)
-        return std::nullopt;
-    const Result<QString> file = resolveInside(*root, path);
-    if (!file)
-        return std::nullopt;
-    for (const QString& folder : m_folders) {
-        const Result<QString> resolved = resolveInside(*root, folder);
-        if (resolved && isAtOrBelow(*file, *resolved) && *file != *resolved)
-            return *file;
-    }
-    return std::nullopt;
+    std::optional<std::pair<QString, QStringList>> listed = list();
+    return listed ? listed->second : QStringList();
 }
 
 std::optional<QString> FileDocCorpus::read(const QString& path) const
 {
-    const std::optional<QString> file = fileOf(path);
-    if (!file || !QFileInfo(*file).isFile())
+    const std::optional<std::pair<QString, QStringList>> listed = list();
+    if (!listed || !std::binary_search(listed->second.begin(), listed->second.end(), path))
         return std::nullopt;
-    Result<QString> text = readTextFile(*file, kMaxDocumentBytes);
+    Result<QString> text = readTextFile(listed->first + u'/' + path, kMaxDocumentBytes);
     if (!text)
         return std::nullopt;
     return *text;

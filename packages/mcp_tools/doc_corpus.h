@@ -11,9 +11,11 @@
 #include "base/result.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,23 +33,35 @@ public:
 
 using DocCorpusRef = std::shared_ptr<const DocCorpus>;
 
-// The ".md" files below `folders` (relative to `root`), by their path relative to the root.
+// The Markdown files (".md" in any letter case) below `folders`, each a folder or a single file
+// relative to `root`, by their path relative to the root. The folders are listed again at every
+// call, so a document added or removed meanwhile is seen at once. A folder entry that resolves
+// outside the root (".." or a link out), and a file that is a link out of it, are skipped: their
+// documents would be read and sent on as the project's. Each skipped entry is told to the log
+// once.
 class FileDocCorpus : public DocCorpus {
 public:
+    using Log = std::function<void(const QString&)>;
+
     // A document is read up to this size; a bigger one reads as nothing.
     static constexpr qint64 kMaxDocumentBytes = qint64(4) << 20;
 
-    FileDocCorpus(QString root, QStringList folders);
+    // Without a log, skipped entries go to the application's info log.
+    FileDocCorpus(QString root, QStringList folders, Log log = {});
 
     [[nodiscard]] QStringList documents() const override;
+    // Only a path documents() lists.
     [[nodiscard]] std::optional<QString> read(const QString& path) const override;
 
 private:
-    // The resolved file of a document path inside one of the folders, or nothing.
-    [[nodiscard]] std::optional<QString> fileOf(const QString& path) const;
+    // The listing and the resolved root it is relative to; none when the root cannot be resolved.
+    [[nodiscard]] std::optional<std::pair<QString, QStringList>> list() const;
+    void report(const QString& entry, const QString& line) const;
 
     QString m_root;
     QStringList m_folders;
+    Log m_log;
+    mutable QSet<QString> m_reported;
 };
 
 class InMemoryDocCorpus : public DocCorpus {

@@ -1,5 +1,6 @@
 #include "mcp_tools/knowledge_service.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace quorl {
@@ -8,8 +9,25 @@ KnowledgeOutcome KnowledgeOutcome::unavailable(const QString& reason)
 {
     KnowledgeOutcome outcome;
     outcome.notFound = KnowledgeNotFound{reason, {}};
-    outcome.didNotFinish = true;
+    outcome.incomplete = true;
     return outcome;
+}
+
+std::vector<KnowledgeSource> KnowledgeOutcome::citedSources() const
+{
+    std::vector<KnowledgeSource> cited;
+    if (!answer)
+        return cited;
+    for (const KnowledgeSource& source : sources) {
+        const bool isCited =
+            std::any_of(answer->claims.begin(), answer->claims.end(), [&](const Claim& claim) {
+                return claim.citation.document == source.path &&
+                       (!source.section || *source.section == claim.citation.section);
+            });
+        if (isCited)
+            cited.push_back(source);
+    }
+    return cited;
 }
 
 KnowledgeDriver::~KnowledgeDriver() = default;

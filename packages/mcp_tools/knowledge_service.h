@@ -11,6 +11,7 @@
 #include "async/shared_outcome.h"
 #include "mcp_tools/doc_corpus.h"
 #include "mcp_tools/knowledge_tools.h"
+#include "mcp_tools/knowledge_types.h"
 
 #include <QHash>
 
@@ -20,21 +21,6 @@
 #include <vector>
 
 namespace quorl {
-
-struct KnowledgeNotFound {
-    QString reason;
-    QStringList searched;
-};
-
-struct KnowledgeOutcome {
-    std::optional<QString> answer;
-    std::optional<KnowledgeNotFound> notFound;
-    bool didNotFinish = false;
-    QStringList sectionsLookedAt;
-
-    // No answer, the reason as the not-found, the search marked unfinished.
-    [[nodiscard]] static KnowledgeOutcome unavailable(const QString& reason);
-};
 
 class KnowledgeDriver {
 public:

@@ -167,7 +167,7 @@ Value withoutTicket(const Value& args)
 
 } // namespace
 
-KnowledgeToolset::~KnowledgeToolset() = default;
+QuestionToolset::~QuestionToolset() = default;
 
 KnowledgeToolRegistry::KnowledgeToolRegistry(DocCorpusProvider corpus,
                                              KnowledgeToolsetFactory toolsets)
@@ -215,7 +215,7 @@ Value KnowledgeToolRegistry::run(const QString& tool, const Value& args)
         }
         if (!corpus)
             return errorReply(u"No project documentation is available right now."_qs);
-        const std::unique_ptr<KnowledgeToolset> reader = m_toolsets(corpus, KnowledgeMode::search);
+        const std::unique_ptr<QuestionToolset> reader = m_toolsets(corpus, KnowledgeMode::search);
         if (!reader)
             return errorReply(u"Documentation search is not available in this build yet."_qs);
         const KnowledgeToolReply reply = reader->run(tool, args);
@@ -230,7 +230,7 @@ Value KnowledgeToolRegistry::run(const QString& tool, const Value& args)
     if (open == m_open.constEnd())
         return errorReply(u"There is no open question " + ticket + u'.');
     // Held here: closing the question below drops the registry's reference.
-    const std::shared_ptr<KnowledgeToolset> toolset = *open;
+    const std::shared_ptr<QuestionToolset> toolset = *open;
     const KnowledgeToolReply reply = toolset->run(tool, withoutTicket(args));
     if (toolset->hasVerdict())
         closeQuestion(ticket);
@@ -242,7 +242,7 @@ QString KnowledgeToolRegistry::openQuestion(std::shared_ptr<const DocCorpus> cor
 {
     ++m_counter;
     const QString ticket = u"q"_qs + QString::number(m_counter);
-    m_open.insert(ticket, std::shared_ptr<KnowledgeToolset>(m_toolsets(std::move(corpus), mode)));
+    m_open.insert(ticket, std::shared_ptr<QuestionToolset>(m_toolsets(std::move(corpus), mode)));
     return ticket;
 }
 

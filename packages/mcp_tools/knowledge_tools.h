@@ -15,6 +15,7 @@
 
 #include "base/value.h"
 #include "mcp_tools/doc_corpus.h"
+#include "mcp_tools/knowledge_types.h"
 #include "mcp_tools/tool_set.h"
 
 #include <QHash>
@@ -28,24 +29,23 @@
 
 namespace quorl {
 
-enum class KnowledgeMode { search, solve };
-
 struct KnowledgeToolReply {
     QString text;
     bool isError = false;
 };
 
-// The tools of one question: "answer", "grep", "not_found", "outline" and "read".
-class KnowledgeToolset {
+// The tools of one question: "answer", "grep", "not_found", "outline" and "read". The knowledge
+// engine's toolset stands behind it; tests give fakes.
+class QuestionToolset {
 public:
-    virtual ~KnowledgeToolset();
+    virtual ~QuestionToolset();
     [[nodiscard]] virtual KnowledgeToolReply run(const QString& tool, const Value& args) = 0;
     // An accepted answer or a not-found was given.
     [[nodiscard]] virtual bool hasVerdict() const = 0;
 };
 
 using DocCorpusProvider = std::function<std::shared_ptr<const DocCorpus>()>;
-using KnowledgeToolsetFactory = std::function<std::unique_ptr<KnowledgeToolset>(
+using KnowledgeToolsetFactory = std::function<std::unique_ptr<QuestionToolset>(
     std::shared_ptr<const DocCorpus> corpus, KnowledgeMode mode)>;
 
 class KnowledgeToolRegistry : public McpToolSet {
@@ -71,7 +71,7 @@ private:
     DocCorpusProvider m_corpus;
     KnowledgeToolsetFactory m_toolsets;
     int m_counter = 0;
-    QHash<QString, std::shared_ptr<KnowledgeToolset>> m_open;
+    QHash<QString, std::shared_ptr<QuestionToolset>> m_open;
     std::deque<QString> m_closed;
 };
 

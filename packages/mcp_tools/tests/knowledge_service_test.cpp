@@ -57,16 +57,48 @@ TEST(DocCorpusTest, FilesBelowTheFoldersAndNothingOutside)
     QFile::link(outside.path() + u"/secret.md", root + u"/docs/leak.md");
     QFile::link(outside.path(), root + u"/docs/away");
 
-    const FileDocCorpus corpus(root, {u"docs"_qs, u"handbook"_qs, u"missing"_qs, u"../"_qs});
+    writeDoc(root + u"/docs/UPPER.MD", "# Upper");
+    writeDoc(root + u"/outer/inner.md", "# Inner");
+    QFile::link(root + u"/outer", root + u"/docs/linked");
+    QStringList logged;
+    const FileDocCorpus corpus(root,
+                               {u"docs"_qs, u"handbook"_qs, u"missing"_qs, u"../"_qs,
+                                u"docs/../../notes"_qs, u"./docs"_qs},
+                               [&](const QString& line) { logged << line; });
+    // A folder link inside the docs is not followed; a file link out is left out.
     EXPECT_EQ(corpus.documents(),
-              (QStringList{u"docs/deep/b.md"_qs, u"docs/guide.md"_qs, u"handbook/a.md"_qs}));
+              (QStringList{u"docs/UPPER.MD"_qs, u"docs/deep/b.md"_qs, u"docs/guide.md"_qs,
+                           u"handbook/a.md"_qs}));
+    // Each entry that leads out is told once, however often the corpus is listed.
+    (void)corpus.documents();
+    EXPECT_EQ(logged.size(), 3) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.join(u'\n').contains(u"\"docs/../../notes\" is outside the project"));
     EXPECT_EQ(corpus.read(u"docs/guide.md"_qs), std::optional<QString>(u"# Guide"_qs));
     for (const char16_t* refused : {u"docs/leak.md", u"docs/away/secret.md", u"other.md",
                                     u"docs/notes.txt", u"docs/../../secret.md", u"docs/none.md"})
         EXPECT_FALSE(corpus.read(QString::fromUtf16(refused)).has_value())
             << QString::fromUtf16(refused).toStdString();
-    // A folder that is a file holds no documents.
-    EXPECT_TRUE(FileDocCorpus(root, {u"other.md"_qs}).documents().isEmpty());
+    // An entry may name a single document; a file of another kind gives none.
+    EXPECT_EQ(FileDocCorpus(root, {u"other.md"_qs}).documents(), QStringList{u"other.md"_qs});
+    EXPECT_TRUE(FileDocCorpus(root, {u"docs/notes.txt"_qs}).documents().isEmpty());
+    // A folder that cannot be listed is told and left out.
+    writeDoc(root + u"/locked/hidden.md", "# Hidden");
+    QFile::setPermissions(root + u"/locked", QFile::WriteOwner);
+    QStringList lockedLog;
+    const FileDocCorpus locked(root, {u"locked"_qs, u"handbook"_qs},
+                               [&](const QString& line) { lockedLog << line; });
+    if (!QFileInfo(root + u"/locked").isReadable()) {
+        EXPECT_EQ(locked.documents(), QStringList{u"handbook/a.md"_qs});
+        EXPECT_EQ(lockedLog, QStringList{u"[knowledge] the documentation folder \"locked\" cannot "
+                                         u"be listed; it is skipped"_qs});
+    }
+    QFile::setPermissions(root + u"/locked",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A library folder is given with the entry ".".
+    EXPECT_EQ(FileDocCorpus(root + u"/handbook", {u"."_qs}).documents(), QStringList{u"a.md"_qs});
+    // A document added meanwhile is read at once.
+    writeDoc(root + u"/docs/later.md", "# Later");
+    EXPECT_EQ(corpus.read(u"docs/later.md"_qs), std::optional<QString>(u"# Later"_qs));
 }
 
 TEST(DocCorpusTest, MergedMountsAndPackedLibraries)
@@ -230,7 +262,9 @@ public:
     Task<KnowledgeOutcome> ask(QString question, DocCorpusRef corpus, KnowledgeMode) override
     {
         KnowledgeOutcome outcome;
-        outcome.answer = question + u" over " + corpus->documents().join(u',');
+        outcome.answer = KnowledgeAnswer{
+            {Claim{question + u" over " + corpus->documents().join(u','), {}, {}}}, {}, false,
+            StopReason::answered};
         co_return outcome;
     }
 };
@@ -252,7 +286,7 @@ protected:
         const KnowledgeOutcome outcome =
             awaitTask(KnowledgeService::ask(s, u"How?"_qs, KnowledgeMode::search));
         EXPECT_FALSE(outcome.answer.has_value());
-        EXPECT_TRUE(outcome.didNotFinish);
+        EXPECT_TRUE(outcome.incomplete);
         return outcome.notFound ? outcome.notFound->reason : QString();
     }
 
@@ -286,7 +320,8 @@ TEST_F(KnowledgeServiceTest, TheProjectsFoldersBesideTheLibrary)
               (QStringList{u"docs/start.md"_qs, u"library/guide.md"_qs}));
     const KnowledgeOutcome outcome =
         awaitTask(KnowledgeService::ask(withLibrary, u"How?"_qs, KnowledgeMode::solve));
-    EXPECT_EQ(outcome.answer, std::optional<QString>(u"How? over docs/start.md,library/guide.md"_qs));
+    ASSERT_TRUE(outcome.answer.has_value());
+    EXPECT_EQ(outcome.answer->claims.front().text, u"How? over docs/start.md,library/guide.md"_qs);
     docs = QStringList{u"manual"_qs};
     EXPECT_EQ(service(root, nullptr, u"local"_qs)->corpus()->documents(),
               QStringList{u"manual/use.md"_qs});

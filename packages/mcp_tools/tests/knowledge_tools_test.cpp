@@ -24,7 +24,7 @@ public:
 
 // Answers every tool with its name, the mode and the arguments it got; an answer whose first
 // claim quotes "wrong" is refused, any other answer and a not-found are verdicts.
-class FakeToolset : public KnowledgeToolset {
+class FakeToolset : public QuestionToolset {
 public:
     explicit FakeToolset(KnowledgeMode mode)
         : m_mode(mode)
