@@ -165,6 +165,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     services->studioActionHook = [](tk::BuildContext& context, const QString& action) {
         return studioActionHook(context, action);
     };
+    services->inspectorBus = builders.inspectorBus;
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;

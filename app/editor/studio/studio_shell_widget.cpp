@@ -9,6 +9,7 @@
 #include "pane_layout.h"
 #include "quick_open_overlay.h"
 #include "studio_header_actions.h"
+#include "studio_right_panel.h"
 #include "studio_views.h"
 
 #include "async/subscription.h"
@@ -20,11 +21,17 @@
 #include "code_editor/editor_measurer.h"
 #include "code_editor/editor_state_controller.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "diagnostics/diagnostic_catalogue.h"
+#include "editing/edit_selection_controller.h"
+#include "editing/edit_session_controller.h"
+#include "editing/guest_inspector_bus.h"
 #include "editing/toolkit_input_target.h"
 #include "editor_builders/panel_elements.h"
+#include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
 #include "engine/timer.h"
+#include "fs/path_guard.h"
 #include "shell/key_value_storage.h"
 
 #include "toolkit/gestures/mouse_cursor.h"
@@ -203,6 +210,7 @@ public:
     {
         const StudioShellServices& s = services();
         m_frames = std::make_unique<ToolkitFrameScheduler>(tk::Binding::current());
+        m_session = std::make_unique<EditSessionController>(*m_frames);
         m_shell = std::make_shared<EditorShellController>(*s.prefs, *s.projectState);
         m_shellChanges = m_shell->addListener([this] {
             if (m_shell->studioMode() != m_shownMode)
@@ -274,7 +282,12 @@ public:
             make<tk::CallbackShortcuts>({.bindings = shortcuts(), .child = std::move(focused)});
         auto withState =
             make<EditorStateProvider>({.controller = &m_controller, .child = std::move(keyed)});
-        return make<StudioScope>({.mode = m_shownMode, .child = std::move(withState)});
+        // The one selection and edit session of the window, for the preview and the panels.
+        auto withSession =
+            make<EditSessionScope>({.controller = m_session.get(), .child = std::move(withState)});
+        auto withSelection =
+            make<EditSelectionScope>({.controller = m_selection, .child = std::move(withSession)});
+        return make<StudioScope>({.mode = m_shownMode, .child = std::move(withSelection)});
     }
 
 private:
@@ -544,7 +557,7 @@ private:
                 u"The open file renders here once the live preview panel is part of this build."_qs,
                 tk::valueKey(Value(u"studio:preview-note"_qs)));
         case StudioPane::Right:
-            return codePane();
+            return rightPanel();
         }
         return tk::SizedBox::shrink();
     }
@@ -589,6 +602,59 @@ private:
                                      .pickFolder = s.pickFolder});
     }
 
+    ViewPtr rightPanel()
+    {
+        const StudioShellServices& s = services();
+        const auto vocabulary = s.vocabulary;
+        auto registry = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+        return make<StudioRightPanel>(
+            {.key = tk::valueKey(Value(u"studio:right"_qs)),
+             .tab = m_rightTab,
+             .onTab = [this](RightPanelTab tab) { setState([this, tab] { m_rightTab = tab; }); },
+             .code = codePane(),
+             .selection = m_selection,
+             .session = m_session.get(),
+             .registry = [vocabulary, registry]() -> const BuilderRegistry* {
+                 // Kept alive between the calls the inspector makes.
+                 *registry = vocabulary ? vocabulary() : nullptr;
+                 return registry->get();
+             },
+             .chromeDocument = s.chromeDocument,
+             .layersAction = [this](const QString& action) { onLayersActionFromMarkup(action); }});
+    }
+
+    // The layers screen's "layers:select:<id>" and "layers:open:<id>".
+    void onLayersActionFromMarkup(const QString& action)
+    {
+        runLayersAction(action, *m_selection, [this](const QString& file) { openProjectFile(file, 0); });
+    }
+
+    // Opens a file the preview or a screen named, inside the project only.
+    void openProjectFile(const QString& file, int line)
+    {
+        const std::optional<QString> root = projectRoot();
+        if (!root)
+            return;
+        const Result<QString> path = resolveInside(*root, file);
+        if (!path) {
+            qWarning().noquote() << "[studio] not opened, outside the project:" << file;
+            return;
+        }
+        openFileAtLine(*path, line);
+    }
+
+    // The problems strip's Data: the design-system tab, and the preview's saved data read again.
+    void revealIssue(const QuorlIssue& issue)
+    {
+        if (!diagnosticSpecFor(issue.code).reveal)
+            return;
+        showRightPanel();
+        setState([this] { m_rightTab = RightPanelTab::designSystem; });
+        if (services().inspectorBus)
+            if (const std::shared_ptr<GuestInspectorBus> bus = services().inspectorBus())
+                (void)bus->refreshData();
+    }
+
     ViewPtr codePane()
     {
         if (!m_model)
@@ -611,6 +677,7 @@ private:
              .problemsHeight = m_shell->problemsHeight(),
              .onHeightChanged = [this](double height) { m_shell->setProblemsHeight(height); },
              .onOpenIssue = [this](const QuorlIssue& issue) { openIssue(issue); },
+             .onRevealData = [this](const QuorlIssue& issue) { revealIssue(issue); },
              .onClose = [this] { setState([this] { m_problemsOpen = false; }); },
              .onIgnore = [weakModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
                  const std::shared_ptr<CodeEditorModel> model = weakModel.lock();
@@ -629,7 +696,10 @@ private:
         const StudioIssueOpener opener(
             *m_shell, {.openFileAtLine = [this](const QString& path,
                                                 int line) { openFileAtLine(path, line); },
-                       .showCodeTab = [this] { showRightPanel(); }});
+                       .showCodeTab = [this] {
+                           showRightPanel();
+                           setState([this] { m_rightTab = RightPanelTab::code; });
+                       }});
         (void)opener.open(projectRoot(), issue);
     }
 
@@ -799,6 +869,10 @@ private:
     EditorStateController m_controller;
     std::shared_ptr<CodeEditorModel> m_model;
     std::unique_ptr<DocumentWatchHub> m_watchHub;
+    std::shared_ptr<EditSelectionController> m_selection =
+        std::make_shared<EditSelectionController>();
+    std::unique_ptr<EditSessionController> m_session;
+    RightPanelTab m_rightTab = RightPanelTab::code;
     Subscription m_projectFacts;
     std::optional<QString> m_editorRoot;
     std::function<std::optional<FileEntry>()> m_treeReader;

@@ -42,6 +42,7 @@ class EditorFileSystem;
 class EditorProjectState;
 class EditorToolSlots;
 class FolderWatcher;
+class GuestInspectorBus;
 class KeyValueStorage;
 class ProjectService;
 class QuorlAssetCatalog;
@@ -90,6 +91,9 @@ struct StudioShellServices {
     StudioChromeFactory chromeDocument{};
     // Shows a short message to the person; none: the shell shows it itself.
     std::function<void(const QString& message)> showToast{};
+    // The preview's inspector bus, whose saved data the problems strip's Data reads again; none
+    // while no preview reports.
+    std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.
