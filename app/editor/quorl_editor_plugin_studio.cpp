@@ -166,6 +166,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
         return studioActionHook(context, action);
     };
     services->inspectorBus = builders.inspectorBus;
+    services->designSystem = builders.designSystem;
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;

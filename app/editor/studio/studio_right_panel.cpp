@@ -10,6 +10,8 @@
 
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_traversal.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/scroll_views.h"
 
@@ -96,7 +98,7 @@ public:
                                    return make<DesignSystemPanel>(
                                        {.key = tk::valueKey(Value(u"studio:design-system"_qs))});
                                },
-                               {});
+                               props().designSystemAction);
             break;
         case RightPanelTab::code:
             content = props().code ? props().code : tk::SizedBox::shrink();
@@ -135,15 +137,15 @@ private:
         const auto tab = [&](const QString& label, RightPanelTab value) {
             const bool on = props().tab == value;
             const auto onTab = props().onTab;
-            return studioButton(label, on ? colors.onPrimary : colors.textSecondary,
-                                on ? colors.primary : tk::Color(0x00000000),
+            return studioButton(label, on ? colors.primary : colors.textSecondary,
+                                on ? colors.primarySoft : tk::Color(0x00000000),
                                 [onTab, value] {
                                     if (onTab)
                                         onTab(value);
                                 },
                                 tk::valueKey(Value(u"studio:right-tab-"_qs + rightPanelTabName(value))));
         };
-        return make<tk::Container>(
+        auto bar = make<tk::Container>(
             {.padding = tk::EdgeInsets::symmetric(8, 6),
              .color = colors.backgroundSurface,
              .child = make<tk::Row>({.children = {tab(u"Inspector"_qs, RightPanelTab::inspector),
@@ -151,6 +153,12 @@ private:
                                                   tab(u"Design system"_qs, RightPanelTab::designSystem),
                                                   make<tk::SizedBox>({.width = 4}),
                                                   tab(u"Code"_qs, RightPanelTab::code)}})});
+        // Tab walks the three tabs in their order before it leaves the bar.
+        auto grouped = make<tk::FocusTraversalGroup>(
+            {.policy = std::make_shared<tk::WidgetOrderTraversalPolicy>(), .child = std::move(bar)});
+        if (!props().tabsFocus)
+            return grouped;
+        return make<tk::Focus>({.child = std::move(grouped), .focusNode = props().tabsFocus});
     }
 
     // A chrome document with its native fallback; without the documents, the fallback.

@@ -18,6 +18,7 @@
 #include "editing/inspector_actions.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/focus_manager.h"
 
 #include <QString>
 
@@ -59,6 +60,11 @@ public:
         BuilderRegistryProvider registry{};
         StudioChromeFactory chromeDocument{};
         std::function<void(const QString& action)> layersAction{};
+        // The design system screen's "design:" actions; answers whether it took one.
+        std::function<bool(const QString& action)> designSystemAction{};
+        // The tab bar's views sit under this node when given: the window's pane ring moves the
+        // focus to the tabs as to a pane of their own.
+        tk::FocusNodePtr tabsFocus{};
     };
     TK_VIEW_CLASS(StudioRightPanel)
     TK_VIEW_FACTORY(StudioRightPanel)

@@ -26,7 +26,9 @@
 #include "editing/edit_session_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "editing/toolkit_input_target.h"
+#include "editor_builders/design_system_actions.h"
 #include "editor_builders/panel_elements.h"
+#include "editor_core/design_system_controller.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
@@ -67,6 +69,7 @@ const QString kEditorCommandPrefix = QStringLiteral("editor:");
 // The stops of the pane focus ring that are not panes of the layout.
 const QString kHeaderStop = u"header"_qs;
 const QString kProblemsStop = u"problems"_qs;
+const QString kRightTabsStop = u"right-tabs"_qs;
 
 const QStringList kShellKeys = {u"search"_qs,   u"toggleMode"_qs, u"toggleInspector"_qs,
                                 u"closeTab"_qs, u"openFolder"_qs, u"toggleChat"_qs};
@@ -610,7 +613,7 @@ private:
         return make<StudioRightPanel>(
             {.key = tk::valueKey(Value(u"studio:right"_qs)),
              .tab = m_rightTab,
-             .onTab = [this](RightPanelTab tab) { setState([this, tab] { m_rightTab = tab; }); },
+             .onTab = [this](RightPanelTab tab) { showRightPanelTab(tab); },
              .code = codePane(),
              .selection = m_selection,
              .session = m_session.get(),
@@ -620,7 +623,26 @@ private:
                  return registry->get();
              },
              .chromeDocument = s.chromeDocument,
-             .layersAction = [this](const QString& action) { onLayersActionFromMarkup(action); }});
+             .layersAction = [this](const QString& action) { onLayersActionFromMarkup(action); },
+             .designSystemAction = [designSystem = s.designSystem,
+                                    inspectorBus = s.inspectorBus](const QString& action) {
+                 const std::shared_ptr<DesignSystemController> controller =
+                     designSystem ? designSystem() : nullptr;
+                 const std::shared_ptr<GuestInspectorBus> bus = inspectorBus ? inspectorBus() : nullptr;
+                 DesignSystemActionTargets targets;
+                 targets.controller = controller.get();
+                 targets.inspectorBus = bus.get();
+                 return handleDesignSystemAction(action, targets);
+             },
+             .tabsFocus = m_paneFocus.nodeFor(kRightTabsStop)});
+    }
+
+    void showRightPanelTab(RightPanelTab tab)
+    {
+        if (tab == m_rightTab)
+            return;
+        qInfo().noquote() << "[studio] right panel:" << rightPanelTabName(tab);
+        setState([this, tab] { m_rightTab = tab; });
     }
 
     // The layers screen's "layers:select:<id>" and "layers:open:<id>".
@@ -649,7 +671,7 @@ private:
         if (!diagnosticSpecFor(issue.code).reveal)
             return;
         showRightPanel();
-        setState([this] { m_rightTab = RightPanelTab::designSystem; });
+        showRightPanelTab(RightPanelTab::designSystem);
         if (services().inspectorBus)
             if (const std::shared_ptr<GuestInspectorBus> bus = services().inspectorBus())
                 (void)bus->refreshData();
@@ -698,7 +720,7 @@ private:
                                                 int line) { openFileAtLine(path, line); },
                        .showCodeTab = [this] {
                            showRightPanel();
-                           setState([this] { m_rightTab = RightPanelTab::code; });
+                           showRightPanelTab(RightPanelTab::code);
                        }});
         (void)opener.open(projectRoot(), issue);
     }
@@ -759,7 +781,10 @@ private:
         std::vector<PaneFocusRing::Stop> stops{{.name = kHeaderStop}};
         for (StudioPane pane : m_shownPanes) {
             PaneFocusRing::Stop stop{.name = studioPaneName(pane)};
+            // The right panel's tabs come first, as they stand above its content.
             if (pane == StudioPane::Right)
+                stops.push_back({.name = kRightTabsStop});
+            if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code)
                 stop.enter = [this] {
                     if (!m_model)
                         return false;
@@ -767,7 +792,8 @@ private:
                     return true;
                 };
             stops.push_back(std::move(stop));
-            if (pane == StudioPane::Right && m_problemsOpen && m_model)
+            if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code && m_problemsOpen &&
+                m_model)
                 stops.push_back({.name = kProblemsStop});
         }
         if (const std::optional<int> entered = m_paneFocus.move(stops, step))

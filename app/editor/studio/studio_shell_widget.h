@@ -43,6 +43,7 @@ class EditorProjectState;
 class EditorToolSlots;
 class FolderWatcher;
 class GuestInspectorBus;
+class DesignSystemController;
 class KeyValueStorage;
 class ProjectService;
 class QuorlAssetCatalog;
@@ -94,6 +95,8 @@ struct StudioShellServices {
     // The preview's inspector bus, whose saved data the problems strip's Data reads again; none
     // while no preview reports.
     std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
+    // The project's design tokens, which the design system tab edits; none: its edits do nothing.
+    std::function<std::shared_ptr<DesignSystemController>()> designSystem{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.
