@@ -167,6 +167,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     };
     services->inspectorBus = builders.inspectorBus;
     services->designSystem = builders.designSystem;
+    services->gitSession = builders.gitSession;
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;

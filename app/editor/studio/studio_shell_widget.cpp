@@ -9,6 +9,7 @@
 #include "pane_layout.h"
 #include "quick_open_overlay.h"
 #include "studio_header_actions.h"
+#include "studio_hooks.h"
 #include "studio_right_panel.h"
 #include "studio_views.h"
 
@@ -28,12 +29,12 @@
 #include "editing/toolkit_input_target.h"
 #include "editor_builders/design_system_actions.h"
 #include "editor_builders/panel_elements.h"
+#include "editor_builders/services/git_session.h"
 #include "editor_core/design_system_controller.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
 #include "engine/timer.h"
-#include "fs/path_guard.h"
 #include "shell/key_value_storage.h"
 
 #include "toolkit/gestures/mouse_cursor.h"
@@ -46,6 +47,7 @@
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/stack_views.h"
 
@@ -62,6 +64,7 @@ using tk::make;
 using tk::ViewPtr;
 
 constexpr double kHeaderHeight = 44;
+constexpr double kTimelineHeight = 180;
 constexpr Duration kToastTime = Duration::fromMilliseconds(4000);
 const QString kEditorCommandPrefix = QStringLiteral("editor:");
 
@@ -225,6 +228,7 @@ public:
             m_analysisChanges = m_controller.analysis().addListener(
                 [this] { services().analysis->setValue(m_controller.analysis().value()); });
         openProject();
+        installHooks();
         // The window's keys reach the studio's shortcuts from the first frame on, before the
         // person clicks anywhere: the shell takes the focus from the screens around it.
         m_frames->addPostFrameCallback([this, alive = anchor()] {
@@ -235,6 +239,7 @@ public:
 
     void dispose() override
     {
+        releaseHooks();
         m_shellChanges.cancel();
         m_projectChanges.cancel();
         m_analysisChanges.cancel();
@@ -554,7 +559,7 @@ private:
             return chatPane(colors);
         case StudioPane::Preview:
             if (services().previewPanel && m_model)
-                return services().previewPanel(m_model);
+                return withTimeline(services().previewPanel(m_model));
             return studioPaneNote(
                 u"Live preview"_qs,
                 u"The open file renders here once the live preview panel is part of this build."_qs,
@@ -648,21 +653,7 @@ private:
     // The layers screen's "layers:select:<id>" and "layers:open:<id>".
     void onLayersActionFromMarkup(const QString& action)
     {
-        runLayersAction(action, *m_selection, [this](const QString& file) { openProjectFile(file, 0); });
-    }
-
-    // Opens a file the preview or a screen named, inside the project only.
-    void openProjectFile(const QString& file, int line)
-    {
-        const std::optional<QString> root = projectRoot();
-        if (!root)
-            return;
-        const Result<QString> path = resolveInside(*root, file);
-        if (!path) {
-            qWarning().noquote() << "[studio] not opened, outside the project:" << file;
-            return;
-        }
-        openFileAtLine(*path, line);
+        runLayersAction(action, *m_selection, [this](const QString& file) { openRepoFile(file, 0); });
     }
 
     // The problems strip's Data: the design-system tab, and the preview's saved data read again.
@@ -732,6 +723,112 @@ private:
             return;
         setState([&] { state.view().rightPanelCollapsed = false; });
         state.scheduleSave();
+    }
+
+    // ---- Hooks toward the windows built elsewhere
+
+    // The scene timeline under the preview, when this build has one.
+    ViewPtr withTimeline(ViewPtr preview)
+    {
+        const SceneTimelinePanelFactory& factory = StudioHookSlots::current().sceneTimelinePanel;
+        if (!factory)
+            return preview;
+        const tk::StateAnchor alive = anchor();
+        SceneTimelineCallbacks callbacks = sceneTimelineCallbacks(
+            [this, alive](const QString& line) {
+                if (alive.mounted())
+                    setState([this, line] { m_timelineLine = line; });
+            },
+            [this, alive](const QString& line, double seconds) {
+                if (alive.mounted())
+                    moveKeyframe(line, seconds);
+            },
+            StudioHookSlots::current().cancelExport,
+            [this, alive] {
+                if (alive.mounted())
+                    showProblems();
+            });
+        return make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {make<tk::Expanded>({.child = std::move(preview)}),
+                          make<tk::SizedBox>(
+                              {.key = tk::valueKey(Value(u"studio:timeline"_qs)),
+                               .height = kTimelineHeight,
+                               .child = factory(std::move(callbacks), m_timelineLine)})}});
+    }
+
+    // Moves a keyframe in the timeline's source, the file the code editor shows.
+    void moveKeyframe(const QString& line, double seconds)
+    {
+        const auto& edit = StudioHookSlots::current().keyframeEdit;
+        const std::optional<QString> source = m_shell->currentFile();
+        if (!edit || !source)
+            return;
+        edit(*source, line, seconds);
+    }
+
+    // Developer mode, the code tab and the problems list.
+    void showProblems()
+    {
+        m_shell->setStudioMode(EditorShellController::kDeveloperMode);
+        showRightPanel();
+        showRightPanelTab(RightPanelTab::code);
+        setState([this] { m_problemsOpen = true; });
+    }
+
+    void installHooks()
+    {
+        static std::uint64_t nextOwner = 1;
+        m_hookOwner = nextOwner++;
+        StudioHookSlots& hooks = StudioHookSlots::current();
+        hooks.snapshotOverlayOwner = m_hookOwner;
+        hooks.snapshotOverlayProvider = [this, alive = anchor()]() -> tk::OverlayState* {
+            return alive.mounted() ? tk::Overlay::maybeOf(context(), true) : nullptr;
+        };
+        const StudioShellServices& s = services();
+        if (const std::shared_ptr<GitSessionView> session = s.gitSession ? s.gitSession() : nullptr) {
+            m_gitOffer = std::make_unique<StudioGitOffer>(*s.projectState, [this, alive = anchor()] {
+                // After the next frame: the offer may arrive while the tree is being built.
+                m_frames->addPostFrameCallback([this, alive] {
+                    if (alive.mounted())
+                        openGitWindow(false);
+                });
+                m_frames->scheduleFrame();
+            });
+            const std::weak_ptr<GitSessionView> weak = session;
+            m_gitChanges = session->addListener([this, weak] {
+                if (const std::shared_ptr<GitSessionView> now = weak.lock())
+                    m_gitOffer->sessionChanged(*now);
+            });
+            m_gitOffer->sessionChanged(*session);
+        }
+    }
+
+    void releaseHooks()
+    {
+        m_gitChanges.cancel();
+        StudioHookSlots& hooks = StudioHookSlots::current();
+        if (hooks.snapshotOverlayOwner == m_hookOwner) {
+            hooks.snapshotOverlayOwner = 0;
+            hooks.snapshotOverlayProvider = nullptr;
+        }
+    }
+
+    void openGitWindow(bool selectChanges)
+    {
+        const auto& gitWindow = StudioHookSlots::current().gitWindow;
+        if (!gitWindow) {
+            showToast(QString::fromUtf16(kNoGitWindow));
+            return;
+        }
+        gitWindow(selectChanges);
+    }
+
+    // A project-relative path with "/" separators, at a line when above 0.
+    void openRepoFile(const QString& relativePath, int line)
+    {
+        if (const std::optional<QString> path = projectFileToOpen(projectRoot(), relativePath))
+            openFileAtLine(*path, std::max(line, 0));
     }
 
     // ---- Keys, actions and quick open
@@ -898,6 +995,10 @@ private:
     std::shared_ptr<EditSelectionController> m_selection =
         std::make_shared<EditSelectionController>();
     std::unique_ptr<EditSessionController> m_session;
+    std::uint64_t m_hookOwner = 0;
+    std::optional<QString> m_timelineLine;
+    std::unique_ptr<StudioGitOffer> m_gitOffer;
+    Subscription m_gitChanges;
     RightPanelTab m_rightTab = RightPanelTab::code;
     Subscription m_projectFacts;
     std::optional<QString> m_editorRoot;

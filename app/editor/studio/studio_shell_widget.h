@@ -43,6 +43,7 @@ class EditorProjectState;
 class EditorToolSlots;
 class FolderWatcher;
 class GuestInspectorBus;
+class GitSessionView;
 class DesignSystemController;
 class KeyValueStorage;
 class ProjectService;
@@ -97,6 +98,8 @@ struct StudioShellServices {
     std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
     // The project's design tokens, which the design system tab edits; none: its edits do nothing.
     std::function<std::shared_ptr<DesignSystemController>()> designSystem{};
+    // The window's git session; none: the git window is never offered.
+    std::function<std::shared_ptr<GitSessionView>()> gitSession{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.
