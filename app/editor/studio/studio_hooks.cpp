@@ -58,6 +58,28 @@ Task<QString> openCutout(QString path, CutoutOpening opening)
     co_return u"opened "_qs + relative;
 }
 
+TranscriptLineActions transcriptLineActions()
+{
+    const StudioHookSlots& hooks = StudioHookSlots::current();
+    TranscriptLineActions actions;
+    if (hooks.previewSceneTime)
+        actions.seek = [](double seconds) {
+            if (const auto& seek = StudioHookSlots::current().previewSceneTime)
+                seek(seconds);
+        };
+    if (hooks.redubLine)
+        actions.redub = [](const QString& path, const SubtitleLine& line) {
+            if (const auto& redub = StudioHookSlots::current().redubLine)
+                redub(path, line);
+        };
+    if (hooks.previewListen)
+        actions.listen = [](const QString& path, const SubtitleLine& line) {
+            if (const auto& listen = StudioHookSlots::current().previewListen)
+                listen(path, line);
+        };
+    return actions;
+}
+
 SceneTimelineCallbacks sceneTimelineCallbacks(std::function<void(const QString&)> select,
                                               std::function<void(const QString&, double)> moveKeyframe,
                                               std::function<void()> cancelExport,

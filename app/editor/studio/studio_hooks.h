@@ -8,6 +8,7 @@
 // Engine thread only.
 
 #include "ai_ui/dialogs/tool_dialog_slots.h"
+#include "code_editor/subtitle_draft.h"
 
 #include "async/task.h"
 
@@ -47,6 +48,14 @@ public:
 using CutoutControllerFactory =
     std::function<std::shared_ptr<CutoutWindowController>(const QString& relativePath)>;
 
+// The transcript sheet's three line actions for the code editor, each only while its slot is
+// filled; a filled slot is read again when the action runs.
+struct TranscriptLineActions {
+    std::function<void(double seconds)> seek{};
+    std::function<void(const QString& path, const SubtitleLine& line)> redub{};
+    std::function<void(const QString& path, const SubtitleLine& line)> listen{};
+};
+
 // The timeline callbacks the shell gives a scene timeline panel.
 struct SceneTimelineCallbacks {
     std::function<void(const QString& line)> select{};
@@ -68,6 +77,11 @@ struct StudioHookSlots {
         keyframeEdit{};
     // Cancels the running film export; none without the agent bridge service.
     std::function<void()> cancelExport{};
+    // The transcript sheet's line actions: the preview's scene time, the line re-dub window and
+    // the preview's audio. The code pane offers each only while its slot is filled.
+    std::function<void(double seconds)> previewSceneTime{};
+    std::function<void(const QString& path, const SubtitleLine& line)> redubLine{};
+    std::function<void(const QString& path, const SubtitleLine& line)> previewListen{};
     // The root overlay of the studio's window, for the snapshot service; none while no studio
     // shows (or once it has gone).
     std::function<tk::OverlayState*()> snapshotOverlayProvider{};
@@ -95,6 +109,8 @@ struct CutoutOpening {
 sceneTimelineCallbacks(std::function<void(const QString&)> select,
                        std::function<void(const QString&, double)> moveKeyframe,
                        std::function<void()> cancelExport, std::function<void()> showProblems);
+
+[[nodiscard]] TranscriptLineActions transcriptLineActions();
 
 // Offers the git window once per project: the first time the session reads "needsConnect" and
 // the project's state has not recorded the offer, the offer is recorded (and saved at once)

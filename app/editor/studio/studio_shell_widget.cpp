@@ -672,6 +672,7 @@ private:
     {
         if (!m_model)
             return studioPaneNote(u"No project"_qs, u"Open a project to edit its files."_qs);
+        TranscriptLineActions lines = transcriptLineActions();
         auto editor = make<CodeEditorWidget>(
             {.key = tk::valueKey(Value(u"studio:editor"_qs)),
              .model = m_model,
@@ -680,7 +681,10 @@ private:
              .welcomePage =
                  [loader = services().loadChromeMarkup](tk::ViewPtr nativePage) {
                      return loader ? editorWelcomePage(loader, std::move(nativePage)) : nativePage;
-                 }});
+                 },
+             .onSeek = std::move(lines.seek),
+             .onRedubLine = std::move(lines.redub),
+             .onListenLine = std::move(lines.listen)});
         const std::weak_ptr<CodeEditorModel> weakModel = m_model;
         return make<CodeWithProblems>(
             {.key = tk::valueKey(Value(u"studio:code"_qs)),

@@ -188,6 +188,27 @@ TEST_F(StudioHooksTest, TheGitOfferIsMadeOnceAndSavedAtOnce)
     EXPECT_EQ(opened, 1);
 }
 
+TEST_F(StudioHooksTest, TranscriptLineActionsAreOfferedOnlyWhileTheirSlotsAreFilled)
+{
+    StudioHookSlots& hooks = StudioHookSlots::current();
+    TranscriptLineActions none = transcriptLineActions();
+    EXPECT_FALSE(none.seek || none.redub || none.listen);
+    QStringList heard;
+    hooks.previewSceneTime = [&](double seconds) { heard << u"seek "_qs + QString::number(seconds); };
+    hooks.redubLine = [&](const QString& path, const SubtitleLine&) { heard << u"redub "_qs + path; };
+    TranscriptLineActions some = transcriptLineActions();
+    ASSERT_TRUE(some.seek && some.redub);
+    EXPECT_FALSE(some.listen);
+    some.seek(2.5);
+    some.redub(u"voice.jsonl"_qs, SubtitleLine{});
+    EXPECT_EQ(heard, (QStringList{u"seek 2.5"_qs, u"redub voice.jsonl"_qs}));
+    // A slot emptied since: the action does nothing.
+    hooks.previewSceneTime = nullptr;
+    some.seek(3);
+    EXPECT_EQ(heard.size(), 2);
+    hooks.redubLine = nullptr;
+}
+
 TEST(SceneTimelineCallbacksTest, StopRenderIsGivenOnlyWithAnExportToCancel)
 {
     const SceneTimelineCallbacks without = sceneTimelineCallbacks([](const QString&) {},
