@@ -13,7 +13,9 @@
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_views.h"
 
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -123,9 +125,12 @@ TEST(QuorlTerminalViewTest, KeysReachTheModelAndF6IsLeftToTheWindow)
 
 TEST(QuorlTerminalViewTest, ShowsLsColorThroughAPseudoTerminal)
 {
+    // A folder of its own holding one folder, so the listing is "dir" alone.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"dir"_qs));
     terminal_test::TerminalSession session;
-    ASSERT_TRUE(session.startShell(u"mkdir -p /tmp/quorl-terminal-view/dir; cd /tmp/quorl-terminal-view; "
-                                   "ls --color=always; sleep 30"_qs));
+    ASSERT_TRUE(session.start(u"/bin/sh"_qs, {u"-c"_qs, u"cd \"$1\" && ls --color=always; sleep 30"_qs,
+                                              u"sh"_qs, folder.path()}));
     tk::ViewTester tester{{.size = {400, 200}}};
     tester.pumpView(themed(QuorlEditorTheme::dark(),
                            tk::make<QuorlTerminalView>({.model = session.model.get()})));
