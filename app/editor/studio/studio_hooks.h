@@ -12,6 +12,8 @@
 
 #include "async/task.h"
 
+#include "toolkit/widgets/view.h"
+
 #include <QByteArray>
 #include <QString>
 

@@ -9,6 +9,7 @@
 #include "async/subscription.h"
 
 #include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
