@@ -165,6 +165,9 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     services->studioActionHook = [](tk::BuildContext& context, const QString& action) {
         return studioActionHook(context, action);
     };
+    services->inspectorBus = builders.inspectorBus;
+    services->designSystem = builders.designSystem;
+    services->gitSession = builders.gitSession;
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;

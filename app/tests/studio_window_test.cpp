@@ -216,6 +216,32 @@ TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
         << m_output.toStdString();
 }
 
+// The right panel's tabs are a stop of the F6 ring; Tab walks them and Enter opens one.
+TEST_F(StudioWindowTest, TheRightPanelsTabsAreReachedByF6AndOpenedByKeyboard)
+{
+    QTemporaryDir projects;
+    const QString project = writeProject(projects);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    focusTheWindow();
+    bool onTabs = false;
+    for (int press = 0; press < 8 && !onTabs; ++press) {
+        const qsizetype seen = m_output.size();
+        xdotool({u"key"_qs, u"F6"_qs});
+        const QString mark = u"[studio] pane focus: "_qs;
+        ASSERT_TRUE(waitForOutput(mark, 20'000, seen)) << m_output.toStdString();
+        const qsizetype at = m_output.indexOf(mark, seen);
+        ASSERT_TRUE(waitForOutput(u"\n"_qs, 20'000, at)) << m_output.toStdString();
+        onTabs = m_output.mid(at + mark.size()).startsWith(u"right-tabs\n"_qs);
+    }
+    ASSERT_TRUE(onTabs) << m_output.toStdString();
+    // Inspector has the focus first; Tab moves on to Design system.
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(waitForOutput(u"[studio] right panel: design-system"_qs, 20'000))
+        << m_output.toStdString();
+}
+
 TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)
 {
     QTemporaryDir projects;

@@ -77,7 +77,8 @@ public:
                                           .onClose = props.onClose,
                                           .onFix = props.onFix,
                                           .onFixAll = props.onFixAll,
-                                          .onIgnore = props.onIgnore});
+                                          .onIgnore = props.onIgnore,
+                                          .onRevealData = props.onRevealData});
         if (!props.problemsFocus)
             return panel;
         return make<tk::Focus>({.child = std::move(panel), .focusNode = props.problemsFocus});

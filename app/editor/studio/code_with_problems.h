@@ -38,6 +38,8 @@ public:
         double problemsHeight = 200;
         std::function<void(double height)> onHeightChanged{};
         std::function<void(const QuorlIssue& issue)> onOpenIssue{};
+        // The issue's Data button: what its catalogue row reveals.
+        std::function<void(const QuorlIssue& issue)> onRevealData{};
         std::function<void()> onClose{};
         std::function<Task<Result<void>>(QuorlIssue, QString reason)> onIgnore{};
         // Fix and Fix all show only where an autofix engine runs.

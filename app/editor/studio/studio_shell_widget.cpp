@@ -9,6 +9,8 @@
 #include "pane_layout.h"
 #include "quick_open_overlay.h"
 #include "studio_header_actions.h"
+#include "studio_hooks.h"
+#include "studio_right_panel.h"
 #include "studio_views.h"
 
 #include "async/subscription.h"
@@ -20,8 +22,16 @@
 #include "code_editor/editor_measurer.h"
 #include "code_editor/editor_state_controller.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "diagnostics/diagnostic_catalogue.h"
+#include "editing/edit_selection_controller.h"
+#include "editing/edit_session_controller.h"
+#include "editing/guest_inspector_bus.h"
 #include "editing/toolkit_input_target.h"
+#include "editor_builders/design_system_actions.h"
 #include "editor_builders/panel_elements.h"
+#include "editor_builders/services/git_session.h"
+#include "editor_core/design_system_controller.h"
+#include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
 #include "engine/timer.h"
@@ -37,6 +47,7 @@
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/stack_views.h"
 
@@ -53,6 +64,7 @@ using tk::make;
 using tk::ViewPtr;
 
 constexpr double kHeaderHeight = 44;
+constexpr double kTimelineHeight = 180;
 constexpr Duration kToastTime = Duration::fromMilliseconds(4000);
 const QString kEditorCommandPrefix = QStringLiteral("editor:");
 
@@ -60,6 +72,7 @@ const QString kEditorCommandPrefix = QStringLiteral("editor:");
 // The stops of the pane focus ring that are not panes of the layout.
 const QString kHeaderStop = u"header"_qs;
 const QString kProblemsStop = u"problems"_qs;
+const QString kRightTabsStop = u"right-tabs"_qs;
 
 const QStringList kShellKeys = {u"search"_qs,   u"toggleMode"_qs, u"toggleInspector"_qs,
                                 u"closeTab"_qs, u"openFolder"_qs, u"toggleChat"_qs};
@@ -203,6 +216,7 @@ public:
     {
         const StudioShellServices& s = services();
         m_frames = std::make_unique<ToolkitFrameScheduler>(tk::Binding::current());
+        m_session = std::make_unique<EditSessionController>(*m_frames);
         m_shell = std::make_shared<EditorShellController>(*s.prefs, *s.projectState);
         m_shellChanges = m_shell->addListener([this] {
             if (m_shell->studioMode() != m_shownMode)
@@ -214,6 +228,7 @@ public:
             m_analysisChanges = m_controller.analysis().addListener(
                 [this] { services().analysis->setValue(m_controller.analysis().value()); });
         openProject();
+        installHooks();
         // The window's keys reach the studio's shortcuts from the first frame on, before the
         // person clicks anywhere: the shell takes the focus from the screens around it.
         m_frames->addPostFrameCallback([this, alive = anchor()] {
@@ -224,6 +239,7 @@ public:
 
     void dispose() override
     {
+        releaseHooks();
         m_shellChanges.cancel();
         m_projectChanges.cancel();
         m_analysisChanges.cancel();
@@ -274,7 +290,12 @@ public:
             make<tk::CallbackShortcuts>({.bindings = shortcuts(), .child = std::move(focused)});
         auto withState =
             make<EditorStateProvider>({.controller = &m_controller, .child = std::move(keyed)});
-        return make<StudioScope>({.mode = m_shownMode, .child = std::move(withState)});
+        // The one selection and edit session of the window, for the preview and the panels.
+        auto withSession =
+            make<EditSessionScope>({.controller = m_session.get(), .child = std::move(withState)});
+        auto withSelection =
+            make<EditSelectionScope>({.controller = m_selection, .child = std::move(withSession)});
+        return make<StudioScope>({.mode = m_shownMode, .child = std::move(withSelection)});
     }
 
 private:
@@ -538,13 +559,13 @@ private:
             return chatPane(colors);
         case StudioPane::Preview:
             if (services().previewPanel && m_model)
-                return services().previewPanel(m_model);
+                return withTimeline(services().previewPanel(m_model));
             return studioPaneNote(
                 u"Live preview"_qs,
                 u"The open file renders here once the live preview panel is part of this build."_qs,
                 tk::valueKey(Value(u"studio:preview-note"_qs)));
         case StudioPane::Right:
-            return codePane();
+            return rightPanel();
         }
         return tk::SizedBox::shrink();
     }
@@ -589,10 +610,69 @@ private:
                                      .pickFolder = s.pickFolder});
     }
 
+    ViewPtr rightPanel()
+    {
+        const StudioShellServices& s = services();
+        const auto vocabulary = s.vocabulary;
+        auto registry = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+        return make<StudioRightPanel>(
+            {.key = tk::valueKey(Value(u"studio:right"_qs)),
+             .tab = m_rightTab,
+             .onTab = [this](RightPanelTab tab) { showRightPanelTab(tab); },
+             .code = codePane(),
+             .selection = m_selection,
+             .session = m_session.get(),
+             .registry = [vocabulary, registry]() -> const BuilderRegistry* {
+                 // Kept alive between the calls the inspector makes.
+                 *registry = vocabulary ? vocabulary() : nullptr;
+                 return registry->get();
+             },
+             .chromeDocument = s.chromeDocument,
+             .layersAction = [this](const QString& action) { onLayersActionFromMarkup(action); },
+             .designSystemAction = [designSystem = s.designSystem,
+                                    inspectorBus = s.inspectorBus](const QString& action) {
+                 const std::shared_ptr<DesignSystemController> controller =
+                     designSystem ? designSystem() : nullptr;
+                 const std::shared_ptr<GuestInspectorBus> bus = inspectorBus ? inspectorBus() : nullptr;
+                 DesignSystemActionTargets targets;
+                 targets.controller = controller.get();
+                 targets.inspectorBus = bus.get();
+                 return handleDesignSystemAction(action, targets);
+             },
+             .tabsFocus = m_paneFocus.nodeFor(kRightTabsStop)});
+    }
+
+    void showRightPanelTab(RightPanelTab tab)
+    {
+        if (tab == m_rightTab)
+            return;
+        qInfo().noquote() << "[studio] right panel:" << rightPanelTabName(tab);
+        setState([this, tab] { m_rightTab = tab; });
+    }
+
+    // The layers screen's "layers:select:<id>" and "layers:open:<id>".
+    void onLayersActionFromMarkup(const QString& action)
+    {
+        runLayersAction(action, *m_selection, [this](const QString& file) { openRepoFile(file, 0); });
+    }
+
+    // The problems strip's Data: the design-system tab, and the preview's saved data read again.
+    void revealIssue(const QuorlIssue& issue)
+    {
+        if (!diagnosticSpecFor(issue.code).reveal)
+            return;
+        showRightPanel();
+        showRightPanelTab(RightPanelTab::designSystem);
+        if (services().inspectorBus)
+            if (const std::shared_ptr<GuestInspectorBus> bus = services().inspectorBus())
+                (void)bus->refreshData();
+    }
+
     ViewPtr codePane()
     {
         if (!m_model)
             return studioPaneNote(u"No project"_qs, u"Open a project to edit its files."_qs);
+        TranscriptLineActions lines = transcriptLineActions();
         auto editor = make<CodeEditorWidget>(
             {.key = tk::valueKey(Value(u"studio:editor"_qs)),
              .model = m_model,
@@ -601,7 +681,10 @@ private:
              .welcomePage =
                  [loader = services().loadChromeMarkup](tk::ViewPtr nativePage) {
                      return loader ? editorWelcomePage(loader, std::move(nativePage)) : nativePage;
-                 }});
+                 },
+             .onSeek = std::move(lines.seek),
+             .onRedubLine = std::move(lines.redub),
+             .onListenLine = std::move(lines.listen)});
         const std::weak_ptr<CodeEditorModel> weakModel = m_model;
         return make<CodeWithProblems>(
             {.key = tk::valueKey(Value(u"studio:code"_qs)),
@@ -611,6 +694,7 @@ private:
              .problemsHeight = m_shell->problemsHeight(),
              .onHeightChanged = [this](double height) { m_shell->setProblemsHeight(height); },
              .onOpenIssue = [this](const QuorlIssue& issue) { openIssue(issue); },
+             .onRevealData = [this](const QuorlIssue& issue) { revealIssue(issue); },
              .onClose = [this] { setState([this] { m_problemsOpen = false; }); },
              .onIgnore = [weakModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
                  const std::shared_ptr<CodeEditorModel> model = weakModel.lock();
@@ -629,7 +713,10 @@ private:
         const StudioIssueOpener opener(
             *m_shell, {.openFileAtLine = [this](const QString& path,
                                                 int line) { openFileAtLine(path, line); },
-                       .showCodeTab = [this] { showRightPanel(); }});
+                       .showCodeTab = [this] {
+                           showRightPanel();
+                           showRightPanelTab(RightPanelTab::code);
+                       }});
         (void)opener.open(projectRoot(), issue);
     }
 
@@ -640,6 +727,112 @@ private:
             return;
         setState([&] { state.view().rightPanelCollapsed = false; });
         state.scheduleSave();
+    }
+
+    // ---- Hooks toward the windows built elsewhere
+
+    // The scene timeline under the preview, when this build has one.
+    ViewPtr withTimeline(ViewPtr preview)
+    {
+        const SceneTimelinePanelFactory& factory = StudioHookSlots::current().sceneTimelinePanel;
+        if (!factory)
+            return preview;
+        const tk::StateAnchor alive = anchor();
+        SceneTimelineCallbacks callbacks = sceneTimelineCallbacks(
+            [this, alive](const QString& line) {
+                if (alive.mounted())
+                    setState([this, line] { m_timelineLine = line; });
+            },
+            [this, alive](const QString& line, double seconds) {
+                if (alive.mounted())
+                    moveKeyframe(line, seconds);
+            },
+            StudioHookSlots::current().cancelExport,
+            [this, alive] {
+                if (alive.mounted())
+                    showProblems();
+            });
+        return make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {make<tk::Expanded>({.child = std::move(preview)}),
+                          make<tk::SizedBox>(
+                              {.key = tk::valueKey(Value(u"studio:timeline"_qs)),
+                               .height = kTimelineHeight,
+                               .child = factory(std::move(callbacks), m_timelineLine)})}});
+    }
+
+    // Moves a keyframe in the timeline's source, the file the code editor shows.
+    void moveKeyframe(const QString& line, double seconds)
+    {
+        const auto& edit = StudioHookSlots::current().keyframeEdit;
+        const std::optional<QString> source = m_shell->currentFile();
+        if (!edit || !source)
+            return;
+        edit(*source, line, seconds);
+    }
+
+    // Developer mode, the code tab and the problems list.
+    void showProblems()
+    {
+        m_shell->setStudioMode(EditorShellController::kDeveloperMode);
+        showRightPanel();
+        showRightPanelTab(RightPanelTab::code);
+        setState([this] { m_problemsOpen = true; });
+    }
+
+    void installHooks()
+    {
+        static std::uint64_t nextOwner = 1;
+        m_hookOwner = nextOwner++;
+        StudioHookSlots& hooks = StudioHookSlots::current();
+        hooks.snapshotOverlayOwner = m_hookOwner;
+        hooks.snapshotOverlayProvider = [this, alive = anchor()]() -> tk::OverlayState* {
+            return alive.mounted() ? tk::Overlay::maybeOf(context(), true) : nullptr;
+        };
+        const StudioShellServices& s = services();
+        if (const std::shared_ptr<GitSessionView> session = s.gitSession ? s.gitSession() : nullptr) {
+            m_gitOffer = std::make_unique<StudioGitOffer>(*s.projectState, [this, alive = anchor()] {
+                // After the next frame: the offer may arrive while the tree is being built.
+                m_frames->addPostFrameCallback([this, alive] {
+                    if (alive.mounted())
+                        openGitWindow(false);
+                });
+                m_frames->scheduleFrame();
+            });
+            const std::weak_ptr<GitSessionView> weak = session;
+            m_gitChanges = session->addListener([this, weak] {
+                if (const std::shared_ptr<GitSessionView> now = weak.lock())
+                    m_gitOffer->sessionChanged(*now);
+            });
+            m_gitOffer->sessionChanged(*session);
+        }
+    }
+
+    void releaseHooks()
+    {
+        m_gitChanges.cancel();
+        StudioHookSlots& hooks = StudioHookSlots::current();
+        if (hooks.snapshotOverlayOwner == m_hookOwner) {
+            hooks.snapshotOverlayOwner = 0;
+            hooks.snapshotOverlayProvider = nullptr;
+        }
+    }
+
+    void openGitWindow(bool selectChanges)
+    {
+        const auto& gitWindow = StudioHookSlots::current().gitWindow;
+        if (!gitWindow) {
+            showToast(QString::fromUtf16(kNoGitWindow));
+            return;
+        }
+        gitWindow(selectChanges);
+    }
+
+    // A project-relative path with "/" separators, at a line when above 0.
+    void openRepoFile(const QString& relativePath, int line)
+    {
+        if (const std::optional<QString> path = projectFileToOpen(projectRoot(), relativePath))
+            openFileAtLine(*path, std::max(line, 0));
     }
 
     // ---- Keys, actions and quick open
@@ -689,7 +882,10 @@ private:
         std::vector<PaneFocusRing::Stop> stops{{.name = kHeaderStop}};
         for (StudioPane pane : m_shownPanes) {
             PaneFocusRing::Stop stop{.name = studioPaneName(pane)};
+            // The right panel's tabs come first, as they stand above its content.
             if (pane == StudioPane::Right)
+                stops.push_back({.name = kRightTabsStop});
+            if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code)
                 stop.enter = [this] {
                     if (!m_model)
                         return false;
@@ -697,7 +893,8 @@ private:
                     return true;
                 };
             stops.push_back(std::move(stop));
-            if (pane == StudioPane::Right && m_problemsOpen && m_model)
+            if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code && m_problemsOpen &&
+                m_model)
                 stops.push_back({.name = kProblemsStop});
         }
         if (const std::optional<int> entered = m_paneFocus.move(stops, step))
@@ -799,6 +996,14 @@ private:
     EditorStateController m_controller;
     std::shared_ptr<CodeEditorModel> m_model;
     std::unique_ptr<DocumentWatchHub> m_watchHub;
+    std::shared_ptr<EditSelectionController> m_selection =
+        std::make_shared<EditSelectionController>();
+    std::unique_ptr<EditSessionController> m_session;
+    std::uint64_t m_hookOwner = 0;
+    std::optional<QString> m_timelineLine;
+    std::unique_ptr<StudioGitOffer> m_gitOffer;
+    Subscription m_gitChanges;
+    RightPanelTab m_rightTab = RightPanelTab::code;
     Subscription m_projectFacts;
     std::optional<QString> m_editorRoot;
     std::function<std::optional<FileEntry>()> m_treeReader;

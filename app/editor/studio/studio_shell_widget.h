@@ -42,6 +42,9 @@ class EditorFileSystem;
 class EditorProjectState;
 class EditorToolSlots;
 class FolderWatcher;
+class GuestInspectorBus;
+class GitSessionView;
+class DesignSystemController;
 class KeyValueStorage;
 class ProjectService;
 class QuorlAssetCatalog;
@@ -90,6 +93,13 @@ struct StudioShellServices {
     StudioChromeFactory chromeDocument{};
     // Shows a short message to the person; none: the shell shows it itself.
     std::function<void(const QString& message)> showToast{};
+    // The preview's inspector bus, whose saved data the problems strip's Data reads again; none
+    // while no preview reports.
+    std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
+    // The project's design tokens, which the design system tab edits; none: its edits do nothing.
+    std::function<std::shared_ptr<DesignSystemController>()> designSystem{};
+    // The window's git session; none: the git window is never offered.
+    std::function<std::shared_ptr<GitSessionView>()> gitSession{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.

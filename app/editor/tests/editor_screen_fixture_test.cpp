@@ -44,7 +44,12 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace quorl::testing {
 namespace {
@@ -282,9 +287,9 @@ protected:
     }
     ~EditorScreenFixtureTest() override { QuorlRegister::hooks().storage = nullptr; }
 
-    void showScreen()
+    void showScreen(const QString& text = kScreen)
     {
-        root = QuorlElementParser::fromString(kScreen);
+        root = QuorlElementParser::fromString(text);
         tk::ViewPtr screen = quorlDocumentView(root);
         screen = tk::make<SearchPanelScope>({.controller = &search, .child = screen});
         screen = tk::make<ChatPanelScope>({.controller = &chat, .child = screen});
@@ -357,6 +362,54 @@ protected:
     FixtureSearch search;
     std::shared_ptr<QuorlRootElement> root;
 };
+
+QString chromeDocument(const QString& name)
+{
+    QFile file(QStringLiteral(EDITOR_CHROME_DIR) + u'/' + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The studio's right panel documents over a selection made through the selection controller:
+// the layers list its elements, the breadcrumb the chain, the design system screen the tokens.
+TEST_F(EditorScreenFixtureTest, TheRightPanelDocumentsShowTheSelectionAndTheTokens)
+{
+    auto nodes = std::make_shared<std::vector<InspectorTreeNode>>();
+    for (const auto& [id, name, depth] : {std::tuple{u"page", u"Scaffold", 0},
+                                          std::tuple{u"body", u"Column", 1},
+                                          std::tuple{u"title", u"Text", 2}}) {
+        InspectorTreeNode node;
+        node.id = QString::fromUtf16(id);
+        node.name = QString::fromUtf16(name);
+        node.depth = depth;
+        nodes->push_back(std::move(node));
+    }
+    std::vector<SelectionChainLink> chain;
+    for (const char16_t* name : {u"Scaffold", u"Center", u"Column", u"Text"})
+        chain.push_back({.name = QString::fromUtf16(name), .source = {}, .id = std::nullopt});
+    selection->publish(u"quorl/main.quorl"_qs, nodes, u"body"_qs, chain);
+
+    showScreen(chromeDocument(u"layers.quorl"_qs));
+    QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"Layers · 3"_qs)) << texts.join(u'|').toStdString();
+    for (const QString& layer : {u"Scaffold"_qs, u"Column"_qs, u"Text"_qs})
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [&](const QString& t) { return t.startsWith(layer); }))
+            << layer.toStdString() << " in " << texts.join(u'|').toStdString();
+
+    showScreen(chromeDocument(u"selection_chain.quorl"_qs));
+    texts = shownTexts();
+    for (const QString& link : {u"Scaffold"_qs, u"Center"_qs, u"Column"_qs, u"Text"_qs})
+        EXPECT_TRUE(texts.contains(link)) << link.toStdString() << " in " << texts.join(u'|').toStdString();
+
+    showScreen(chromeDocument(u"inspector.quorl"_qs));
+    texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"Column"_qs)) << texts.join(u'|').toStdString();
+
+    showScreen(chromeDocument(u"design_system.quorl"_qs));
+    texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"Design system"_qs)) << texts.join(u'|').toStdString();
+}
 
 TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
 {

@@ -101,6 +101,7 @@ protected:
                        .problemsHeight = stored,
                        .onHeightChanged = [this](double height) { keptHeight = height; },
                        .onOpenIssue = [this](const QuorlIssue& issue) { opened = issue.file; },
+                       .onRevealData = [this](const QuorlIssue& issue) { revealed = issue.message; },
                        .onClose = [this] { closed = true; }})})})));
         tester.pump();
     }
@@ -116,6 +117,7 @@ protected:
     bool open = true;
     std::optional<double> keptHeight;
     QString opened;
+    std::optional<QString> revealed;
     bool closed = false;
 };
 
@@ -168,6 +170,27 @@ TEST_F(ProblemsStripTest, TheListFollowsTheHubAndAClosedStripLeavesTheCodeAlone)
     show(200, 744);
     EXPECT_DOUBLE_EQ(stripHeight(744), 0);
     EXPECT_FALSE(shows(tester, u"Unknown colour"_qs));
+}
+
+TEST_F(ProblemsStripTest, DataIsOfferedOnlyWhereTheCatalogueRevealsAndReachesThePane)
+{
+    show(300, 744);
+    QuorlIssue without = issueAt(u"quorl/home.quorl"_qs, 4, u"Unknown colour"_qs);
+    hub.publish(IssueOrigin::analyzer, u"quorl/home.quorl"_qs, {without});
+    tester.pump();
+    EXPECT_TRUE(shows(tester, u"Unknown colour"_qs));
+    EXPECT_TRUE(tester.findAll(tk::Finder::byText(u"Data"_qs)).empty())
+        << "an issue whose row names no reveal target offers no Data";
+    QuorlIssue withTarget = issueAt(u"quorl/orders.quorl"_qs, 2, u"No fixture"_qs);
+    withTarget.code = DiagnosticCode::collectionNoFixture;
+    hub.publish(IssueOrigin::analyzer, u"quorl/orders.quorl"_qs, {withTarget});
+    tester.pump();
+    const QString dataKey = u"problems:data:quorl/orders.quorl:2:0:"_qs +
+                            wireCode(DiagnosticCode::collectionNoFixture);
+    ASSERT_EQ(tester.findAll(tk::Finder::byKey(Value(dataKey))).size(), 1u);
+    tester.tap(tk::Finder::byKey(Value(dataKey)));
+    ASSERT_TRUE(revealed);
+    EXPECT_EQ(*revealed, u"No fixture"_qs);
 }
 
 TEST(ProblemsOrderTest, ErrorsFirstThenByFileThenLine)
