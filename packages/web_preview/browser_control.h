@@ -51,10 +51,11 @@ public:
     [[nodiscard]] int width() const { return m_width; }
     [[nodiscard]] int height() const { return m_height; }
 
-private:
-    [[nodiscard]] Task<Result<Value>> command(QString method, std::optional<Value> params = {});
     // The value of the expression, returned by value; null when there is none.
     [[nodiscard]] Task<Result<Value>> evaluate(QString expression);
+
+private:
+    [[nodiscard]] Task<Result<Value>> command(QString method, std::optional<Value> params = {});
 
     CdpTransport& m_transport;
     std::optional<QString> m_sessionId;
@@ -88,6 +89,7 @@ public:
     void close();
     [[nodiscard]] bool hasSession() const { return m_session != nullptr; }
     [[nodiscard]] HeadlessBrowser* browser() const { return m_browser.get(); }
+    [[nodiscard]] BrowserSession* session() const { return m_session.get(); }
 
     // A width or height argument: the default when it is no number, else 100..7680.
     [[nodiscard]] static int viewportSize(const Value& value, int fallback);
