@@ -19,6 +19,7 @@
 #include "preview/web_preview_launcher.h"
 
 #include "editor_builders/services/editor_scopes.h"
+#include "web_render/compile_warning.h"
 
 #include "async/lifetime.h"
 #include "async/subscription.h"
@@ -50,6 +51,7 @@ class GuestViewBridge;
 class GuestViewEngine;
 class LivePreviewBackend;
 class ProjectService;
+class WebPreviewServer;
 struct BridgeEvent;
 
 struct PreviewPanelInputs {
@@ -99,6 +101,12 @@ struct PreviewPanelServices {
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
     // The interface speaks Russian (the snack bars' texts).
     bool russian = false;
+    // The web preview's limits on what its site reads (the commands' limits); the site's own
+    // defaults when none.
+    std::optional<qint64> webMarkupBytes{};
+    // Captures the web preview's page as shown (PNG, or BMP when lossy); none without a page view.
+    std::function<Task<Result<std::optional<QByteArray>>>(double pixelRatio, bool lossy)>
+        captureWebPage{};
 };
 
 class PreviewPanelCore {
@@ -123,7 +131,20 @@ public:
 
     [[nodiscard]] const std::shared_ptr<GuestViewEngine>& engine() const { return m_engine; }
     [[nodiscard]] const std::shared_ptr<GuestViewBridge>& bridge() const { return m_bridge; }
-    [[nodiscard]] LivePreviewBackend* backend() const { return m_backend.get(); }
+    // The back-end every operation goes to: the web back-end while a website is previewed.
+    [[nodiscard]] LivePreviewBackend* backend() const { return activeBackend(); }
+    // ---- The web preview (a "website" configuration)
+    [[nodiscard]] bool usesExternalBackend() const;
+    [[nodiscard]] WebPreviewServer* webServer() const { return m_webServer.get(); }
+    // The served site's base address; none while it is not served.
+    [[nodiscard]] const std::optional<QString>& webUrl() const { return m_webUrl; }
+    // The page the preview target shows, else the base address.
+    [[nodiscard]] std::optional<QString> webTargetUrl() const;
+    [[nodiscard]] const std::vector<CompileWarning>& webWarnings() const { return m_webWarnings; }
+    // Counts up when the web page view must start anew (a restart).
+    [[nodiscard]] int webEpoch() const { return m_webEpoch; }
+    // Starts, updates or stops the web preview for the effective configuration.
+    [[nodiscard]] Task<> syncWebPreview();
     [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
     [[nodiscard]] const QStringList& errors() const { return m_errors; }
     [[nodiscard]] const QStringList& warnings() const { return m_warnings; }
@@ -196,6 +217,15 @@ private:
     struct RuntimeIssues;
 
     [[nodiscard]] Task<> initEmbeddedEngine();
+    [[nodiscard]] LivePreviewBackend* activeBackend() const
+    {
+        return m_webBackend ? m_webBackend.get() : m_backend.get();
+    }
+    void stopWebPreview();
+    [[nodiscard]] Task<> reloadWeb();
+    void onWebPageRendered();
+    void onWebElementSelected(const Value& message);
+    void onWebWarnings();
     void onBridgeEvent(const BridgeEvent& event);
     void onGuestLost(const QString& reason);
     // Ends the current guest and forgets it with its bridge and back-end.
@@ -298,6 +328,14 @@ private:
     bool m_capturing = false;
     // Shows a served site in a browser app window; stopped with the panel.
     WebPreviewLauncher m_webLauncher;
+    std::unique_ptr<WebPreviewServer> m_webServer;
+    std::unique_ptr<LivePreviewBackend> m_webBackend;
+    std::optional<QString> m_webUrl;
+    std::vector<CompileWarning> m_webWarnings;
+    QStringList m_webWarningKeys;
+    int m_webEpoch = 0;
+    Subscription m_webMessages;
+    Subscription m_webWarningsListener;
 
     Subscription m_sourceChanges;
     Subscription m_ambientChanges;
