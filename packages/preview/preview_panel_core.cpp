@@ -5,6 +5,7 @@
 #include "preview/preview_source.h"
 #include "preview/toolkit_embedded_backend.h"
 #include "preview/web_inspect_convert.h"
+#include "web_preview/web_page_screencast.h"
 #include "web_preview/web_preview_server.h"
 
 #include "code_editor/diagnostics_hub.h"
@@ -1143,6 +1144,12 @@ bool PreviewPanelCore::usesExternalBackend() const
     return config && BackendRegistry::instance().isRegistered(config->kind);
 }
 
+std::optional<QString> PreviewPanelCore::webOpenAddress()
+{
+    const std::optional<QString> target = webTargetUrl();
+    return target && m_webServer ? m_webServer->openUrl(*target) : std::nullopt;
+}
+
 std::optional<QString> PreviewPanelCore::webTargetUrl() const
 {
     if (!m_webServer || !m_webUrl)
@@ -1193,7 +1200,13 @@ Task<> PreviewPanelCore::syncWebPreview()
         context.readSource = containedSourceReader(*root);
         context.server = m_webServer.get();
         context.launcher = &m_webLauncher;
-        context.capture = m_services.captureWebPage;
+        context.capture = [this](double pixelRatio, bool lossy)
+            -> Task<Result<std::optional<QByteArray>>> {
+            if (!m_webScreencast)
+                co_return std::optional<QByteArray>();
+            auto capturing = m_webScreencast->capture(pixelRatio, lossy);
+            co_return co_await std::move(capturing);
+        };
         m_webBackend = BackendRegistry::instance().create(kind, context);
         m_webMessages = m_webServer->messages().listen([this](const Value& message) {
             const QString type = value_fields::textOr(fieldOf(message, u"type"), QString());

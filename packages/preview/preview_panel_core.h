@@ -51,6 +51,7 @@ class GuestViewBridge;
 class GuestViewEngine;
 class LivePreviewBackend;
 class ProjectService;
+class WebPageScreencast;
 class WebPreviewServer;
 struct BridgeEvent;
 
@@ -104,9 +105,6 @@ struct PreviewPanelServices {
     // The web preview's limits on what its site reads (the commands' limits); the site's own
     // defaults when none.
     std::optional<qint64> webMarkupBytes{};
-    // Captures the web preview's page as shown (PNG, or BMP when lossy); none without a page view.
-    std::function<Task<Result<std::optional<QByteArray>>>(double pixelRatio, bool lossy)>
-        captureWebPage{};
 };
 
 class PreviewPanelCore {
@@ -145,6 +143,10 @@ public:
     [[nodiscard]] int webEpoch() const { return m_webEpoch; }
     // Starts, updates or stops the web preview for the effective configuration.
     [[nodiscard]] Task<> syncWebPreview();
+    // A one-time address of the target page for a page view; none while nothing is served.
+    [[nodiscard]] std::optional<QString> webOpenAddress();
+    // The page view's screencast, which captures take their pictures from (null: none).
+    void setWebScreencast(WebPageScreencast* screencast) { m_webScreencast = screencast; }
     [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
     [[nodiscard]] const QStringList& errors() const { return m_errors; }
     [[nodiscard]] const QStringList& warnings() const { return m_warnings; }
@@ -329,6 +331,7 @@ private:
     // Shows a served site in a browser app window; stopped with the panel.
     WebPreviewLauncher m_webLauncher;
     std::unique_ptr<WebPreviewServer> m_webServer;
+    WebPageScreencast* m_webScreencast = nullptr;
     std::unique_ptr<LivePreviewBackend> m_webBackend;
     std::optional<QString> m_webUrl;
     std::vector<CompileWarning> m_webWarnings;

@@ -3,6 +3,7 @@
 #include "async/shared_outcome.h"
 #include "base/json.h"
 #include "base/value_fields.h"
+#include "web_preview/value_maps.h"
 #include "engine/timer.h"
 
 #include <QDir>
@@ -21,13 +22,6 @@ namespace {
 
 const QString kClick = QStringLiteral("Input.dispatchMouseEvent");
 
-Value mapWith(std::initializer_list<std::pair<QString, Value>> entries)
-{
-    auto map = std::make_shared<ValueMap>();
-    for (const auto& [key, value] : entries)
-        map->insert(key, value);
-    return Value(std::move(map));
-}
 
 std::int64_t roundedOr0(const Value& value)
 {

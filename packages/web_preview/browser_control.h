@@ -53,9 +53,11 @@ public:
 
     // The value of the expression, returned by value; null when there is none.
     [[nodiscard]] Task<Result<Value>> evaluate(QString expression);
+    // A command to this session's page.
+    [[nodiscard]] Task<Result<Value>> command(QString method, std::optional<Value> params = {});
+    [[nodiscard]] CdpTransport& transport() { return m_transport; }
 
 private:
-    [[nodiscard]] Task<Result<Value>> command(QString method, std::optional<Value> params = {});
 
     CdpTransport& m_transport;
     std::optional<QString> m_sessionId;

@@ -3,6 +3,7 @@
 #include "async/shared_outcome.h"
 #include "base/json.h"
 #include "base/value_fields.h"
+#include "web_preview/value_maps.h"
 #include "editor_core/file_picker.h"
 #include "engine/timer.h"
 #include "http/engine_network.h"
@@ -31,13 +32,6 @@ const QString kOpenPath = QStringLiteral("/_quorl_open");
 const QByteArray kHtml = QByteArrayLiteral("text/html; charset=utf-8");
 const HttpHeaders kNoCache = {{QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")}};
 
-Value messageOf(std::initializer_list<std::pair<QString, Value>> entries)
-{
-    auto map = std::make_shared<ValueMap>();
-    for (const auto& [key, value] : entries)
-        map->insert(key, value);
-    return Value(std::move(map));
-}
 
 QString typeOf(const Value& message)
 {
@@ -476,15 +470,15 @@ void WebPreviewServer::serveBridge(const HttpRequest& request, const HttpRespond
     }));
     m_sockets.push_back(std::move(socket));
     if (m_appearanceSet)
-        raw->sendText(*encodeJson(messageOf({{u"type"_qs, u"appearance"_qs},
+        raw->sendText(*encodeJson(mapWith({{u"type"_qs, u"appearance"_qs},
                                              {u"brightness"_qs, m_brightness},
                                              {u"replay"_qs, true}})));
     if (m_selectMode)
         raw->sendText(*encodeJson(
-            messageOf({{u"type"_qs, u"selectMode"_qs}, {u"enabled"_qs, true}})));
+            mapWith({{u"type"_qs, u"selectMode"_qs}, {u"enabled"_qs, true}})));
     if (m_highlighted)
         raw->sendText(
-            *encodeJson(messageOf({{u"type"_qs, u"highlight"_qs}, {u"id"_qs, *m_highlighted}})));
+            *encodeJson(mapWith({{u"type"_qs, u"highlight"_qs}, {u"id"_qs, *m_highlighted}})));
 }
 
 void WebPreviewServer::receive(BridgeSocket* from, const QString& text)
@@ -496,7 +490,7 @@ void WebPreviewServer::receive(BridgeSocket* from, const QString& text)
     if (typeOf(*decoded) == u"selected") {
         if (const std::optional<QString> id = textOf(field(map, u"id"))) {
             m_highlighted = *id;
-            broadcast(messageOf({{u"type"_qs, u"highlight"_qs}, {u"id"_qs, *id}}), from);
+            broadcast(mapWith({{u"type"_qs, u"highlight"_qs}, {u"id"_qs, *id}}), from);
         }
     }
     m_messages.add(*decoded);
@@ -517,12 +511,12 @@ void WebPreviewServer::broadcast(const Value& message, BridgeSocket* skip)
 
 void WebPreviewServer::notifyReload()
 {
-    broadcast(messageOf({{u"type"_qs, u"reload"_qs}}));
+    broadcast(mapWith({{u"type"_qs, u"reload"_qs}}));
 }
 
 void WebPreviewServer::setVariable(const QString& name, const QString& value)
 {
-    broadcast(messageOf({{u"type"_qs, u"setVar"_qs}, {u"name"_qs, name}, {u"value"_qs, value}}));
+    broadcast(mapWith({{u"type"_qs, u"setVar"_qs}, {u"name"_qs, name}, {u"value"_qs, value}}));
 }
 
 void WebPreviewServer::setLocale(const QString& code)
@@ -534,7 +528,7 @@ void WebPreviewServer::setLocale(const QString& code)
     if (m_site)
         for (const QString& locale : m_site->locales())
             known.push_back(locale);
-    broadcast(messageOf({{u"type"_qs, u"locale"_qs},
+    broadcast(mapWith({{u"type"_qs, u"locale"_qs},
                          {u"code"_qs, code},
                          {u"known"_qs, Value::list(std::move(known))}}));
 }
@@ -543,32 +537,32 @@ void WebPreviewServer::setBrightness(const QString& brightness)
 {
     m_brightness = brightness;
     m_appearanceSet = true;
-    broadcast(messageOf({{u"type"_qs, u"appearance"_qs}, {u"brightness"_qs, brightness}}));
+    broadcast(mapWith({{u"type"_qs, u"appearance"_qs}, {u"brightness"_qs, brightness}}));
 }
 
 void WebPreviewServer::highlightElement(const QString& id)
 {
     m_highlighted = id;
-    broadcast(messageOf({{u"type"_qs, u"highlight"_qs}, {u"id"_qs, id}}));
+    broadcast(mapWith({{u"type"_qs, u"highlight"_qs}, {u"id"_qs, id}}));
 }
 
 void WebPreviewServer::navigateTo(const QString& path)
 {
     m_highlighted.reset();
-    broadcast(messageOf({{u"type"_qs, u"navigate"_qs},
+    broadcast(mapWith({{u"type"_qs, u"navigate"_qs},
                          {u"url"_qs, path.startsWith(u'/') ? path : u'/' + path}}));
 }
 
 void WebPreviewServer::clearHighlight()
 {
     m_highlighted.reset();
-    broadcast(messageOf({{u"type"_qs, u"clearHighlight"_qs}}));
+    broadcast(mapWith({{u"type"_qs, u"clearHighlight"_qs}}));
 }
 
 void WebPreviewServer::setSelectMode(bool enabled)
 {
     m_selectMode = enabled;
-    broadcast(messageOf({{u"type"_qs, u"selectMode"_qs}, {u"enabled"_qs, enabled}}));
+    broadcast(mapWith({{u"type"_qs, u"selectMode"_qs}, {u"enabled"_qs, enabled}}));
 }
 
 Task<std::optional<Value>> WebPreviewServer::request(QString type, Duration limit)
@@ -583,7 +577,7 @@ Task<std::optional<Value>> WebPreviewServer::request(QString type, Duration limi
         if (auto pending = weak.lock())
             pending->finish(std::nullopt);
     });
-    broadcast(messageOf({{u"type"_qs, type == u"tree" ? u"inspect"_qs : type}}));
+    broadcast(mapWith({{u"type"_qs, type == u"tree" ? u"inspect"_qs : type}}));
     auto answered = waiting->outcome.wait();
     co_return co_await std::move(answered);
 }
@@ -602,7 +596,7 @@ Task<std::optional<Value>> WebPreviewServer::requestScreenFacts()
         co_return std::nullopt;
     const ValueMap& map = *message->toMap();
     if (const std::optional<QString> error = textOf(field(map, u"error")))
-        co_return messageOf({{u"error"_qs, *error}});
+        co_return mapWith({{u"error"_qs, *error}});
     const Value facts = field(map, u"facts");
     if (!facts.isMap())
         co_return std::nullopt;
