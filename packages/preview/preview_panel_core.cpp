@@ -21,10 +21,12 @@
 #include "editor_core/runtime_issues.h"
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
+#include "project/manifest_file.h"
 #include "project/project_manifest.h"
 
 #include "guest_view/guest_fields.h"
 
+#include "base/json.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
@@ -109,6 +111,11 @@ PreviewPanelCore::~PreviewPanelCore()
 void PreviewPanelCore::start()
 {
     registerBuiltInPreviewBackends();
+    if (!m_services.project && m_services.projectRoot) {
+        Result<std::optional<ProjectManifest>> read = readProjectManifest(*m_services.projectRoot);
+        if (read && *read)
+            m_folderManifest = std::make_shared<const ProjectManifest>(std::move(**read));
+    }
     seedFromProjectState();
     (void)refreshAvailableLocales();
     if (m_services.projectState)
@@ -603,22 +610,27 @@ void PreviewPanelCore::onProjectLoaded()
     selectPreviewConfig(source);
 }
 
+const ProjectManifest* PreviewPanelCore::manifest() const
+{
+    if (m_services.project)
+        return m_services.project->manifest().value() ? m_services.project->manifest().value().get()
+                                                      : nullptr;
+    return m_folderManifest.get();
+}
+
 QStringList PreviewPanelCore::configurationNames() const
 {
     QStringList names;
-    if (!m_services.project || !m_services.project->manifest().value())
-        return names;
-    for (const BuildConfiguration& configuration :
-         m_services.project->manifest().value()->configurations)
-        names << configuration.name;
+    if (const ProjectManifest* project = manifest())
+        for (const BuildConfiguration& configuration : project->configurations)
+            names << configuration.name;
     return names;
 }
 
 std::vector<BuildConfiguration> PreviewPanelCore::configurations() const
 {
-    if (!m_services.project || !m_services.project->manifest().value())
-        return {};
-    return m_services.project->manifest().value()->configurations;
+    const ProjectManifest* project = manifest();
+    return project ? project->configurations : std::vector<BuildConfiguration>();
 }
 
 bool PreviewPanelCore::nothingToShow() const
@@ -627,10 +639,16 @@ bool PreviewPanelCore::nothingToShow() const
         .nothingToShow;
 }
 
+const BuildConfiguration* PreviewPanelCore::sourceConfig() const
+{
+    const ProjectManifest* project = manifest();
+    return project && m_settings.source ? project->configurationByName(*m_settings.source) : nullptr;
+}
+
 const BuildConfiguration* PreviewPanelCore::effectiveConfig() const
 {
     if (!m_services.project)
-        return nullptr;
+        return sourceConfig();
     if (m_settings.source)
         if (const auto& manifest = m_services.project->manifest().value())
             if (const BuildConfiguration* named = manifest->configurationByName(*m_settings.source))
@@ -650,6 +668,15 @@ Task<std::optional<QString>> PreviewPanelCore::resolveConfigEntryPath()
     }
     if (configuration->name != source)
         warnOnce(standInConfigurationLine(source, configuration->name));
+    if (!m_services.project) {
+        // A folder of files: the entry as the manifest names it.
+        const std::optional<QString> root = projectRoot();
+        const std::optional<QString> entry =
+            configuration->entry ? configuration->entry : m_folderManifest->entry;
+        if (!root || !entry)
+            co_return std::nullopt;
+        co_return QDir(*root).absoluteFilePath(*entry);
+    }
     auto resolving = m_lifetime.guard(m_services.project->resolveEntryPointPath(configuration));
     std::optional<std::optional<QString>> resolved = co_await std::move(resolving);
     if (!resolved)
@@ -1140,7 +1167,7 @@ void PreviewPanelCore::warnOnce(const QString& line)
 
 bool PreviewPanelCore::usesExternalBackend() const
 {
-    const BuildConfiguration* config = effectiveConfig();
+    const BuildConfiguration* config = sourceConfig();
     return config && BackendRegistry::instance().isRegistered(config->kind);
 }
 
@@ -1182,7 +1209,7 @@ Task<> PreviewPanelCore::syncWebPreview()
 {
     if (m_disposed)
         co_return;
-    const BuildConfiguration* config = effectiveConfig();
+    const BuildConfiguration* config = sourceConfig();
     const std::optional<QString> root = projectRoot();
     if (!config || !root || !BackendRegistry::instance().isRegistered(config->kind)) {
         stopWebPreview();
@@ -1263,7 +1290,8 @@ void PreviewPanelCore::onWebElementSelected(const Value& message)
     const std::optional<QString> root = projectRoot();
     if (!root)
         return;
-    onSelected(webSelection(message, containedSourceReader(*root), *root));
+    const Value selection = webSelection(message, containedSourceReader(*root), *root);
+    onSelected(selection);
 }
 
 void PreviewPanelCore::onWebWarnings()

@@ -51,6 +51,7 @@ class GuestViewBridge;
 class GuestViewEngine;
 class LivePreviewBackend;
 class ProjectService;
+struct ProjectManifest;
 class WebPageScreencast;
 class WebPreviewServer;
 struct BridgeEvent;
@@ -252,6 +253,11 @@ private:
     void onProjectLoaded();
     [[nodiscard]] Task<std::optional<QString>> resolveConfigEntryPath();
     [[nodiscard]] const BuildConfiguration* effectiveConfig() const;
+    // The configuration the source names, whose kind decides the back-end; none for the active
+    // tab.
+    [[nodiscard]] const BuildConfiguration* sourceConfig() const;
+    // The project service's manifest, else the one read from the project folder at start.
+    [[nodiscard]] const ProjectManifest* manifest() const;
 
     void seedFromProjectState();
     void persistPreviewSettings();
@@ -330,6 +336,8 @@ private:
     bool m_capturing = false;
     // Shows a served site in a browser app window; stopped with the panel.
     WebPreviewLauncher m_webLauncher;
+    // Read from the project folder when there is no project service (a folder of files).
+    std::shared_ptr<const ProjectManifest> m_folderManifest;
     std::unique_ptr<WebPreviewServer> m_webServer;
     WebPageScreencast* m_webScreencast = nullptr;
     std::unique_ptr<LivePreviewBackend> m_webBackend;
