@@ -1,6 +1,7 @@
 #include "preview/web_backend.h"
 
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "preview/web_inspect_convert.h"
 #include "web_preview/web_preview_server.h"
 

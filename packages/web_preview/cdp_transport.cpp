@@ -3,6 +3,7 @@
 #include "async/shared_outcome.h"
 #include "base/json.h"
 #include "base/value_fields.h"
+#include "base/value_map.h"
 
 #include <QLocalSocket>
 

@@ -3,6 +3,7 @@
 #include "async/shared_outcome.h"
 #include "base/json.h"
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "web_preview/value_maps.h"
 #include "editor_core/file_picker.h"
 #include "engine/timer.h"
@@ -12,6 +13,7 @@
 #include "web_preview/page_scripts.h"
 #include "web_server/failure_page.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>

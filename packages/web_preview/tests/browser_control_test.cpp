@@ -1,6 +1,7 @@
 #include "web_preview/browser_control.h"
 
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "engine/engine_context.h"
 #include "engine/system_clock.h"
 #include "http_test_client.h"

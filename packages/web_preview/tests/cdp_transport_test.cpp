@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "http_test_client.h"

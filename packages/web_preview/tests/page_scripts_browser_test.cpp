@@ -5,6 +5,7 @@
 
 #include "base/json.h"
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "engine/engine_context.h"
 #include "engine/system_clock.h"
 #include "http_test_client.h"
