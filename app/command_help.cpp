@@ -219,6 +219,9 @@ Commands:
                       run a language service on a page and print its JSON answer
   quorl site build PROJECT --out DIR [--config NAME]
                       build a project's web site
+  quorl browse (--site DIR [--config NAME] [--page PATH] | --url ADDRESS) --shot OUT.png
+               [--width N] [--height N] [--full-page]
+                      open a page in the agents' headless browser and save a screenshot
   quorl mcp serve DIR [--port N]
                       serve the project's agent tools over MCP on the loopback address
   quorl agent chat --backend ID [--project DIR]
@@ -230,7 +233,9 @@ Commands:
 
 Environment:
   QUORL_MAX_MARKUP_BYTES  the largest markup document read (4M without it)
-  QUORL_MAX_JSON_BYTES    the largest JSON file read (512M without it))"_s;
+  QUORL_MAX_JSON_BYTES    the largest JSON file read (512M without it)
+  CHROME_EXECUTABLE       the Chrome-type browser of the web preview and the agents' browser
+  QUORL_BROWSER_ALLOW_HOSTS  local hosts the agents' browser may open, comma-separated)"_s;
 }
 
 std::optional<QString> verbHelp(const QString& verb)

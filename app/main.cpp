@@ -26,6 +26,7 @@
 #include "project_root.h"
 #include "render_command.h"
 #include "shell/app_identity.h"
+#include "browse_command.h"
 #include "site_command.h"
 #include "view_command.h"
 
@@ -264,6 +265,8 @@ int main(int argc, char** argv)
         return quorl::runLangCommand(args.mid(1), limits);
     if (args.first() == u"site")
         return quorl::runSiteCommand(args.mid(1));
+    if (args.first() == u"browse")
+        return quorl::runBrowseCommand(args.mid(1), limits);
     if (args.first() == u"new")
         return quorl::runNewCommand(args.mid(1));
     if (args.first() == u"mcp")

@@ -1,8 +1,12 @@
 #include "preview/preview_panel_core.h"
 
+#include "preview/backend_registry.h"
 #include "preview/live_preview_backend.h"
 #include "preview/preview_source.h"
 #include "preview/toolkit_embedded_backend.h"
+#include "preview/web_inspect_convert.h"
+#include "web_preview/web_page_screencast.h"
+#include "web_preview/web_preview_server.h"
 
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_tool_slots.h"
@@ -17,10 +21,12 @@
 #include "editor_core/runtime_issues.h"
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
+#include "project/manifest_file.h"
 #include "project/project_manifest.h"
 
 #include "guest_view/guest_fields.h"
 
+#include "base/json.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
@@ -104,6 +110,12 @@ PreviewPanelCore::~PreviewPanelCore()
 
 void PreviewPanelCore::start()
 {
+    registerBuiltInPreviewBackends();
+    if (!m_services.project && m_services.projectRoot) {
+        Result<std::optional<ProjectManifest>> read = readProjectManifest(*m_services.projectRoot);
+        if (read && *read)
+            m_folderManifest = std::make_shared<const ProjectManifest>(std::move(**read));
+    }
     seedFromProjectState();
     (void)refreshAvailableLocales();
     if (m_services.projectState)
@@ -120,6 +132,7 @@ void PreviewPanelCore::start()
     if (m_services.selection)
         m_selectionListener = m_services.selection->addListener([this] { onSelectionChainStep(); });
     (void)initEmbeddedEngine();
+    (void)syncWebPreview();
 }
 
 void PreviewPanelCore::update(PreviewPanelInputs inputs)
@@ -161,8 +174,8 @@ void PreviewPanelCore::dispose()
     m_selectionListener.cancel();
     m_bridgeEvents.cancel();
     m_bridgeLost.cancel();
-    if (m_selectMode && m_backend)
-        (void)m_backend->setSelectMode(false);
+    if (m_selectMode && activeBackend())
+        (void)activeBackend()->setSelectMode(false);
     unbindInspectorBus();
     m_pendingRender.settled();
     if (m_bridge)
@@ -172,6 +185,7 @@ void PreviewPanelCore::dispose()
     m_backend.reset();
     m_bridge.reset();
     m_engine.reset();
+    stopWebPreview();
     m_webLauncher.stop();
 }
 
@@ -249,8 +263,8 @@ void PreviewPanelCore::onReady()
     m_ready = true;
     renderPreview(true);
     pushEnvironment();
-    if (m_selectMode && m_backend)
-        (void)m_backend->setSelectMode(true);
+    if (m_selectMode && activeBackend())
+        (void)activeBackend()->setSelectMode(true);
     if (m_inputs.inspectAlways || m_editMode)
         startInspectPolling();
     changed();
@@ -346,6 +360,12 @@ Task<Result<bool>> PreviewPanelCore::hotRestartPreview()
         co_return false;
     m_restarting = true;
     forgetGuest();
+    if (m_webBackend) {
+        ++m_webEpoch;
+        auto reloading = m_lifetime.guard(reloadWeb());
+        if (!co_await std::move(reloading))
+            co_return true;
+    }
     m_errors.clear();
     m_warnings.clear();
     changed();
@@ -403,7 +423,7 @@ void PreviewPanelCore::renderPreview(bool force)
 
 Task<> PreviewPanelCore::renderNow()
 {
-    if (!m_bridge || !m_backend || m_disposed)
+    if ((!m_bridge && !m_webBackend) || !activeBackend() || m_disposed)
         co_return;
     const bool force = std::exchange(m_force, false);
     std::optional<QString> entryPath;
@@ -422,14 +442,14 @@ Task<> PreviewPanelCore::renderNow()
     auto comparing =
         m_lifetime.guard(overridesEffectivelyEqual(overrides, m_lastOverrides, fileReader()));
     const std::optional<bool> equal = co_await std::move(comparing);
-    if (!equal || !m_backend)
+    if (!equal || !activeBackend())
         co_return;
     if (!force && entryPath == m_lastEntryPath && *equal)
         co_return;
     m_lastEntryPath = entryPath;
     m_lastOverrides = overrides;
     m_lastRenderTime = m_services.now();
-    auto sending = m_lifetime.guard(m_backend->render(*entryPath, overrides));
+    auto sending = m_lifetime.guard(activeBackend()->render(*entryPath, overrides));
     const std::optional<Result<void>> sent = co_await std::move(sending);
     if (!sent || !*sent)
         co_return;
@@ -543,12 +563,16 @@ void PreviewPanelCore::onSourceChanges(const QStringList& paths)
 
 void PreviewPanelCore::onAmbientChange()
 {
+    if (m_webBackend)
+        (void)reloadWeb();
     if (m_bridge)
         (void)m_bridge->refreshAmbient();
 }
 
 void PreviewPanelCore::onAssetChanges(const QStringList& paths)
 {
+    if (m_webBackend && !paths.isEmpty())
+        (void)reloadWeb();
     if (paths.isEmpty() || !m_bridge)
         return;
     (void)m_bridge->refreshAssets(QSet<QString>(paths.begin(), paths.end()));
@@ -586,22 +610,27 @@ void PreviewPanelCore::onProjectLoaded()
     selectPreviewConfig(source);
 }
 
+const ProjectManifest* PreviewPanelCore::manifest() const
+{
+    if (m_services.project)
+        return m_services.project->manifest().value() ? m_services.project->manifest().value().get()
+                                                      : nullptr;
+    return m_folderManifest.get();
+}
+
 QStringList PreviewPanelCore::configurationNames() const
 {
     QStringList names;
-    if (!m_services.project || !m_services.project->manifest().value())
-        return names;
-    for (const BuildConfiguration& configuration :
-         m_services.project->manifest().value()->configurations)
-        names << configuration.name;
+    if (const ProjectManifest* project = manifest())
+        for (const BuildConfiguration& configuration : project->configurations)
+            names << configuration.name;
     return names;
 }
 
 std::vector<BuildConfiguration> PreviewPanelCore::configurations() const
 {
-    if (!m_services.project || !m_services.project->manifest().value())
-        return {};
-    return m_services.project->manifest().value()->configurations;
+    const ProjectManifest* project = manifest();
+    return project ? project->configurations : std::vector<BuildConfiguration>();
 }
 
 bool PreviewPanelCore::nothingToShow() const
@@ -610,10 +639,16 @@ bool PreviewPanelCore::nothingToShow() const
         .nothingToShow;
 }
 
+const BuildConfiguration* PreviewPanelCore::sourceConfig() const
+{
+    const ProjectManifest* project = manifest();
+    return project && m_settings.source ? project->configurationByName(*m_settings.source) : nullptr;
+}
+
 const BuildConfiguration* PreviewPanelCore::effectiveConfig() const
 {
     if (!m_services.project)
-        return nullptr;
+        return sourceConfig();
     if (m_settings.source)
         if (const auto& manifest = m_services.project->manifest().value())
             if (const BuildConfiguration* named = manifest->configurationByName(*m_settings.source))
@@ -633,6 +668,15 @@ Task<std::optional<QString>> PreviewPanelCore::resolveConfigEntryPath()
     }
     if (configuration->name != source)
         warnOnce(standInConfigurationLine(source, configuration->name));
+    if (!m_services.project) {
+        // A folder of files: the entry as the manifest names it.
+        const std::optional<QString> root = projectRoot();
+        const std::optional<QString> entry =
+            configuration->entry ? configuration->entry : m_folderManifest->entry;
+        if (!root || !entry)
+            co_return std::nullopt;
+        co_return QDir(*root).absoluteFilePath(*entry);
+    }
     auto resolving = m_lifetime.guard(m_services.project->resolveEntryPointPath(configuration));
     std::optional<std::optional<QString>> resolved = co_await std::move(resolving);
     if (!resolved)
@@ -653,6 +697,7 @@ void PreviewPanelCore::selectPreviewConfig(std::optional<QString> source)
     if (m_services.project)
         m_services.project->selectConfigurationFromPreview(m_settings.source);
     persistPreviewSettings();
+    (void)syncWebPreview();
     renderPreview(true);
 }
 
@@ -729,8 +774,8 @@ Task<> PreviewPanelCore::refreshAvailableLocales()
 
 void PreviewPanelCore::sendAppearance()
 {
-    if (m_backend)
-        (void)m_backend->setAppearance(m_settings.brightness, effectiveLocale());
+    if (activeBackend())
+        (void)activeBackend()->setAppearance(m_settings.brightness, effectiveLocale());
 }
 
 void PreviewPanelCore::pushEnvironment()
@@ -741,8 +786,9 @@ void PreviewPanelCore::pushEnvironment()
         designWidth = *m_services.project->manifest().value()->designWidth;
     else if (const std::optional<PreviewSize> size = effectiveSize())
         designWidth = size->width;
-    if (m_backend)
-        (void)m_backend->setEnvironment(designWidth);
+    if (activeBackend())
+        (void)activeBackend()->setEnvironment(designWidth);
+    (void)syncWebPreview();
 }
 
 // ---- Issues
@@ -838,9 +884,9 @@ void PreviewPanelCore::publishRuntimeIssues()
 
 Task<> PreviewPanelCore::publishScreenIssues(PreviewOverrides renderedWith)
 {
-    if (!m_backend)
+    if (!activeBackend())
         co_return;
-    auto asking = m_lifetime.guard(m_backend->inspectScreen());
+    auto asking = m_lifetime.guard(activeBackend()->inspectScreen());
     std::optional<Result<std::optional<Value>>> facts = co_await std::move(asking);
     if (!facts || !*facts)
         co_return;
@@ -900,32 +946,32 @@ Task<> PreviewPanelCore::publishScreenIssues(PreviewOverrides renderedWith)
 void PreviewPanelCore::setSelectMode(bool enabled)
 {
     m_selectMode = enabled;
-    if (m_backend)
-        (void)m_backend->setSelectMode(enabled);
+    if (activeBackend())
+        (void)activeBackend()->setSelectMode(enabled);
     changed();
 }
 
 void PreviewPanelCore::bindInspectorBus()
 {
     GuestInspectorBus* bus = m_services.inspectorBus;
-    if (!bus || !m_backend)
+    if (!bus || !activeBackend())
         return;
     LifetimeWatch alive = m_lifetime.watch();
     bus->onHighlight = [this, alive](QString id) -> Task<> {
-        if (alive.alive() && m_backend) {
-            auto asking = m_backend->highlightElement(std::move(id));
+        if (alive.alive() && activeBackend()) {
+            auto asking = activeBackend()->highlightElement(std::move(id));
             co_await std::move(asking);
         }
     };
     bus->onClearHighlight = [this, alive]() -> Task<> {
-        if (alive.alive() && m_backend) {
-            auto asking = m_backend->clearHighlight();
+        if (alive.alive() && activeBackend()) {
+            auto asking = activeBackend()->clearHighlight();
             co_await std::move(asking);
         }
     };
     bus->onSetVariable = [this, alive](QString name, QString value) -> Task<> {
-        if (alive.alive() && m_backend) {
-            auto asking = m_backend->setVariable(std::move(name), std::move(value));
+        if (alive.alive() && activeBackend()) {
+            auto asking = activeBackend()->setVariable(std::move(name), std::move(value));
             co_await std::move(asking);
         }
     };
@@ -967,7 +1013,7 @@ void PreviewPanelCore::unbindInspectorBus()
 
 void PreviewPanelCore::startInspectPolling()
 {
-    if (!m_backend)
+    if (!activeBackend())
         return;
     m_pollTimer.cancel();
     (void)pollInspectTree();
@@ -982,10 +1028,10 @@ void PreviewPanelCore::stopInspectPolling()
 Task<> PreviewPanelCore::pollInspectTree()
 {
     // One tree request at a time: a tick that finds one running is dropped.
-    if (m_pollRunning || !m_backend)
+    if (m_pollRunning || !activeBackend())
         co_return;
     m_pollRunning = true;
-    auto asking = m_lifetime.guard(m_backend->inspectTree());
+    auto asking = m_lifetime.guard(activeBackend()->inspectTree());
     std::optional<Result<PreviewTree>> tree = co_await std::move(asking);
     if (!tree)
         co_return;
@@ -1064,9 +1110,9 @@ void PreviewPanelCore::onInspectorBusChanged()
 Task<> PreviewPanelCore::publishHighlightedFromPreview(QString id)
 {
     const std::optional<QString> root = projectRoot();
-    if (!m_backend || !root || !m_services.selection)
+    if (!activeBackend() || !root || !m_services.selection)
         co_return;
-    auto asking = m_lifetime.guard(m_backend->selection());
+    auto asking = m_lifetime.guard(activeBackend()->selection());
     std::optional<Result<std::optional<Value>>> selection = co_await std::move(asking);
     if (!selection || !*selection || !m_services.inspectorBus ||
         m_services.inspectorBus->selectedId() != id)
@@ -1093,8 +1139,8 @@ void PreviewPanelCore::onSelectionChainStep()
     openCodeForSelectedElement(mapOf({{u"file"_qs, link.source.file},
                                       {u"line"_qs, link.source.line},
                                       {u"column"_qs, link.source.column}}));
-    if (link.id && m_backend)
-        (void)m_backend->highlightElement(*link.id);
+    if (link.id && activeBackend())
+        (void)activeBackend()->highlightElement(*link.id);
 }
 
 // ---- The status log
@@ -1114,6 +1160,153 @@ void PreviewPanelCore::warnOnce(const QString& line)
     if (m_disposed || (!m_statusLog.isEmpty() && m_statusLog.last() == line))
         return;
     appendLog(line);
+    changed();
+}
+
+// ---- The web preview
+
+bool PreviewPanelCore::usesExternalBackend() const
+{
+    const BuildConfiguration* config = sourceConfig();
+    return config && BackendRegistry::instance().isRegistered(config->kind);
+}
+
+std::optional<QString> PreviewPanelCore::webOpenAddress()
+{
+    const std::optional<QString> target = webTargetUrl();
+    return target && m_webServer ? m_webServer->openUrl(*target) : std::nullopt;
+}
+
+std::optional<QString> PreviewPanelCore::webTargetUrl() const
+{
+    if (!m_webServer || !m_webUrl)
+        return std::nullopt;
+    return m_webUrl;
+}
+
+void PreviewPanelCore::stopWebPreview()
+{
+    if (!m_webServer)
+        return;
+    m_webMessages.cancel();
+    m_webWarningsListener.cancel();
+    m_webBackend.reset();
+    m_webServer.reset();
+    m_webLauncher.stop();
+    m_webWarnings.clear();
+    if (!m_webWarningKeys.isEmpty()) {
+        for (const QString& key : std::as_const(m_webWarningKeys))
+            if (m_services.diagnostics)
+                m_services.diagnostics->publish(IssueOrigin::runtime, key, {});
+        m_webWarningKeys.clear();
+        publishRuntimeIssues();
+    }
+    m_webUrl.reset();
+    changed();
+}
+
+Task<> PreviewPanelCore::syncWebPreview()
+{
+    if (m_disposed)
+        co_return;
+    const BuildConfiguration* config = sourceConfig();
+    const std::optional<QString> root = projectRoot();
+    if (!config || !root || !BackendRegistry::instance().isRegistered(config->kind)) {
+        stopWebPreview();
+        co_return;
+    }
+    const QString kind = config->kind;
+    const QString configuration = config->name;
+    if (!m_webServer) {
+        WebPreviewServer::Options options;
+        if (m_services.webMarkupBytes)
+            options.limits.markupBytes = *m_services.webMarkupBytes;
+        m_webServer = std::make_unique<WebPreviewServer>(options);
+        BackendBuildContext context;
+        context.projectRoot = *root;
+        context.readSource = containedSourceReader(*root);
+        context.server = m_webServer.get();
+        context.launcher = &m_webLauncher;
+        context.capture = [this](double pixelRatio, bool lossy)
+            -> Task<Result<std::optional<QByteArray>>> {
+            if (!m_webScreencast)
+                co_return std::optional<QByteArray>();
+            auto capturing = m_webScreencast->capture(pixelRatio, lossy);
+            co_return co_await std::move(capturing);
+        };
+        m_webBackend = BackendRegistry::instance().create(kind, context);
+        m_webMessages = m_webServer->messages().listen([this](const Value& message) {
+            const QString type = value_fields::textOr(fieldOf(message, u"type"), QString());
+            if (type == u"selected")
+                onWebElementSelected(message);
+            else if (type == u"tree")
+                onWebPageRendered();
+        });
+        m_webWarningsListener = m_webServer->warnings().addListener([this] { onWebWarnings(); });
+        appendLog(u"[web-preview] serving the site of the configuration "_qs + configuration);
+    }
+    QStringList languages;
+    if (const std::optional<QString> locale = effectiveLocale())
+        languages << *locale;
+    for (const QString& system : m_services.systemLocales)
+        if (!languages.contains(system))
+            languages << system;
+    m_webServer->setDefaultAcceptLanguage(languages.isEmpty() ? std::nullopt
+                                                               : std::optional(languages.join(u',')));
+    const Result<QString> started = m_webServer->start(*root, configuration);
+    if (!started) {
+        appendLog(u"[error] the web preview could not serve the site: "_qs + started.error().message);
+        if (m_webUrl) {
+            m_webUrl.reset();
+            changed();
+        }
+        co_return;
+    }
+    if (m_webUrl != *started) {
+        m_webUrl = *started;
+        changed();
+    }
+}
+
+Task<> PreviewPanelCore::reloadWeb()
+{
+    if (!m_webBackend)
+        co_return;
+    auto reloading = m_lifetime.guard(m_webBackend->reload());
+    const std::optional<Result<void>> reloaded = co_await std::move(reloading);
+    if (reloaded && !*reloaded)
+        appendLog(u"[error] the web preview could not load the site again: "_qs +
+                  reloaded->error().message);
+}
+
+void PreviewPanelCore::onWebPageRendered()
+{
+    // The page settles before its screen is checked, as a guest render does.
+    m_settleTimer = Timer::singleShot(kSettleTime, [this] { (void)publishScreenIssues(buildOverrides()); });
+}
+
+void PreviewPanelCore::onWebElementSelected(const Value& message)
+{
+    const std::optional<QString> root = projectRoot();
+    if (!root)
+        return;
+    const Value selection = webSelection(message, containedSourceReader(*root), *root);
+    onSelected(selection);
+}
+
+void PreviewPanelCore::onWebWarnings()
+{
+    if (!m_webServer)
+        return;
+    m_webWarnings = m_webServer->warnings().value();
+    const QString key = relativeToRoot(m_inputs.filePath).value_or(u"preview"_qs);
+    if (m_services.diagnostics) {
+        for (const QString& old : std::as_const(m_webWarningKeys))
+            if (old != key)
+                m_services.diagnostics->publish(IssueOrigin::runtime, old, {});
+        m_services.diagnostics->publish(IssueOrigin::runtime, key, webWarningIssues(m_webWarnings, key));
+    }
+    m_webWarningKeys = {key};
     changed();
 }
 

@@ -19,6 +19,7 @@
 #include "preview/web_preview_launcher.h"
 
 #include "editor_builders/services/editor_scopes.h"
+#include "web_render/compile_warning.h"
 
 #include "async/lifetime.h"
 #include "async/subscription.h"
@@ -50,6 +51,9 @@ class GuestViewBridge;
 class GuestViewEngine;
 class LivePreviewBackend;
 class ProjectService;
+struct ProjectManifest;
+class WebPageScreencast;
+class WebPreviewServer;
 struct BridgeEvent;
 
 struct PreviewPanelInputs {
@@ -99,6 +103,9 @@ struct PreviewPanelServices {
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
     // The interface speaks Russian (the snack bars' texts).
     bool russian = false;
+    // The web preview's limits on what its site reads (the commands' limits); the site's own
+    // defaults when none.
+    std::optional<qint64> webMarkupBytes{};
 };
 
 class PreviewPanelCore {
@@ -123,7 +130,24 @@ public:
 
     [[nodiscard]] const std::shared_ptr<GuestViewEngine>& engine() const { return m_engine; }
     [[nodiscard]] const std::shared_ptr<GuestViewBridge>& bridge() const { return m_bridge; }
-    [[nodiscard]] LivePreviewBackend* backend() const { return m_backend.get(); }
+    // The back-end every operation goes to: the web back-end while a website is previewed.
+    [[nodiscard]] LivePreviewBackend* backend() const { return activeBackend(); }
+    // ---- The web preview (a "website" configuration)
+    [[nodiscard]] bool usesExternalBackend() const;
+    [[nodiscard]] WebPreviewServer* webServer() const { return m_webServer.get(); }
+    // The served site's base address; none while it is not served.
+    [[nodiscard]] const std::optional<QString>& webUrl() const { return m_webUrl; }
+    // The page the preview target shows, else the base address.
+    [[nodiscard]] std::optional<QString> webTargetUrl() const;
+    [[nodiscard]] const std::vector<CompileWarning>& webWarnings() const { return m_webWarnings; }
+    // Counts up when the web page view must start anew (a restart).
+    [[nodiscard]] int webEpoch() const { return m_webEpoch; }
+    // Starts, updates or stops the web preview for the effective configuration.
+    [[nodiscard]] Task<> syncWebPreview();
+    // A one-time address of the target page for a page view; none while nothing is served.
+    [[nodiscard]] std::optional<QString> webOpenAddress();
+    // The page view's screencast, which captures take their pictures from (null: none).
+    void setWebScreencast(WebPageScreencast* screencast) { m_webScreencast = screencast; }
     [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
     [[nodiscard]] const QStringList& errors() const { return m_errors; }
     [[nodiscard]] const QStringList& warnings() const { return m_warnings; }
@@ -196,6 +220,15 @@ private:
     struct RuntimeIssues;
 
     [[nodiscard]] Task<> initEmbeddedEngine();
+    [[nodiscard]] LivePreviewBackend* activeBackend() const
+    {
+        return m_webBackend ? m_webBackend.get() : m_backend.get();
+    }
+    void stopWebPreview();
+    [[nodiscard]] Task<> reloadWeb();
+    void onWebPageRendered();
+    void onWebElementSelected(const Value& message);
+    void onWebWarnings();
     void onBridgeEvent(const BridgeEvent& event);
     void onGuestLost(const QString& reason);
     // Ends the current guest and forgets it with its bridge and back-end.
@@ -220,6 +253,11 @@ private:
     void onProjectLoaded();
     [[nodiscard]] Task<std::optional<QString>> resolveConfigEntryPath();
     [[nodiscard]] const BuildConfiguration* effectiveConfig() const;
+    // The configuration the source names, whose kind decides the back-end; none for the active
+    // tab.
+    [[nodiscard]] const BuildConfiguration* sourceConfig() const;
+    // The project service's manifest, else the one read from the project folder at start.
+    [[nodiscard]] const ProjectManifest* manifest() const;
 
     void seedFromProjectState();
     void persistPreviewSettings();
@@ -298,6 +336,17 @@ private:
     bool m_capturing = false;
     // Shows a served site in a browser app window; stopped with the panel.
     WebPreviewLauncher m_webLauncher;
+    // Read from the project folder when there is no project service (a folder of files).
+    std::shared_ptr<const ProjectManifest> m_folderManifest;
+    std::unique_ptr<WebPreviewServer> m_webServer;
+    WebPageScreencast* m_webScreencast = nullptr;
+    std::unique_ptr<LivePreviewBackend> m_webBackend;
+    std::optional<QString> m_webUrl;
+    std::vector<CompileWarning> m_webWarnings;
+    QStringList m_webWarningKeys;
+    int m_webEpoch = 0;
+    Subscription m_webMessages;
+    Subscription m_webWarningsListener;
 
     Subscription m_sourceChanges;
     Subscription m_ambientChanges;

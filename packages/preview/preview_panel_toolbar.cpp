@@ -34,7 +34,7 @@ QString withPngExtension(const QString& path)
 
 PreviewToolbarFacts PreviewPanelCore::toolbarFacts() const
 {
-    const bool attached = m_backend != nullptr;
+    const bool attached = activeBackend() != nullptr;
     const BuildConfiguration* configuration = effectiveConfig();
     return PreviewToolbarFacts{
         .activeSource = m_settings.source.value_or(QString()),

@@ -1,5 +1,8 @@
 #include "preview/preview_panel_widget.h"
 
+#include "preview/web_page_view.h"
+#include "preview/web_preview_frame.h"
+
 #include "preview/custom_size_row.h"
 #include "preview/preview_frame.h"
 #include "preview/preview_toolbar.h"
@@ -114,6 +117,8 @@ private:
             if (const auto& board = view().props().editBoard)
                 if (ViewPtr shown = board(*m_core))
                     return shown;
+        if (m_core->usesExternalBackend())
+            return webArea();
         if (!m_core->engine())
             return content(std::nullopt);
         const std::optional<PreviewSize> size = m_core->effectiveSize();
@@ -123,6 +128,35 @@ private:
             {.device = *size,
              .editable = m_core->inputs().editingEnabled,
              .content = [this](PreviewSize shown) { return content(shown); }});
+    }
+
+    // The served site, framed in the chosen device, drawn by a page view of its own.
+    ViewPtr webArea()
+    {
+        PreviewPanelCore* core = m_core.get();
+        const int epoch = core->webEpoch();
+        return make<WebPreviewFrame>(
+            {.address = core->webUrl(),
+             .device = core->effectiveSize(),
+             .warnings = core->webWarnings(),
+             .chromeMissing = !findChrome().has_value(),
+             .onDownloadChrome =
+                 [core] {
+                     if (core->services().openUrl)
+                         core->services().openUrl(WebPreviewLauncher::chromeDownloadUrl);
+                 },
+             .epoch = epoch,
+             .page = [core, epoch](double, bool phoneSized) -> ViewPtr {
+                 if (!findChrome())
+                     return nullptr;
+                 return make<WebPageView>(
+                     {.key = tk::valueKey(Value(epoch)),
+                      .openAddress = [core] { return core->webOpenAddress(); },
+                      .mobile = phoneSized,
+                      .onScreencast = [core](WebPageScreencast* screencast) {
+                          core->setWebScreencast(screencast);
+                      }});
+             }});
     }
 
     // The guest, with the live editing overlay over it in edit mode; the notices before it runs.

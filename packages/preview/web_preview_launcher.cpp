@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdlib>
@@ -14,12 +13,6 @@
 namespace quorl {
 
 namespace {
-
-// The browsers looked for, in order.
-constexpr const char16_t* kBrowserNames[] = {
-    u"chromium",      u"chromium-browser",       u"google-chrome", u"google-chrome-stable",
-    u"microsoft-edge", u"microsoft-edge-stable",
-};
 
 // A new private folder (mode 0700) whose name begins with the prefix; none when it cannot be made.
 std::optional<QString> makeProfileFolder(const QString& parent)
@@ -33,16 +26,6 @@ std::optional<QString> makeProfileFolder(const QString& parent)
 }
 
 } // namespace
-
-std::optional<QString> findChrome()
-{
-    for (const char16_t* name : kBrowserNames) {
-        const QString found = QStandardPaths::findExecutable(QString::fromUtf16(name));
-        if (!found.isEmpty())
-            return found;
-    }
-    return std::nullopt;
-}
 
 WebPreviewLauncher::WebPreviewLauncher()
     : WebPreviewLauncher(Options{})

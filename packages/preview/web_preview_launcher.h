@@ -11,6 +11,7 @@
 // Owned by the preview panel; engine thread only.
 
 #include "async/task.h"
+#include "web_preview/chrome_executable.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,6 @@ namespace quorl {
 
 enum class WebPreviewLaunchResult { launched = 0, alreadyRunning = 1, chromeNotFound = 2, failed = 3 };
 
-// The first Chrome-type browser on PATH (Chromium, Chrome, Edge); none when there is none.
-[[nodiscard]] std::optional<QString> findChrome();
 
 class WebPreviewLauncher {
 public:

@@ -974,18 +974,15 @@ void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
 
 void WebCompiler::stampSource(const QuorlElement& element, WebNode& node)
 {
-    if (element.sourcePath().isEmpty() || element.sourceOffset() < 0 || !m_options.lineOf)
+    // "path:start:end", the element's own lines as offsets (UTF-16 code units) into its source.
+    if (element.sourcePath().isEmpty() || element.sourceOffset() < 0)
         return;
-    const std::optional<std::int64_t> first =
-        m_options.lineOf(element.sourcePath(), element.sourceOffset());
-    if (!first)
-        return;
-    std::optional<std::int64_t> last;
-    if (element.headerEndOffset() >= 0)
-        last = m_options.lineOf(element.sourcePath(), element.headerEndOffset());
-    node.attributes.set(QStringLiteral("data-quorl-src"), element.sourcePath() + u':' +
-                                                              intToText(*first) + u':' +
-                                                              intToText(last.value_or(*first)));
+    const std::int64_t start = element.sourceOffset();
+    const std::int64_t end = std::max(start, element.headerEndOffset());
+    const QString path =
+        m_options.stampPath ? m_options.stampPath(element.sourcePath()) : element.sourcePath();
+    node.attributes.set(QStringLiteral("data-quorl-src"),
+                        path + u':' + intToText(start) + u':' + intToText(end));
     if (element.hasName())
         node.attributes.set(QStringLiteral("data-quorl-name"), element.name());
 }

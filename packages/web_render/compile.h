@@ -75,8 +75,9 @@ struct WebCompilerOptions {
     // Origins (scheme, host and port, as "https://api.example.com") that get the page's request
     // headers besides the page's own origin; requests to any other origin go without them.
     QStringList headerOrigins;
-    // The line of a source offset in a document, for source stamps; none when unknown.
-    std::function<std::optional<std::int64_t>(const QString& path, std::int64_t offset)> lineOf;
+    // The path a source stamp names for an element's source path (the project-relative file of a
+    // page or an import); the source path itself when unset.
+    std::function<QString(const QString& sourcePath)> stampPath;
     // How many times one page may rebuild nodes to probe its reactive styles. Past it the
     // remaining reactive styles keep their build-time values and the page is warned once, so a
     // pathological page cannot stall a preview that compiles on every edit.

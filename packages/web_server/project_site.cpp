@@ -424,7 +424,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
     sources[pageFile] = stampOf(pageFile);
     if (const std::optional<QString> strings = localePath(locale))
         sources[*strings] = stampOf(*strings);
-    TRY_ASSIGN(text, readTextFile(pageFile, m_limits.markupBytes));
+    TRY_ASSIGN(text, readSource(pageFile));
     // The documents of the page by the source path its elements carry, for warning places.
     QHash<QString, SourceText> documents;
     const QString sourcePath = QDir(m_pagesDir).relativeFilePath(pageFile);
@@ -441,7 +441,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
             if (!path || !QFileInfo(*path).isFile())
                 continue;
             sources[*path] = stampOf(*path);
-            TRY_ASSIGN(imported, readTextFile(*path, m_limits.markupBytes));
+            TRY_ASSIGN(imported, readSource(*path));
             const SourceText document{QDir(m_projectDir).relativeFilePath(*path), imported};
             documents.insert(name, document);
             documents.insert(file, document);
@@ -452,11 +452,45 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
     TRY_ASSIGN(root, QuorlElementParser::fromStringWithImports(text, sourcePath, loadImport));
     TRY_ASSIGN(compiler, compilerFor(locale, mode));
     m_recorder = &sources;
+    m_stampFiles.clear();
+    for (auto document = documents.constBegin(); document != documents.constEnd(); ++document)
+        m_stampFiles.insert(document.key(), document->file);
     Result<RenderPlan> plan = compiler->compilePlanRoot(root);
     m_recorder = nullptr;
     if (plan)
         locateWarnings(plan->warnings, documents, documents.value(sourcePath).file);
     return plan;
+}
+
+void ProjectSite::setOverrides(std::map<QString, QString> overrides)
+{
+    m_overrides.clear();
+    for (auto& [path, text] : overrides)
+        m_overrides.insert(comparablePath(path), std::move(text));
+    // A plan's freshness is judged by its files' stamps, which an override does not change.
+    m_renders.clear();
+    m_renderOrder.clear();
+}
+
+QString ProjectSite::comparablePath(const QString& absolutePath)
+{
+    const QString canonical = QFileInfo(absolutePath).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(absolutePath) : canonical;
+}
+
+Result<QString> ProjectSite::readSource(const QString& absolutePath) const
+{
+    if (!m_overrides.isEmpty()) {
+        const auto text = m_overrides.constFind(comparablePath(absolutePath));
+        if (text != m_overrides.constEnd()) {
+            if (text->size() > m_limits.markupBytes)
+                return fail(QStringLiteral("fs.too_large"),
+                            absolutePath + QStringLiteral(" is larger than the limit of ") +
+                                QString::number(m_limits.markupBytes) + QStringLiteral(" bytes"));
+            return *text;
+        }
+    }
+    return readTextFile(absolutePath, m_limits.markupBytes);
 }
 
 void ProjectSite::locateWarnings(std::vector<CompileWarning>& warnings,
@@ -663,6 +697,11 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.headerOrigins = requestHeaderOrigins();
     options.siteTitle = siteTitle();
     options.captcha = siteCaptcha();
+    options.stampSources = m_stampSources;
+    options.stampPath = [this](const QString& sourcePath) {
+        const auto file = m_stampFiles.constFind(sourcePath);
+        return file == m_stampFiles.constEnd() ? sourcePath : *file;
+    };
     if (const std::optional<QString> schema =
             readAssetText(QStringLiteral("data/records/schema.quorl")))
         options.recordSchema = QuorlRecordSchema::parse(*schema);

@@ -126,6 +126,12 @@ public:
 
     // Written inline (true) or as hashed CSS files (false, the default).
     void setInlineCss(bool inlineCss) { m_inlineCss = inlineCss; }
+    // Every element written with "data-quorl-src" ("file:start:end", the project-relative file
+    // and the UTF-16 offsets of its own lines) and "data-quorl-name": the editor's preview only.
+    // Set before the first render.
+    void setStampSources(bool stamp) { m_stampSources = stamp; }
+    // Texts that win over the files on disk (the editor's unsaved buffers), by absolute path.
+    void setOverrides(std::map<QString, QString> overrides);
     // Hashed CSS file name (without ".css") to its text.
     [[nodiscard]] const QHash<QString, QString>& cssFiles() const { return m_cssFiles; }
     // The font files cut for pages written with CSS files, by site path (without the leading
@@ -184,6 +190,10 @@ private:
     // The resolved path of a file of the pages folder, or why it is refused.
     [[nodiscard]] Result<QString> insidePages(const QString& relativePath) const;
     [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
+    // A page or import source: its override, else the file, within the markup limit.
+    [[nodiscard]] Result<QString> readSource(const QString& absolutePath) const;
+    // The path overrides are compared by: links resolved when the file exists.
+    [[nodiscard]] static QString comparablePath(const QString& absolutePath);
     // The project's text fonts and the product's default one.
     [[nodiscard]] std::vector<std::pair<QString, QString>> fontsToCut() const;
     [[nodiscard]] static FileStamp stampOf(const QString& absolutePath);
@@ -252,6 +262,10 @@ private:
     QStringList m_settingsProblems;
     std::vector<std::pair<QString, QString>> m_fileProblems;
     bool m_inlineCss = false;
+    bool m_stampSources = false;
+    QHash<QString, QString> m_overrides;
+    // The project-relative file of each source path of the page being compiled, for its stamps.
+    QHash<QString, QString> m_stampFiles;
     QuorlSpanHighlighter m_spanSplitter;
 
     std::optional<std::vector<AuthorScript>> m_siteScripts;

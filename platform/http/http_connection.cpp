@@ -4,6 +4,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <sys/ioctl.h>
 
 namespace quorl {
@@ -261,7 +263,12 @@ void HttpConnection::writeHead(int status, const QByteArray& contentType,
     if (contentLength)
         head += headerLine(QByteArrayLiteral("Content-Length"), QByteArray::number(*contentLength));
     head += headerLine(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
-    head += headerLine(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
+    // Not stored, unless the answer says how it may be cached (entity-tagged assets).
+    const bool ownCaching = std::any_of(headers.begin(), headers.end(), [](const auto& header) {
+        return header.first.compare("cache-control", Qt::CaseInsensitive) == 0;
+    });
+    if (!ownCaching)
+        head += headerLine(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
     head += headerLine(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
     for (const auto& [name, value] : headers) {
         if (!name.isEmpty() && isSafeHeaderText(name) && !name.contains(':') &&

@@ -1,0 +1,124 @@
+#include "preview/web_page_view.h"
+
+#include "preview/web_preview_frame.h"
+#include "web_preview/web_page_screencast.h"
+
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/image_view.h"
+#include "toolkit/widgets/layout_builder.h"
+
+#include "async/lifetime.h"
+
+namespace quorl {
+namespace {
+
+using tk::ViewPtr;
+
+class WebPageViewState final : public tk::State<WebPageView> {
+public:
+    void dispose() override
+    {
+        m_lifetime.end();
+        if (view().props().onScreencast)
+            view().props().onScreencast(nullptr);
+        m_screencast.reset();
+    }
+
+    void didUpdateView(const tk::View&) override
+    {
+        if (m_screencast)
+            m_screencast->setMobile(view().props().mobile);
+    }
+
+    ViewPtr build(tk::BuildContext&) override
+    {
+        if (m_failed)
+            return tk::make<tk::Center>({.child = tk::make<tk::Text>(
+                                             {.data = WebPreviewSurface::kRuntimeMissingNotice})});
+        return tk::make<tk::LayoutBuilder>(
+            {.builder = [this](tk::BuildContext&, const tk::BoxConstraints& constraints) -> ViewPtr {
+                const int width = int(constraints.maxWidth);
+                const int height = int(constraints.maxHeight);
+                follow(width, height);
+                if (!m_screencast)
+                    return tk::make<tk::SizedBox>({});
+                return tk::make<tk::Listener>(
+                    {.callbacks = pointerCallbacks(),
+                     .behavior = tk::HitTestBehavior::opaque,
+                     .child = tk::make<tk::Texture>({.textureId = m_screencast->image()})});
+            }});
+    }
+
+private:
+    // Starts the browser at the first size it is given, then follows the size.
+    void follow(int width, int height)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        if (m_screencast) {
+            m_screencast->resize(width, height);
+            return;
+        }
+        const std::optional<QString> address =
+            view().props().openAddress ? view().props().openAddress() : std::nullopt;
+        if (!address)
+            return;
+        m_screencast = std::make_unique<WebPageScreencast>();
+        WebPageScreencast* screencast = m_screencast.get();
+        if (view().props().onScreencast)
+            view().props().onScreencast(screencast);
+        auto starting = [](WebPageViewState* self, WebPageScreencast* screencast, QString address,
+                           int width, int height, bool mobile, LifetimeWatch alive) -> Task<> {
+            auto running = screencast->start(address, width, height, mobile);
+            const Result<void> started = co_await std::move(running);
+            if (alive.alive() && !started && self->mounted()) {
+                qWarning().noquote() << u"[web-preview] "_qs + started.error().message;
+                self->m_failed = true;
+                self->setState();
+            }
+        };
+        (void)starting(this, screencast, *address, width, height, view().props().mobile,
+                       m_lifetime.watch());
+    }
+
+    tk::PointerCallbacks pointerCallbacks()
+    {
+        WebPageScreencast* screencast = m_screencast.get();
+        using Mouse = WebPageScreencast::Mouse;
+        return {
+            .onPointerDown = [screencast](const tk::PointerEvent& event) {
+                screencast->mouse(Mouse::pressed, event.localPosition.dx, event.localPosition.dy, 1);
+            },
+            .onPointerMove = [screencast](const tk::PointerEvent& event) {
+                screencast->mouse(Mouse::moved, event.localPosition.dx, event.localPosition.dy, 1);
+            },
+            .onPointerUp = [screencast](const tk::PointerEvent& event) {
+                screencast->mouse(Mouse::released, event.localPosition.dx, event.localPosition.dy, 0);
+            },
+            .onPointerHover = [screencast](const tk::PointerEvent& event) {
+                screencast->mouse(Mouse::moved, event.localPosition.dx, event.localPosition.dy, 0);
+            },
+            .onPointerSignal = [screencast](const tk::PointerEvent& event) {
+                screencast->wheel(event.localPosition.dx, event.localPosition.dy,
+                                  event.scrollDelta.dx, event.scrollDelta.dy);
+            },
+        };
+    }
+
+    std::unique_ptr<WebPageScreencast> m_screencast;
+    bool m_failed = false;
+    LifetimeToken m_lifetime;
+};
+
+} // namespace
+
+std::unique_ptr<tk::StateBase> WebPageView::createState() const
+{
+    return std::make_unique<WebPageViewState>();
+}
+
+} // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::WebPageView)

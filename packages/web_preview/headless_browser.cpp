@@ -1,0 +1,153 @@
+#include "web_preview/headless_browser.h"
+
+#include "async/shared_outcome.h"
+#include "engine/timer.h"
+#include "engine_host/child_processes.h"
+#include "web_preview/chrome_executable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+std::optional<QString> makeProfileFolder(const QString& parent)
+{
+    QByteArray pattern = QFile::encodeName(
+        QDir(parent).filePath(HeadlessBrowser::kProfilePrefix.toString() + u"_XXXXXX"_qs));
+    if (!::mkdtemp(pattern.data()))
+        return std::nullopt;
+    return QFile::decodeName(pattern);
+}
+
+Error launchError(const QString& message)
+{
+    return cdpError(QStringLiteral("launch"), message);
+}
+
+} // namespace
+
+QStringList HeadlessBrowser::arguments(const QString& profile)
+{
+    return {u"--headless=new"_qs,
+            u"--remote-debugging-pipe"_qs,
+            u"--user-data-dir="_qs + profile,
+            u"--no-first-run"_qs,
+            u"--no-default-browser-check"_qs,
+            u"--disable-gpu"_qs,
+            u"--hide-scrollbars"_qs,
+            u"--window-size=1280,900"_qs,
+            u"about:blank"_qs};
+}
+
+Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options options)
+{
+    const std::optional<QString> executable = options.executable ? options.executable : findChrome();
+    if (!executable)
+        co_return tl::unexpected(launchError(
+            u"no Chrome, Chromium or Edge found on this machine (set CHROME_EXECUTABLE)"_qs));
+    std::unique_ptr<HeadlessBrowser> browser(new HeadlessBrowser());
+    const std::optional<QString> profile = makeProfileFolder(
+        options.temporaryFolder.isEmpty() ? QDir::tempPath() : options.temporaryFolder);
+    if (!profile)
+        co_return tl::unexpected(launchError(u"could not make a profile folder"_qs));
+    browser->m_profile = *profile;
+
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        co_return tl::unexpected(launchError(u"could not make the DevTools pipe"_qs));
+    const int browserEnd = ends[1];
+    auto* process = new QProcess();
+    browser->m_process = process;
+    process->setProgram(*executable);
+    process->setArguments(arguments(*profile));
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->setChildProcessModifier([browserEnd] {
+        ::setpgid(0, 0);
+        // The browser reads commands from 3 and writes to 4; both are its end of the pair.
+        const int high = ::fcntl(browserEnd, F_DUPFD, 10);
+        ::dup2(high, 3);
+        ::dup2(high, 4);
+        ::close(high);
+    });
+    SharedOutcome<Result<void>> ready;
+    QObject::connect(process, &QProcess::finished, process, [ready](int code) mutable {
+        if (!ready.isSet())
+            ready.set(tl::unexpected(launchError(u"the browser exited with code "_qs +
+                                                 QString::number(code) +
+                                                 u" before announcing DevTools"_qs)));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [ready, process](QProcess::ProcessError error) mutable {
+                         if (error == QProcess::FailedToStart && !ready.isSet())
+                             ready.set(tl::unexpected(launchError(process->errorString())));
+                     });
+    process->start();
+    ::close(browserEnd);
+    if (process->waitForStarted(5000))
+        (void)ChildProcesses::trackForCurrentEngine(pid_t(process->processId()));
+    browser->m_transport = std::make_unique<CdpTransport>(ends[0]);
+
+    // The first answer is the browser's announcement that it speaks DevTools.
+    auto asking = [](CdpTransport* transport, SharedOutcome<Result<void>> ready) -> Task<> {
+        auto version = transport->send(u"Browser.getVersion"_qs);
+        const Result<Value> answer = co_await std::move(version);
+        if (!ready.isSet() && answer)
+            ready.set({});
+    };
+    (void)asking(browser->m_transport.get(), ready);
+    Timer limit = Timer::singleShot(kAnswerLimit, [ready]() mutable {
+        if (!ready.isSet())
+            ready.set(tl::unexpected(
+                Error(QString::fromLatin1(kBrowserTimeoutKind), u"the browser did not answer in time"_qs)));
+    });
+    auto waiting = ready.wait();
+    const Result<void> started = co_await std::move(waiting);
+    limit.cancel();
+    if (!started) {
+        qWarning().noquote() << u"[browser] launch failed: "_qs + started.error().message;
+        browser->stop();
+        co_return tl::unexpected(started.error());
+    }
+    co_return browser;
+}
+
+HeadlessBrowser::~HeadlessBrowser()
+{
+    stop();
+}
+
+qint64 HeadlessBrowser::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void HeadlessBrowser::stop()
+{
+    if (m_transport)
+        m_transport->close();
+    if (QProcess* process = std::exchange(m_process, nullptr)) {
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
+        const auto pid = pid_t(process->processId());
+        if (pid > 0) {
+            ::kill(-pid, SIGKILL);
+            process->waitForFinished(3000);
+            ChildProcesses::forget(pid);
+        }
+        delete process;
+    }
+    if (!m_profile.isEmpty())
+        (void)QDir(std::exchange(m_profile, QString())).removeRecursively();
+}
+
+} // namespace quorl
