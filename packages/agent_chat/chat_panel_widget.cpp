@@ -18,8 +18,6 @@
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
 #include "agent_chat/screenshot_saver.h"
-#include "agent_chat/terminal_model.h"
-#include "agent_chat/terminal_view.h"
 #include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"
@@ -27,6 +25,9 @@
 #include "engine/timer.h"
 #include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
+#include "terminal/terminal_model.h"
+#include "terminal/terminal_text.h"
+#include "terminal/terminal_view.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/animation/interval.h"
 #include "toolkit/scheduler/scheduler.h"
@@ -309,7 +310,7 @@ public:
             postFrame([this] { m_terminalFocus->requestFocus(); });
         if (terminalShown)
             column.push_back(tk::make<tk::Expanded>(
-                {.child = tk::make<ChatTerminalView>({
+                {.child = tk::make<QuorlTerminalView>({
                      .model = m_terminal.get(),
                      .clipboardText =
                          [] {
@@ -384,12 +385,12 @@ private:
         if (!session || m_terminal)
             return;
         const std::shared_ptr<AgentInterface> agent = m_agent;
-        m_terminal = std::make_unique<ChatTerminalModel>(
+        m_terminal = std::make_unique<TerminalModel>(
             [agent](const QByteArray& bytes) {
                 if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
                     now->write(bytes);
             },
-            [agent](int columns, int rows) {
+            [agent](int columns, int rows, int, int) {
                 if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
                     now->resize(rows, columns);
             });
@@ -398,9 +399,9 @@ private:
                 setState([] {});
         };
         m_terminal->resize(400, 50);
-        m_terminalOutput = session->output().listen([this](const QByteArray& bytes) {
+        m_terminalOutput = terminalText(session->output(), [this](const QString& text) {
             if (m_terminal)
-                m_terminal->write(chatTerminalText(bytes));
+                m_terminal->write(text);
         });
     }
 
@@ -876,7 +877,7 @@ private:
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
     std::unique_ptr<AgentLogWriter> m_agentLog;
-    std::unique_ptr<ChatTerminalModel> m_terminal;
+    std::unique_ptr<TerminalModel> m_terminal;
     // The terminal takes the keyboard once it is on screen.
     bool m_focusTerminal = false;
     tk::FocusNodePtr m_terminalFocus =

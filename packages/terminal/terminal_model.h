@@ -17,6 +17,8 @@
 //
 // Engine thread only.
 
+#include "async/lifetime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -120,6 +122,9 @@ public:
     void removeListener(int id);
     // One more listener, for an owner that needs only one.
     std::function<void()> onChanged;
+    // Whether the model still exists, for a listener that may outlive it (a view whose render
+    // object is destroyed after the model's owner).
+    [[nodiscard]] LifetimeWatch lifetime() const { return m_lifetime.watch(); }
 
     struct Vt;
 
@@ -135,6 +140,7 @@ private:
     int m_rows = 24;
     std::map<int, std::function<void()>> m_listeners;
     int m_nextListener = 1;
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

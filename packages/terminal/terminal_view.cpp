@@ -184,12 +184,15 @@ public:
     {
         if (model == m_model)
             return;
-        if (m_model)
+        if (m_model && m_modelLifetime.alive())
             m_model->removeListener(m_listener);
         m_model = model;
         m_listener = 0;
-        if (m_model)
+        m_modelLifetime = {};
+        if (m_model) {
             m_listener = m_model->addListener([this] { markNeedsPaint(); });
+            m_modelLifetime = m_model->lifetime();
+        }
         m_rows.clear();
         markNeedsLayout();
     }
@@ -381,6 +384,7 @@ private:
 
     TerminalModel* m_model = nullptr;
     int m_listener = 0;
+    LifetimeWatch m_modelLifetime;
     TerminalPalette m_palette = TerminalPalette::of(QuorlColors::dark(), tk::Brightness::dark);
     double m_fontSize = 12.5;
     std::vector<PaintedRow> m_rows;

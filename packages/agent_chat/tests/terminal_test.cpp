@@ -1,13 +1,13 @@
-// The chat's terminal: keys typed into the view reach the session as the bytes a terminal sends,
-// a paste is bracketed only once the program asked, queries are answered through the session,
-// and the panel's first size for a session is 400 columns by 50 rows before the view's own.
+// The chat's session terminal: the panel's first size for a session is 400 columns by 50 rows
+// before the view's own, and what is typed there goes to the session (the terminal itself is the
+// terminal package's, tested there).
 
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_panel_widget.h"
-#include "agent_chat/terminal_model.h"
-#include "agent_chat/terminal_view.h"
 
 #include "chat_test_support.h"
+
+#include "terminal/terminal_view.h"
 
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
@@ -44,65 +44,6 @@ public:
     std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
 };
 
-TEST(TerminalModelTest, KeysTypedInTheViewReachTheSessionAsTerminalBytes)
-{
-    QByteArray sent;
-    ChatTerminalModel model([&](const QByteArray& bytes) { sent += bytes; }, {});
-    tk::ViewTester t;
-    t.pumpView(tk::make<tk::Material>(
-        {.child = tk::make<ChatTerminalView>(
-             {.model = &model, .clipboardText = [] { return u"two\nlines"_qs; }})}));
-    t.pump();
-    using K = tk::LogicalKeyboardKey;
-    struct Case {
-        std::uint64_t logical;
-        int modifiers;
-        QByteArray bytes;
-    };
-    const std::vector<Case> cases = {
-        {K::enter, 0, "\r"},
-        {K::arrowUp, 0, "\x1b[A"},
-        {std::uint64_t(u'c'), tk::kControlModifier, "\x03"},
-        {K::backspace, 0, "\x7f"},
-    };
-    for (const Case& c : cases) {
-        sent.clear();
-        EXPECT_TRUE(t.sendKey(c.logical, 0, c.modifiers));
-        EXPECT_EQ(sent, c.bytes) << c.bytes.toHex().toStdString();
-    }
-    // A paste is plain until the program turns bracketed paste on.
-    sent.clear();
-    t.sendKey(std::uint64_t(u'v'), 0, tk::kControlModifier | tk::kShiftModifier);
-    EXPECT_EQ(sent, QByteArray("two\nlines"));
-    model.write(u"\x1b[?2004h"_qs);
-    sent.clear();
-    t.sendKey(std::uint64_t(u'v'), 0, tk::kControlModifier | tk::kShiftModifier);
-    EXPECT_EQ(sent, QByteArray("\x1b[200~two\nlines\x1b[201~"));
-    // Application cursor keys, once asked.
-    model.write(u"\x1b[?1h"_qs);
-    sent.clear();
-    t.sendKey(K::arrowUp);
-    EXPECT_EQ(sent, QByteArray("\x1bOA"));
-}
-
-TEST(TerminalModelTest, TheScreenShowsOutputAndQueriesAreAnsweredThroughTheSession)
-{
-    QByteArray sent;
-    ChatTerminalModel model([&](const QByteArray& bytes) { sent += bytes; }, {});
-    model.resize(20, 4);
-    model.write(chatTerminalText("hello\r\nw\xc3\xb6rld \xff!\x1b[>4;2m"));
-    EXPECT_EQ(model.screenLines().mid(0, 2), (QStringList{u"hello"_qs, u"wörld �!"_qs}));
-    // "Where is the cursor?"
-    model.write(u"\x1b[6n"_qs);
-    EXPECT_EQ(sent, QByteArray("\x1b[2;9R"));
-    // Random bytes do not break it.
-    QByteArray noise;
-    for (int i = 0; i < 4096; ++i)
-        noise.append(char((i * 7919 + 13) % 256));
-    model.write(chatTerminalText(noise));
-    EXPECT_EQ(model.screenLines().size(), 4);
-}
-
 class TerminalPanelTest : public chat_test::ChatTest {};
 
 TEST_F(TerminalPanelTest, TheFirstSizeIs400By50ThenTheViewsAndKeysGoToTheSession)
@@ -125,15 +66,12 @@ TEST_F(TerminalPanelTest, TheFirstSizeIs400By50ThenTheViewsAndKeysGoToTheSession
     t.pump();
     ASSERT_FALSE(backend->session->sizes.isEmpty());
     EXPECT_EQ(backend->session->sizes.front(), u"50x400"_qs);
-    // Shown: what the session prints is on the screen, what is typed goes to it.
+    // Shown, the terminal takes what is typed to the session.
     t.tap(tk::Finder::byKey(Value(u"chat-terminal-toggle"_qs)));
     settle();
     t.pump();
     t.pump();
-    backend->session->outputs.add(QByteArray("$ ready"));
-    settle();
-    t.pump();
-    EXPECT_FALSE(t.findAll(tk::Finder::byText(u"$ ready"_qs)).empty());
+    EXPECT_FALSE(t.findAll(tk::Finder::byType<QuorlTerminalView>()).empty());
     t.sendKey(tk::LogicalKeyboardKey::enter);
     EXPECT_EQ(backend->session->written, QByteArray("\r"));
     // Laid out, the terminal took the size that fits the view.
