@@ -58,10 +58,11 @@ Task<Result<std::vector<float>>> DspLib::decodePcm(QString path, std::uint64_t f
 {
     if (Result<void> state = ready(); !state)
         co_return tl::unexpected(state.error());
-    co_return co_await runOnWorker(*m_decoders, [path = std::move(path), fromMs, toMs, rate,
-                                                 channels] {
+    auto work = [path = std::move(path), fromMs, toMs, rate, channels] {
         return quorl::decodePcm(path, fromMs, toMs, rate, channels);
-    });
+    };
+    auto decoding = runOnWorker(*m_decoders, std::move(work));
+    co_return co_await std::move(decoding);
 }
 
 Task<Result<std::vector<float>>> DspLib::audioPeaks(QString path, std::uint64_t fromMs,
@@ -69,19 +70,20 @@ Task<Result<std::vector<float>>> DspLib::audioPeaks(QString path, std::uint64_t 
 {
     if (Result<void> state = ready(); !state)
         co_return tl::unexpected(state.error());
-    co_return co_await runOnWorker(*m_decoders,
-                                   [path = std::move(path), fromMs, toMs, buckets] {
-                                       return quorl::audioPeaks(path, fromMs, toMs, buckets);
-                                   });
+    auto work = [path = std::move(path), fromMs, toMs, buckets] {
+        return quorl::audioPeaks(path, fromMs, toMs, buckets);
+    };
+    auto measuring = runOnWorker(*m_decoders, std::move(work));
+    co_return co_await std::move(measuring);
 }
 
 Task<Result<void>> DspLib::playFileDesktop(QString path)
 {
     if (Result<void> state = ready(); !state)
         co_return state;
-    co_return co_await runOnWorker(*m_playback, [player = m_player, path = std::move(path)] {
-        return player->playBlocking(path);
-    });
+    auto work = [player = m_player, path = std::move(path)] { return player->playBlocking(path); };
+    auto playing = runOnWorker(*m_playback, std::move(work));
+    co_return co_await std::move(playing);
 }
 
 Result<void> DspLib::pausePlayback()
@@ -175,13 +177,13 @@ Task<Result<std::vector<float>>> coreAudioPeaks(DspLib& dsp, QString path, std::
                           std::uint64_t(std::max<std::int64_t>(toMs, 0)), buckets);
 }
 
-Result<std::int64_t> corePositionMs(const DspLib& dsp)
+Result<std::int64_t> corePositionMs(const DspPlayback& dsp)
 {
     TRY_ASSIGN(position, dsp.getPositionMs());
     return std::int64_t(position);
 }
 
-Result<std::int64_t> coreDurationMs(const DspLib& dsp)
+Result<std::int64_t> coreDurationMs(const DspPlayback& dsp)
 {
     TRY_ASSIGN(duration, dsp.getDurationMs());
     return std::int64_t(duration);

@@ -15,6 +15,7 @@
 #include "base/result.h"
 #include "dsp_core/audio_output.h"
 #include "dsp_core/desktop_player.h"
+#include "dsp_core/dsp_playback.h"
 
 #include <QString>
 
@@ -26,17 +27,17 @@ class QThreadPool;
 
 namespace quorl {
 
-class DspLib {
+class DspLib final : public DspPlayback {
 public:
     // `outputs` defaults to Pulse when a server answers, else silent.
     explicit DspLib(AudioOutputFactory outputs = {});
-    ~DspLib();
+    ~DspLib() override;
     DspLib(const DspLib&) = delete;
     DspLib& operator=(const DspLib&) = delete;
 
     // True once ready; the first call sets the module up, later calls answer at once.
-    [[nodiscard]] Task<bool> ensureInitialized();
-    [[nodiscard]] bool isAvailable() const { return m_available; }
+    [[nodiscard]] Task<bool> ensureInitialized() override;
+    [[nodiscard]] bool isAvailable() const override { return m_available; }
 
     [[nodiscard]] Task<Result<std::vector<float>>> decodePcm(QString path, std::uint64_t fromMs,
                                                              std::uint64_t toMs,
@@ -46,16 +47,16 @@ public:
                                                               std::uint64_t toMs,
                                                               std::uint32_t buckets);
     // Completes when playback has ended (or was stopped); fails when it failed.
-    [[nodiscard]] Task<Result<void>> playFileDesktop(QString path);
-    [[nodiscard]] Result<void> pausePlayback();
-    [[nodiscard]] Result<void> resumePlayback();
-    [[nodiscard]] Result<void> stopPlayback();
-    [[nodiscard]] Result<void> seekToMs(std::uint64_t positionMs);
-    [[nodiscard]] Result<std::uint64_t> getPositionMs() const;
-    [[nodiscard]] Result<std::uint64_t> getDurationMs() const;
-    [[nodiscard]] Result<float> getPlaybackSpeed() const;
-    [[nodiscard]] Result<void> startScrub(float speed);
-    [[nodiscard]] Result<void> stopScrub();
+    [[nodiscard]] Task<Result<void>> playFileDesktop(QString path) override;
+    [[nodiscard]] Result<void> pausePlayback() override;
+    [[nodiscard]] Result<void> resumePlayback() override;
+    [[nodiscard]] Result<void> stopPlayback() override;
+    [[nodiscard]] Result<void> seekToMs(std::uint64_t positionMs) override;
+    [[nodiscard]] Result<std::uint64_t> getPositionMs() const override;
+    [[nodiscard]] Result<std::uint64_t> getDurationMs() const override;
+    [[nodiscard]] Result<float> getPlaybackSpeed() const override;
+    [[nodiscard]] Result<void> startScrub(float speed) override;
+    [[nodiscard]] Result<void> stopScrub() override;
     // The core probe: takes samples at a rate and channel count; the probe sends none.
     [[nodiscard]] Result<void> pushPcm(const std::vector<float>& samples, std::uint32_t rate,
                                        std::uint8_t channels);
@@ -85,7 +86,7 @@ private:
                                                               std::uint32_t buckets,
                                                               std::int64_t fromMs,
                                                               std::int64_t toMs);
-[[nodiscard]] Result<std::int64_t> corePositionMs(const DspLib& dsp);
-[[nodiscard]] Result<std::int64_t> coreDurationMs(const DspLib& dsp);
+[[nodiscard]] Result<std::int64_t> corePositionMs(const DspPlayback& dsp);
+[[nodiscard]] Result<std::int64_t> coreDurationMs(const DspPlayback& dsp);
 
 } // namespace quorl
