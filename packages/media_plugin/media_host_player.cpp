@@ -39,13 +39,19 @@ MediaHostChannel& MediaHost::channel() const
 Task<Result<void>> MediaHost::open(MediaSource source)
 {
     auto opening = m_lifetime.guard(
-        channel().call(u"open"_qs, argumentMap({{u"uri"_qs, source.uri}})));
-    std::optional<Result<Value>> answer = co_await std::move(opening);
+        channel().invoke(u"open"_qs, argumentMap({{u"uri"_qs, source.uri}})));
+    const std::optional<MethodResponse> answer = co_await std::move(opening);
     if (!answer)
         co_return Result<void>{};
-    if (!*answer)
-        co_return tl::unexpected((*answer).error());
-    const std::optional<std::int64_t> texture = value_fields::truncatedInteger(**answer);
+    // Without the plug-in nothing would ever play: say so instead of waiting for it.
+    if (answer->isNotImplemented())
+        co_return fail(u"media.missing"_qs,
+                       u"media_host/player: no media plug-in answers, so video cannot play in "
+                       u"this build"_qs);
+    if (answer->isError())
+        co_return fail(u"media.platform"_qs,
+                       u"open: "_qs + answer->error().code + u" "_qs + answer->error().message);
+    const std::optional<std::int64_t> texture = value_fields::truncatedInteger(answer->value());
     m_textures.add(texture);
     m_poll.cancel();
     auto polling = m_lifetime.guard(pollOnce());

@@ -39,8 +39,8 @@ Task<std::optional<PeaksEnvelope>> AudioPeaksCache::envelope(QString path, std::
     if (const auto known = m_results.constFind(key); known != m_results.constEnd())
         co_return *known;
     if (const auto running = m_inFlight.constFind(key); running != m_inFlight.constEnd()) {
-        const SharedOutcome<std::optional<PeaksEnvelope>> outcome = *running;
-        co_return co_await outcome.wait();
+        auto waiting = running->wait();
+        co_return co_await std::move(waiting);
     }
     SharedOutcome<std::optional<PeaksEnvelope>> outcome;
     m_inFlight.insert(key, outcome);
@@ -69,9 +69,11 @@ std::unique_ptr<AudioPeaksCache> liveAudioPeaksCache(DspLib& dsp)
     return std::make_unique<AudioPeaksCache>(
         [&dsp](QString path, std::int64_t fromMs, std::int64_t toMs,
                int buckets) -> Task<Result<std::vector<float>>> {
-            co_await dsp.ensureInitialized();
-            co_return co_await coreAudioPeaks(dsp, std::move(path), std::uint32_t(buckets),
-                                              fromMs, toMs);
+            auto initializing = dsp.ensureInitialized();
+            co_await std::move(initializing);
+            auto measuring =
+                coreAudioPeaks(dsp, std::move(path), std::uint32_t(buckets), fromMs, toMs);
+            co_return co_await std::move(measuring);
         },
         fileStamp);
 }

@@ -91,6 +91,15 @@ TEST_F(MediaHostTest, PollRepliesAreReadLeniently)
     EXPECT_GT(states.size() + positions.size() + infos.size(), published);
 }
 
+TEST_F(MediaHostTest, WithoutThePluginOpenFailsClearly)
+{
+    Result<void> opened = runOn(*m_clock, m_host.open(MediaSource::network(u"x"_qs)));
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, u"media.missing"_qs);
+    m_clock->advanceMillis(500);
+    EXPECT_EQ(m_plugin.methods(), QStringList{u"open"_qs}); // no polling of nothing
+}
+
 TEST_F(MediaHostTest, AFailingPollIsLoggedOnceAndPollingGoesOn)
 {
     m_plugin.answer(u"open"_qs, Value());

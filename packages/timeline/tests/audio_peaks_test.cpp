@@ -65,8 +65,8 @@ protected:
                int buckets) -> Task<Result<std::vector<float>>> {
             reads.push_back(path + u' ' + QString::number(fromMs) + u' ' + QString::number(toMs) +
                             u' ' + QString::number(buckets));
-            const SharedOutcome<Result<std::vector<float>>> gate = this->gate;
-            co_return co_await gate.wait();
+            auto waiting = gate.wait();
+            co_return co_await std::move(waiting);
         },
         [this](const QString&) { return stamp; }};
 
