@@ -24,16 +24,18 @@ void say(const QString& text, FILE* stream = stdout)
     std::fflush(stream);
 }
 
-int usage(const QString& problem)
-{
-    say(u"quorl media: "_qs + problem, stderr);
-    say(u"usage: quorl media peaks FILE BUCKETS [--from MS] [--to MS]\n"
+const QString kUsage =
+    u"usage: quorl media peaks FILE BUCKETS [--from MS] [--to MS]\n"
         u"       quorl media decode FILE --out RAW [--from MS] [--to MS] [--rate HZ] "
         u"[--channels N]\n"
         u"       quorl media play FILE\n"
         u"       quorl media waveform FILE --out PNG [--width PX] [--height PX] [--from MS] "
-        u"[--to MS]"_qs,
-        stderr);
+        u"[--to MS]"_qs;
+
+int usage(const QString& problem)
+{
+    say(u"quorl media: "_qs + problem, stderr);
+    say(kUsage, stderr);
     return 2;
 }
 
@@ -237,6 +239,10 @@ int runMediaCommand(const QStringList& arguments)
     if (arguments.isEmpty())
         return usage(u"name a subcommand"_qs);
     const QString command = arguments.first();
+    if (command == u"--help" || command == u"-h") {
+        say(kUsage);
+        return 0;
+    }
     Options options;
     if (std::optional<QString> problem = parse(arguments.mid(1), options))
         return usage(*problem);
