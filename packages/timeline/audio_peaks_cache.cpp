@@ -36,8 +36,12 @@ Task<std::optional<PeaksEnvelope>> AudioPeaksCache::envelope(QString path, std::
     const std::optional<QString> stamp = m_stamp(path);
     const QString key = path + u'|' + stamp.value_or(u"null"_qs) + u'|' +
                         QString::number(fromMs) + u'|' + QString::number(toMs);
-    if (const auto known = m_results.constFind(key); known != m_results.constEnd())
-        co_return *known;
+    if (const auto known = m_results.constFind(key); known != m_results.constEnd()) {
+        // Returned through a local, as every stored value a coroutine hands out here (g++ 12
+        // moves from a non-const member named in co_return).
+        std::optional<PeaksEnvelope> cached = *known;
+        co_return cached;
+    }
     if (const auto running = m_inFlight.constFind(key); running != m_inFlight.constEnd()) {
         auto waiting = running->wait();
         co_return co_await std::move(waiting);

@@ -95,6 +95,12 @@ TEST_F(PeaksCacheTest, TwoRequestsForOneKeyShareOneRead)
     m_time->flush();
     EXPECT_EQ(reads.size(), 1);
     ASSERT_TRUE(third && *third);
+    EXPECT_EQ((*third)->floats, (*first)->floats); // the cached envelope, not an empty copy
+    std::optional<std::optional<PeaksEnvelope>> fourth;
+    Task<> d = store(cache.envelope(u"a.wav"_qs, 0, 10000), fourth);
+    m_time->flush();
+    ASSERT_TRUE(fourth && *fourth && (*fourth)->floats);
+    EXPECT_EQ((*fourth)->floats->size(), 2U);
 }
 
 TEST_F(PeaksCacheTest, AFailedReadIsNoneUntilTheFileChanges)
