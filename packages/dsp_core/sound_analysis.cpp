@@ -74,19 +74,37 @@ Result<std::vector<float>> audioPeaks(const QString& path, std::uint64_t fromMs,
 
     std::vector<float> lows(buckets, std::numeric_limits<float>::infinity());
     std::vector<float> highs(buckets, -std::numeric_limits<float>::infinity());
+    // Frame i lies in bucket i x buckets / rangeFrames: walk the bucket edges instead of
+    // dividing for every frame.
     std::int64_t frameIndex = 0;
+    std::uint32_t bucket = 0;
+    const auto bucketEnd = [&](std::uint32_t b) {
+        // The first frame of bucket b + 1: the smallest i with i x buckets >= (b + 1) x frames.
+        return ((std::int64_t(b) + 1) * rangeFrames + buckets - 1) / buckets;
+    };
+    std::int64_t edge = bucketEnd(0);
     TRY(reader.read(std::int64_t(fromMs), std::int64_t(toMs), rate, channels,
                     [&](const float* run, qsizetype frames) {
-                        for (qsizetype f = 0; f < frames; ++f, ++frameIndex) {
-                            const std::int64_t bucket = std::min<std::int64_t>(
-                                frameIndex * buckets / rangeFrames, buckets - 1);
-                            float& low = lows[std::size_t(bucket)];
-                            float& high = highs[std::size_t(bucket)];
-                            const float* frame = run + f * channels;
-                            for (int c = 0; c < channels; ++c) {
-                                low = std::min(low, frame[c]);
-                                high = std::max(high, frame[c]);
+                        qsizetype f = 0;
+                        while (f < frames) {
+                            while (frameIndex >= edge && bucket + 1 < buckets)
+                                edge = bucketEnd(++bucket);
+                            const qsizetype take =
+                                bucket + 1 < buckets
+                                    ? std::min<qsizetype>(frames - f, qsizetype(edge - frameIndex))
+                                    : frames - f;
+                            float low = lows[bucket];
+                            float high = highs[bucket];
+                            const float* sample = run + f * channels;
+                            const float* end = sample + take * channels;
+                            for (; sample < end; ++sample) {
+                                low = std::min(low, *sample);
+                                high = std::max(high, *sample);
                             }
+                            lows[bucket] = low;
+                            highs[bucket] = high;
+                            f += take;
+                            frameIndex += take;
                         }
                     }));
     std::vector<float> peaks(std::size_t(buckets) * 2, 0.0F);
