@@ -24,7 +24,7 @@ void say(const QString& text, FILE* stream = stdout)
     std::fflush(stream);
 }
 
-const QString kUsage =
+const QString kMediaUsage =
     u"usage: quorl media peaks FILE BUCKETS [--from MS] [--to MS]\n"
         u"       quorl media decode FILE --out RAW [--from MS] [--to MS] [--rate HZ] "
         u"[--channels N]\n"
@@ -35,7 +35,7 @@ const QString kUsage =
 int usage(const QString& problem)
 {
     say(u"quorl media: "_qs + problem, stderr);
-    say(kUsage, stderr);
+    say(kMediaUsage, stderr);
     return 2;
 }
 
@@ -240,7 +240,7 @@ int runMediaCommand(const QStringList& arguments)
         return usage(u"name a subcommand"_qs);
     const QString command = arguments.first();
     if (command == u"--help" || command == u"-h") {
-        say(kUsage);
+        say(kMediaUsage);
         return 0;
     }
     Options options;

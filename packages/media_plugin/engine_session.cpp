@@ -166,6 +166,13 @@ public:
     {
         m_listener = view().props().session->frameNotifier().addListener([this] { setState(); });
     }
+    void didUpdateView(const tk::View& oldView) override
+    {
+        if (static_cast<const EngineSurface&>(oldView).props().session == view().props().session)
+            return;
+        m_listener.cancel();
+        m_listener = view().props().session->frameNotifier().addListener([this] { setState(); });
+    }
     void dispose() override { m_listener.cancel(); }
 
     tk::ViewPtr build(tk::BuildContext&) override
