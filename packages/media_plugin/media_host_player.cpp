@@ -6,6 +6,7 @@
 #include "media_plugin/media_channel.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorl {
 
@@ -14,6 +15,14 @@ namespace {
 std::int64_t integerField(const ValueMap& map, QStringView key)
 {
     return value_fields::saturatedInt64(value_fields::field(map, key)).value_or(0);
+}
+
+// Milliseconds of a reply as a duration: below 0 reads as 0, and a wild number stops where a
+// duration can still hold it.
+Duration millisecondsField(const ValueMap& map, QStringView key)
+{
+    constexpr std::int64_t kMaxMs = std::numeric_limits<std::int64_t>::max() / 1000;
+    return Duration::fromMilliseconds(std::clamp<std::int64_t>(integerField(map, key), 0, kMaxMs));
 }
 
 } // namespace
@@ -91,12 +100,12 @@ Task<> MediaHost::pollOnce()
         m_state = state;
         m_states.add(state);
     }
-    const Duration position = Duration::fromMilliseconds(integerField(*reply, u"positionMs"));
+    const Duration position = millisecondsField(*reply, u"positionMs");
     if (position != m_position) {
         m_position = position;
         m_positions.add(position);
     }
-    const Duration duration = Duration::fromMilliseconds(integerField(*reply, u"durationMs"));
+    const Duration duration = millisecondsField(*reply, u"durationMs");
     if (duration != m_duration) {
         m_duration = duration;
         const auto positive = [](std::int64_t n) {

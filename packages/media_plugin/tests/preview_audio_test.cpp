@@ -72,6 +72,12 @@ protected:
         m_speedsHeard =
             m_backend->speedStream().listen([this](const double& s) { speeds.push_back(s); });
     }
+    // A playback still under way ends with the test, as the player's own stop ends it.
+    ~PreviewAudioTest() override
+    {
+        runOn(*m_clock, m_backend->stop());
+        m_clock->flush();
+    }
 
     std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
     EngineContext m_engine{{m_clock, {}}};

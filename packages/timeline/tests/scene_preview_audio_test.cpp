@@ -211,6 +211,7 @@ TEST_F(ScenePreviewAudioTest, ASilentSceneLeavesNoTrackAndTriesAgainLater)
     m_audio->scheduleWarm();
     m_time->advanceMillis(1500);
     EXPECT_EQ(fetches.size(), 2);
+    answerFetch(); // a mix never answered would be left waiting
 }
 
 } // namespace
