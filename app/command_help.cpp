@@ -226,6 +226,8 @@ Commands:
                       serve the project's agent tools over MCP on the loopback address
   quorl agent chat --backend ID [--project DIR]
                       chat with an agent back-end, one JSON line per change
+  quorl media peaks|decode|play|waveform FILE ...
+                      measure, decode, play or draw a sound file
   quorl --version     print the version
   quorl --help        print this text
 

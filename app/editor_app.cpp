@@ -6,6 +6,10 @@
 #include "preview/shared_frame_surface.h"
 #include "preview/side_modes.h"
 #include "preview_main.h"
+#include "media_plugin/media_plugin.h"
+#include "shell/common_http.h"
+#include "system_plugins/geo_plugin.h"
+#include "system_plugins/info_plugin.h"
 #include "single_instance.h"
 
 #include "shell/common_app.h"
@@ -42,6 +46,7 @@
 #include "toolkit/text/font_registry.h"
 
 #include <QApplication>
+#include <QSysInfo>
 #include <QClipboard>
 #include <QDir>
 #include <QEvent>
@@ -522,6 +527,13 @@ int runEditorApplication(int argc, char** argv)
          [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
     options.enginePlugins.push_back(
         {QStringLiteral("editor"), [](const EngineStart&) { QuorlEditorPlugin::registerWith(); }});
+    // Sound, footage and films, the machine's facts and the position, in windows and guests.
+    options.enginePlugins.push_back({QStringLiteral("media and devices"), [](const EngineStart&) {
+                                         MediaPlugin::registerWith();
+                                         InfoPlugin::registerWith(
+                                             deviceUidFrom(QSysInfo::machineUniqueId()));
+                                         GeoPlugin::registerWith();
+                                     }});
     // Registered after the editor; dormant, so the agent router's installation removes it again.
     options.enginePlugins.push_back({QStringLiteral("local fleet agent"), [](const EngineStart&) {
                                          QuorlLocalAgentPlugin::registerWith();

@@ -19,6 +19,7 @@
 #include "input_limits.h"
 #include "kit_gallery_command.h"
 #include "lang_command.h"
+#include "media_command.h"
 #include "mcp_serve_command.h"
 #include "agent_chat_command.h"
 #include "new_command.h"
@@ -273,5 +274,7 @@ int main(int argc, char** argv)
         return quorl::runMcpCommand(args.mid(1));
     if (args.first() == u"agent")
         return quorl::runAgentCommand(args.mid(1));
+    if (args.first() == u"media")
+        return quorl::runMediaCommand(args.mid(1));
     return runOnFile(args.first(), limits);
 }

@@ -19,6 +19,7 @@
 #include "shell/http_cache_box.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
+#include "system_plugins/geo_plugin.h"
 #include "shell/secret_service_store.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,9 @@ QString PageRuntime::dataFolderFor(const QString& projectRoot)
 
 std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Options& options)
 {
+    // GeoData pages ask for the position through the platform's location service.
+    if (!QuorlRegister::hooks().geolocation)
+        GeoPlugin::registerWith();
     std::unique_ptr<PageRuntime> runtime(new PageRuntime());
     const QString projectRoot = projectRootFor(QFileInfo(page).absolutePath());
     QString dataFolder;

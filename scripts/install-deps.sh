@@ -53,6 +53,11 @@ packages=(
     libgit2-dev lighttpd openssh-server openssh-client
     # the preview's screenshots and scene audio checked by independent readers
     pngcheck sox
+    # the DSP module and the media plug-in: FFmpeg's libraries, the Pulse client (PipeWire serves
+    # it too), Qt Positioning for geolocation; ffmpeg and sox (with its MP3 reader) make and read
+    # the sound files of their tests
+    libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libpulse-dev
+    qt6-positioning-dev ffmpeg libsox-fmt-mp3
 )
 
 sudo_if_needed() {

@@ -180,11 +180,12 @@ TEST_F(EntryPointTest, RunningOutOfMemoryIsReportedNotAnAbort)
 {
     if (!kAddressSpaceCanBeLimited)
         GTEST_SKIP() << "the address space cannot be limited under the address sanitizer";
-    // A 48 MiB text needs several times its size on the way (the bytes, the decoded text, the
-    // printed form): more than the 192 MiB of address space the program is given, which leave
-    // the program's own start-up (its code and libraries take well over 100 MiB) room to spare.
-    const QString json = write(QStringLiteral("long.json"), '"' + QByteArray(48 << 20, 'a') + '"');
-    const ProgramRun run = runQuorl(json, {}, rlim_t(192) << 20);
+    // A 96 MiB text needs several times its size on the way (the bytes, the decoded text, the
+    // printed form): more than the 384 MiB of address space the program is given, which leave
+    // the program's own start-up (its code and libraries, FFmpeg's among them, take about
+    // 250 MiB) room to spare.
+    const QString json = write(QStringLiteral("long.json"), '"' + QByteArray(96 << 20, 'a') + '"');
+    const ProgramRun run = runQuorl(json, {}, rlim_t(384) << 20);
     EXPECT_FALSE(run.crashed) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral(": out of memory; the file is too large")))

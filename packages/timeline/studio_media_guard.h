@@ -1,0 +1,42 @@
+#pragma once
+
+// StudioMediaGuard keeps the chat's media player quiet while a scene plays: a scene starting to
+// play pauses it, and a change of project stops it. Disposing it stops the chat's player too.
+//
+// Engine thread only; the clock, the controller and the root notifier outlive the guard.
+
+#include "async/notifier.h"
+#include "async/subscription.h"
+
+#include <QString>
+
+namespace quorl {
+
+class ChatMediaController;
+class SceneClockController;
+
+class StudioMediaGuard {
+public:
+    StudioMediaGuard(SceneClockController& clock, ChatMediaController& chatMedia,
+                     ValueNotifier<QString>& projectRoot);
+    ~StudioMediaGuard();
+    StudioMediaGuard(const StudioMediaGuard&) = delete;
+    StudioMediaGuard& operator=(const StudioMediaGuard&) = delete;
+
+    void dispose();
+
+private:
+    void onClock();
+    void onRoot();
+
+    SceneClockController& m_clock;
+    ChatMediaController& m_chatMedia;
+    ValueNotifier<QString>& m_projectRoot;
+    bool m_wasPlaying = false;
+    QString m_lastRoot;
+    Subscription m_clockListener;
+    Subscription m_rootListener;
+    bool m_disposed = false;
+};
+
+} // namespace quorl
