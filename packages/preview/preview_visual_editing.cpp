@@ -9,11 +9,13 @@
 #include "visual_edit/preview_edit_host.h"
 #include "visual_edit/visual_edit_actions.h"
 
-#include "base/value_map.h"
+#include "guest_view/guest_fields.h"
 
 #include <QDebug>
 
 namespace quorl {
+
+using guest_fields::mapOf;
 
 namespace {
 
