@@ -5,6 +5,7 @@
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "fs/files.h"
+#include "guest_view/guest_view_bridge.h"
 #include "visual_edit/layout_overlay_view.h"
 #include "visual_edit/preview_edit_host.h"
 #include "visual_edit/visual_edit_actions.h"
@@ -71,8 +72,10 @@ PreviewVisualEditing::PreviewVisualEditing(PreviewPanelCore& core, GuestInspecto
     services.writeTranslation = [this](QString path, QString text) {
         return writeSource(std::move(path), std::move(text));
     };
-    // The guest reads the translation files when it renders.
+    // The guest reads the project's translation files again, then renders with them.
     services.refreshLocaleSources = [this] {
+        if (const std::shared_ptr<GuestViewBridge>& bridge = m_core.bridge())
+            (void)bridge->refreshAmbient();
         (void)m_core.refreshAvailableLocales();
         m_core.renderPreview(true);
     };
