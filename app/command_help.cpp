@@ -67,7 +67,7 @@ Options:
 
 QString previewHelp()
 {
-    return uR"(usage: quorl preview PATH [--size WIDTHxHEIGHT] [--board]
+    return uR"(usage: quorl preview PATH [--size WIDTHxHEIGHT] [--edit | --board]
 
 Shows the live preview of a page in a window until the window is closed: the page runs in a
 preview process of its own, at the given device size (the window's size without one), and renders
@@ -75,6 +75,10 @@ again whenever the file changes on disk. A preview process that ends is started 
 
 Options:
   --size WIDTHxHEIGHT  the device size, whole logical pixels from 1 to 10000
+  --edit               edit on the preview: click an element to select it (click again to reach
+                       the one around it), drag it to move it, Delete removes it, Ctrl+D
+                       duplicates it, the text button edits a text in place; each edit is written
+                       to the file (Ctrl+Z undoes, Ctrl+Shift+Z redoes)
   --board              show the edit board instead: every route screen and screen variant of the
                        app side by side, each editable on the board (Ctrl+Z undoes, Ctrl+Shift+Z
                        redoes)

@@ -39,7 +39,7 @@ void printError(const QString& text)
 
 int usage()
 {
-    printError(u"usage: quorl preview PATH [--size WxH] [--board]"_qs);
+    printError(u"usage: quorl preview PATH [--size WxH] [--edit | --board]"_qs);
     return 2;
 }
 
@@ -48,6 +48,8 @@ struct Request {
     std::optional<PreviewSize> size;
     // The edit board: every route screen and variant, editable.
     bool board = false;
+    // The live preview in edit mode: the layout overlay over the running app.
+    bool edit = false;
 };
 
 std::optional<Request> parse(const QStringList& arguments)
@@ -57,6 +59,8 @@ std::optional<Request> parse(const QStringList& arguments)
         const QString& argument = arguments[i];
         if (argument == u"--board") {
             request.board = true;
+        } else if (argument == u"--edit") {
+            request.edit = true;
         } else if (argument == u"--size" && i + 1 < arguments.size()) {
             request.size = parsePreviewSize(arguments[++i]);
             if (!request.size)
@@ -71,7 +75,7 @@ std::optional<Request> parse(const QStringList& arguments)
             request.path = QFileInfo(argument).absoluteFilePath();
         }
     }
-    if (request.path.isEmpty())
+    if (request.path.isEmpty() || (request.board && request.edit))
         return std::nullopt;
     return request;
 }
@@ -84,6 +88,7 @@ public:
         std::optional<PreviewSize> size;
         std::optional<QString> projectRoot;
         bool board = false;
+        bool edit = false;
     };
     TK_VIEW_CLASS(PreviewedFile)
     explicit PreviewedFile(Props props)
@@ -118,10 +123,14 @@ public:
             return tk::make<BoardPreview>(
                 {.path = props.path, .text = m_text, .projectRoot = props.projectRoot});
         const std::optional<PreviewSize> size = props.size;
+        const bool edit = props.edit;
         LocalEditorFileSystem* files = &m_files;
         const std::optional<QString> root = props.projectRoot;
         return tk::make<PreviewPanelWidget>(
-            {.inputs = {.sourceText = m_text, .filePath = props.path, .debounceMs = 120},
+            {.inputs = {.sourceText = m_text,
+                        .filePath = props.path,
+                        .debounceMs = 120,
+                        .editingEnabled = edit},
              .services =
                  [files, root] {
                      return PreviewPanelServices{.fileSystem = files,
@@ -129,7 +138,9 @@ public:
                                                  .systemLocales = QLocale::system().uiLanguages()};
                  },
              .onStarted =
-                 [size](PreviewPanelCore& core) {
+                 [size, edit](PreviewPanelCore& core) {
+                     if (edit)
+                         core.setEditMode(true);
                      if (!size)
                          return;
                      core.changeSettings([size](PreviewSettings& settings) {
@@ -188,7 +199,7 @@ int runPreviewCommand(int argc, char** argv)
 
     const preview_command::PreviewedFile::Props file{request->path, request->size,
                                                      findProjectRoot(info.absolutePath()),
-                                                     request->board};
+                                                     request->board, request->edit};
     // Room for the size editor and the status lines under a device of the given size.
     const tk::Size windowSize = request->board ? tk::Size{1280, 860}
                                 : request->size

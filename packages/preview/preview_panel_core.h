@@ -82,6 +82,9 @@ struct PreviewPanelServices {
     std::function<QStringList()> openFiles{};
     std::function<std::optional<QString>(const QString& path)> bufferOf{};
     std::function<QStringList()> projectFiles{};
+    // Writes a visual edit of a file open in the editor through its buffer (one undo step there)
+    // and saves it; nothing when the file is not open.
+    std::function<Task<std::optional<Result<void>>>(QString path, QString text)> writeOpenBuffer{};
     // The project folder when there is no project service (a folder of files).
     std::optional<QString> projectRoot{};
     // A file's last modification; none when it cannot be read.

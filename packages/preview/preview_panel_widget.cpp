@@ -6,11 +6,14 @@
 #include "preview/custom_size_row.h"
 #include "preview/preview_frame.h"
 #include "preview/preview_toolbar.h"
+#include "preview/preview_visual_editing.h"
 
 #include "code_editor/code_editor_model.h"
 #include "code_editor/editor_document.h"
 #include "code_editor/open_documents.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editing/edit_selection_controller.h"
+#include "editing/guest_inspector_bus.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "project/build_configuration.h"
 #include "render/components/toast.h"
@@ -22,6 +25,7 @@
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -46,18 +50,48 @@ public:
                 if (mounted())
                     QuorlToast::show(context(), message);
             };
+        // Visual editing needs the guest's element tree and a selection to publish to; a window
+        // without an inspector gets the panel's own.
+        const bool editing = props.inputs.editingEnabled && !props.liveOverlay;
+        if (editing && !services.inspectorBus) {
+            m_ownBus = std::make_unique<GuestInspectorBus>();
+            services.inspectorBus = m_ownBus.get();
+        }
+        if (editing && !services.selection) {
+            m_ownSelection = std::make_unique<EditSelectionController>();
+            services.selection = m_ownSelection.get();
+        }
         m_core = std::make_unique<PreviewPanelCore>(std::move(services), props.inputs, [this] {
             if (mounted())
                 setState();
         });
+        if (editing)
+            m_editing = std::make_unique<PreviewVisualEditing>(
+                *m_core, *m_core->services().inspectorBus, *m_core->services().selection, [this] {
+                    if (mounted())
+                        setState();
+                });
         m_core->start();
         if (props.onStarted)
             props.onStarted(*m_core);
     }
 
-    void didUpdateView(const tk::View&) override { m_core->update(view().props().inputs); }
+    void didUpdateView(const tk::View&) override
+    {
+        const PreviewPanelInputs& inputs = view().props().inputs;
+        if (!m_editing) {
+            m_core->update(inputs);
+            return;
+        }
+        m_editing->inputsChanged(inputs);
+        m_core->update(m_editing->renderedInputs(inputs));
+    }
 
-    void dispose() override { m_core->dispose(); }
+    void dispose() override
+    {
+        m_editing.reset();
+        m_core->dispose();
+    }
 
     ViewPtr build(tk::BuildContext& context) override
     {
@@ -170,14 +204,32 @@ private:
         // The guest takes the pointer itself: in select mode it picks the element clicked.
         ViewPtr guest = make<GuestViewView>(
             {.key = tk::valueKey(Value(m_core->engine()->handle())), .engine = m_core->engine()});
+        if (!m_core->editMode() || !m_core->inputs().editingEnabled)
+            return guest;
         const auto& overlay = view().props().liveOverlay;
-        if (!overlay || !m_core->editMode() || !m_core->inputs().editingEnabled)
+        if (!overlay && !m_editing)
             return guest;
-        ViewPtr over = overlay(*m_core, shown.value_or(PreviewSize{}));
-        if (!over)
-            return guest;
-        return make<tk::Stack>(
-            {.children = {tk::Positioned::fill(std::move(guest)), tk::Positioned::fill(over)}});
+        if (overlay) {
+            ViewPtr over = overlay(*m_core, shown.value_or(PreviewSize{}));
+            if (!over)
+                return guest;
+            return make<tk::Stack>(
+                {.children = {tk::Positioned::fill(std::move(guest)), tk::Positioned::fill(over)}});
+        }
+        // The overlay measures itself against the size it is shown at; without a device that
+        // is the area's own.
+        return make<tk::LayoutBuilder>(
+            {.builder = [this, guest, shown](tk::BuildContext& context,
+                                             const tk::BoxConstraints& constraints) -> ViewPtr {
+                const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+                const PreviewSize size =
+                    shown ? *shown : PreviewSize{constraints.maxWidth, constraints.maxHeight};
+                return make<tk::Stack>(
+                    {.children = {tk::Positioned::fill(guest),
+                                  tk::Positioned::fill(m_editing->liveOverlay(
+                                      size, OverlayPalette{colors.primary, colors.accent,
+                                                           colors.backgroundPage}))}});
+            }});
     }
 
     ViewPtr nothingToShow()
@@ -292,7 +344,11 @@ private:
                                         .children = std::move(lines)})});
     }
 
+    // Declared first: they outlive the core, which holds them.
+    std::unique_ptr<GuestInspectorBus> m_ownBus;
+    std::unique_ptr<EditSelectionController> m_ownSelection;
     std::unique_ptr<PreviewPanelCore> m_core;
+    std::unique_ptr<PreviewVisualEditing> m_editing;
 };
 
 class EditorPreviewPanelState final : public tk::State<EditorPreviewPanel> {
@@ -380,6 +436,23 @@ void fillEditorBuffers(PreviewPanelServices& services, std::shared_ptr<CodeEdito
         if (!entry || !entry->document)
             return std::nullopt;
         return entry->document->text();
+    };
+    services.writeOpenBuffer = [weak](QString path,
+                                      QString text) -> Task<std::optional<Result<void>>> {
+        auto model = weak.lock();
+        if (!model)
+            co_return std::nullopt;
+        const OpenDocuments::Entry entry = model->openDocuments().find(path);
+        if (!entry || !entry->document)
+            co_return std::nullopt;
+        // Held: the document may be closed while it saves.
+        const OpenDocuments::Entry held = entry;
+        held->document->setText(text);
+        auto saving = held->document->saveFile();
+        if (!co_await std::move(saving))
+            co_return std::optional<Result<void>>(
+                fail(u"fs.write"_qs, u"cannot save "_qs + path));
+        co_return std::optional<Result<void>>(Result<void>());
     };
 }
 

@@ -2,6 +2,9 @@
 
 #include "preview/preview_panel_widget.h"
 
+#include "editing/guest_inspector_bus.h"
+#include "visual_edit/layout_overlay_view.h"
+
 #include "guest_view/guest_view_engine.h"
 #include "guest_view/guest_view_view.h"
 
@@ -108,6 +111,76 @@ TEST_F(PreviewPanelWidgetTest, ResponsiveFillsThePanelAndAFailedStartSaysSo)
     tester.pump(Duration::fromMilliseconds(8000));
     EXPECT_EQ(plugin.argumentsOf(u"shutdownEngine"_qs).size(), 1u)
         << "the first panel's guest ended with it";
+}
+
+InspectorTreeNode columnChild(QString id, QString name, int depth, double top, double height,
+                              double width, int line)
+{
+    InspectorTreeNode node;
+    node.id = std::move(id);
+    node.name = std::move(name);
+    node.depth = depth;
+    node.left = 0;
+    node.top = top;
+    node.width = width;
+    node.height = height;
+    node.source = InspectorNodeSource{u"/p/quorl/main.quorl"_qs, line, 2 * depth, {}, {}};
+    return node;
+}
+
+// Edit mode over the running guest, through the toolkit's pointer path: the element tree the
+// guest reports lies under the overlay, a click selects (the inspector follows), and dragging
+// the second child below the third writes the reordered file once through the editor's buffer.
+TEST_F(PreviewPanelWidgetTest, EditModeSelectsOnAClickAndWritesADragAsOneEdit)
+{
+    GuestInspectorBus bus;
+    QStringList written;
+    tester.pumpView(
+        tk::make<PreviewPanelWidget>(
+            {.inputs = {.sourceText = u"Column\n  Text 'a'\n  Text 'b'\n  Text 't'\n"_qs,
+                        .filePath = u"/p/quorl/main.quorl"_qs,
+                        .debounceMs = 120,
+                        .editingEnabled = true},
+             .services =
+                 [&bus, &written] {
+                     return PreviewPanelServices{
+                         .inspectorBus = &bus,
+                         .writeOpenBuffer = [&written](QString path, QString text)
+                             -> Task<std::optional<Result<void>>> {
+                             written << path + u"\n"_qs + text;
+                             co_return std::optional<Result<void>>(Result<void>());
+                         }};
+                 },
+             .onStarted = [this](PreviewPanelCore& started) {
+                 core = &started;
+                 started.setEditMode(true);
+             }}),
+        tk::Size{800, 600});
+    tester.pump();
+    ASSERT_TRUE(core && core->engine() && core->editMode());
+    const tk::Finder overlay = tk::Finder::byType<LayoutOverlay>();
+    ASSERT_EQ(tester.findAll(overlay).size(), 1u) << "edit mode lays the overlay over the guest";
+    const tk::Size shown = tester.renderBox(overlay)->size();
+    const double third = shown.height / 3;
+    bus.setData({columnChild(u"c"_qs, u"Column"_qs, 0, 0, shown.height, shown.width, 1),
+                 columnChild(u"a"_qs, u"Text"_qs, 1, 0, third, shown.width, 2),
+                 columnChild(u"b"_qs, u"Text"_qs, 1, third, third, shown.width, 3),
+                 columnChild(u"t"_qs, u"Text"_qs, 1, 2 * third, third, shown.width, 4)},
+                {}, InspectorSize{shown.width, shown.height});
+    tester.pump();
+
+    tester.tap(overlay);
+    tester.pump(Duration::fromMilliseconds(50));
+    EXPECT_EQ(bus.selectedId(), u"b"_qs) << "the middle of the overlay is the second child";
+
+    tester.setDragDevice(tk::PointerDeviceKind::mouse);
+    tester.drag(overlay, tk::Offset{0, shown.height * 0.45}, 12);
+    tester.pump(Duration::fromMilliseconds(50));
+    EXPECT_EQ(written.size(), 1) << written.join(u" | "_qs).toStdString();
+    EXPECT_EQ(written.front(),
+              u"/p/quorl/main.quorl\nColumn\n  Text 'a'\n  Text 't'\n  Text 'b'\n"_qs);
+    // The panel ends before the bus it was given.
+    tester.pumpView(tk::SizedBox::shrink());
 }
 
 } // namespace
