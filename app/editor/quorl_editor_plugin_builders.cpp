@@ -78,6 +78,20 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
     services.versionHistory = [sessions] { return sessions->versionHistory; };
     services.designSystem = [sessions] { return sessions->designSystem; };
     services.inspectorBus = [sessions] { return sessions->inspectorBus; };
+    // Before the views that copy them: the studio's code pane and preview reach the editor's
+    // tools (the agents' editor tools, a preview selection opening its source) through these.
+    if (const std::shared_ptr<EmbeddedMcpService> mcp = plugin.mcpService) {
+        services.setMcpContentProvider =
+            [service = std::weak_ptr(mcp)](std::shared_ptr<QuorlContentProvider> provider)
+            -> std::shared_ptr<QuorlContentProvider> {
+            const auto running = service.lock();
+            if (!running || !running->isStarted())
+                return nullptr;
+            running->setContentProvider(provider);
+            return provider;
+        };
+        services.editorToolSlots = &mcp->editorToolSlots();
+    }
     services.studioHost = makeStudioHost(plugin, services);
     services.fileTreeView = makeStudioFileTree(plugin, services);
     services.previewPanelView = makePreviewPanelView(plugin, services);
@@ -108,18 +122,6 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
         .applyUpdate = [] {},
         .channelRevision = &plugin.updateChannelRevision,
     };
-    if (const std::shared_ptr<EmbeddedMcpService> mcp = plugin.mcpService) {
-        services.setMcpContentProvider =
-            [service = std::weak_ptr(mcp)](std::shared_ptr<QuorlContentProvider> provider)
-            -> std::shared_ptr<QuorlContentProvider> {
-            const auto running = service.lock();
-            if (!running || !running->isStarted())
-                return nullptr;
-            running->setContentProvider(provider);
-            return provider;
-        };
-        services.editorToolSlots = &mcp->editorToolSlots();
-    }
     return services;
 }
 

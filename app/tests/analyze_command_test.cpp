@@ -401,8 +401,14 @@ TEST_F(AnalyzeCommandTest, APackedDocumentOfDeepNestingWithAFindingPerLineStaysI
     const QString page = write(u"packed.quorl"_s, packed);
     const qint64 peak = peakResidentBytesOf({u"analyze"_s, page}, rlim_t(4) << 30);
     ASSERT_GT(peak, 0) << "quorl analyze did not finish under 4 GiB";
+    // The program itself (its libraries, the vocabulary) before any of this page's work: the
+    // peak of a one-line page.
+    const qint64 baseline =
+        peakResidentBytesOf({u"analyze"_s, write(u"one.quorl"_s, u"Text 'a'"_s)}, rlim_t(4) << 30);
+    ASSERT_GT(baseline, 0);
     // The documented budget: about 170 bytes per byte of markup.
-    EXPECT_LT(peak, 170 * qint64(packed.size())) << peak / (1 << 20) << " MiB";
+    EXPECT_LT(peak - baseline, 170 * qint64(packed.size()))
+        << peak / (1 << 20) << " MiB at the peak, " << baseline / (1 << 20) << " MiB without the page";
 
     // Each finding shows the part of the line around it, with "..." where the line goes on.
     const ProgramOutput output = runQuorlProgram({u"analyze"_s, page});

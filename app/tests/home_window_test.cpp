@@ -73,10 +73,10 @@ TEST_F(HomeWindowTest, ByTabAndEnterAloneATemplateStartsAProjectThatOpens)
         for (int i = 0; i < times; ++i)
             xdotool({u"key"_qs, key});
     };
-    // From the prompt: the composer's attach and send, "See all projects" (no recent projects
-    // yet), then out of the home into the sidebar: Sign in, New project, Home, Projects,
-    // Templates.
-    press(u"Tab"_qs, 8);
+    // From the prompt: the composer's attach, back-end choice and send, "See all projects" (no
+    // recent projects yet), then out of the home into the sidebar: Sign in, New project, Home,
+    // Projects, Templates.
+    press(u"Tab"_qs, 9);
     press(u"Return"_qs, 1);
     ASSERT_TRUE(waitForOutput(u"[studio] templates listed: "_qs)) << m_output.toStdString();
     // On through Publications, Help and Settings, the top bar's search, notifications, theme

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -58,6 +59,24 @@ protected:
             processEventsFor(100);
         }
         return screen;
+    }
+
+    // Presses F6 until the pane named `name` has the focus, as "[studio] pane focus: NAME" says.
+    bool focusPane(const QString& name)
+    {
+        const QString mark = u"[studio] pane focus: "_qs;
+        for (int press = 0; press < 8; ++press) {
+            const qsizetype seen = m_output.size();
+            xdotool({u"key"_qs, u"F6"_qs});
+            if (!waitForOutput(mark, 20'000, seen))
+                return false;
+            const qsizetype at = m_output.indexOf(mark, seen);
+            if (!waitForOutput(u"\n"_qs, 20'000, at))
+                return false;
+            if (m_output.mid(at + mark.size()).startsWith(name + u'\n'))
+                return true;
+        }
+        return false;
     }
 
     static void writeText(const QString& path, const QString& text)
@@ -197,17 +216,7 @@ TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
     start({u"--open"_qs, project});
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     focusTheWindow();
-    bool inTree = false;
-    for (int press = 0; press < 8 && !inTree; ++press) {
-        const qsizetype seen = m_output.size();
-        xdotool({u"key"_qs, u"F6"_qs});
-        const QString mark = u"[studio] pane focus: "_qs;
-        ASSERT_TRUE(waitForOutput(mark, 20'000, seen)) << m_output.toStdString();
-        const qsizetype at = m_output.indexOf(mark, seen);
-        ASSERT_TRUE(waitForOutput(u"\n"_qs, 20'000, at)) << m_output.toStdString();
-        inTree = m_output.mid(at + mark.size()).startsWith(u"tree\n"_qs);
-    }
-    ASSERT_TRUE(inTree) << m_output.toStdString();
+    ASSERT_TRUE(focusPane(u"tree"_qs)) << m_output.toStdString();
     // Folders come first, so the last row is the project's own file, whatever folders the editor
     // and its agents added beside "quorl".
     for (const QString& key : {u"End"_qs, u"Up"_qs, u"Down"_qs, u"Return"_qs})
@@ -224,22 +233,58 @@ TEST_F(StudioWindowTest, TheRightPanelsTabsAreReachedByF6AndOpenedByKeyboard)
     start({u"--open"_qs, project});
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     focusTheWindow();
-    bool onTabs = false;
-    for (int press = 0; press < 8 && !onTabs; ++press) {
-        const qsizetype seen = m_output.size();
-        xdotool({u"key"_qs, u"F6"_qs});
-        const QString mark = u"[studio] pane focus: "_qs;
-        ASSERT_TRUE(waitForOutput(mark, 20'000, seen)) << m_output.toStdString();
-        const qsizetype at = m_output.indexOf(mark, seen);
-        ASSERT_TRUE(waitForOutput(u"\n"_qs, 20'000, at)) << m_output.toStdString();
-        onTabs = m_output.mid(at + mark.size()).startsWith(u"right-tabs\n"_qs);
-    }
-    ASSERT_TRUE(onTabs) << m_output.toStdString();
+    ASSERT_TRUE(focusPane(u"right-tabs"_qs)) << m_output.toStdString();
     // Inspector has the focus first; Tab moves on to Design system.
     xdotool({u"key"_qs, u"Tab"_qs});
     xdotool({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(waitForOutput(u"[studio] right panel: design-system"_qs, 20'000))
         << m_output.toStdString();
+}
+
+// The preview's select mode: an element clicked in the running app puts the code's caret on the
+// line and column it was written at, so what is typed next lands there.
+TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
+{
+    QTemporaryDir projects;
+    // A project as `quorl new` makes it opens with its page in a tab, the preview's source.
+    const QString project = projects.filePath(u"picked"_qs);
+    QProcess creating;
+    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
+    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+        << creating.readAll().toStdString();
+    const QString main = project + u"/quorl/main.quorl"_qs;
+    writeText(main, u"Container color:'#FF2E8B57'\n  Center\n    Text 'Pick me'\n"
+                    u"      #style fontSize:40\n"_qs);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    const QRgb green = qRgb(0x2E, 0x8B, 0x57);
+    const std::optional<QImage> screen = waitForColour(green, 50'000);
+    ASSERT_TRUE(screen && countColour(*screen, green) > 50'000) << "the app never showed";
+    // The middle of the app's green page is its text.
+    QRect page;
+    for (int y = 0; y < screen->height(); ++y)
+        for (int x = 0; x < screen->width(); ++x)
+            if (screen->pixel(x, y) == (green | 0xFF000000u))
+                page |= QRect(x, y, 1, 1);
+    // The toolbar's select button, then the text.
+    xdotool({u"mousemove"_qs, u"750"_qs, u"66"_qs, u"click"_qs, u"1"_qs});
+    processEventsFor(500);
+    xdotool({u"mousemove"_qs, QString::number(page.center().x()),
+             QString::number(page.center().y()), u"click"_qs, u"1"_qs});
+    processEventsFor(500);
+    // The code is the right panel's Code tab.
+    ASSERT_TRUE(focusPane(u"right"_qs)) << m_output.toStdString();
+    xdotool({u"type"_qs, u"Q"_qs});
+    QDeadlineTimer deadline(20'000);
+    QString text;
+    while (!deadline.hasExpired() && !text.contains(u"QText"_qs)) {
+        processEventsFor(200);
+        QFile file(main);
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(text.contains(u"    QText 'Pick me'"_qs))
+        << text.toStdString() << keep(*screen, u"picked.png"_qs).toStdString();
 }
 
 TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)

@@ -93,6 +93,10 @@ int windowsVirtualKey(std::uint64_t logical, std::uint64_t physical)
 
 std::optional<RelayedKey> relayedKeyOf(const tk::KeyEvent& event)
 {
+    // F6 and Shift+F6 move the focus between the window's panes: the guest never takes them, or
+    // the keyboard could not leave the preview.
+    if (event.logical == tk::LogicalKeyboardKey::function(6))
+        return std::nullopt;
     const bool down = event.kind != tk::KeyEventKind::up;
     const bool modifierActive =
         event.modifiers & (tk::kControlModifier | tk::kAltModifier | tk::kMetaModifier);
