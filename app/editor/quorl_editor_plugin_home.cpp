@@ -7,6 +7,7 @@
 #include "editor/agent_home_generation.h"
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
+#include "editor/studio_support_desk.h"
 #include "editor_core/project_template_repository.h"
 
 #include "ai_ui/projects/local_catalog.h"
@@ -21,6 +22,7 @@
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
 #include "render/components/toast.h"
+#include "shell/dev_content_source.h"
 #include "vocabulary/packaged_assets.h"
 
 #include "async/lifetime.h"
@@ -109,6 +111,14 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
     services->useTemplate = [this](const QString& templateId, const QString& name) {
         (void)useTemplateFromProduct(templateId, name);
     };
+    services->support = makeStudioSupportController(
+        m_account, {.projectDir = [this, watch]() -> std::optional<QString> {
+            if (!watch.alive())
+                return std::nullopt;
+            return projectState().projectRoot();
+        }});
+    if (DevContentSource::enabled())
+        services->devContentDirectory = [] { return DevContentSource::directory(); };
     return services;
 }
 

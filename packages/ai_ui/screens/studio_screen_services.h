@@ -30,6 +30,7 @@ class HomeGeneration;
 class HomeSessionStore;
 class ProjectsDirectory;
 class StorageAccess;
+class SupportController;
 class Transfers;
 
 using CatalogLoader = std::function<Task<std::vector<ProjectListItem>>()>;
@@ -60,6 +61,11 @@ struct StudioScreenServices {
     std::function<void(const QString& id)> selectBackend{};
     // Builds the prompt card's back-end picker; none shows nothing.
     std::function<tk::ViewPtr()> backendPicker{};
+    // The window's support request form (the help screen's).
+    std::shared_ptr<SupportController> support{};
+    // The development content folder ("" when none is chosen); none: the application runs
+    // without one.
+    std::function<QString()> devContentDirectory{};
 };
 
 } // namespace quorl
