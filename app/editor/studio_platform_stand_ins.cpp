@@ -57,4 +57,9 @@ Task<bool> SignedOutAccount::changePassword(QString, QString)
     co_return unreachable();
 }
 
+Task<bool> NoPublications::saveArtifactTo(PublicationApp, QString, Progress)
+{
+    co_return false;
+}
+
 } // namespace quorl

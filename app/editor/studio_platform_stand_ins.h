@@ -7,6 +7,7 @@
 //
 // One of each per window, owned by the editor plug-in; engine thread only.
 
+#include "ai_ui/publications/publications.h"
 #include "ai_ui/shell/ai_shell_services.h"
 #include "ai_ui/shell/platform_account.h"
 
@@ -52,6 +53,20 @@ public:
     std::optional<PlatformWorkspace> current() const override { return std::nullopt; }
     void select(const QString&) override {}
     void load() override {}
+};
+
+// No platform, so nothing published: the list is empty and no artifact can be downloaded.
+class NoPublications final : public PlatformPublicationsController {
+public:
+    const std::vector<Publication>& publications() const override { return m_none; }
+    bool loading() const override { return false; }
+    std::optional<QString> error() const override { return std::nullopt; }
+    void load() override {}
+    void unpublish(const Publication&) override {}
+    Task<bool> saveArtifactTo(PublicationApp, QString, Progress) override;
+
+private:
+    std::vector<Publication> m_none;
 };
 
 class NoBilling final : public PlatformBillingController {

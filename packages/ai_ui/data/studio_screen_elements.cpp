@@ -1,5 +1,6 @@
 #include "ai_ui/data/studio_screen_elements.h"
 
+#include "ai_ui/data/publications_data.h"
 #include "ai_ui/data/settings_data.h"
 #include "ai_ui/data/studio_screen_data.h"
 #include "ai_ui/screens/ai_help_screen.h"
@@ -71,6 +72,25 @@ private:
     std::shared_ptr<const StudioScreenServices> m_services;
 };
 
+class PublicationsBuilder final : public QuorlWidgetBuilder {
+public:
+    explicit PublicationsBuilder(std::shared_ptr<const StudioScreenServices> services)
+        : QuorlWidgetBuilder(u"AiPublications"_qs)
+        , m_services(std::move(services))
+    {}
+
+    tk::ViewPtr build(const QuorlParamsRef&, const tk::ViewPtr&) const override
+    {
+        const AiShellServices* shell = m_services->shell.get();
+        return tk::make<AiPublicationsScreen>(
+            {.services = m_services->publications,
+             .chromeLoader = shell ? shell->chromeLoader : ChromeMarkupLoader{}});
+    }
+
+private:
+    std::shared_ptr<const StudioScreenServices> m_services;
+};
+
 std::optional<DevContentTarget> devContentOf(const StudioScreenServices& services)
 {
     if (!services.devContentDirectory)
@@ -101,6 +121,8 @@ studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services)
         std::make_shared<EditorSettingsDataBuilder>(services->shell ? services->shell->auth : nullptr,
                                                     devContentOf(*services)),
         std::make_shared<AuthFormDataBuilder>(),
+        std::make_shared<PublicationsBuilder>(services),
+        std::make_shared<PublicationsDataBuilder>(services->publications),
     };
 }
 

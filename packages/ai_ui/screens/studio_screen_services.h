@@ -31,6 +31,7 @@ class HomeSessionStore;
 class ProjectsDirectory;
 class StorageAccess;
 class SupportController;
+struct PublicationsServices;
 class Transfers;
 
 using CatalogLoader = std::function<Task<std::vector<ProjectListItem>>()>;
@@ -61,6 +62,8 @@ struct StudioScreenServices {
     std::function<void(const QString& id)> selectBackend{};
     // Builds the prompt card's back-end picker; none shows nothing.
     std::function<tk::ViewPtr()> backendPicker{};
+    // The publications screen's controller, downloads and saved paths.
+    std::shared_ptr<const PublicationsServices> publications{};
     // The window's support request form (the help screen's).
     std::shared_ptr<SupportController> support{};
     // The development content folder ("" when none is chosen); none: the application runs
