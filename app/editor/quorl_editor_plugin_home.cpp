@@ -16,6 +16,7 @@
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/screens/studio_screen_services.h"
 #include "ai_ui/shell/ai_shell_controller.h"
+#include "editor_core/editor_project_state.h"
 #include "editor_core/file_picker.h"
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_builds_session.h"

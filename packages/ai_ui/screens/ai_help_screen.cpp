@@ -26,6 +26,7 @@
 #include "toolkit/widgets/implicit_animations.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
 #include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/wrap_view.h"

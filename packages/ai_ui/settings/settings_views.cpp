@@ -12,6 +12,7 @@
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/implicit_animations.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
 
 namespace quorl {
 

@@ -1,5 +1,7 @@
 #include "ai_ui/support/support_controller.h"
 
+#include "base/value_map.h"
+
 #include <QIODevice>
 
 #include <algorithm>

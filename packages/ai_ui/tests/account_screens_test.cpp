@@ -13,6 +13,7 @@
 
 #include "app_builders/route_data.h"
 #include "base/json.h"
+#include "base/value_map.h"
 
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
