@@ -28,7 +28,8 @@ public:
         progress(5, 10);
         if (gate) {
             SharedOutcome<bool> waiting = *gate;
-            (void)co_await waiting.wait();
+            auto waited = waiting.wait();
+            (void)co_await std::move(waited);
         }
         co_return saves;
     }

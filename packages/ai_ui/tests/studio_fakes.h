@@ -71,7 +71,8 @@ private:
         calls << call;
         if (gate) {
             SharedOutcome<bool> waiting = *gate;
-            (void)co_await waiting.wait();
+            auto waited = waiting.wait();
+            (void)co_await std::move(waited);
         }
         Answer a;
         if (!answers.empty()) {
