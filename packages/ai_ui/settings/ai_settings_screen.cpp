@@ -14,6 +14,14 @@
 #include "render/components/toast.h"
 
 #include "async/subscription.h"
+#include "base/json.h"
+
+#include "toolkit/material/input_decoration.h"
+#include "toolkit/material/text_field.h"
+#include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_editing_controller.h"
 
 #include "toolkit/foundation/keys.h"
 #include "toolkit/painting/borders.h"
@@ -44,6 +52,96 @@ constexpr std::array<std::pair<SettingsSection, const char16_t*>, 7> kSections =
 
 // The platform's public domain name, as the account panel names it.
 constexpr char16_t kPlatformDomain[] = u"quorl.app";
+
+// The native page's password change: the current and the new password, sent as the document's
+// "account.password:" action would send them; the texts go with the dialog.
+class PasswordDialog final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::function<void(const QString& current, const QString& next)> onChange{};
+    };
+    TK_VIEW_CLASS(PasswordDialog)
+    explicit PasswordDialog(Props props)
+        : tk::StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class PasswordDialogState final : public tk::State<PasswordDialog> {
+public:
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        return tk::make<tk::Center>(
+            {.child = settingsCard(
+                 context,
+                 tk::make<tk::SizedBox>(
+                     {.width = 380,
+                      .child = settingsColumn({
+                          screenLabel(studioText(context, u"Change password", u"Изменить пароль"),
+                                      17, colors.textPrimary, 600),
+                          settingsGap(14),
+                          field(context, m_current,
+                                studioText(context, u"Current password", u"Текущий пароль"), true),
+                          settingsGap(10),
+                          field(context, m_next,
+                                studioText(context, u"New password", u"Новый пароль"), false),
+                          settingsGap(18),
+                          tk::make<tk::Row>(
+                              {.mainAxisAlignment = tk::MainAxisAlignment::end,
+                               .children = {settingsGhostButton(
+                                                context, studioText(context, u"Cancel", u"Отменить"),
+                                                [this] { close(); }),
+                                            tk::make<tk::SizedBox>({.width = 8}),
+                                            settingsPrimaryButton(
+                                                context, std::nullopt,
+                                                studioText(context, u"Change", u"Изменить"),
+                                                [this] {
+                                                    if (view().props().onChange)
+                                                        view().props().onChange(m_current.text(),
+                                                                                m_next.text());
+                                                    close();
+                                                })}}),
+                      })}))});
+    }
+
+private:
+    tk::ViewPtr field(tk::BuildContext& context, tk::TextEditingController& controller,
+                      const QString& hint, bool autofocus)
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        tk::EditableText::Props editable;
+        editable.controller = &controller;
+        editable.obscureText = true;
+        editable.autofocus = autofocus;
+        editable.style = tk::TextStyle{.color = colors.textPrimary, .fontSize = 14};
+        editable.cursorColor = colors.primary;
+        return tk::make<tk::TextField>(
+            {.editable = std::move(editable),
+             .decoration = tk::InputDecoration{.hintText = hint}});
+    }
+    void close()
+    {
+        m_current.clear();
+        m_next.clear();
+        if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(context()))
+            navigator->pop();
+    }
+
+    tk::TextEditingController m_current;
+    tk::TextEditingController m_next;
+};
+
+std::unique_ptr<tk::StateBase> PasswordDialog::createState() const
+{
+    return std::make_unique<PasswordDialogState>();
+}
 
 class AiSettingsScreenState final : public tk::State<AiSettingsScreen> {
 public:
@@ -131,6 +229,24 @@ private:
     {
         if (view().props().session)
             view().props().session->signIn(context(), false);
+    }
+
+    // As the document's dialog does: both texts go to "account.password:".
+    void changePassword()
+    {
+        const tk::StateAnchor alive = anchor();
+        (void)tk::showDialog(context(), [this, alive](tk::BuildContext&) {
+            return tk::make<PasswordDialog>(
+                {.onChange = [this, alive](const QString& current, const QString& next) {
+                    if (!alive.mounted())
+                        return;
+                    ValueList fields{Value(current), Value(next)};
+                    const Result<QString> payload =
+                        encodeJson(Value(std::make_shared<ValueList>(std::move(fields))));
+                    if (payload)
+                        (void)onAction(u"account.password:"_qs + *payload);
+                }});
+        });
     }
 
     void markDirty()
@@ -310,7 +426,7 @@ private:
                                        u"Последнее изменение: 3 месяца назад"),
                             settingsSecondaryButton(
                                 context, studioText(context, u"Change password", u"Изменить пароль"),
-                                [] {}),
+                                [this] { changePassword(); }),
                             true),
             }));
         return settingsColumn({

@@ -21,7 +21,9 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QBuffer>
@@ -439,6 +441,26 @@ TEST_F(SettingsScreenTest, TheNativePageShowsTheAccountAndItsSaveBarComesAndGoes
     }
     tapLabel(u"Sign out"_qs);
     EXPECT_EQ(auth->calls, QStringList{u"signOut"_qs});
+}
+
+TEST_F(SettingsScreenTest, TheNativeChangePasswordSendsBothTextsAsTheDocumentWould)
+{
+    show({}, false);
+    // The focused field's caret blinks: frames, not a settled tree.
+    const auto frames = [this] {
+        for (int i = 0; i < 30; ++i)
+            tester.pump(Duration::fromMilliseconds(16));
+    };
+    tester.tap(label(u"Change password"_qs));
+    frames();
+    const std::vector<tk::Element*> fields = tester.findAll(tk::Finder::byType<tk::EditableText>());
+    ASSERT_EQ(fields.size(), 2u);
+    static_cast<const tk::EditableText&>(fields[0]->view()).props().controller->setText(u"old pw"_qs);
+    static_cast<const tk::EditableText&>(fields[1]->view()).props().controller->setText(u"n"_qs);
+    tester.tap(label(u"Change"_qs));
+    frames();
+    EXPECT_EQ(auth->calls, QStringList{u"change old pw n"_qs});
+    EXPECT_TRUE(tester.findAll(tk::Finder::byType<tk::EditableText>()).empty());
 }
 
 // ---- The support request
