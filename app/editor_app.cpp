@@ -1,6 +1,8 @@
 #include "editor_app.h"
 
+#include "external_address.h"
 #include "file_dialogs.h"
+#include "file_manager_reveal.h"
 #include "input_limits.h"
 #include "preview/preview_guest.h"
 #include "preview/shared_frame_surface.h"
@@ -48,6 +50,7 @@
 #include <QApplication>
 #include <QSysInfo>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -450,6 +453,20 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
     editor.launchCommand = editorCommandFromArgs(start.arguments);
     installToolService(editor);
+    editor.openExternalAddress = [](QString address) {
+        QString why;
+        if (const std::optional<QUrl> url = externalUrlToOpen(address, &why)) {
+            QMetaObject::invokeMethod(
+                qApp, [url = *url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+            return;
+        }
+        qWarning("[studio] not opened: %s (%s)", qPrintable(address), qPrintable(why));
+    };
+    // The bus and the desktop services belong to the platform thread.
+    editor.revealFile = [](QString path) {
+        QMetaObject::invokeMethod(
+            qApp, [path] { revealInFileManager(path); }, Qt::QueuedConnection);
+    };
     editor.subsystems.loadBuilderRegistry = [&editor] { return editor.loadBuiltinVocabulary(); };
     editor.subsystems.loadProjectRegistry = [&editor](std::optional<QString> projectPath) {
         return editor.loadProjectVocabulary(std::move(projectPath));

@@ -1,24 +1,33 @@
 // The studio's projects and home screens: the catalogue's filter and sort over 2,000 projects,
 // which runs on every key typed into the search and every change of the sort order and must stay
-// under 2 ms; and the home screen's first show with 50 recent projects and 200 home sessions.
+// under 2 ms; the home screen's first show with 50 recent projects and 200 home sessions; the
+// help screen's support view with 10 attachments (under 0.2 ms); and a key binding captured on
+// the settings document until its row is drawn again (under 4 ms).
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/studio_screens_bench
 
+#include "ai_ui/chrome/chrome_surface.h"
+#include "ai_ui/data/settings_data.h"
+#include "ai_ui/keymap/keymap_controller.h"
 #include "ai_ui/projects/catalog_rules.h"
 #include "ai_ui/screens/ai_home_screen.h"
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/home_conversation_controller.h"
+#include "ai_ui/shell/platform_account.h"
+#include "ai_ui/support/support_controller.h"
 
 #include "editor_core/home_session_store.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "render/element_register.h"
 
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/layout_views.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -109,5 +118,70 @@ void BM_HomeFirstShowWithFiftyRecentsAndTwoHundredSessions(benchmark::State& sta
     }
 }
 BENCHMARK(BM_HomeFirstShowWithFiftyRecentsAndTwoHundredSessions)->Unit(benchmark::kMillisecond);
+
+void BM_SupportViewWithTenAttachments(benchmark::State& state)
+{
+    BenchEngine engine;
+    std::vector<QuorlPickedFile> files;
+    for (int i = 0; i < 10; ++i)
+        files.push_back({QStringLiteral("report-%1.log").arg(i), u"text/plain"_qs,
+                         std::int64_t(1000) << i, {}});
+    SupportController support(SupportDesk{
+        .identity = [] { return SupportIdentity{.email = u"me@example.com"_qs, .signedIn = true}; },
+        .offered = {},
+        .context = {},
+        .pickFiles = [files]() -> Task<std::vector<QuorlPickedFile>> { co_return files; },
+        .upload = {},
+        .submit = {},
+        .newRequestId = {}});
+    (void)support.attach();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(support.toMarkup());
+}
+BENCHMARK(BM_SupportViewWithTenAttachments)->Unit(benchmark::kMicrosecond);
+
+class SignedOut final : public PlatformAuthCubit {
+public:
+    AccountState state() const override { return {}; }
+    QStringList storedAccountKeys() const override { return {}; }
+    void signIn(tk::BuildContext&, bool) override {}
+    void addAccount(tk::BuildContext&) override {}
+    void signOut() override {}
+    void switchAccount(const QString&) override {}
+};
+
+void BM_KeyBindingCaptureUntilTheSettingsRowIsDrawn(benchmark::State& state)
+{
+    BenchEngine engine;
+    auto keymap = std::make_shared<KeymapController>(nullptr);
+    QuorlRegister::instance().addAllBuilders(
+        {std::make_shared<KeymapDataBuilder>([keymap] { return keymap; }),
+         std::make_shared<EditorSettingsDataBuilder>(std::make_shared<SignedOut>(),
+                                                     std::nullopt)});
+    QFile file(QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/chrome/settings.quorl"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("chrome/settings.quorl not found");
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    tk::OffscreenHost host{engine.engine, {.size = {1280, 900}}};
+    host.binding().attachRootView(tk::make<tk::AppRoot>(
+        {.child = tk::make<ChromeSurface>(
+             {.load = [text]() -> Task<std::optional<QString>> { co_return text; },
+              .fallback = [](tk::BuildContext&) { return tk::make<tk::SizedBox>({}); },
+              .path = u"chrome/settings.quorl"_qs,
+              .variables = {{u"startSection"_qs, Value(u"keyboard"_qs)}}})}));
+    for (int i = 0; i < 10; ++i)
+        host.renderFrame();
+    const KeyStroke strokes[] = {*KeyStroke::parse(u"mod+shift+k"_qs),
+                                 *KeyStroke::parse(u"mod+alt+k"_qs)};
+    int turn = 0;
+    for (auto _ : state) {
+        keymap->startCapture(u"palette"_qs);
+        keymap->captureStroke(strokes[turn++ % 2]);
+        host.renderFrame();
+    }
+}
+BENCHMARK(BM_KeyBindingCaptureUntilTheSettingsRowIsDrawn)->Unit(benchmark::kMillisecond);
 
 } // namespace

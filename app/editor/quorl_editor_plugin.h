@@ -20,6 +20,7 @@
 #include "editor/platform_wiring.h"
 
 #include "ai_ui/data/ai_ui_builders.h"
+#include "ai_ui/publications/ai_publications_screen.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/notifications_controller.h"
 
@@ -361,6 +362,11 @@ public:
     std::function<Task<std::optional<QString>>()> pickProjectFolder;
     // Opens a folder from a control of this window (not awaited by callers).
     std::function<void(QString path)> openFromProduct;
+    // Opens an address outside the editor with the desktop's handler (web, mail and telephone
+    // addresses only); none: nothing is opened.
+    std::function<void(QString address)> openExternalAddress;
+    // Shows a file in the desktop's file manager; none: nothing is shown.
+    std::function<void(QString path)> revealFile;
     // Shows the editor's home page.
     std::function<void()> goHome;
 
@@ -371,6 +377,7 @@ private:
     void registerStudioBuilders();
     // What the home, projects and templates screens use (quorl_editor_plugin_home.cpp).
     [[nodiscard]] std::shared_ptr<StudioScreenServices> makeStudioScreenServices();
+    [[nodiscard]] std::shared_ptr<PublicationsServices> makePublicationsServices();
     // Creates a project from the template in the projects folder, titled `name`, and opens it.
     [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name);
     [[nodiscard]] Task<> openPickedProject();

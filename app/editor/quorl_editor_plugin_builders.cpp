@@ -22,6 +22,7 @@
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
 #include "editor/studio_host.h"
+#include "editor/platform_wiring.h"
 #include "editor/studio_platform_stand_ins.h"
 #include "editor/window_workspace.h"
 #include "editor_builders/services/project_source.h"
@@ -40,6 +41,8 @@
 #include "workspace/project_builder_registry.h"
 
 #include "analyzer/project_catalogues.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -201,7 +204,13 @@ const std::shared_ptr<KeymapController>& QuorlEditorPlugin::sharedKeymap()
 void QuorlEditorPlugin::registerStudioBuilders()
 {
     if (!m_account)
-        m_account = std::make_shared<SignedOutAccount>();
+        m_account = std::make_shared<SignedOutAccount>(
+            [this](QString key) { return loadChromeMarkup(std::move(key)); },
+            [this](const QString& code) {
+                referralCodes().write({.code = code,
+                                       .receivedAt = QDateTime::currentDateTimeUtc(),
+                                       .source = ReferralSource::onboarding});
+            });
     if (!m_workspaces)
         m_workspaces = std::make_shared<NoWorkspaces>();
     if (!m_billing)

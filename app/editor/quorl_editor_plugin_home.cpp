@@ -8,12 +8,18 @@
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
 #include "editor/studio_chat_pane.h"
+
+#include "editor/studio_platform_stand_ins.h"
+#include "editor/studio_support_desk.h"
 #include "editor_core/project_template_repository.h"
 
 #include "ai_ui/projects/local_catalog.h"
+#include "ai_ui/publications/ai_publications_screen.h"
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/screens/studio_screen_services.h"
 #include "ai_ui/shell/ai_shell_controller.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/file_picker.h"
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/project_history.h"
@@ -21,7 +27,9 @@
 #include "plugin_manager/plugin_manager.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
+#include "render/components/navigator_controller.h"
 #include "render/components/toast.h"
+#include "shell/dev_content_source.h"
 #include "vocabulary/packaged_assets.h"
 
 #include "async/lifetime.h"
@@ -113,7 +121,50 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
     services->useTemplate = [this](const QString& templateId, const QString& name) {
         (void)useTemplateFromProduct(templateId, name);
     };
+    services->support = makeStudioSupportController(
+        m_account, {.projectDir = [this, watch]() -> std::optional<QString> {
+            if (!watch.alive())
+                return std::nullopt;
+            return projectState().projectRoot();
+        }});
+    services->publications = makePublicationsServices();
+    if (DevContentSource::enabled())
+        services->devContentDirectory = [] { return DevContentSource::directory(); };
     return services;
+}
+
+std::shared_ptr<PublicationsServices> QuorlEditorPlugin::makePublicationsServices()
+{
+    auto publications = std::make_shared<PublicationsServices>();
+    publications->controller = std::make_shared<NoPublications>();
+    publications->openUrl = [this](const QString& address) {
+        if (!QuorlNavigatorController::isExternal(address)) {
+            qWarning("[studio] not opened: \"%s\" is no outside address", qPrintable(address));
+            return;
+        }
+        if (openExternalAddress)
+            openExternalAddress(address);
+    };
+    publications->chooseSaveLocation = [](QString suggested) -> Task<std::optional<QString>> {
+        const QString extension = QFileInfo(suggested).suffix();
+        auto asking = pickSaveFile(suggested, u"Build"_qs, extension);
+        const Result<std::optional<QString>> chosen = co_await std::move(asking);
+        if (!chosen || !*chosen)
+            co_return std::nullopt;
+        QString path = **chosen;
+        if (!extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += u'.' + extension;
+        co_return path;
+    };
+    publications->transfers = std::make_shared<Transfers>();
+    publications->reveal = [this](const QString& path) {
+        if (!QFileInfo(path).isFile() || !revealFile)
+            return false;
+        revealFile(path);
+        return true;
+    };
+    publications->savedFiles = std::make_shared<SavedFiles>();
+    return publications;
 }
 
 void QuorlEditorPlugin::openStudioProject(const QString& path)

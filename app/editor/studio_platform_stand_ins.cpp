@@ -1,22 +1,65 @@
 #include "editor/studio_platform_stand_ins.h"
 
-#include "editor_ui/l10n/editor_localizations.h"
-#include "render/components/toast.h"
+#include "ai_ui/auth/ai_auth_screen.h"
 
 namespace quorl {
 
+SignedOutAccount::SignedOutAccount(ChromeMarkupLoader chromeLoader,
+                                   std::function<void(const QString& code)> referral)
+    : m_chromeLoader(std::move(chromeLoader))
+    , m_referral(std::move(referral))
+{}
+
 void SignedOutAccount::signIn(tk::BuildContext& context, bool registering)
 {
-    const bool russian =
-        EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
-    QString message;
-    if (registering)
-        message = russian ? u"Регистрация недоступна в этой сборке."_qs
-                          : u"Registration is not available in this build."_qs;
-    else
-        message = russian ? u"Вход недоступен в этой сборке."_qs
-                          : u"Sign-in is not available in this build."_qs;
-    QuorlToast::show(context, message);
+    // No account can need signing in again here, so the screen starts with empty fields.
+    (void)showPlatformAuth(context, {.session = shared_from_this(),
+                                     .chromeLoader = m_chromeLoader,
+                                     .registering = registering,
+                                     .referral = m_referral});
+}
+
+bool SignedOutAccount::unreachable()
+{
+    m_state.error = AccountError::serverUnreachable;
+    notifyListeners();
+    return false;
+}
+
+Task<bool> SignedOutAccount::login(QString, QString, std::optional<QString>)
+{
+    co_return unreachable();
+}
+
+Task<bool> SignedOutAccount::signup(std::optional<QString>, QString, QString,
+                                    std::optional<QString>)
+{
+    co_return unreachable();
+}
+
+Task<bool> SignedOutAccount::forgotPassword(QString)
+{
+    co_return unreachable();
+}
+
+Task<bool> SignedOutAccount::resendVerification(QString)
+{
+    co_return unreachable();
+}
+
+Task<bool> SignedOutAccount::resetPassword(QString, QString)
+{
+    co_return unreachable();
+}
+
+Task<bool> SignedOutAccount::changePassword(QString, QString)
+{
+    co_return unreachable();
+}
+
+Task<bool> NoPublications::saveArtifactTo(PublicationApp, QString, Progress)
+{
+    co_return false;
 }
 
 } // namespace quorl

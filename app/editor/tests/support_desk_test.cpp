@@ -5,6 +5,9 @@
 
 #include "shell/http_transport.h"
 
+#include "ai_ui/support/support_controller.h"
+#include "editor_core/file_picker.h"
+
 #include "base/json.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
@@ -222,6 +225,58 @@ TEST_F(SupportDeskTest, AnAttachmentStreamsTheFileWithItsNamePercentEncoded)
               Value(u"%D0%BE%D1%82%D1%87%D1%91%D1%82%20%D0%B7%D0%B0%20%D0%BC%D0%B0%D0%B9.txt"_qs));
     EXPECT_EQ(requests[0].value(u"type"_qs), Value(u"text/plain"_qs));
     EXPECT_EQ(requests[0].value(u"body"_qs), Value(u"line one\nline two\n"_qs));
+}
+
+TEST_F(SupportDeskTest, TheHelpScreensRequestUploadsItsFileAndGetsATicketNumber)
+{
+    serve({u"200 {\"id\": \"att-1\"}"_qs, u"200 {\"ticketId\": \"T-9\"}"_qs});
+    tokens = {u"tok"_qs, u"tok"_qs};
+    QFile attached(m_folder.filePath(u"report.log"_qs));
+    ASSERT_TRUE(attached.open(QIODevice::WriteOnly));
+    attached.write("line one\n");
+    attached.close();
+    auto desk = std::make_shared<SupportClient>(client());
+    SupportController support(SupportDesk{
+        .identity = [] { return SupportIdentity{.email = u"me@b.c"_qs, .signedIn = true}; },
+        .offered = {},
+        .context = [] { return supportContext({}); },
+        .pickFiles = [path = attached.fileName()]() -> Task<std::vector<QuorlPickedFile>> {
+            co_return std::vector<QuorlPickedFile>{pickedFileAt(path)};
+        },
+        .upload =
+            [desk](QuorlPickedFile file) {
+                return desk->upload({file.name, file.size, file.mimeType, file.openRead});
+            },
+        .submit =
+            [desk](SupportTicket t) {
+                return desk->submit({t.requestId, t.topic, t.message, t.attachmentIds, t.locale,
+                                     t.context});
+            },
+        .newRequestId = [] { return newSupportRequestId(); }});
+    std::optional<std::optional<QString>> ticket;
+    auto flow = [&]() -> Task<> {
+        auto attaching = support.attach();
+        co_await std::move(attaching);
+        auto sending = support.send(u"en"_qs, {}, u" Hello "_qs, u"Billing"_qs);
+        ticket = co_await std::move(sending);
+    };
+    auto running = flow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!ticket && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(*ticket, u"T-9");
+    const std::vector<ValueMap> seen = journal();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].value(Value(u"path"_qs)).toString(), u"/v1/support/attachments");
+    EXPECT_EQ(seen[0].value(Value(u"body"_qs)).toString(), u"line one\n");
+    EXPECT_EQ(seen[1].value(Value(u"auth"_qs)).toString(), u"Bearer tok");
+    const Value body = *decodeJson(seen[1].value(Value(u"body"_qs)).toString());
+    EXPECT_EQ(*encodeJson(body.toMap()->value(Value(u"attachments"_qs))), u"[\"att-1\"]");
+    EXPECT_EQ(body.toMap()->value(Value(u"message"_qs)).toString(), u"Hello");
+    EXPECT_EQ(support.sentTicketId(), u"T-9");
+    EXPECT_TRUE(support.attachments().empty());
 }
 
 TEST(SupportRequestId, SixteenLowerCaseHexDigitsWithLeadingZeros)

@@ -22,7 +22,7 @@ namespace quorl {
 
 namespace {
 
-QString colorText(tk::Color color)
+QString coverColorText(tk::Color color)
 {
     return u"#"_qs + QString::number(color.value(), 16).toUpper().rightJustified(8, u'0');
 }
@@ -161,8 +161,8 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
                                       ? catalogDateLabel(QDateTime::fromMSecsSinceEpoch(p.openedAt))
                                       : QString())},
                            {u"workspaceName", Value(QString())},
-                           {u"coverFrom", Value(colorText(cover.from))},
-                           {u"coverTo", Value(colorText(cover.to))},
+                           {u"coverFrom", Value(coverColorText(cover.from))},
+                           {u"coverTo", Value(coverColorText(cover.to))},
                            {u"openAction", Value(u"open-project:"_qs + p.path)},
                            {u"removeAction", Value(u"remove-project:"_qs + p.path)}}));
         }
@@ -269,8 +269,8 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
              {u"id", Value(id)},
              {u"dateLabel",
               Value(item.modifiedAt ? catalogDateLabel(*item.modifiedAt) : QString())},
-             {u"coverFrom", Value(colorText(cover.from))},
-             {u"coverTo", Value(colorText(cover.to))},
+             {u"coverFrom", Value(coverColorText(cover.from))},
+             {u"coverTo", Value(coverColorText(cover.to))},
              {u"openAction", Value(path.isEmpty() ? QString() : u"open-project:"_qs + path)},
              {u"removeAction", Value(path.isEmpty() ? QString() : u"remove-project:"_qs + path)},
              {u"downloadAction",
@@ -319,8 +319,8 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
                                       {u"name", Value(t.name)},
                                       {u"description", Value(t.description)},
                                       {u"category", Value(category)},
-                                      {u"coverFrom", Value(colorText(cover.from))},
-                                      {u"coverTo", Value(colorText(cover.to))},
+                                      {u"coverFrom", Value(coverColorText(cover.from))},
+                                      {u"coverTo", Value(coverColorText(cover.to))},
                                       {u"action", Value(u"use-template:"_qs + t.id)}}));
         }
         ValueList categoryList;

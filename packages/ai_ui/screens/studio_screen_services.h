@@ -31,6 +31,8 @@ class HomeGeneration;
 class HomeSessionStore;
 class ProjectsDirectory;
 class StorageAccess;
+class SupportController;
+struct PublicationsServices;
 class Transfers;
 
 using CatalogLoader = std::function<Task<std::vector<ProjectListItem>>()>;
@@ -65,6 +67,14 @@ struct StudioScreenServices {
     // prompt composer ("home-composer"); none: that slot stays empty.
     EditorIslandBuilder homeChatPanel{};
     EditorIslandBuilder homeComposer{};
+
+    // The publications screen's controller, downloads and saved paths.
+    std::shared_ptr<const PublicationsServices> publications{};
+    // The window's support request form (the help screen's).
+    std::shared_ptr<SupportController> support{};
+    // The development content folder ("" when none is chosen); none: the application runs
+    // without one.
+    std::function<QString()> devContentDirectory{};
 };
 
 // What `HostSlot "<name>"` can show: the studio header's islands, then the home islands (a later

@@ -7,6 +7,7 @@
 // Engine thread only. Each controller notifies its listeners synchronously on every change.
 
 #include "async/notifier.h"
+#include "async/task.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,34 @@ enum class AccountStatus {
     blocked
 };
 
+// Why an operation of the session failed; the documents show a message for each, by name.
+enum class AccountError {
+    credentialsRequired,
+    weakPassword,
+    emailRequired,
+    resetTokenInvalid,
+    emailRateLimited,
+    badCredentials,
+    pendingApproval,
+    accountSuspended,
+    emailNotVerified,
+    rateLimited,
+    bootstrapCodeRequired,
+    registrationClosed,
+    emailTaken,
+    signUpFailed,
+    serverAddressInvalid,
+    serverUnreachable,
+    notAQuorlServer,
+    serverTooOld,
+    editorTooOld,
+    passwordSame,
+    signInFailed
+};
+
+// "weakPassword" and so on: the code's name as the documents read it.
+[[nodiscard]] QString accountErrorName(AccountError error);
+
 struct AccountState {
     AccountStatus status = AccountStatus::signedOut;
     // The account's e-mail.
@@ -38,6 +67,7 @@ struct AccountState {
     std::optional<QString> serverLabel{};
     // Signed in without a connection to the platform.
     bool offline = false;
+    std::optional<AccountError> error{};
 
     // The initials of the account's e-mail ("?" without one).
     [[nodiscard]] QString initials() const;
@@ -63,6 +93,27 @@ public:
     virtual void addAccount(tk::BuildContext& context) = 0;
     virtual void signOut() = 0;
     virtual void switchAccount(const QString& accountKey) = 0;
+
+    // ---- The sign-in screen's operations. Each answers whether it succeeded; on false the
+    // code is in state().error. A session that cannot reach any platform answers false.
+    // `server`: the own server's address, none for the platform's default server.
+    [[nodiscard]] virtual Task<bool> login(QString email, QString password,
+                                           std::optional<QString> server);
+    // The account is created, not signed in.
+    [[nodiscard]] virtual Task<bool> signup(std::optional<QString> bootstrapCode, QString email,
+                                            QString password, std::optional<QString> server);
+    [[nodiscard]] virtual Task<bool> forgotPassword(QString email);
+    [[nodiscard]] virtual Task<bool> resendVerification(QString email);
+    [[nodiscard]] virtual Task<bool> resetPassword(QString newPassword, QString token);
+    [[nodiscard]] virtual Task<bool> changePassword(QString currentPassword, QString newPassword);
+    // How long until the next e-mail request is allowed; zero when it is allowed now.
+    [[nodiscard]] virtual Duration emailCooldown() const { return Duration(); }
+    // The platform's offers for the signed-in account ("billing", "teams", ...).
+    [[nodiscard]] virtual bool offers(const QString& feature) const
+    {
+        (void)feature;
+        return false;
+    }
 };
 
 struct PlatformWorkspace {
