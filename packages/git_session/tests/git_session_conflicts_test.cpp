@@ -38,6 +38,9 @@ protected:
                      + std::string(integration) + R"("}})")
                         .c_str());
         open();
+        // The status the opening asked for may be overtaken by the refresh its own .gitignore
+        // write starts; the branch is known once one of them answered.
+        ASSERT_TRUE(waitUntil([&] { return session->isFeature(); })) << "still no feature branch";
         session->askFinish();
         ASSERT_TRUE(session->pending());
         run(session->confirmPending());
