@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+#include <QDesktopServices>
+
 namespace quorl {
 
 namespace {
@@ -73,6 +75,27 @@ std::optional<QString> agentNoticeReason(std::optional<AgentBillingIssue> issue,
     if (issue == AgentBillingIssue::unavailable)
         return u"unavailable"_qs;
     return std::nullopt;
+}
+
+tk::ViewPtr agentNoticeView(std::optional<AgentBillingIssue> issue, AgentModelStatus modelStatus,
+                            const std::shared_ptr<AgentInterface>& agent,
+                            const CreditsBilling* billing, const std::function<void()>& signIn,
+                            std::function<void()> topUp)
+{
+    const std::optional<QString> reason = agentNoticeReason(
+        issue, !billing || billing->offersBilling(), bool(agent), modelStatus);
+    if (!reason)
+        return nullptr;
+    AgentCreditsNotice::Props notice{.key = tk::valueKey(Value(u"notice-"_qs + *reason)),
+                                     .reason = *reason};
+    if (*reason == u"outOfCredits" && billing)
+        notice.onTopUp = std::move(topUp);
+    if (*reason == u"signedOut" && signIn)
+        notice.onSignIn = signIn;
+    if (*reason == u"agentError")
+        if (const std::optional<QUrl> url = agentSetupUrl(agent.get()))
+            notice.onSetup = [url = *url] { QDesktopServices::openUrl(url); };
+    return tk::make<AgentCreditsNotice>(std::move(notice));
 }
 
 std::optional<QUrl> agentSetupUrl(const AgentInterface* agent)

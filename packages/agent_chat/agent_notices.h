@@ -110,6 +110,16 @@ public:
     virtual bool handleAction(const QString& action) = 0;
 };
 
+// The notice for why the agent cannot take a prompt, with the way out that fits the reason: the
+// top-up (`topUp`) when billing is offered, the sign-in when signed out, the back-end's setup
+// page after an error; none while the agent can take a prompt.
+[[nodiscard]] tk::ViewPtr agentNoticeView(std::optional<AgentBillingIssue> issue,
+                                          AgentModelStatus modelStatus,
+                                          const std::shared_ptr<AgentInterface>& agent,
+                                          const CreditsBilling* billing,
+                                          const std::function<void()>& signIn,
+                                          std::function<void()> topUp);
+
 // The top-up dialog: one button per pack the billing holds now ("name · credits"), and Close.
 void showCreditsTopUpDialog(tk::BuildContext& context, std::shared_ptr<CreditsBilling> billing);
 

@@ -566,21 +566,8 @@ private:
     tk::ViewPtr agentNotice()
     {
         const ChatPanelServices& services = view().props().services;
-        const std::optional<QString> reason = agentNoticeReason(
-            m_controller->billingIssue(), !services.billing || services.billing->offersBilling(),
-            bool(m_agent), m_controller->modelStatus());
-        if (!reason)
-            return nullptr;
-        AgentCreditsNotice::Props notice{.key = tk::valueKey(Value(u"notice-"_qs + *reason)),
-                                         .reason = *reason};
-        if (*reason == u"outOfCredits" && services.billing)
-            notice.onTopUp = [this] { openTopUp(); };
-        if (*reason == u"signedOut" && services.signIn)
-            notice.onSignIn = services.signIn;
-        if (*reason == u"agentError")
-            if (const std::optional<QUrl> url = agentSetupUrl(m_agent.get()))
-                notice.onSetup = [url = *url] { QDesktopServices::openUrl(url); };
-        return tk::make<AgentCreditsNotice>(std::move(notice));
+        return agentNoticeView(m_controller->billingIssue(), m_controller->modelStatus(), m_agent,
+                               services.billing.get(), services.signIn, [this] { openTopUp(); });
     }
 
     void openTopUp()
