@@ -182,46 +182,62 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// "quorl preview --edit" with real X input: dragging the second child of a Column below the third
-// writes the reordered file, and Ctrl+Z on the preview writes it back.
-TEST(PreviewCommand, EditModeWritesADraggedChildAndUndoesIt)
-{
-    if (testing::XvfbScreen::program().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    const QString xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
-    if (xdotool.isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    testing::XvfbScreen display;
-    ASSERT_TRUE(display.start({1024, 900})) << "Xvfb did not start";
-    QTemporaryDir project;
-    QTemporaryDir home;
-    ASSERT_TRUE(writeFile(project.path() + u"/project.json"_qs, "{}"));
-    const QString main = project.path() + u"/quorl/main.quorl"_qs;
-    const QByteArray before = "Column crossAxisAlignment:stretch\n"
-                              "  Container color:'#FF1E90FF' height:120\n"
-                              "  Container color:'#FFFF8C00' height:120\n"
-                              "  Container color:'#FF2E8B57' height:120\n";
-    const QByteArray after = "Column crossAxisAlignment:stretch\n"
-                             "  Container color:'#FF1E90FF' height:120\n"
-                             "  Container color:'#FF2E8B57' height:120\n"
-                             "  Container color:'#FFFF8C00' height:120\n";
-    ASSERT_TRUE(writeFile(main, before));
+// Edit mode in a real window, driven with real X input: a Column of three coloured children, and
+// a drag of the second one below the third, which writes the children reordered.
+class EditModeWindowTest : public ::testing::Test {
+protected:
+    static constexpr char kBefore[] = "Column crossAxisAlignment:stretch\n"
+                                      "  Container color:'#FF1E90FF' height:120\n"
+                                      "  Container color:'#FFFF8C00' height:120\n"
+                                      "  Container color:'#FF2E8B57' height:120\n";
+    static constexpr char kAfter[] = "Column crossAxisAlignment:stretch\n"
+                                     "  Container color:'#FF1E90FF' height:120\n"
+                                     "  Container color:'#FF2E8B57' height:120\n"
+                                     "  Container color:'#FFFF8C00' height:120\n";
 
-    QProcess preview;
-    QProcessEnvironment environment = testing::windowProgramEnvironment(display);
-    environment.insert(u"HOME"_qs, home.path());
-    preview.setProcessEnvironment(environment);
-    preview.setProcessChannelMode(QProcess::MergedChannels);
-    preview.start(QStringLiteral(QUORL_PROGRAM), {u"preview"_qs, main, u"--edit"_qs});
-    ASSERT_TRUE(preview.waitForStarted(5'000));
-    const auto output = [&preview] { return QString::fromUtf8(preview.readAll()).toStdString(); };
-    const auto xdo = [&](const QStringList& arguments) {
+    void SetUp() override
+    {
+        if (testing::XvfbScreen::program().isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        m_xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
+        if (m_xdotool.isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        main = project.path() + u"/quorl/main.quorl"_qs;
+        ASSERT_TRUE(writeFile(project.path() + u"/project.json"_qs, "{}"));
+        ASSERT_TRUE(writeFile(main, kBefore));
+    }
+    void TearDown() override
+    {
+        if (m_program.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        if (!m_program.waitForFinished(10'000))
+            m_program.kill();
+        m_program.waitForFinished(5'000);
+    }
+
+    // Starts `quorl ARGUMENTS` on a screen of that size, until the orange child shows.
+    void startProgram(QSize screen, const QStringList& arguments)
+    {
+        ASSERT_TRUE(display.start(screen)) << "Xvfb did not start";
+        QProcessEnvironment environment = testing::windowProgramEnvironment(display);
+        environment.insert(u"HOME"_qs, home.path());
+        m_program.setProcessEnvironment(environment);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.start(QStringLiteral(QUORL_PROGRAM), arguments);
+        ASSERT_TRUE(m_program.waitForStarted(5'000));
+        ASSERT_TRUE(screenShows(display, kOrange, 60'000)) << output();
+    }
+    std::string output() { return QString::fromUtf8(m_program.readAll()).toStdString(); }
+    void xdo(const QStringList& arguments)
+    {
         QProcess tool;
         tool.setProcessEnvironment(testing::windowProgramEnvironment(display));
-        tool.start(xdotool, arguments);
+        tool.start(m_xdotool, arguments);
         tool.waitForFinished(10'000);
-    };
-    const auto fileBecomes = [&main](const QByteArray& text, int millis) {
+    }
+    bool fileBecomes(const QByteArray& text, int millis)
+    {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired()) {
             if (readAll(main) == text)
@@ -229,104 +245,59 @@ TEST(PreviewCommand, EditModeWritesADraggedChildAndUndoesIt)
             QThread::msleep(100);
         }
         return false;
-    };
-    // The window sits at the screen's origin; the guest fills the area under the 45-pixel
-    // toolbar, so the children lie at 45-165, 165-285 and 285-405.
-    ASSERT_TRUE(screenShows(display, kOrange, 60'000)) << output();
-
-    // Until the guest's element tree has reached the overlay a drag does nothing: try again.
-    bool reordered = false;
-    for (int attempt = 0; attempt < 20 && !reordered; ++attempt) {
-        xdo({u"mousemove"_qs, u"200"_qs, u"225"_qs});
-        xdo({u"mousedown"_qs, u"1"_qs});
-        for (int y = 235; y <= 395; y += 20)
-            xdo({u"mousemove"_qs, u"200"_qs, QString::number(y)});
-        xdo({u"mouseup"_qs, u"1"_qs});
-        reordered = fileBecomes(after, 3'000);
     }
-    ASSERT_TRUE(reordered) << readAll(main).toStdString() << output();
+    // Drags the child at 165-285 (the guest's top at 45) below the one at 285-405, at `x`. Until
+    // the guest's element tree has reached the overlay a drag does nothing: it tries again.
+    bool dragTheSecondChildBelowTheThird(int x)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            xdo({u"mousemove"_qs, QString::number(x), u"225"_qs});
+            xdo({u"mousedown"_qs, u"1"_qs});
+            for (int y = 235; y <= 395; y += 20)
+                xdo({u"mousemove"_qs, QString::number(x), QString::number(y)});
+            xdo({u"mouseup"_qs, u"1"_qs});
+            if (fileBecomes(kAfter, 3'000))
+                return true;
+        }
+        return false;
+    }
 
+    testing::XvfbScreen display;
+    QTemporaryDir project;
+    QTemporaryDir home;
+    QString main;
+
+private:
+    QString m_xdotool;
+    QProcess m_program;
+};
+
+// "quorl preview --edit": the drag is written, and Ctrl+Z on the preview writes it back.
+TEST_F(EditModeWindowTest, EditModeWritesADraggedChildAndUndoesIt)
+{
+    startProgram({1024, 900}, {u"preview"_qs, main, u"--edit"_qs});
+    // The window sits at the screen's origin; the guest fills the area under the 45-pixel toolbar.
+    ASSERT_TRUE(dragTheSecondChildBelowTheThird(200)) << readAll(main).toStdString() << output();
     // A click selects (and focuses the overlay); Ctrl+Z writes the file as it was.
     xdo({u"mousemove"_qs, u"200"_qs, u"100"_qs, u"click"_qs, u"1"_qs});
     xdo({u"key"_qs, u"ctrl+z"_qs});
-    EXPECT_TRUE(fileBecomes(before, 10'000)) << readAll(main).toStdString() << output();
-
-    preview.kill();
-    preview.waitForFinished(5'000);
+    EXPECT_TRUE(fileBecomes(kBefore, 10'000)) << readAll(main).toStdString() << output();
 }
 
 // In "quorl edit", Edit on the preview's toolbar lays the overlay over the guest; a dragged child
 // goes through the code editor's buffer as one undo step, which Ctrl+Z in the code takes back.
-TEST(PreviewCommand, TheEditorsEditModeWritesADragThroughTheCodeAsOneUndoStep)
+TEST_F(EditModeWindowTest, TheEditorsEditModeWritesADragThroughTheCodeAsOneUndoStep)
 {
-    if (testing::XvfbScreen::program().isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    const QString xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
-    if (xdotool.isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    testing::XvfbScreen display;
-    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
-    QTemporaryDir project;
-    QTemporaryDir home;
-    ASSERT_TRUE(writeFile(project.path() + u"/project.json"_qs, "{}"));
-    const QString main = project.path() + u"/quorl/main.quorl"_qs;
-    const QByteArray before = "Column crossAxisAlignment:stretch\n"
-                              "  Container color:'#FF1E90FF' height:120\n"
-                              "  Container color:'#FFFF8C00' height:120\n"
-                              "  Container color:'#FF2E8B57' height:120\n";
-    const QByteArray after = "Column crossAxisAlignment:stretch\n"
-                             "  Container color:'#FF1E90FF' height:120\n"
-                             "  Container color:'#FF2E8B57' height:120\n"
-                             "  Container color:'#FFFF8C00' height:120\n";
-    ASSERT_TRUE(writeFile(main, before));
-
-    QProcess editor;
-    QProcessEnvironment environment = testing::windowProgramEnvironment(display);
-    environment.insert(u"HOME"_qs, home.path());
-    editor.setProcessEnvironment(environment);
-    editor.setProcessChannelMode(QProcess::MergedChannels);
-    editor.start(QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, main});
-    ASSERT_TRUE(editor.waitForStarted(5'000));
-    const auto output = [&editor] { return QString::fromUtf8(editor.readAll()).toStdString(); };
-    const auto xdo = [&](const QStringList& arguments) {
-        QProcess tool;
-        tool.setProcessEnvironment(testing::windowProgramEnvironment(display));
-        tool.start(xdotool, arguments);
-        tool.waitForFinished(10'000);
-    };
-    const auto fileBecomes = [&main](const QByteArray& text, int millis) {
-        QDeadlineTimer deadline(millis);
-        while (!deadline.hasExpired()) {
-            if (readAll(main) == text)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    };
-    ASSERT_TRUE(screenShows(display, kOrange, 60'000)) << output();
-
+    startProgram({1600, 1000}, {u"edit"_qs, main});
     // The 1440-pixel window at the origin: the preview's Edit toggle, and the guest's children
     // at 45-165, 165-285 and 285-405 under its toolbar.
     xdo({u"mousemove"_qs, u"1024"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
-    bool reordered = false;
-    for (int attempt = 0; attempt < 20 && !reordered; ++attempt) {
-        xdo({u"mousemove"_qs, u"900"_qs, u"225"_qs});
-        xdo({u"mousedown"_qs, u"1"_qs});
-        for (int y = 235; y <= 395; y += 20)
-            xdo({u"mousemove"_qs, u"900"_qs, QString::number(y)});
-        xdo({u"mouseup"_qs, u"1"_qs});
-        reordered = fileBecomes(after, 3'000);
-    }
-    ASSERT_TRUE(reordered) << readAll(main).toStdString() << output();
-
+    ASSERT_TRUE(dragTheSecondChildBelowTheThird(900)) << readAll(main).toStdString() << output();
     // One Ctrl+Z in the code takes the whole edit back.
     xdo({u"mousemove"_qs, u"300"_qs, u"500"_qs, u"click"_qs, u"1"_qs});
     xdo({u"key"_qs, u"ctrl+z"_qs});
     xdo({u"key"_qs, u"ctrl+s"_qs});
-    EXPECT_TRUE(fileBecomes(before, 10'000)) << readAll(main).toStdString() << output();
-
-    ::kill(pid_t(editor.processId()), SIGTERM);
-    EXPECT_TRUE(editor.waitForFinished(10'000));
+    EXPECT_TRUE(fileBecomes(kBefore, 10'000)) << readAll(main).toStdString() << output();
 }
 
 } // namespace preview_command_test
