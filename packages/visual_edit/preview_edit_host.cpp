@@ -19,8 +19,9 @@ PreviewEditHost::~PreviewEditHost() = default;
 Task<std::optional<QString>> PreviewEditHost::baseContent(QString path)
 {
     if (isPreviewed(path)) {
+        // A copy: the task's promise moves from what it is given by name.
         if (m_pendingWrite)
-            co_return m_pendingWrite;
+            co_return std::optional<QString>(m_pendingWrite);
         co_return m_hooks.inputText ? m_hooks.inputText() : QString();
     }
     auto reading = readOrNull(resolveSourcePath(path));
@@ -160,9 +161,9 @@ Task<> PreviewEditHost::buildBoardSpecs(std::optional<QStringList> changedPaths)
             co_return std::nullopt;
         if (isPreviewed(path)) {
             if (m_transient)
-                co_return m_transient;
+                co_return std::optional<QString>(m_transient);
             if (m_pendingWrite)
-                co_return m_pendingWrite;
+                co_return std::optional<QString>(m_pendingWrite);
             co_return m_hooks.inputText ? m_hooks.inputText() : QString();
         }
         auto reading = readOrNull(path);

@@ -104,8 +104,11 @@ TEST_F(PreviewEditHostTest, ACommitIsShownAtOnceAndIsTheBaseOfTheNextEdit)
     EXPECT_EQ(disk[kMain], written);
     EXPECT_EQ(host->transientContent(), written);
     EXPECT_EQ(host->pendingWrite(), written);
-    // The editor's buffer has not caught up yet: the next edit starts from what was written.
+    // The editor's buffer has not caught up yet: the next edit starts from what was written,
+    // every time it is asked (handing the text over once must not empty it).
     EXPECT_EQ(finish(host->baseContent(kMain)), written);
+    EXPECT_EQ(finish(host->baseContent(kMain)), written);
+    EXPECT_EQ(host->pendingWrite(), written);
     input = written;
     host->inputTextChanged();
     EXPECT_FALSE(host->pendingWrite());

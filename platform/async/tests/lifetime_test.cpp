@@ -50,7 +50,7 @@ public:
         if (!fetched)
             co_return std::nullopt;
         m_last = *fetched;
-        co_return m_last;
+        co_return fetched;
     }
 
     Task<bool> pause()

@@ -51,7 +51,8 @@ public:
     {
         auto waiting = quorl::delay(Duration::fromMilliseconds(10));
         co_await std::move(waiting);
-        co_return m_bytes;
+        const QByteArray bytes = m_bytes;
+        co_return bytes;
     }
 
 protected:
