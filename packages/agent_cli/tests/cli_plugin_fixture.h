@@ -110,7 +110,7 @@ protected:
     // Runs the real loop for 5 ms, then moves the fake clock on by 20 ms, round after round.
     // The fake CLI is a Python program, which on a loaded machine can take seconds to come up;
     // the back-end counts its start-up wait on the fake clock, so the clock holds while a CLI
-    // it started has not come up yet (for at most 30 s of real time a start).
+    // it started has not drawn its first screen yet (for at most 30 s of real time a start).
     bool drive(const std::function<bool()>& done, int fakeMillisLimit = 60000)
     {
         QElapsedTimer holding;
@@ -134,8 +134,8 @@ protected:
         return done();
     }
 
-    // The CLI the back-end started last is running and has not yet written its start to the
-    // journal.
+    // The CLI the back-end started last is running and has not yet drawn its first screen (it
+    // writes "shown" to the journal once it has).
     bool fakeCliComingUp() const
     {
         if (!backend)
@@ -150,7 +150,7 @@ protected:
             const QByteArray pid = line.mid(at + marker.size()).trimmed().toLatin1();
             if (!QFileInfo::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid)))
                 return false; // it ended before it came up
-            QByteArray started("\"pid\": ");
+            QByteArray started("{\"shown\": ");
             started += pid;
             started += '}';
             QFile file(home.filePath(QStringLiteral("journal.jsonl")));

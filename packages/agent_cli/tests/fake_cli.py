@@ -68,7 +68,7 @@ def main():
         journal.write(json.dumps(entry) + "\n")
         journal.flush()
 
-    note({"argv": sys.argv[1:], "cwd": os.getcwd(), "env": dict(os.environ), "pid": os.getpid()})
+    note({"argv": sys.argv[1:], "cwd": os.getcwd(), "env": dict(os.environ)})
     if script.get("ignore_term"):
         signal.signal(signal.SIGTERM, signal.SIG_IGN)
     if os.isatty(0):
@@ -80,6 +80,7 @@ def main():
     if "start_transcript" in script:
         append_transcript(script["start_transcript"])
     show(script.get("start", ""))
+    note({"shown": os.getpid()})
     if "exit" in script:
         return int(script["exit"])
     rules = list(script.get("rules", []))
