@@ -95,15 +95,16 @@ struct EncodeSpec {
     }
 };
 
-// The encoder of scene films: start once, then frames in presentation order and (when the spec
-// promised sound) sound blocks and one finishAudio, then finish or cancel. After a false answer,
+// The encoder of scene films: start once, then frames in presentation order and (when the
+// EncodeSpec given to start promised sound) sound blocks and one finishAudio, then finish or
+// cancel. After a false answer,
 // reason() tells why.
 class QuorlMediaSinkInterface {
 public:
     virtual ~QuorlMediaSinkInterface() = default;
     [[nodiscard]] virtual Task<bool> start(EncodeSpec spec) = 0;
     [[nodiscard]] virtual Task<bool> writeVideo(QImage image, Duration position) = 0;
-    // Interleaved float samples at the spec's rate and channels.
+    // Interleaved float samples at the sample rate and channel count given to start.
     [[nodiscard]] virtual Task<bool> writeAudio(std::vector<float> pcm, Duration position) = 0;
     [[nodiscard]] virtual Task<> finishAudio() = 0;
     // The written file's path, or none when finalising failed.

@@ -71,13 +71,18 @@ TEST(TerminalKeysTest, AModelGoneBeforeItsViewIsLeftAlone)
 {
     auto model = std::make_unique<TerminalModel>([](const QByteArray&) {},
                                                  TerminalModel::Resized{});
+    const LifetimeWatch modelLifetime = model->lifetime();
     {
         tk::ViewTester t;
-        t.pumpView(tk::make<tk::Material>({.child = tk::make<QuorlTerminalView>({.model = model.get()})}));
+        t.pumpView(tk::make<tk::Material>(
+            {.child = tk::make<QuorlTerminalView>({.model = model.get()})}));
         t.pump();
+        EXPECT_TRUE(modelLifetime.alive());
         model.reset();
-    }
-    SUCCEED();
+        // What the view's render object asks before it removes its listener.
+        EXPECT_FALSE(modelLifetime.alive());
+    } // The render object goes here, after its model: under the sanitizer a touch of the freed
+      // model fails the test.
 }
 
 } // namespace
