@@ -54,6 +54,9 @@ void CliPtySession::onChunk(const QByteArray& chunk)
 {
     if (m_hold)
         watchHold(chunk);
+    m_recentOutput += chunk;
+    if (m_recentOutput.size() > recentOutputLimit)
+        m_recentOutput.remove(0, m_recentOutput.size() - recentOutputLimit);
     m_output.add(chunk);
 }
 

@@ -57,6 +57,10 @@ public:
 
     // Byte chunks exactly as the terminal delivers them; ends when the process ends.
     Stream<QByteArray> output() const { return m_output.stream(); }
+    // The newest output so far (at most recentOutputLimit bytes), for a watcher that starts
+    // listening after the CLI may already have drawn its first screen.
+    static constexpr qsizetype recentOutputLimit = 256 * 1024;
+    const QByteArray& recentOutput() const { return m_recentOutput; }
 
     // Typing by the editor: dropped while held. Answers whether the bytes were written.
     bool type(const QByteArray& bytes);
@@ -91,6 +95,7 @@ private:
 
     std::unique_ptr<PtyProcess> m_process;
     StreamController<QByteArray> m_output;
+    QByteArray m_recentOutput;
     SharedOutcome<int> m_exit;
     std::optional<CliHold> m_hold;
     SharedOutcome<bool> m_release;

@@ -172,6 +172,9 @@ Task<Result<void>> waitForCliReady(CliPtySession& session, CliStartupTimings tim
     if (session.exitCodeNow())
         raw->fail(startupError(cli_startup_errors::exited,
                                QStringLiteral("claude exited before TUI ready")));
+    // The CLI may have drawn its first screen while the back-end was still setting up after the
+    // start: what it already printed counts as much as what comes next.
+    raw->onChunk(session.recentOutput());
     auto waiting = wait->outcome.wait();
     Result<void> result = co_await std::move(waiting);
     co_return result;

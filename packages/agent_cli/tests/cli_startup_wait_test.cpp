@@ -57,6 +57,16 @@ TEST_F(CliStartupWaitTest, ReadyAfterTheFooterSettles)
     EXPECT_FALSE(session->hold().has_value());
 }
 
+TEST_F(CliStartupWaitTest, AFooterDrawnBeforeTheWaitStartedCounts)
+{
+    spawnFakeCli({{QStringLiteral("start"), QString(QStringLiteral("╭──╮\r\n ❯\r\n") + footer)}});
+    ASSERT_TRUE(drive([&] { return output.contains("for shortcuts"); }));
+    std::optional<Result<void>> result;
+    auto keeper = testing_support::storeInto(waitForCliReady(*session), &result);
+    ASSERT_TRUE(drive([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->has_value()) << "the screen already shown was missed";
+}
+
 TEST_F(CliStartupWaitTest, StartupQuestionsForThePersonEndInAHoldWithNothingTyped)
 {
     struct Case {
