@@ -30,9 +30,9 @@ bool inRussian(tk::BuildContext& context)
     return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
 }
 
-tk::ViewPtr noticeBox(const QString& keyText, bool warning, std::vector<tk::ViewPtr> items)
+tk::ViewPtr noticeBox(const QuorlColors& colors, const QString& keyText, bool warning,
+                      std::vector<tk::ViewPtr> items)
 {
-    const QuorlColors& colors = chatColors();
     return tk::make<tk::Container>({
         .key = tk::valueKey(Value(keyText)),
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 10, 12, 10}),
@@ -82,8 +82,8 @@ tk::ViewPtr agentNoticeView(std::optional<AgentBillingIssue> issue, AgentModelSt
                             const CreditsBilling* billing, const std::function<void()>& signIn,
                             std::function<void()> topUp)
 {
-    const std::optional<QString> reason = agentNoticeReason(
-        issue, !billing || billing->offersBilling(), bool(agent), modelStatus);
+    const std::optional<QString> reason =
+        agentNoticeReason(issue, !billing || billing->offersBilling(), bool(agent), modelStatus);
     if (!reason)
         return nullptr;
     AgentCreditsNotice::Props notice{.key = tk::valueKey(Value(u"notice-"_qs + *reason)),
@@ -129,7 +129,7 @@ AgentNoticeTitle agentNoticeTitle(const QString& reason)
 tk::ViewPtr AgentCreditsNotice::build(tk::BuildContext& context) const
 {
     const bool ru = inRussian(context);
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const AgentNoticeTitle title = agentNoticeTitle(m_props.reason);
     std::vector<tk::ViewPtr> items{
         tk::make<tk::Icon>({.icon = title.warning ? chat_glyphs::warning() : chat_glyphs::info(),
@@ -147,7 +147,7 @@ tk::ViewPtr AgentCreditsNotice::build(tk::BuildContext& context) const
     button(u"notice-topup", ru ? u"Пополнить"_qs : u"Top up"_qs, m_props.onTopUp);
     button(u"notice-setup", ru ? u"Как настроить →"_qs : u"How to set up →"_qs, m_props.onSetup);
     button(u"notice-signin", ru ? u"Войти"_qs : u"Sign in"_qs, m_props.onSignIn);
-    return noticeBox(u"agent-notice"_qs, title.warning, std::move(items));
+    return noticeBox(colors, u"agent-notice"_qs, title.warning, std::move(items));
 }
 
 QString imageGenerationLine(const ImageGenerationProgress& progress,
@@ -177,7 +177,7 @@ std::optional<qint64> imageGenerationCredits(const ImageGenerationProgress& prog
 
 tk::ViewPtr ImageGenerationNotice::build(tk::BuildContext& context) const
 {
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const ImageGenerationProgress& progress = m_props.progress;
     std::vector<tk::ViewPtr> items{
         progress.busy ? tk::make<tk::SizedBox>({.width = 14.0,
@@ -191,16 +191,17 @@ tk::ViewPtr ImageGenerationNotice::build(tk::BuildContext& context) const
                    colors.textPrimary)};
     if (const std::optional<qint64> credits = imageGenerationCredits(progress))
         items.push_back(noticeText(QString::number(*credits), colors.textMuted));
-    return noticeBox(u"image-generation-notice"_qs, false, std::move(items));
+    return noticeBox(colors, u"image-generation-notice"_qs, false, std::move(items));
 }
 
 void showCreditsTopUpDialog(tk::BuildContext& context, std::shared_ptr<CreditsBilling> billing)
 {
     const bool ru = inRussian(context);
     const std::vector<CreditPack> packs = billing ? billing->packs() : std::vector<CreditPack>{};
-    (void)tk::showDialog(context, [ru, packs, billing](tk::BuildContext& inner) {
+    // The dialog sits in the overlay, above the chat's theme: it takes the opener's palette.
+    const QuorlColors colors = chatColors(context);
+    (void)tk::showDialog(context, [ru, packs, billing, colors](tk::BuildContext& inner) {
         tk::NavigatorState* navigator = tk::Navigator::maybeOf(inner, true);
-        const QuorlColors& colors = chatColors();
         std::vector<tk::ViewPtr> rows{tk::make<tk::Text>(
             {.data = ru ? u"Пополнить"_qs : u"Top up"_qs,
              .style =

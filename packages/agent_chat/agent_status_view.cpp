@@ -151,10 +151,10 @@ tk::ViewPtr statusText(const QString& text, tk::Color color, bool italic = false
                                .maxLines = 1});
 }
 
-tk::ViewPtr dot()
+tk::ViewPtr dot(const QuorlColors& colors)
 {
     return tk::make<tk::Padding>({.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{5, 0, 5, 0}),
-                                  .child = statusText(u"·"_qs, chatColors().textFaint)});
+                                  .child = statusText(u"·"_qs, colors.textFaint)});
 }
 
 class AgentStatusViewState final : public tk::AnimatedState<AgentStatusView> {
@@ -176,13 +176,13 @@ public:
         m_spin.reset();
     }
 
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& props = view().props();
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         std::vector<tk::ViewPtr> lines;
         if (props.phase)
-            lines.push_back(mainLine(*props.phase));
+            lines.push_back(mainLine(*props.phase, colors));
         for (const AgentSubagentStatus& sub : props.subagents)
             lines.push_back(subagentLine(sub, colors));
         return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
@@ -207,9 +207,8 @@ private:
             });
     }
 
-    tk::ViewPtr mainLine(const QString& phase)
+    tk::ViewPtr mainLine(const QString& phase, const QuorlColors& colors)
     {
-        const QuorlColors& colors = chatColors();
         const InterpretedPhase interpreted = interpretAgentPhase(phase);
         const AgentStatusData* data = interpreted.telemetry ? &*interpreted.telemetry : nullptr;
         const bool retrying = data && data->retrying;
@@ -222,7 +221,7 @@ private:
                       .size = 12.0,
                       .color = tone})}),
             tk::make<tk::SizedBox>({.width = 6.0}),
-            statusText(view().props().brand, tone, false, 700), dot(),
+            statusText(view().props().brand, tone, false, 700), dot(colors),
             tk::make<tk::Flexible>({.child = tk::make<tk::Text>({
                                         .key = tk::valueKey(Value(u"status-text"_qs)),
                                         .data = interpreted.text,
@@ -234,11 +233,11 @@ private:
                                         .maxLines = 1,
                                     })})};
         if (data && data->elapsed) {
-            row.push_back(dot());
+            row.push_back(dot(colors));
             row.push_back(statusText(*data->elapsed, colors.textMuted));
         }
         if (retrying && data->attempt) {
-            row.push_back(dot());
+            row.push_back(dot(colors));
             row.push_back(statusText(u"attempt "_qs + *data->attempt, colors.warning));
         }
         const auto arrow = [&](const tk::IconData& icon, const QString& text) {
@@ -252,7 +251,7 @@ private:
         if (data && data->upTokens)
             arrow(chat_glyphs::arrowUp(), *data->upTokens);
         if (data && data->rate) {
-            row.push_back(dot());
+            row.push_back(dot(colors));
             row.push_back(statusText(*data->rate + u" tok/s"_qs, colors.textMuted));
         }
         return tk::make<tk::Row>(

@@ -24,9 +24,9 @@ QString agentBackendLabel(const QString& id)
     return id;
 }
 
-tk::ViewPtr PickerButton::build(tk::BuildContext&) const
+tk::ViewPtr PickerButton::build(tk::BuildContext& context) const
 {
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const Props props = m_props;
     tk::ViewPtr face = tk::make<tk::Container>({
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{8, 3, 6, 3}),
@@ -53,30 +53,29 @@ tk::ViewPtr PickerButton::build(tk::BuildContext&) const
         .child = tk::make<tk::PopupMenuButton>({
             .key = tk::valueKey(Value(u"picker-button"_qs)),
             .itemBuilder =
-                [props](tk::BuildContext&) {
-                    const QuorlColors& c = chatColors();
-                    std::vector<tk::PopupMenuItem> items;
-                    for (const auto& [value, label] : props.options) {
-                        const bool chosen = value == props.selected;
-                        items.push_back(tk::PopupMenuItem{
-                            .value = Value(value),
-                            .child = tk::make<tk::Row>(
-                                {.key = tk::valueKey(Value(u"picker-"_qs + value)),
-                                 .children = {tk::make<tk::Icon>(
-                                                  {.icon = chosen ? chat_glyphs::check()
-                                                                  : chat_glyphs::circle(),
-                                                   .size = 12.0,
-                                                   .color = chosen ? c.accent : c.textFaint}),
-                                              tk::make<tk::SizedBox>({.width = 6.0}),
-                                              tk::make<tk::Text>(
-                                                  {.data = label,
-                                                   .style = tk::TextStyle{.color = c.textPrimary,
-                                                                          .fontSize = 12.0}})}}),
-                            .height = 28,
-                        });
-                    }
-                    return items;
-                },
+                // The menu opens in the overlay, above the chat's theme: it takes the button's.
+            [props, c = colors](tk::BuildContext&) {
+                std::vector<tk::PopupMenuItem> items;
+                for (const auto& [value, label] : props.options) {
+                    const bool chosen = value == props.selected;
+                    items.push_back(tk::PopupMenuItem{
+                        .value = Value(value),
+                        .child = tk::make<tk::Row>(
+                            {.key = tk::valueKey(Value(u"picker-"_qs + value)),
+                             .children =
+                                 {tk::make<tk::Icon>({.icon = chosen ? chat_glyphs::check()
+                                                                     : chat_glyphs::circle(),
+                                                      .size = 12.0,
+                                                      .color = chosen ? c.accent : c.textFaint}),
+                                  tk::make<tk::SizedBox>({.width = 6.0}),
+                                  tk::make<tk::Text>({.data = label,
+                                                      .style = tk::TextStyle{.color = c.textPrimary,
+                                                                             .fontSize = 12.0}})}}),
+                        .height = 28,
+                    });
+                }
+                return items;
+            },
             .onSelected =
                 [props](const Value& value) {
                     if (props.onSelected && value.isString())

@@ -47,14 +47,14 @@ class TextBlockState final : public tk::AnimatedState<TextBlockWidget> {
 public:
     void dispose() override { m_caret.reset(); }
 
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& props = view().props();
         std::vector<tk::ViewPtr> children;
         children.push_back(tk::make<QuorlMarkdownWidget>({
             .text = props.text,
-            .style = tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0},
-            .linkColor = chatColors().primary,
+            .style = tk::TextStyle{.color = chatColors(context).textPrimary, .fontSize = 13.0},
+            .linkColor = chatColors(context).primary,
             .selectable = true,
             .codeBlockBuilder =
                 [](const QString& language, const QString& code) {
@@ -67,7 +67,8 @@ public:
                 .key = tk::valueKey(Value(u"chat-caret"_qs)),
                 .opacity = m_caret,
                 .child = tk::make<tk::Text>(
-                    {.data = u"▍"_qs, .style = tk::TextStyle{.color = chatColors().primary}}),
+                    {.data = u"▍"_qs,
+                     .style = tk::TextStyle{.color = chatColors(context).primary}}),
             }));
         }
         return pad(12, 4,
@@ -100,7 +101,7 @@ public:
         const bool ru = russian(context);
         const QString label = m_copied ? (ru ? u"Скопировано"_qs : u"Copied"_qs)
                                        : (ru ? u"Копировать"_qs : u"Copy"_qs);
-        const tk::Color color = chatColors().textMuted;
+        const tk::Color color = chatColors(context).textMuted;
         return tk::make<tk::GestureDetector>({
             .key = tk::valueKey(Value(u"chat-copy"_qs)),
             .child = tk::make<tk::Row>({
@@ -238,10 +239,10 @@ std::unique_ptr<tk::StateBase> ThinkingBlockWidget::createState() const
     return std::make_unique<ThinkingState>();
 }
 
-tk::ViewPtr ChatCodeBlock::build(tk::BuildContext&) const
+tk::ViewPtr ChatCodeBlock::build(tk::BuildContext& context) const
 {
     const QString code = codeOfFence(m_props.code);
-    const QuorlColors& c = chatColors();
+    const QuorlColors& c = chatColors(context);
     tk::ViewPtr header = tk::make<tk::Padding>(
         {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 6, 8, 2}),
          .child = tk::make<tk::Row>({
@@ -301,14 +302,16 @@ tk::ViewPtr BlockRendererRegistry::buildBlock(tk::BuildContext& context,
         if (m_fallback)
             return m_fallback(context, *use);
         // The generic tool view and the result views come with the tool cards.
-        return pad(12, 2,
-                   tk::make<tk::Text>({.key = key,
-                                       .data = u"⚙ "_qs + use->name,
-                                       .style = tk::TextStyle{.color = chatColors().textMuted,
-                                                              .fontSize = 12.0}}));
+        return pad(
+            12, 2,
+            tk::make<tk::Text>({.key = key,
+                                .data = u"⚙ "_qs + use->name,
+                                .style = tk::TextStyle{.color = chatColors(context).textMuted,
+                                                       .fontSize = 12.0}}));
     }
     if (const auto* result = std::get_if<AgentToolResultBlock>(&block))
-        return tk::make<tk::KeyedSubtree>({.key = key, .child = orphanResultBlock(*result)});
+        return tk::make<tk::KeyedSubtree>(
+            {.key = key, .child = orphanResultBlock(chatColors(context), *result)});
     return nullptr;
 }
 

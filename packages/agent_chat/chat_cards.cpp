@@ -36,9 +36,8 @@ tk::ViewPtr cardText(const QString& text, tk::Color color, double size = 12.0, i
          .style = tk::TextStyle{.color = color, .fontSize = size, .fontWeight = weight}});
 }
 
-tk::ViewPtr cardBox(std::vector<tk::ViewPtr> rows, double maxWidth = 520)
+tk::ViewPtr cardBox(const QuorlColors& colors, std::vector<tk::ViewPtr> rows, double maxWidth = 520)
 {
-    const QuorlColors& colors = chatColors();
     return tk::make<tk::Align>({
         .alignment = tk::Alignment::centerLeft(),
         .child = tk::make<tk::Container>({
@@ -65,10 +64,9 @@ tk::ViewPtr iconLine(const tk::IconData& icon, const QString& text, tk::Color co
 }
 
 // A full-width option row; highlighted by its border.
-tk::ViewPtr optionRow(const QString& keyText, const QString& label, bool highlighted,
-                      std::optional<bool> ticked, std::function<void()> onTap)
+tk::ViewPtr optionRow(const QuorlColors& colors, const QString& keyText, const QString& label,
+                      bool highlighted, std::optional<bool> ticked, std::function<void()> onTap)
 {
-    const QuorlColors& colors = chatColors();
     std::vector<tk::ViewPtr> row;
     if (ticked) {
         row.push_back(tk::make<tk::Icon>(
@@ -116,10 +114,10 @@ public:
         }
     }
 
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& props = view().props();
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         std::vector<tk::ViewPtr> rows;
         if (!props.title.isEmpty()) {
             rows.push_back(cardText(props.title, colors.textPrimary, 12.5, 600));
@@ -131,12 +129,12 @@ public:
                                        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{}),
                                        .child = iconLine(chat_glyphs::circleCheck(), u"Отвечено"_qs,
                                                          colors.textSecondary, 12.0)}));
-            return cardBox(std::move(rows));
+            return cardBox(colors, std::move(rows));
         }
         const QStringList options = filteredClarificationOptions(props.options);
         if (props.multiSelect) {
             for (const QString& option : options)
-                rows.push_back(optionRow(u"clarify-option-"_qs + option, option,
+                rows.push_back(optionRow(colors, u"clarify-option-"_qs + option, option,
                                          m_ticked.contains(option), m_ticked.contains(option),
                                          [this, option] { toggle(option); }));
             rows.push_back(
@@ -145,14 +143,15 @@ public:
                                          {.key = tk::valueKey(Value(u"clarify-done"_qs)),
                                           .onPressed = [this] { submitMulti(); },
                                           .child = tk::make<tk::Text>({.data = u"Готово"_qs})})}));
-            return cardBox(std::move(rows));
+            return cardBox(colors, std::move(rows));
         }
         for (const QString& option : options)
-            rows.push_back(optionRow(u"clarify-option-"_qs + option, option, m_selected == option,
-                                     std::nullopt, [this, option] { pick(option); }));
+            rows.push_back(optionRow(colors, u"clarify-option-"_qs + option, option,
+                                     m_selected == option, std::nullopt,
+                                     [this, option] { pick(option); }));
         if (props.options.contains(kTypeSomething))
             rows.push_back(textRow());
-        return cardBox(std::move(rows));
+        return cardBox(colors, std::move(rows));
     }
 
 private:
@@ -160,7 +159,7 @@ private:
 
     tk::ViewPtr textRow()
     {
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context());
         return tk::make<tk::Padding>(
             {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 4, 0, 0}),
              .child = tk::make<tk::Row>(
@@ -377,7 +376,7 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& props = view().props();
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         std::vector<tk::ViewPtr> rows{iconLine(tk::IconData::material(u"assignment"_qs),
                                                u"План на согласование"_qs, colors.textPrimary,
                                                12.5),
@@ -392,7 +391,7 @@ public:
                                                               : u"Приступаю к выполнению…"_qs)
                                             : u"План дорабатывается"_qs,
                                    colors.textSecondary, 12.0)}));
-            return cardBox(std::move(rows), 560);
+            return cardBox(colors, std::move(rows), 560);
         }
         const bool ru =
             EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
@@ -435,7 +434,7 @@ public:
                                               .onPressed = [this] { refine(); },
                                               .child = tk::make<tk::Text>(
                                                   {.data = u"Продолжить доработку"_qs})})})}}));
-        return cardBox(std::move(rows), 560);
+        return cardBox(colors, std::move(rows), 560);
     }
 
 private:
@@ -515,9 +514,9 @@ ConsentWording consentWording(const QString& action)
     return {u"Открыть проект?"_qs, u"Открыть"_qs, u"Проект открыт"_qs};
 }
 
-tk::ViewPtr ProjectConsentCard::build(tk::BuildContext&) const
+tk::ViewPtr ProjectConsentCard::build(tk::BuildContext& context) const
 {
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const AgentProjectConsent& consent = m_props.consent;
     const ConsentWording wording = consentWording(consent.action);
     const bool create = consent.action == u"create";
@@ -566,7 +565,7 @@ tk::ViewPtr ProjectConsentCard::build(tk::BuildContext&) const
                                                     .child = tk::make<tk::Text>(
                                                         {.data = u"Отмена"_qs})})}}));
     }
-    return cardBox(std::move(rows));
+    return cardBox(colors, std::move(rows));
 }
 
 std::vector<tk::ViewPtr> messageCards(const AgentChatMessage& message,

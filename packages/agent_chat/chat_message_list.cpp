@@ -20,23 +20,23 @@ namespace quorl {
 
 namespace {
 
-tk::ViewPtr userBubble(const AgentChatMessage& message)
+tk::ViewPtr userBubble(const QuorlColors& colors, const AgentChatMessage& message)
 {
     std::vector<tk::ViewPtr> rows;
     if (!message.text.isEmpty())
         rows.push_back(tk::make<tk::SelectableText>(
             {.text = tk::TextSpan{.text = message.text},
-             .style = tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0}}));
+             .style = tk::TextStyle{.color = colors.textPrimary, .fontSize = 13.0}}));
     for (const AttachmentRef& attachment : message.attachments)
         rows.push_back(tk::make<tk::Text>(
             {.data = u"📎 "_qs + lastPathSegment(attachment.path),
-             .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 11.0}}));
+             .style = tk::TextStyle{.color = colors.textMuted, .fontSize = 11.0}}));
     return tk::make<tk::Align>({
         .alignment = tk::Alignment::centerRight(),
         .child = tk::make<tk::Container>({
             .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 8, 12, 8}),
-            .decoration = tk::BoxDecoration::make({.color = chatColors().primarySoft,
-                                                   .borderRadius = tk::BorderRadius::circular(10)}),
+            .decoration = tk::BoxDecoration::make(
+                {.color = colors.primarySoft, .borderRadius = tk::BorderRadius::circular(10)}),
             .constraints = tk::BoxConstraints{.maxWidth = 520},
             .margin = tk::EdgeInsetsGeometry(tk::EdgeInsets{48, 6, 12, 6}),
             .child = tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
@@ -169,13 +169,14 @@ tk::ViewPtr ChatMessageTile::buildNative(tk::BuildContext& context) const
 {
     const AgentChatMessage& message = m_props.message;
     if (message.role == AgentMessageRole::user)
-        return userBubble(message);
+        return userBubble(chatColors(context), message);
     if (message.role == AgentMessageRole::system)
         return tk::make<tk::Padding>(
             {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 12, 4}),
-             .child = tk::make<tk::Text>(
-                 {.data = message.text,
-                  .style = tk::TextStyle{.color = chatColors().textFaint, .fontSize = 11.0}})});
+             .child =
+                 tk::make<tk::Text>({.data = message.text,
+                                     .style = tk::TextStyle{.color = chatColors(context).textFaint,
+                                                            .fontSize = 11.0}})});
     std::vector<tk::ViewPtr> blocks = agentBody(context);
     if (m_props.cards)
         for (tk::ViewPtr& card : messageCards(message, *m_props.cards))
@@ -192,13 +193,14 @@ tk::ViewPtr ChatMessageTile::buildNative(tk::BuildContext& context) const
                                         .children = std::move(blocks)})});
 }
 
-tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
+tk::ViewPtr ChatMessageList::build(tk::BuildContext& context) const
 {
     if (m_props.messages.empty())
         return tk::make<tk::Center>(
-            {.child = tk::make<tk::Text>(
-                 {.data = QString::fromUtf16(kEmptyChatHint),
-                  .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
+            {.child =
+                 tk::make<tk::Text>({.data = QString::fromUtf16(kEmptyChatHint),
+                                     .style = tk::TextStyle{.color = chatColors(context).textMuted,
+                                                            .fontSize = 13.0}})});
     const AgentMessageList messages = m_props.messages;
     const BlockRendererRegistry* registry = m_props.registry;
     const QSet<QString> expanded = m_props.expanded;

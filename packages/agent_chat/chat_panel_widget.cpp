@@ -70,23 +70,24 @@ tk::ViewPtr smallText(const QString& text, tk::Color color)
 }
 
 // A row of the composer's chips: a label and the action a tap on its cross sends.
-tk::ViewPtr chip(const QString& label, std::function<void()> onRemove, const QString& keyText)
+tk::ViewPtr chip(const QuorlColors& colors, const QString& label, std::function<void()> onRemove,
+                 const QString& keyText)
 {
     return tk::make<tk::Container>({
         .key = tk::valueKey(Value(keyText)),
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{8, 3, 4, 3}),
-        .decoration = tk::BoxDecoration::make({.color = chatColors().backgroundActive,
-                                               .borderRadius = tk::BorderRadius::circular(10)}),
+        .decoration = tk::BoxDecoration::make(
+            {.color = colors.backgroundActive, .borderRadius = tk::BorderRadius::circular(10)}),
         .child = tk::make<tk::Row>({
             .mainAxisSize = tk::MainAxisSize::min,
-            .children = {smallText(label, chatColors().textSecondary),
+            .children = {smallText(label, colors.textSecondary),
                          tk::make<tk::GestureDetector>({
                              .child = tk::make<tk::Padding>(
                                  {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 0, 2, 0}),
                                   .child = tk::make<tk::Icon>(
                                       {.icon = tk::IconData::material(u"close"_qs),
                                        .size = 12.0,
-                                       .color = chatColors().textMuted})}),
+                                       .color = colors.textMuted})}),
                              .behavior = tk::HitTestBehavior::opaque,
                              .onTap = std::move(onRemove),
                          })},
@@ -295,13 +296,14 @@ public:
         m_lifetime.end();
     }
 
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         if (!m_agent || !m_controller)
             return tk::make<tk::Center>(
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
-                      .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
+                      .style = tk::TextStyle{.color = chatColors(context).textMuted,
+                                             .fontSize = 13.0}})});
         const ChatPanelServices& services = view().props().services;
         std::vector<tk::ViewPtr> column =
             services.embedded ? std::vector<tk::ViewPtr>() : sessionViews();
@@ -370,10 +372,11 @@ private:
                      {.constraints = tk::BoxConstraints{.maxWidth = 760}, .child = body})});
         return tk::make<ChatPanelScope>(
             {.controller = m_controller,
-             .child = tk::make<tk::Container>({.color = view().props().services.embedded
-                                                            ? tk::Color::transparent()
-                                                            : chatColors().backgroundSurface,
-                                               .child = std::move(body)})});
+             .child =
+                 tk::make<tk::Container>({.color = view().props().services.embedded
+                                                       ? tk::Color::transparent()
+                                                       : chatColors(context()).backgroundSurface,
+                                          .child = std::move(body)})});
     }
 
     // The back-end's terminal session as a terminal model, made once per back-end: what the
@@ -734,11 +737,12 @@ private:
         return tk::make<tk::Container>({
             .key = tk::valueKey(Value(u"chat-note"_qs)),
             .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 8, 12, 8}),
-            .color = chatColors().backgroundElevated,
+            .color = chatColors(context()).backgroundElevated,
             .width = tk::kInfinity,
             .child = tk::make<tk::Text>(
                 {.data = m_note,
-                 .style = tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 12.0}}),
+                 .style =
+                     tk::TextStyle{.color = chatColors(context()).textPrimary, .fontSize = 12.0}}),
         });
     }
 
@@ -752,8 +756,8 @@ private:
                 .key = tk::valueKey(Value(u"chat-terminal-toggle"_qs)),
                 .onPressed = [this] { toggleTerminal(); },
                 .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(u"terminal"_qs)}),
-                .color =
-                    m_controller->showsTerminal() ? chatColors().primary : chatColors().textMuted,
+                .color = m_controller->showsTerminal() ? chatColors(context()).primary
+                                                       : chatColors(context()).textMuted,
                 .tooltip = m_russian ? u"Терминал"_qs : u"Terminal"_qs,
             }));
         row.push_back(std::move(action));
@@ -770,7 +774,8 @@ private:
             const QString label = row.toMap()->value(Value(u"label"_qs)).toString();
             const QString action = row.toMap()->value(Value(u"dismissAction"_qs)).toString();
             chips.push_back(chip(
-                label, [this, action] { m_sendPath->handleComposerAction(action); }, action));
+                chatColors(context()), label,
+                [this, action] { m_sendPath->handleComposerAction(action); }, action));
         }
         const ListRef attached = m_controller->attachments();
         for (const Value& row : *attached) {
@@ -779,8 +784,8 @@ private:
             const QString name = row.toMap()->value(Value(u"name"_qs)).toString();
             const QString action = row.toMap()->value(Value(u"removeAction"_qs)).toString();
             chips.push_back(chip(
-                u"📎 "_qs + name, [this, action] { m_sendPath->handleComposerAction(action); },
-                action));
+                chatColors(context()), u"📎 "_qs + name,
+                [this, action] { m_sendPath->handleComposerAction(action); }, action));
         }
         std::vector<tk::ViewPtr> rows;
         for (const QueuedChatMessage& queued : m_controller->queued())
@@ -788,7 +793,7 @@ private:
                 {.key = tk::valueKey(Value(queued.id)),
                  .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 2, 4, 2}),
                  .child = smallText((m_russian ? u"В очереди: "_qs : u"Queued: "_qs) + queued.text,
-                                    chatColors().textMuted)}));
+                                    chatColors(context()).textMuted)}));
         if (!chips.empty())
             rows.push_back(tk::make<tk::Padding>(
                 {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 0, 0, 6}),
@@ -799,12 +804,12 @@ private:
             .key = tk::valueKey(Value(u"chat-input"_qs)),
             .editable = {.controller = &m_draft,
                          .focusNode = m_inputFocus,
-                         .style =
-                             tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0},
+                         .style = tk::TextStyle{.color = chatColors(context()).textPrimary,
+                                                .fontSize = 13.0},
                          .autofocus = true,
                          .maxLines = kComposerMaxLines,
                          .minLines = 1,
-                         .cursorColor = chatColors().primary},
+                         .cursorColor = chatColors(context()).primary},
             .decoration = tk::InputDecoration{.hintText = m_russian ? u"Напишите агенту…"_qs
                                                                     : u"Message the agent…"_qs,
                                               .border = tk::InputBorder::none()},
@@ -817,19 +822,19 @@ private:
                 },
             .icon = tk::make<tk::Icon>(
                 {.icon = tk::IconData::material(busy ? u"stop_circle"_qs : u"arrow_upward"_qs)}),
-            .color = chatColors().primary,
+            .color = chatColors(context()).primary,
         });
         tk::ViewPtr attach = tk::make<tk::IconButton>({
             .key = tk::valueKey(Value(u"chat-attach"_qs)),
             .onPressed = [this] { m_sendPath->handleComposerAction(u"chat:attach"_qs); },
             .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(u"attach_file"_qs)}),
-            .color = chatColors().textMuted,
+            .color = chatColors(context()).textMuted,
         });
         rows.push_back(tk::make<tk::Container>({
             .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 4, 4}),
             .decoration = tk::BoxDecoration::make(
-                {.color = chatColors().backgroundElevated,
-                 .border = tk::Border::all(tk::BorderSide{.color = chatColors().border}),
+                {.color = chatColors(context()).backgroundElevated,
+                 .border = tk::Border::all(tk::BorderSide{.color = chatColors(context()).border}),
                  .borderRadius = tk::BorderRadius::circular(14)}),
             .child = tk::make<tk::Row>({.crossAxisAlignment = tk::CrossAxisAlignment::end,
                                         .children = composerRow(attach, field, action)}),

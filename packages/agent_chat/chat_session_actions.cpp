@@ -44,8 +44,8 @@ tk::ViewPtr renameDialog(tk::BuildContext& context,
         .content = tk::make<tk::TextField>({
             .key = tk::valueKey(Value(u"rename-chat-field"_qs)),
             .editable = {.controller = field.get(),
-                         .style =
-                             tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0},
+                         .style = tk::TextStyle{.color = chatColors(context).textPrimary,
+                                                .fontSize = 13.0},
                          .autofocus = true,
                          .onSubmitted = [answer](const QString&) { answer(); }},
             .decoration =
@@ -94,7 +94,7 @@ tk::ViewPtr deleteDialog(tk::BuildContext& context, bool russian)
                          .onPressed = answer(true),
                          .child = tk::make<tk::Text>(
                              {.data = text(russian, u"Delete", u"Удалить"),
-                              .style = tk::TextStyle{.color = chatColors().error}})})},
+                              .style = tk::TextStyle{.color = chatColors(context).error}})})},
     });
 }
 
@@ -173,9 +173,10 @@ Task<std::optional<QString>> showRenameChatDialog(tk::BuildContext& context, QSt
                                                   bool russian)
 {
     auto field = std::make_shared<tk::TextEditingController>(std::move(initialName));
-    tk::RouteFuture asked = tk::showDialog(context, [field, russian](tk::BuildContext& inner) {
-        return renameDialog(inner, field, russian);
-    });
+    tk::RouteFuture asked = tk::showDialog(
+        context, EditorThemeScope::themedLike(context, [field, russian](tk::BuildContext& inner) {
+            return renameDialog(inner, field, russian);
+        }));
     const Value answer = co_await std::move(asked);
     if (!answer.isString())
         co_return std::nullopt;
@@ -185,7 +186,9 @@ Task<std::optional<QString>> showRenameChatDialog(tk::BuildContext& context, QSt
 Task<bool> confirmChatDelete(tk::BuildContext& context, bool russian)
 {
     tk::RouteFuture asked = tk::showDialog(
-        context, [russian](tk::BuildContext& inner) { return deleteDialog(inner, russian); });
+        context, EditorThemeScope::themedLike(context, [russian](tk::BuildContext& inner) {
+            return deleteDialog(inner, russian);
+        }));
     const Value answer = co_await std::move(asked);
     co_return answer.isBool() && answer.toBool();
 }

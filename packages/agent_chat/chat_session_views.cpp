@@ -24,12 +24,13 @@ QString tr2(bool russian, const char16_t* english, const char16_t* russianText)
     return QString::fromUtf16(russian ? russianText : english);
 }
 
-tk::DecorationPtr bottomBorder(std::optional<tk::Color> fill = std::nullopt)
+tk::DecorationPtr bottomBorder(const QuorlColors& colors,
+                               std::optional<tk::Color> fill = std::nullopt)
 {
     return tk::BoxDecoration::make(
         {.color = fill,
          .border = tk::Border::only(tk::BorderSide::none(), tk::BorderSide::none(),
-                                    tk::BorderSide{.color = chatColors().border})});
+                                    tk::BorderSide{.color = colors.border})});
 }
 
 tk::ViewPtr label(const QString& text, double size, tk::Color color, int weight = 400)
@@ -52,41 +53,42 @@ struct RowCallbacks {
     ChatSessionCallback remove;
 };
 
-tk::ViewPtr menuLabel(const QString& icon, const QString& text)
+tk::ViewPtr menuLabel(const QuorlColors& colors, const QString& icon, const QString& text)
 {
     return tk::make<tk::Row>({
         .mainAxisSize = tk::MainAxisSize::min,
         .children = {tk::make<tk::Icon>({.icon = tk::IconData::material(icon),
                                          .size = 14.0,
-                                         .color = chatColors().textSecondary}),
-                     tk::make<tk::SizedBox>({.width = 8.0}),
-                     label(text, 12, chatColors().textPrimary)},
+                                         .color = colors.textSecondary}),
+                     tk::make<tk::SizedBox>({.width = 8.0}), label(text, 12, colors.textPrimary)},
     });
 }
 
-tk::ViewPtr sessionMenu(const AgentChatSession& session, const RowCallbacks& calls, bool russian)
+tk::ViewPtr sessionMenu(const QuorlColors& colors, const AgentChatSession& session,
+                        const RowCallbacks& calls, bool russian)
 {
     const QString id = session.id;
     return tk::make<tk::PopupMenuButton>({
         .key = tk::valueKey(Value(u"session-menu-"_qs + id)),
         .itemBuilder =
-            [calls, russian](tk::BuildContext&) {
-                std::vector<tk::PopupMenuItem> items;
-                auto add = [&](MenuAction action, const char16_t* icon, const char16_t* english,
-                               const char16_t* russianText) {
-                    items.push_back({.value = Value(int(action)),
-                                     .child = menuLabel(QString::fromUtf16(icon),
-                                                        tr2(russian, english, russianText)),
-                                     .height = 32});
-                };
-                add(MenuAction::rename, u"edit", u"Rename", u"Переименовать");
-                if (calls.archive)
-                    add(MenuAction::archive, u"archive", u"Archive", u"Архивировать");
-                if (calls.unarchive)
-                    add(MenuAction::unarchive, u"unarchive", u"Unarchive", u"Разархивировать");
-                add(MenuAction::remove, u"delete_outline", u"Delete", u"Удалить");
-                return items;
-            },
+            // The menu opens in the overlay, above the chat's theme: it takes the list's.
+        [calls, russian, menuColors = colors](tk::BuildContext&) {
+            std::vector<tk::PopupMenuItem> items;
+            auto add = [&](MenuAction action, const char16_t* icon, const char16_t* english,
+                           const char16_t* russianText) {
+                items.push_back({.value = Value(int(action)),
+                                 .child = menuLabel(menuColors, QString::fromUtf16(icon),
+                                                    tr2(russian, english, russianText)),
+                                 .height = 32});
+            };
+            add(MenuAction::rename, u"edit", u"Rename", u"Переименовать");
+            if (calls.archive)
+                add(MenuAction::archive, u"archive", u"Archive", u"Архивировать");
+            if (calls.unarchive)
+                add(MenuAction::unarchive, u"unarchive", u"Unarchive", u"Разархивировать");
+            add(MenuAction::remove, u"delete_outline", u"Delete", u"Удалить");
+            return items;
+        },
         .onSelected =
             [calls, id](const Value& value) {
                 const ChatSessionCallback* call = nullptr;
@@ -111,23 +113,22 @@ tk::ViewPtr sessionMenu(const AgentChatSession& session, const RowCallbacks& cal
             {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(4)),
              .child = tk::make<tk::Icon>({.icon = tk::IconData::material(u"more_vert"_qs),
                                           .size = 14.0,
-                                          .color = chatColors().textMuted})}),
+                                          .color = colors.textMuted})}),
     });
 }
 
-tk::ViewPtr sessionRow(const AgentChatSession& session, bool active, const RowCallbacks& calls,
-                       const QDateTime& now, bool russian)
+tk::ViewPtr sessionRow(const QuorlColors& colors, const AgentChatSession& session, bool active,
+                       const RowCallbacks& calls, const QDateTime& now, bool russian)
 {
-    const tk::Color titleColor =
-        session.resumable ? chatColors().textPrimary : chatColors().textMuted;
-    const tk::Color faint = session.resumable ? chatColors().textSecondary : chatColors().textMuted;
+    const tk::Color titleColor = session.resumable ? colors.textPrimary : colors.textMuted;
+    const tk::Color faint = session.resumable ? colors.textSecondary : colors.textMuted;
     const QString title =
         session.title.isEmpty() ? tr2(russian, u"New Chat", u"Новый чат") : session.title;
     std::vector<tk::ViewPtr> titleLine{
         tk::make<tk::Flexible>({.child = label(title, 12, titleColor, active ? 600 : 400)})};
     if (!session.resumable) {
         titleLine.push_back(tk::make<tk::SizedBox>({.width = 4.0}));
-        titleLine.push_back(label(tr2(russian, u"expired", u"истёк"), 9, chatColors().textMuted));
+        titleLine.push_back(label(tr2(russian, u"expired", u"истёк"), 9, colors.textMuted));
     }
     std::vector<tk::ViewPtr> column{tk::make<tk::Row>({.children = std::move(titleLine)})};
     if (session.lastPreview && !session.lastPreview->isEmpty()) {
@@ -144,7 +145,7 @@ tk::ViewPtr sessionRow(const AgentChatSession& session, bool active, const RowCa
                     {
                         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 7, 4, 7}),
                         .decoration = bottomBorder(
-                            active ? std::optional(chatColors().backgroundActive) : std::nullopt),
+                            colors, active ? std::optional(colors.backgroundActive) : std::nullopt),
                         .child =
                             tk::make<tk::Row>({.children =
                                                    {
@@ -159,7 +160,7 @@ tk::ViewPtr sessionRow(const AgentChatSession& session, bool active, const RowCa
                                                        label(chatSessionRelativeTime(
                                                                  session.updatedAt, now, russian),
                                                              11, faint),
-                                                       sessionMenu(session, calls, russian),
+                                                       sessionMenu(colors, session, calls, russian),
                                                    }}),
                     }),
             .behavior = tk::HitTestBehavior::opaque,
@@ -171,20 +172,20 @@ tk::ViewPtr sessionRow(const AgentChatSession& session, bool active, const RowCa
         });
 }
 
-tk::ViewPtr emptyList(bool russian)
+tk::ViewPtr emptyList(const QuorlColors& colors, bool russian)
 {
     return tk::make<tk::Container>({
         .key = tk::valueKey(Value(u"sessions-empty"_qs)),
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 16, 0, 16}),
-        .decoration = bottomBorder(),
+        .decoration = bottomBorder(colors),
         .child = tk::make<tk::Center>(
             {.child = label(tr2(russian, u"No chat history", u"Нет истории чатов"), 12,
-                            chatColors().textMuted)}),
+                            colors.textMuted)}),
     });
 }
 
-tk::ViewPtr archiveHeader(std::size_t count, bool open, std::function<void()> onToggle,
-                          bool russian)
+tk::ViewPtr archiveHeader(const QuorlColors& colors, std::size_t count, bool open,
+                          std::function<void()> onToggle, bool russian)
 {
     return tk::make<tk::GestureDetector>(
         {
@@ -194,10 +195,9 @@ tk::ViewPtr archiveHeader(std::size_t count, bool open, std::function<void()> on
                     {
                         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 6, 12, 6}),
                         .decoration = tk::BoxDecoration::make(
-                            {.border =
-                                 tk::Border::only(tk::BorderSide{.color = chatColors().border},
-                                                  tk::BorderSide::none(),
-                                                  tk::BorderSide{.color = chatColors().border})}),
+                            {.border = tk::Border::only(tk::BorderSide{.color = colors.border},
+                                                        tk::BorderSide::none(),
+                                                        tk::BorderSide{.color = colors.border})}),
                         .child =
                             tk::make<tk::Row>({.children =
                                                    {
@@ -205,12 +205,13 @@ tk::ViewPtr archiveHeader(std::size_t count, bool open, std::function<void()> on
                                                                                                               ? u"expand_more"_qs
                                                                                                               : u"chevron_right"_qs),
                                                                            .size = 14.0,
-                                                                           .color = chatColors().textMuted}),
+                                                                           .color = colors
+                                                                                        .textMuted}),
                                                        tk::make<tk::SizedBox>({.width = 4.0}),
                                                        label(
                                                            tr2(russian, u"Archive (", u"Архив (") +
                                                                QString::number(count) + u')',
-                                                           11, chatColors().textSecondary, 500),
+                                                           11, colors.textSecondary, 500),
                                                    }}),
                     }),
             .behavior = tk::HitTestBehavior::opaque,
@@ -220,15 +221,16 @@ tk::ViewPtr archiveHeader(std::size_t count, bool open, std::function<void()> on
 
 class ChatSessionListState final : public tk::State<ChatSessionList> {
 public:
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const ChatSessionList::Props& props = view().props();
+        const QuorlColors& colors = chatColors(context);
         std::vector<const AgentChatSession*> live;
         std::vector<const AgentChatSession*> archived;
         for (const AgentChatSession& session : props.sessions)
             (session.archived ? archived : live).push_back(&session);
         if (live.empty() && archived.empty())
-            return emptyList(props.russian);
+            return emptyList(colors, props.russian);
         const QDateTime now = props.now ? props.now() : agentNow();
         std::vector<tk::ViewPtr> rows;
         const RowCallbacks liveCalls{.select = props.onSelect,
@@ -240,22 +242,23 @@ public:
         archivedCalls.archive = {};
         archivedCalls.unarchive = props.onUnarchive;
         for (const AgentChatSession* session : live)
-            rows.push_back(sessionRow(*session, session->id == props.activeSessionId, liveCalls,
-                                      now, props.russian));
+            rows.push_back(sessionRow(colors, *session, session->id == props.activeSessionId,
+                                      liveCalls, now, props.russian));
         if (live.empty())
-            rows.push_back(emptyList(props.russian));
+            rows.push_back(emptyList(colors, props.russian));
         if (!archived.empty()) {
             rows.push_back(archiveHeader(
-                archived.size(), m_archiveOpen,
+                colors, archived.size(), m_archiveOpen,
                 [this] { setState([this] { m_archiveOpen = !m_archiveOpen; }); }, props.russian));
             if (m_archiveOpen)
                 for (const AgentChatSession* session : archived)
-                    rows.push_back(sessionRow(*session, session->id == props.activeSessionId,
-                                              archivedCalls, now, props.russian));
+                    rows.push_back(sessionRow(colors, *session,
+                                              session->id == props.activeSessionId, archivedCalls,
+                                              now, props.russian));
         }
         // Shrink-wrapped, without overscroll: as tall as its rows up to the panel's limit.
         return tk::make<tk::Container>(
-            {.decoration = bottomBorder(),
+            {.decoration = bottomBorder(colors),
              .child = tk::make<tk::ListView>(
                  {.options = {.physics = tk::ScrollPhysics::clamping(), .shrinkWrap = true},
                   .delegate = tk::SliverChildDelegate::list(std::move(rows))})});
@@ -281,42 +284,40 @@ QString chatSessionRelativeTime(const QDateTime& updatedAt, const QDateTime& now
     return QString::number(hours) + tr2(russian, u"h", u" ч");
 }
 
-tk::ViewPtr ChatSessionBar::build(tk::BuildContext&) const
+tk::ViewPtr ChatSessionBar::build(tk::BuildContext& context) const
 {
     const bool ru = m_props.russian;
-    auto button = [](const char16_t* key, const char16_t* icon, QString tooltip,
-                     std::function<void()> onPressed, bool active) {
+    const QuorlColors& colors = chatColors(context);
+    auto button = [&colors](const char16_t* key, const char16_t* icon, QString tooltip,
+                            std::function<void()> onPressed, bool active) {
         return tk::make<tk::IconButton>({
             .key = tk::valueKey(Value(QString::fromUtf16(key))),
             .onPressed = std::move(onPressed),
             .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(QString::fromUtf16(icon))}),
             .iconSize = 20.0,
-            .color = active ? chatColors().primary : chatColors().textMuted,
+            .color = active ? colors.primary : colors.textMuted,
             .tooltip = std::move(tooltip),
         });
     };
     const QString title =
         m_props.title && !m_props.title->isEmpty() ? *m_props.title : tr2(ru, u"Chat", u"Чат");
-    return tk::make<tk::Container>(
-        {
-            .key = tk::valueKey(Value(u"session-bar"_qs)),
-            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{16, 0, 16, 0}),
-            .decoration = bottomBorder(),
-            .height = 44.0,
-            .child =
-                tk::make<tk::Row>(
-                    {.children =
-                         {
-                             tk::make<tk::Expanded>(
-                                 {.child = label(title, 12, chatColors().textPrimary, 600)}),
-                             button(u"session-new", u"add", tr2(ru, u"New chat", u"Новый чат"),
-                                    m_props.onNewChat, false),
-                             tk::make<tk::SizedBox>({.width = 4.0}),
-                             button(u"session-history",
-                                    u"history", tr2(ru, u"Chat history", u"История чатов"),
-                                    m_props.onToggleHistory, m_props.historyOpen),
-                         }}),
-        });
+    return tk::make<tk::Container>({
+        .key = tk::valueKey(Value(u"session-bar"_qs)),
+        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{16, 0, 16, 0}),
+        .decoration = bottomBorder(colors),
+        .height = 44.0,
+        .child = tk::make<tk::Row>(
+            {.children =
+                 {
+                     tk::make<tk::Expanded>({.child = label(title, 12, colors.textPrimary, 600)}),
+                     button(u"session-new", u"add", tr2(ru, u"New chat", u"Новый чат"),
+                            m_props.onNewChat, false),
+                     tk::make<tk::SizedBox>({.width = 4.0}),
+                     button(u"session-history", u"history",
+                            tr2(ru, u"Chat history", u"История чатов"), m_props.onToggleHistory,
+                            m_props.historyOpen),
+                 }}),
+    });
 }
 
 std::unique_ptr<tk::StateBase> ChatSessionList::createState() const

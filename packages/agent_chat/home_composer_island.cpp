@@ -33,26 +33,26 @@ constexpr int kPromptMinLines = 3;
 constexpr int kPromptMaxLines = 8;
 
 // An attachment's chip: its name and a cross that removes it.
-tk::ViewPtr attachmentChip(const QString& name, std::function<void()> onRemove,
-                           const QString& keyText)
+tk::ViewPtr attachmentChip(const QuorlColors& colors, const QString& name,
+                           std::function<void()> onRemove, const QString& keyText)
 {
     return tk::make<tk::Container>({
         .key = tk::valueKey(Value(keyText)),
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{8, 3, 4, 3}),
-        .decoration = tk::BoxDecoration::make({.color = chatColors().backgroundActive,
-                                               .borderRadius = tk::BorderRadius::circular(10)}),
+        .decoration = tk::BoxDecoration::make(
+            {.color = colors.backgroundActive, .borderRadius = tk::BorderRadius::circular(10)}),
         .child = tk::make<tk::Row>({
             .mainAxisSize = tk::MainAxisSize::min,
             .children =
-                {tk::make<tk::Text>({.data = u"📎 "_qs + name,
-                                     .style = tk::TextStyle{.color = chatColors().textSecondary,
-                                                            .fontSize = 11.0}}),
+                {tk::make<tk::Text>(
+                     {.data = u"📎 "_qs + name,
+                      .style = tk::TextStyle{.color = colors.textSecondary, .fontSize = 11.0}}),
                  tk::make<tk::GestureDetector>({
                      .child = tk::make<tk::Padding>(
                          {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 0, 2, 0}),
                           .child = tk::make<tk::Icon>({.icon = tk::IconData::material(u"close"_qs),
                                                        .size = 12.0,
-                                                       .color = chatColors().textMuted})}),
+                                                       .color = colors.textMuted})}),
                      .behavior = tk::HitTestBehavior::opaque,
                      .onTap = std::move(onRemove),
                  })},
@@ -194,13 +194,14 @@ private:
             const QString name = row.toMap()->value(Value(u"name"_qs)).toString();
             const QString action = row.toMap()->value(Value(u"removeAction"_qs)).toString();
             chips.push_back(attachmentChip(
-                name, [this, action] { (void)act(action); }, action));
+                chatColors(context()), name, [this, action] { (void)act(action); }, action));
         }
         for (const QueuedChatMessage& queued : m_controller->queued())
             chips.push_back(tk::make<tk::Text>(
                 {.key = tk::valueKey(Value(queued.id)),
                  .data = (m_russian ? u"В очереди: "_qs : u"Queued: "_qs) + queued.text,
-                 .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 11.0}}));
+                 .style =
+                     tk::TextStyle{.color = chatColors(context()).textMuted, .fontSize = 11.0}}));
         if (chips.empty())
             return nullptr;
         return tk::make<tk::Padding>(
@@ -215,12 +216,12 @@ private:
             .key = tk::valueKey(Value(u"home-composer-input"_qs)),
             .editable = {.controller = &m_draft,
                          .focusNode = m_inputFocus,
-                         .style =
-                             tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 15.0},
+                         .style = tk::TextStyle{.color = chatColors(context()).textPrimary,
+                                                .fontSize = 15.0},
                          .autofocus = true,
                          .maxLines = kPromptMaxLines,
                          .minLines = kPromptMinLines,
-                         .cursorColor = chatColors().primary},
+                         .cursorColor = chatColors(context()).primary},
             .decoration =
                 tk::InputDecoration{.hintText =
                                         m_russian ? u"Спросите или опишите, что построить…"_qs
@@ -236,7 +237,7 @@ private:
             .key = tk::valueKey(Value(u"home-composer-attach"_qs)),
             .onPressed = [this] { (void)act(u"chat:attach"_qs); },
             .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(u"attach_file"_qs)}),
-            .color = chatColors().textMuted,
+            .color = chatColors(context()).textMuted,
             .tooltip = m_russian ? u"Прикрепить"_qs : u"Attach"_qs,
         })};
         const std::shared_ptr<AgentInterface>& agent = m_controller->agent();
@@ -260,7 +261,7 @@ private:
             .onPressed = [this, busy] { (void)act(busy ? u"chat:cancel"_qs : u"chat:send"_qs); },
             .icon = tk::make<tk::Icon>(
                 {.icon = tk::IconData::material(busy ? u"stop_circle"_qs : u"arrow_upward"_qs)}),
-            .color = chatColors().primary,
+            .color = chatColors(context()).primary,
             .tooltip = busy ? (m_russian ? u"Остановить"_qs : u"Stop"_qs)
                             : (m_russian ? u"Отправить"_qs : u"Send"_qs),
         }));

@@ -41,7 +41,7 @@ tk::ViewPtr PermissionRequestCard::build(tk::BuildContext& context) const
 {
     const bool ru =
         EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const AgentPermissionRequest& request = m_props.request;
     const ChatActionHandler onAction = m_props.onAction;
     auto answer = [onAction, id = request.id](const char16_t* decision) {

@@ -62,20 +62,19 @@ tk::ViewPtr oneLine(const QString& text, tk::Color color, bool monospace = false
          .maxLines = 1});
 }
 
-tk::ViewPtr sectionCaption(const QString& text, bool error)
+tk::ViewPtr sectionCaption(const QuorlColors& colors, const QString& text, bool error)
 {
     return tk::make<tk::Padding>(
         {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 3}),
          .child = tk::make<tk::Text>(
              {.data = text,
-              .style = tk::TextStyle{.color = error ? chatColors().error : chatColors().accent,
+              .style = tk::TextStyle{.color = error ? colors.error : colors.accent,
                                      .fontSize = 10.5,
                                      .fontWeight = 600}})});
 }
 
-tk::ViewPtr blockCard(std::vector<tk::ViewPtr> rows, double maxWidth)
+tk::ViewPtr blockCard(const QuorlColors& colors, std::vector<tk::ViewPtr> rows, double maxWidth)
 {
-    const QuorlColors& colors = chatColors();
     return tk::make<tk::Align>({
         .alignment = tk::Alignment::centerLeft(),
         .child = tk::make<tk::Container>({
@@ -93,8 +92,8 @@ tk::ViewPtr blockCard(std::vector<tk::ViewPtr> rows, double maxWidth)
     });
 }
 
-tk::ViewPtr diffLines(const QString& text, const QString& prefix, tk::Color color,
-                      tk::Color background)
+tk::ViewPtr diffLines(const QuorlColors& colors, const QString& text, const QString& prefix,
+                      tk::Color color, tk::Color background)
 {
     const QStringList lines = diffSideLines(text, prefix);
     std::vector<tk::ViewPtr> rows;
@@ -102,7 +101,7 @@ tk::ViewPtr diffLines(const QString& text, const QString& prefix, tk::Color colo
         const bool note = i == kDiffSideLines && lines[i].startsWith(u"… (+");
         rows.push_back(tk::make<tk::Text>(
             {.data = lines[i],
-             .style = tk::TextStyle{.color = note ? chatColors().textMuted : color,
+             .style = tk::TextStyle{.color = note ? colors.textMuted : color,
                                     .fontFamily = kBlockMonospace,
                                     .fontSize = 11.5,
                                     .fontStyle =
@@ -116,9 +115,8 @@ tk::ViewPtr diffLines(const QString& text, const QString& prefix, tk::Color colo
              {.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(rows)})});
 }
 
-tk::ViewPtr errorBox(const QString& text)
+tk::ViewPtr errorBox(const QuorlColors& colors, const QString& text)
 {
-    const QuorlColors& colors = chatColors();
     return tk::make<tk::Container>({
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(6)),
         .decoration = tk::BoxDecoration::make(
@@ -138,12 +136,12 @@ tk::ViewPtr headerRow(std::vector<tk::ViewPtr> children, std::function<void()> o
     return tk::make<tk::InkWell>({.child = row, .onTap = std::move(onTap)});
 }
 
-tk::ViewPtr chevron(bool expanded)
+tk::ViewPtr chevron(const QuorlColors& colors, bool expanded)
 {
     return tk::make<tk::Icon>(
         {.icon = expanded ? chat_glyphs::chevronDown() : chat_glyphs::chevronRight(),
          .size = 12.0,
-         .color = chatColors().textMuted});
+         .color = colors.textMuted});
 }
 
 tk::ViewPtr space(double width)
@@ -175,24 +173,25 @@ private:
 
 class ToolUseBlockState final : public tk::State<ToolUseBlockWidget> {
 public:
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const AgentToolUseBlock& block = view().props().block;
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         const bool expanded = isExpanded();
         std::vector<tk::ViewPtr> rows{headerRow(
-            {chevron(expanded), space(4), tk::make<ToolStatusBadge>({.status = block.status}),
-             space(6),
+            {chevron(colors, expanded), space(4),
+             tk::make<ToolStatusBadge>({.status = block.status}), space(6),
              tk::make<tk::Flexible>({.child = oneLine(block.name, colors.textPrimary, true)}),
              space(8),
              tk::make<tk::Flexible>(
                  {.child = oneLine(summarizeToolInput(block.input), colors.textMuted)})},
             [this, expanded] { setState([&] { m_override = !expanded; }); })};
         if (expanded) {
-            rows.push_back(sectionCaption(u"input"_qs, false));
+            rows.push_back(sectionCaption(colors, u"input"_qs, false));
             rows.push_back(mono(toolInputJson(block.input), colors.textSecondary));
             if (block.result) {
-                rows.push_back(sectionCaption(block.result->isError ? u"error"_qs : u"result"_qs,
+                rows.push_back(sectionCaption(colors,
+                                              block.result->isError ? u"error"_qs : u"result"_qs,
                                               block.result->isError));
                 if (block.result->imageBase64)
                     rows.push_back(toolResultImageView(*block.result, kToolImageInBlock));
@@ -206,7 +205,7 @@ public:
                                                    .pattern = mcpServerPattern(block.name),
                                                    .onAction = view().props().onAction}));
         }
-        return blockCard(std::move(rows), 560);
+        return blockCard(colors, std::move(rows), 560);
     }
 
 private:
@@ -254,14 +253,14 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         const AgentToolUseBlock& block = view().props().block;
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         const QString path = textField(block.input, u"file_path").value_or(QString());
         const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
         const QString label = path.isEmpty() ? u"(unknown)"_qs : path.mid(cut + 1);
         const std::vector<FileEdit> edits = collectFileEdits(block.name, block.input);
         const bool expanded = m_override.value_or(block.status == AgentToolStatus::running);
         std::vector<tk::ViewPtr> header{
-            chevron(expanded),
+            chevron(colors, expanded),
             space(4),
             tk::make<ToolStatusBadge>({.status = block.status}),
             space(6),
@@ -296,14 +295,15 @@ public:
             for (const FileEdit& edit : edits) {
                 if (edit.oldText && !edit.oldText->isEmpty())
                     rows.push_back(
-                        diffLines(*edit.oldText, u"-"_qs, colors.error, colors.errorSoft));
+                        diffLines(colors, *edit.oldText, u"-"_qs, colors.error, colors.errorSoft));
                 if (!edit.newText.isEmpty())
-                    rows.push_back(diffLines(edit.newText, u"+"_qs, kSuccess, kSuccessSoft));
+                    rows.push_back(
+                        diffLines(colors, edit.newText, u"+"_qs, kSuccess, kSuccessSoft));
             }
             if (block.result && block.result->isError)
-                rows.push_back(errorBox(block.result->content));
+                rows.push_back(errorBox(colors, block.result->content));
         }
-        return blockCard(std::move(rows), 640);
+        return blockCard(colors, std::move(rows), 640);
     }
 
 private:
@@ -339,9 +339,9 @@ private:
 class TodoStatusIconState final : public tk::AnimatedState<TodoStatusIcon> {
 public:
     void dispose() override { m_turn.reset(); }
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         switch (view().props().status) {
         case TodoStatus::completed:
             stop();
@@ -380,9 +380,8 @@ std::unique_ptr<tk::StateBase> TodoStatusIcon::createState() const
     return std::make_unique<TodoStatusIconState>();
 }
 
-tk::ViewPtr todoBlock(const AgentToolUseBlock& block)
+tk::ViewPtr todoBlock(const QuorlColors& colors, const AgentToolUseBlock& block)
 {
-    const QuorlColors& colors = chatColors();
     const std::vector<TodoItem> todos = parseTodos(block.input);
     int done = 0;
     for (const TodoItem& todo : todos)
@@ -421,16 +420,15 @@ tk::ViewPtr todoBlock(const AgentToolUseBlock& block)
     }
     if (block.result && block.result->isError)
         rows.push_back(mono(block.result->content, colors.error));
-    return blockCard(std::move(rows), 460);
+    return blockCard(colors, std::move(rows), 460);
 }
 
 // ---- The answered question
 
-tk::ViewPtr askUserBlock(const AgentToolUseBlock& block)
+tk::ViewPtr askUserBlock(const QuorlColors& colors, const AgentToolUseBlock& block)
 {
     if (!block.result)
         return tk::SizedBox::shrink();
-    const QuorlColors& colors = chatColors();
     std::vector<tk::ViewPtr> rows{tk::make<tk::Row>(
         {.children = {
              tk::make<ToolStatusBadge>({.status = block.status}), space(6),
@@ -475,7 +473,7 @@ tk::ViewPtr askUserBlock(const AgentToolUseBlock& block)
                                         {.data = answer,
                                          .style = tk::TextStyle{.color = colors.textSecondary,
                                                                 .fontSize = 12.0}})})}})}));
-    return blockCard(std::move(rows), 480);
+    return blockCard(colors, std::move(rows), 480);
 }
 
 } // namespace
@@ -566,9 +564,13 @@ chatToolRenderers(std::shared_ptr<AgentInterface> agent)
         {u"Write"_qs, edit},
         {u"MultiEdit"_qs, edit},
         {u"TodoWrite"_qs,
-         [](tk::BuildContext&, const AgentToolUseBlock& block) { return todoBlock(block); }},
+         [](tk::BuildContext& context, const AgentToolUseBlock& block) {
+             return todoBlock(chatColors(context), block);
+         }},
         {u"AskUserQuestion"_qs,
-         [](tk::BuildContext&, const AgentToolUseBlock& block) { return askUserBlock(block); }},
+         [](tk::BuildContext& context, const AgentToolUseBlock& block) {
+             return askUserBlock(chatColors(context), block);
+         }},
     };
 }
 
@@ -580,13 +582,13 @@ BlockRendererRegistry::ToolRenderer genericToolRenderer(ChatActionHandler onActi
     };
 }
 
-tk::ViewPtr orphanResultBlock(const AgentToolResultBlock& result)
+tk::ViewPtr orphanResultBlock(const QuorlColors& colors, const AgentToolResultBlock& result)
 {
-    const QuorlColors& colors = chatColors();
     const tk::Color tone = result.isError ? colors.error : colors.textMuted;
     tk::ViewPtr body = result.imageBase64 ? toolResultImageView(result, kToolImageInBlock)
                                           : mono(result.content, tone);
     return blockCard(
+        colors,
         {tk::make<tk::Row>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::start,
              .children = {tk::make<tk::Icon>(

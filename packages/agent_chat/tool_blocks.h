@@ -47,6 +47,7 @@ struct TodoItem {
 chatToolRenderers(std::shared_ptr<AgentInterface> agent);
 [[nodiscard]] BlockRendererRegistry::ToolRenderer genericToolRenderer(ChatActionHandler onAction);
 // A tool result that stands alone in a message.
-[[nodiscard]] tk::ViewPtr orphanResultBlock(const AgentToolResultBlock& result);
+[[nodiscard]] tk::ViewPtr orphanResultBlock(const QuorlColors& colors,
+                                            const AgentToolResultBlock& result);
 
 } // namespace quorl

@@ -24,10 +24,10 @@ bool isBase64Character(QChar c)
            c == u'+' || c == u'/';
 }
 
-tk::ViewPtr unrenderable()
+tk::ViewPtr unrenderable(const QuorlColors& colors)
 {
     return tk::make<tk::Text>({.data = QString::fromUtf16(kUnrenderableImage),
-                               .style = tk::TextStyle{.color = chatColors().error,
+                               .style = tk::TextStyle{.color = colors.error,
                                                       .fontFamily = u"DejaVu Sans Mono"_qs,
                                                       .fontSize = 11.5}});
 }
@@ -45,11 +45,12 @@ public:
     tk::ViewPtr build(tk::BuildContext&) override
     {
         if (!m_bytes)
-            return unrenderable();
+            return unrenderable(chatColors(context()));
         const auto& props = view().props();
         tk::ViewPtr picture = tk::make<tk::Image>({
             .image = m_provider,
-            .errorBuilder = [](tk::BuildContext&, const tk::ImageError&) { return unrenderable(); },
+            .errorBuilder = [](tk::BuildContext& at,
+                               const tk::ImageError&) { return unrenderable(chatColors(at)); },
             .width = props.square ? std::optional<double>(props.extent) : std::nullopt,
             .height = props.square ? std::optional<double>(props.extent) : std::nullopt,
             .fit = props.square ? tk::BoxFit::cover : tk::BoxFit::contain,

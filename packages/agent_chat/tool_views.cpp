@@ -95,13 +95,14 @@ const AgentToolUseBlock* firstAwaitingApproval(const std::vector<AgentToolUseBlo
     return nullptr;
 }
 
-tk::ViewPtr approvalChip(const QString& keyText, const tk::IconData& icon, const QString& label,
+tk::ViewPtr approvalChip(const QuorlColors& colors, const QString& keyText,
+                         const tk::IconData& icon, const QString& label,
                          std::function<void()> onTap)
 {
     return tk::make<ChatActionChip>({.key = tk::valueKey(Value(keyText)),
                                      .icon = icon,
                                      .label = label,
-                                     .accent = chatColors().warning,
+                                     .accent = colors.warning,
                                      .onTap = std::move(onTap)});
 }
 
@@ -129,10 +130,10 @@ private:
 
 class ChatActionChipState final : public tk::State<ChatActionChip> {
 public:
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& props = view().props();
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         return tk::make<tk::Material>(
             {
                 .color = m_focused ? colors.warningSoft : colors.backgroundElevated,
@@ -169,13 +170,13 @@ private:
     bool m_focused = false;
 };
 
-tk::ViewPtr sectionLabel(const QString& text, bool error)
+tk::ViewPtr sectionLabel(const QuorlColors& colors, const QString& text, bool error)
 {
     return tk::make<tk::Padding>(
         {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 10, 0, 4}),
          .child = tk::make<tk::Text>(
              {.data = text,
-              .style = tk::TextStyle{.color = error ? chatColors().error : chatColors().textMuted,
+              .style = tk::TextStyle{.color = error ? colors.error : colors.textMuted,
                                      .fontSize = 10.5,
                                      .fontWeight = 600,
                                      .letterSpacing = 0.6}})});
@@ -206,7 +207,7 @@ public:
         const auto& calls = view().props().calls;
         if (calls.empty())
             return tk::SizedBox::shrink();
-        const QuorlColors& colors = chatColors();
+        const QuorlColors& colors = chatColors(context);
         const AgentToolUseBlock& shown = calls[shownCallIndex(calls)];
         const bool active = toolCallActive(shown);
         const QString label = toolActivityText(shown, EditorLocalizations::of(context));
@@ -293,9 +294,9 @@ QString toolInputJson(const Value& input)
     return text ? *text : valueToText(input);
 }
 
-tk::ViewPtr ToolStatusBadge::build(tk::BuildContext&) const
+tk::ViewPtr ToolStatusBadge::build(tk::BuildContext& context) const
 {
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const double size = m_props.size;
     switch (m_props.status) {
     case AgentToolStatus::running:
@@ -317,18 +318,18 @@ tk::ViewPtr ToolApprovalActions::build(tk::BuildContext& context) const
     if (!m_props.onAction)
         return tk::SizedBox::shrink();
     const bool ru = toolTextsRussian(context);
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context);
     const ChatActionHandler onAction = m_props.onAction;
     const QString tool = m_props.toolName;
     std::vector<tk::ViewPtr> chips;
     chips.push_back(
-        approvalChip(u"approve-session"_qs, chat_glyphs::history(),
+        approvalChip(colors, u"approve-session"_qs, chat_glyphs::history(),
                      ru ? u"Разрешить для этой сессии"_qs : u"Allow this tool for session"_qs,
                      [onAction, tool] { onAction(u"chat:approve:session:"_qs + tool); }));
     if (!m_props.pattern.isEmpty()) {
         const QString pattern = m_props.pattern;
         chips.push_back(
-            approvalChip(u"approve-always"_qs, chat_glyphs::shield(),
+            approvalChip(colors, u"approve-always"_qs, chat_glyphs::shield(),
                          (ru ? u"Всегда разрешать "_qs : u"Always allow "_qs) + pattern,
                          [onAction, pattern] { onAction(u"chat:approve:always:"_qs + pattern); }));
     }
@@ -378,7 +379,7 @@ std::unique_ptr<tk::StateBase> ToolChip::createState() const
 
 tk::ViewPtr ToolChipState::build(tk::BuildContext&)
 {
-    const QuorlColors& colors = chatColors();
+    const QuorlColors& colors = chatColors(context());
     const AgentToolUseBlock& call = view().props().call;
     const ToolChipLook look = toolChipLookOf(call.name);
     tk::ViewPtr badge;
@@ -463,9 +464,9 @@ tk::ViewPtr ToolChipsRow::build(tk::BuildContext&) const
              {.spacing = 4.0, .runSpacing = 6.0, .children = std::move(chips)})});
 }
 
-tk::ViewPtr toolCallDetails(const AgentToolUseBlock& call, ChatActionHandler onAction)
+tk::ViewPtr toolCallDetails(const QuorlColors& colors, const AgentToolUseBlock& call,
+                            ChatActionHandler onAction)
 {
-    const QuorlColors& colors = chatColors();
     std::vector<tk::ViewPtr> rows;
     rows.push_back(
         tk::make<tk::SelectableText>({.text = tk::TextSpan{.text = call.name},
@@ -473,11 +474,12 @@ tk::ViewPtr toolCallDetails(const AgentToolUseBlock& call, ChatActionHandler onA
                                                              .fontFamily = kToolMonospace,
                                                              .fontSize = 13.0,
                                                              .fontWeight = 600}}));
-    rows.push_back(sectionLabel(u"INPUT"_qs, false));
+    rows.push_back(sectionLabel(colors, u"INPUT"_qs, false));
     rows.push_back(monospaceBlock(toolInputJson(call.input), colors.textSecondary));
     if (call.result) {
         const AgentToolResultBlock& result = *call.result;
-        rows.push_back(sectionLabel(result.isError ? u"ERROR"_qs : u"RESULT"_qs, result.isError));
+        rows.push_back(
+            sectionLabel(colors, result.isError ? u"ERROR"_qs : u"RESULT"_qs, result.isError));
         if (result.imageBase64)
             rows.push_back(toolResultImageView(result, 400.0));
         if (!result.content.trimmed().isEmpty())
@@ -495,20 +497,22 @@ tk::ViewPtr toolCallDetails(const AgentToolUseBlock& call, ChatActionHandler onA
 void showToolCallDialog(tk::BuildContext& context, const AgentToolUseBlock& call,
                         ChatActionHandler onAction)
 {
-    (void)tk::showDialog(context, [call, onAction](tk::BuildContext&) {
-        return tk::make<tk::Dialog>({
-            .key = tk::valueKey(Value(u"tool-call-dialog"_qs)),
-            .surface = {.backgroundColor = chatColors().backgroundSurface},
-            .child = tk::make<tk::ConstrainedBox>({
-                .key = tk::valueKey(Value(u"tool-call-details"_qs)),
-                .constraints = tk::BoxConstraints{.maxWidth = kToolDialogMaxWidth,
-                                                  .maxHeight = kToolDialogMaxHeight},
-                .child = tk::make<tk::SingleChildScrollView>(
-                    {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(16)),
-                     .child = toolCallDetails(call, onAction)}),
-            }),
-        });
-    });
+    (void)tk::showDialog(
+        context, EditorThemeScope::themedLike(context, [call, onAction](tk::BuildContext& inner) {
+            const QuorlColors& colors = chatColors(inner);
+            return tk::make<tk::Dialog>({
+                .key = tk::valueKey(Value(u"tool-call-dialog"_qs)),
+                .surface = {.backgroundColor = colors.backgroundSurface},
+                .child = tk::make<tk::ConstrainedBox>({
+                    .key = tk::valueKey(Value(u"tool-call-details"_qs)),
+                    .constraints = tk::BoxConstraints{.maxWidth = kToolDialogMaxWidth,
+                                                      .maxHeight = kToolDialogMaxHeight},
+                    .child = tk::make<tk::SingleChildScrollView>(
+                        {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(16)),
+                         .child = toolCallDetails(colors, call, onAction)}),
+                }),
+            });
+        }));
 }
 
 } // namespace quorl

@@ -8,6 +8,7 @@
 // through the panel's action handler. Engine thread only.
 
 #include "agent_model/agent_chat_message.h"
+#include "design_tokens/quorl_colors.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/icon.h"
 
@@ -183,7 +184,7 @@ private:
 void showToolCallDialog(tk::BuildContext& context, const AgentToolUseBlock& call,
                         ChatActionHandler onAction);
 // The dialog's content, for tests and for the dialog itself.
-[[nodiscard]] tk::ViewPtr toolCallDetails(const AgentToolUseBlock& call,
+[[nodiscard]] tk::ViewPtr toolCallDetails(const QuorlColors& colors, const AgentToolUseBlock& call,
                                           ChatActionHandler onAction);
 
 // The call's input as JSON with two-space indentation.

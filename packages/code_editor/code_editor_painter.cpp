@@ -60,6 +60,7 @@ void RenderCodeRows::setColors(const QuorlColors* colors)
     if (colors == m_colors)
         return;
     m_colors = colors;
+    m_lightCode = *colors == QuorlColors::light();
     markNeedsPaint();
 }
 
@@ -204,8 +205,8 @@ void RenderCodeRows::paintRow(tk::Canvas& canvas, const EditorRow& row, tk::Offs
         for (const IndentRail& rail : m_rails[std::size_t(line)]) {
             const tk::Color owner =
                 rail.ownerLine < doc.lineCount()
-                    ? tk::Color(model.activeState().highlighter->leadingTokenColor(
-                          doc.lineAt(rail.ownerLine)))
+                    ? tk::Color(codeColor(model.activeState().highlighter->leadingTokenColor(
+                          doc.lineAt(rail.ownerLine))))
                     : kRailOutsideColor;
             const bool isActive = active && *active == rail;
             const double x =
@@ -380,7 +381,7 @@ void RenderCodeRows::paintText(tk::Canvas& canvas, int line, double x, double y)
                 continue;
             tk::TextSpan child{.text = run.text.mid(a - runStart, b - a)};
             if (run.color)
-                child.style = tk::TextStyle{.color = tk::Color(*run.color)};
+                child.style = tk::TextStyle{.color = tk::Color(codeColor(*run.color))};
             span.children.push_back(std::move(child));
         }
         if (span.children.empty())

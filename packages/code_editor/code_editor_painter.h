@@ -9,6 +9,7 @@
 
 #include "code_editor/code_editor_model.h"
 #include "code_editor/editor_document_text_utils.h"
+#include "code_editor/syntax_highlighter.h"
 #include "design_tokens/quorl_colors.h"
 
 #include "toolkit/painting/canvas.h"
@@ -41,7 +42,14 @@ private:
     void pushInputMethodState(tk::Offset origin);
 
     std::shared_ptr<CodeEditorModel> m_model;
+    // The token colours are made for a dark editor; a light one draws their light counterparts.
+    std::uint32_t codeColor(std::uint32_t darkColor) const
+    {
+        return m_lightCode ? lightCodeColor(darkColor) : darkColor;
+    }
+
     const QuorlColors* m_colors = &QuorlColors::dark();
+    bool m_lightCode = false;
     tk::TextStyle m_style;
     std::uint64_t m_generation = 0;
     // Indentation rails of the painted text version.

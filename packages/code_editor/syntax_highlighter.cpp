@@ -33,6 +33,31 @@ std::uint32_t semanticTokenColor(SemanticTokenType type)
     return kPlainCodeColor;
 }
 
+std::uint32_t lightCodeColor(std::uint32_t darkColor)
+{
+    // Each dark token colour and its counterpart with the same role, dark enough to read on the
+    // light editor's background.
+    struct Pair {
+        std::uint32_t dark;
+        std::uint32_t light;
+    };
+    static constexpr Pair pairs[] = {
+        {0xFF569CD6, 0xFF0000FF}, // elements
+        {0xFF9CDCFE, 0xFF001080}, // parameters
+        {0xFF4EC9B0, 0xFF1F6E85}, // variables
+        {0xFFC586C0, 0xFFAF00DB}, // macros and keywords
+        {0xFFCE9178, 0xFFA31515}, // strings
+        {0xFFB5CEA8, 0xFF07754D}, // numbers
+        {0xFFD4D4D4, 0xFF383054}, // operators and plain text
+        {0xFF6A9955, 0xFF006E00}, // comments
+        {0xFFDCDCAA, 0xFF795E26}, // expressions
+    };
+    for (const Pair& pair : pairs)
+        if (pair.dark == darkColor)
+            return pair.light;
+    return darkColor;
+}
+
 SemanticTokenType classifyBareName(const QString& name)
 {
     if (name == u"import" || name == u"Chain" || name == u"Macros")

@@ -25,6 +25,9 @@ class AnalysisResult;
 [[nodiscard]] std::uint32_t semanticTokenColor(SemanticTokenType type);
 // The colour of text outside any token and of a line without a leading word.
 inline constexpr std::uint32_t kPlainCodeColor = 0xFFD4D4D4;
+// The colours above are for a dark editor; this is the one a light editor draws instead of
+// `darkColor` (a colour that is not one of them stays as it is).
+[[nodiscard]] std::uint32_t lightCodeColor(std::uint32_t darkColor);
 
 // The class of a bare name standing first on a line: "import", "Chain" and "Macros" are keywords,
 // "@name" and "$Name" macros, other "$" names variables, "#name" and ":#name" operators, anything

@@ -2,6 +2,7 @@
 
 #include "base/value_map.h"
 #include "toolkit/material/theme.h"
+#include "toolkit/widgets/component.h"
 
 namespace quorl {
 
@@ -179,6 +180,17 @@ tk::ViewPtr EditorThemeScope::wrap(const QuorlEditorTheme& theme, tk::ViewPtr ch
     return tk::make<tk::Theme>(
         {.data = theme.toThemeData(),
          .child = tk::make<EditorThemeScope>({.theme = &theme, .child = std::move(child)})});
+}
+
+std::function<tk::ViewPtr(tk::BuildContext&)>
+EditorThemeScope::themedLike(tk::BuildContext& opener,
+                             std::function<tk::ViewPtr(tk::BuildContext&)> builder)
+{
+    // The two themes are constants, so the pointer outlives the opener.
+    const QuorlEditorTheme* theme = &QuorlEditorTheme::of(opener);
+    return [theme, builder = std::move(builder)](tk::BuildContext&) {
+        return wrap(*theme, tk::make<tk::Builder>({.builder = builder}));
+    };
 }
 
 } // namespace quorl

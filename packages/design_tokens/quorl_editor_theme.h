@@ -20,6 +20,7 @@
 #include "toolkit/widgets/inherited.h"
 
 #include <array>
+#include <functional>
 
 namespace quorl {
 
@@ -136,6 +137,10 @@ public:
 
     // The subtree in the editor theme and the toolkit theme made from it.
     [[nodiscard]] static tk::ViewPtr wrap(const QuorlEditorTheme& theme, tk::ViewPtr child);
+    // A route builder whose view is built under the editor theme `opener` is in. Dialogs and
+    // menus open in the overlay, above the theme of the view that opened them.
+    [[nodiscard]] static std::function<tk::ViewPtr(tk::BuildContext&)>
+    themedLike(tk::BuildContext& opener, std::function<tk::ViewPtr(tk::BuildContext&)> builder);
 
     [[nodiscard]] const QuorlEditorTheme& theme() const { return *m_theme; }
     bool updateShouldNotify(const tk::InheritedView& oldView) const override

@@ -77,7 +77,7 @@ protected:
     {
         auto ambient = std::make_shared<QuorlAmbientScope>();
         Value colors = Value::map();
-        for (const auto& [name, hex] : chatColors().toTokenMap())
+        for (const auto& [name, hex] : QuorlColors::dark().toTokenMap())
             colors.toMap()->insert(Value(name), Value(hex));
         Value theme = Value::map();
         theme.toMap()->insert(Value(u"colors"_qs), colors);
@@ -89,7 +89,7 @@ protected:
     void show(AgentMessageList messages, QSet<QString> expanded = {})
     {
         tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Container>(
-                                                   {.color = chatColors().backgroundSurface,
+                                                   {.color = QuorlColors::dark().backgroundSurface,
                                                     .child = tk::make<ChatMessageList>({
                                                         .messages = std::move(messages),
                                                         .expanded = std::move(expanded),

@@ -6,8 +6,10 @@
 #include "agent_chat/chat_session_views.h"
 
 #include "chat_test_support.h"
+#include "design_tokens/quorl_editor_theme.h"
 
 #include "toolkit/material/material.h"
+#include "toolkit/material/text_field.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -203,6 +205,33 @@ TEST_F(ChatSessionListTest, MenusDifferByArchiveAndExpiredRowsOpenOnlyTheirMenu)
                                   u"delete old"_qs, u"select live"_qs}));
 }
 
+// The colour the first text view showing `text` is drawn in.
+std::optional<tk::Color> textColor(const tk::ViewTester& tester, const QString& text)
+{
+    for (const tk::Element* element : tester.findAll(Finder::byText(text)))
+        if (const auto* view = dynamic_cast<const tk::Text*>(&element->view()))
+            return view->props().style ? view->props().style->color : std::nullopt;
+    return std::nullopt;
+}
+
+// A light studio shows a light chat: its rows, and a row's menu, which opens in the overlay
+// above the chat's theme.
+TEST_F(ChatSessionListTest, RowsAndTheirMenuTakeTheThemeTheListIsShownIn)
+{
+    const QuorlColors& light = QuorlColors::light();
+    tester.pumpView(inPage(EditorThemeScope::wrap(
+        QuorlEditorTheme::light(),
+        tk::make<ChatSessionList>({.sessions = {session(u"a"_qs, u"Mine"_qs)}, .now = [] {
+                                       return QDateTime(QDate(2026, 3, 1), QTime(10, 30));
+                                   }}))));
+    tester.pump();
+    EXPECT_EQ(textColor(tester, u"Mine"_qs), light.textPrimary);
+    tester.tap(Finder::byKey(Value(u"session-menu-a"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(textColor(tester, u"Rename"_qs), light.textPrimary);
+    EXPECT_NE(light.textPrimary, QuorlColors::dark().textPrimary);
+}
+
 TEST_F(ChatSessionListTest, TheBarShowsTheTitleAndItsTwoButtons)
 {
     int newChats = 0;
@@ -327,6 +356,26 @@ TEST_F(ChatSessionDialogsTest, RenameTakesTheTypedNameOnEnterAndNothingOnCancel)
     settle();
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(*cancelled, std::nullopt);
+}
+
+TEST_F(ChatSessionDialogsTest, TheRenameDialogTakesTheThemeOfTheChatThatOpenedIt)
+{
+    // A new navigator: the fixture's keeps its first page.
+    tester.pumpView(tk::make<tk::SizedBox>({}));
+    tester.pumpView(inPage(
+        EditorThemeScope::wrap(QuorlEditorTheme::light(),
+                               tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"host"_qs))}))));
+    tester.pump();
+    std::optional<std::optional<QString>> answer;
+    auto asking = chat_test::storeInto(showRenameChatDialog(host(), u"Old"_qs, false), &answer);
+    settle();
+    tk::Element* field = tester.element(Finder::byKey(Value(u"rename-chat-field"_qs)));
+    ASSERT_NE(field, nullptr);
+    const auto& props = static_cast<const tk::TextField&>(field->view()).props();
+    EXPECT_EQ(props.editable.style.color, QuorlColors::light().textPrimary)
+        << "light text would not read on the light dialog";
+    tester.sendKey(tk::LogicalKeyboardKey::escape);
+    settle();
 }
 
 TEST_F(ChatSessionDialogsTest, DeleteAnswersYesOnlyForDeleteNotForATapOutside)

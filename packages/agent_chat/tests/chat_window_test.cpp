@@ -245,7 +245,7 @@ TEST(ChatWindowChild, DrawsTheReplyWithTheScreenAndOpensTheHistory)
     // The editor's colours, as the studio's chrome scope gives them.
     auto ambient = std::make_shared<QuorlAmbientScope>();
     Value colors = Value::map();
-    for (const auto& [name, hex] : chatColors().toTokenMap())
+    for (const auto& [name, hex] : QuorlColors::dark().toTokenMap())
         colors.toMap()->insert(Value(name), Value(hex));
     Value theme = Value::map();
     theme.toMap()->insert(Value(u"colors"_qs), colors);

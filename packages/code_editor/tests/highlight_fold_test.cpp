@@ -2,8 +2,12 @@
 #include "code_editor/document_lines.h"
 #include "code_editor/fold_state.h"
 #include "code_editor/syntax_highlighter.h"
+#include "design_tokens/quorl_colors.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +125,33 @@ DocumentLines foldLines()
     // 0..2 above the block, 3..7 the block, 8..9 blank, 10 at the indentation of line 3.
     return DocumentLines::fromText(u"Root\n  A\n\n  Block\n    a\n    b\n      c\n    d\n\n  \n"
                                    u"  Next\n  Last\n"_s);
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(std::uint32_t a, std::uint32_t b)
+{
+    const auto luminance = [](std::uint32_t argb) {
+        const auto channel = [](std::uint32_t value) {
+            const double c = double(value & 0xFF) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(argb >> 16) + 0.7152 * channel(argb >> 8) + 0.0722 * channel(argb);
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(SyntaxHighlighterTest, EveryTokenColourReadsOnTheLightEditor)
+{
+    const std::uint32_t page = QuorlColors::light().backgroundPage.value();
+    for (int type = 0; type < kSemanticTokenTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        const std::uint32_t dark = semanticTokenColor(SemanticTokenType(type));
+        EXPECT_GE(contrast(lightCodeColor(dark), page), 4.5);
+    }
+    EXPECT_GE(contrast(lightCodeColor(kPlainCodeColor), page), 4.5);
+    EXPECT_EQ(lightCodeColor(0xFF123456), 0xFF123456u) << "other colours stay";
 }
 
 TEST(FoldStateTest, WhichLinesCanFold)
