@@ -87,8 +87,7 @@ Task<bool> HomeChat::send(QString text)
     }
     if (!m_functions.startGeneration)
         co_return false;
-    m_functions.startGeneration(text);
-    co_return true;
+    co_return m_functions.startGeneration(text);
 }
 
 bool HomeChat::handleAction(const QString& action)

@@ -35,8 +35,9 @@ public:
     struct Functions {
         std::function<std::shared_ptr<AgentInterface>()> agent;
         std::shared_ptr<AttachmentController> attachments;
-        // Stages the attachments and launches a home generation with the text.
-        std::function<void(const QString& text)> startGeneration;
+        // Stages the attachments and launches a home generation with the text; false when the
+        // launch was refused (the text then stays in the composer).
+        std::function<bool(const QString& text)> startGeneration;
         // Switches the agent back-end; true when it switched.
         std::function<bool(const QString& id)> selectBackend;
     };

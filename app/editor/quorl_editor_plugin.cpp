@@ -1,4 +1,6 @@
 #include "editor/quorl_editor_plugin.h"
+
+#include "editor/home_phase_watch.h"
 #include "editor/window_workspace.h"
 
 #include "analyzer/quorl_highlight.h"

@@ -61,6 +61,7 @@ class EditorDiagnostics;
 class ProjectGate;
 class ProjectConsentGate;
 class AgentGitTools;
+class HomePhaseWatch;
 struct ProjectHolder;
 class ProjectIndex;
 class ProjectTemplateRepository;
@@ -239,6 +240,16 @@ public:
     // Stages the home attachments and launches a generation with the prompt (not awaited).
     void startHomeGeneration(const QString& prompt,
                              std::optional<QString> sessionId = std::nullopt);
+    // Watches the registered agent's phase for the ends of its turns (once, after it started).
+    void watchAgentPhase();
+    // Before an agent opens or creates the project at `projectPath` during a home conversation:
+    // carries the session's attachments and generations there and attaches the project to the
+    // session; answers the session's id. Nothing for the person's own opening.
+    [[nodiscard]] Task<std::optional<QString>> homeConversationMovesTo(QString projectPath,
+                                                                       bool byAgent);
+    // Once the hand-off has finished: the session's agent log goes into its project and the
+    // session's scratch folder is released.
+    [[nodiscard]] Task<> homeConversationLanded(std::optional<QString> sessionId);
     // The messages the editor itself sends to the agent, made at first use.
     [[nodiscard]] const std::shared_ptr<ServiceTurns>& serviceTurns();
     // The tool service's project control: "get", "open", "list_templates", "find_projects",
@@ -416,6 +427,9 @@ private:
     std::unique_ptr<GenerationLauncher> m_generationLauncher;
     std::shared_ptr<ServiceTurns> m_serviceTurns;
     Subscription m_serviceTurnPhase;
+    // The end of each agent turn for the home flow: replies recorded, the person told.
+    std::unique_ptr<HomePhaseWatch> m_homePhaseWatch;
+    Subscription m_homePhase;
     // The window's problems of every origin, and the active document's latest analysis.
     std::shared_ptr<DiagnosticsHub> m_diagnostics;
     std::unique_ptr<EditorDiagnostics> m_editorDiagnostics;

@@ -5,18 +5,19 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/agent_backend_choice.h"
 #include "editor/agent_template_reply.h"
 #include "editor/builtin_skills.h"
 #include "editor/editor_agent_tool_invoker.h"
-#include "editor/agent_backend_choice.h"
 #include "editor/editor_diagnostics.h"
+#include "editor/embedded_mcp_service.h"
 #include "editor/generation_launcher.h"
 #include "editor/home_chat.h"
-#include "editor/project_handoff.h"
-#include "editor/service_turns.h"
-#include "editor/embedded_mcp_service.h"
+#include "editor/home_phase_watch.h"
 #include "editor/issue_fix_service.h"
 #include "editor/project_from_template.h"
+#include "editor/project_handoff.h"
+#include "editor/service_turns.h"
 #include "editor/skill_installer.h"
 
 #include "agent_chat/agent_log_writer.h"
@@ -127,8 +128,9 @@ QStringList macroParameterNames(const QuorlElement& definition)
 {
     QStringList names;
     const auto add = [&names](const Value& key, const Value& value) {
-        QString name = key.isString() ? key.toString() : value.isString() ? value.toString()
-                                                                          : QString();
+        QString name = key.isString()     ? key.toString()
+                       : value.isString() ? value.toString()
+                                          : QString();
         if (name.startsWith(u'$') || name.startsWith(u'@'))
             name.remove(0, 1);
         if (!name.isEmpty() && !names.contains(name))
@@ -215,7 +217,8 @@ Task<> QuorlEditorPlugin::ensureProjectSkills(QString dir)
 {
     auto loading = loadBundledAssetSkills();
     std::vector<InstallableSkill> skills = co_await std::move(loading);
-    auto installing = installQuorlSkills(skillWorkers(), dir, resolveBuiltinSkills(std::move(skills)));
+    auto installing =
+        installQuorlSkills(skillWorkers(), dir, resolveBuiltinSkills(std::move(skills)));
     co_await std::move(installing);
 }
 
@@ -270,6 +273,65 @@ const std::shared_ptr<ServiceTurns>& QuorlEditorPlugin::serviceTurns()
                     (void)alive->pump();
             });
     return m_serviceTurns;
+}
+
+Task<std::optional<QString>> QuorlEditorPlugin::homeConversationMovesTo(QString projectPath,
+                                                                        bool byAgent)
+{
+    const std::optional<QString> id = homeConversation->id();
+    if (!byAgent || !id)
+        co_return std::nullopt;
+    const std::shared_ptr<HomeSessionStore> sessions = homeSessions();
+    auto carrying = carryHomeArtifacts(skillWorkers(), sessions->dirOf(*id), projectPath);
+    co_await std::move(carrying);
+    sessions->attachProject(*id, projectPath);
+    co_return id;
+}
+
+Task<> QuorlEditorPlugin::homeConversationLanded(std::optional<QString> sessionId)
+{
+    if (!sessionId)
+        co_return;
+    const std::shared_ptr<HomeSessionStore> sessions = homeSessions();
+    const std::optional<HomeSessionEntry> entry = sessions->entry(*sessionId);
+    if (entry && entry->projectPath) {
+        auto carrying =
+            carryHomeLog(skillWorkers(), sessions->dirOf(*sessionId), *entry->projectPath);
+        co_await std::move(carrying);
+    }
+    sessions->releaseDir(*sessionId);
+}
+
+void QuorlEditorPlugin::watchAgentPhase()
+{
+    const std::shared_ptr<AgentInterface> agent = firstAgent();
+    m_homePhase = {};
+    if (!agent)
+        return;
+    const LifetimeWatch watch = m_lifetime.watch();
+    HomePhaseWatch::Functions functions;
+    functions.openSession = [this, watch]() -> std::optional<QString> {
+        return watch.alive() ? homeConversation->id() : std::nullopt;
+    };
+    functions.homeVisible = [this, watch] {
+        return watch.alive() && homeConversation->homeVisible();
+    };
+    functions.messages = [] {
+        const std::shared_ptr<AgentInterface> current = firstAgent();
+        return current ? current->messages() : AgentMessageList{};
+    };
+    // The service turns pump on every phase event of their own (serviceTurns()).
+    functions.notify = [this, watch](const QString& action, const QString& body, const QString& id,
+                                     const QString& title) {
+        if (watch.alive())
+            notifications->post(action, body, id, title);
+    };
+    functions.russian = [this, watch] { return watch.alive() && editorLanguage() == u"ru"; };
+    m_homePhaseWatch = std::make_unique<HomePhaseWatch>(*homeSessions(), std::move(functions));
+    m_homePhase = agent->currentPhaseStream().listen(
+        [watcher = m_homePhaseWatch.get()](const std::optional<QString>& phase) {
+            watcher->onPhase(phase);
+        });
 }
 
 GenerationLauncher& QuorlEditorPlugin::generationLauncher()
@@ -334,11 +396,17 @@ HomeChat& QuorlEditorPlugin::homeChat()
     // launched on it.
     functions.startGeneration = [this, watch](const QString& text) {
         if (!watch.alive())
-            return;
-        if (const std::shared_ptr<HomeGeneration> generation = m_homeGeneration.lock())
-            (void)generation->startHomeGeneration(text);
-        else
+            return false;
+        const std::shared_ptr<HomeGeneration> generation = m_homeGeneration.lock();
+        if (!generation) {
             startHomeGeneration(text);
+            return true;
+        }
+        const std::optional<QString> id = generation->startHomeGeneration(text);
+        // A refused launch still opens the conversation, where the agent's notice says why.
+        if (!id)
+            homeConversation->open(u"home"_qs, text);
+        return id.has_value();
     };
     functions.selectBackend = [this, watch](const QString& id) {
         return watch.alive() && selectAgentBackend(id);
@@ -425,8 +493,8 @@ const std::shared_ptr<EditorAgentToolInvoker>& QuorlEditorPlugin::agentToolInvok
 
 void QuorlEditorPlugin::installAgentTools(AgentInterface& agent)
 {
-    agent.setToolInvoker([invoker = agentToolInvoker()](QString name,
-                                                        Value args) -> Task<AgentToolInvocationResult> {
+    agent.setToolInvoker([invoker = agentToolInvoker()](
+                             QString name, Value args) -> Task<AgentToolInvocationResult> {
         auto invoking = invoker->invoke(std::move(name), std::move(args));
         co_return co_await std::move(invoking);
     });
@@ -544,7 +612,8 @@ Task<Value> QuorlEditorPlugin::projectSummary(std::optional<bool> previewReady)
             configurations.push_back(Value(row));
         }
         summary->insert(u"configurations"_qs, Value::list(std::move(configurations)));
-        const std::optional<QString> selected = projectService().selectedConfigurationName().value();
+        const std::optional<QString> selected =
+            projectService().selectedConfigurationName().value();
         summary->insert(u"selectedConfiguration"_qs, selected ? Value(*selected) : Value());
         if (manifest->brandKit) {
             auto kit = std::make_shared<ValueMap>();
@@ -594,20 +663,18 @@ Task<Value> QuorlEditorPlugin::openProjectForAgent(Value args)
         co_return co_await std::move(opening);
     }
     const LifetimeWatch watch = m_lifetime.watch();
-    co_return projectConsentGate().ask(ConsentAct::open, path,
-                                       [this, watch, path]() -> Task<Result<void>> {
-                                           if (!watch.alive())
-                                               co_return fail(u"project.open"_qs,
-                                                              u"the window closed"_qs);
-                                           workspaceTrust().grant(path);
-                                           auto opening = openProjectAsked(path);
-                                           const Value answer = co_await std::move(opening);
-                                           if (const ValueMap* map = mapOf(answer))
-                                               if (const std::optional<QString> error =
-                                                       textOf(field(*map, u"error")))
-                                                   co_return fail(u"project.open"_qs, *error);
-                                           co_return Result<void>();
-                                       });
+    co_return projectConsentGate().ask(
+        ConsentAct::open, path, [this, watch, path]() -> Task<Result<void>> {
+            if (!watch.alive())
+                co_return fail(u"project.open"_qs, u"the window closed"_qs);
+            workspaceTrust().grant(path);
+            auto opening = openProjectAsked(path);
+            const Value answer = co_await std::move(opening);
+            if (const ValueMap* map = mapOf(answer))
+                if (const std::optional<QString> error = textOf(field(*map, u"error")))
+                    co_return fail(u"project.open"_qs, *error);
+            co_return Result<void>();
+        });
 }
 
 Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
@@ -621,7 +688,12 @@ Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
     // An agent's opening of another folder may carry its conversation there.
     Task<bool> armed = sameFolder ? armProjectHandoff(nullptr, path, ProjectOpenOrigin::person)
                                   : armProjectHandoff(firstAgent(), path, ProjectOpenOrigin::agent);
+    std::optional<QString> movedSession;
     if (!sameFolder) {
+        auto moving = homeConversationMovesTo(path, true);
+        movedSession = co_await std::move(moving);
+        if (!watch.alive())
+            co_return errorMap(u"the window closed"_qs);
         auto opening = openProjectControl(path, false);
         const OpenProjectAnswer answer = co_await std::move(opening);
         if (!watch.alive())
@@ -636,10 +708,22 @@ Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
             co_return errorMap(*answer.error);
     }
     showStudio();
-    (void)finishProjectHandoff(firstAgent(), std::move(armed), ProjectHandoffKind::opened,
-                               std::nullopt,
-                               sameFolder ? ProjectOpenOrigin::person : ProjectOpenOrigin::agent,
-                               path, serviceTurns());
+    // The session lands once the agent has been told where it is now.
+    [](QuorlEditorPlugin* self, LifetimeWatch alive, Task<bool> finishing,
+       std::optional<QString> session) -> Task<> {
+        co_await std::move(finishing);
+        if (!alive.alive())
+            co_return;
+        auto landing = self->homeConversationLanded(std::move(session));
+        co_await std::move(landing);
+    }(this, watch,
+                                       finishProjectHandoff(firstAgent(), std::move(armed),
+                                                            ProjectHandoffKind::opened,
+                                                            std::nullopt,
+                                                            sameFolder ? ProjectOpenOrigin::person
+                                                                       : ProjectOpenOrigin::agent,
+                                                            path, serviceTurns()),
+                                       std::move(movedSession));
     auto waiting = waitForPreviewCapture();
     const bool ready = co_await std::move(waiting);
     if (!watch.alive())
@@ -653,8 +737,9 @@ Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
 
 Task<Value> QuorlEditorPlugin::listTemplatesForAgent(Value args)
 {
-    const QString id =
-        args.isMap() ? textOf(field(*args.toMap(), u"id")).value_or(QString()).trimmed() : QString();
+    const QString id = args.isMap()
+                           ? textOf(field(*args.toMap(), u"id")).value_or(QString()).trimmed()
+                           : QString();
     const ProjectTemplateRepository templates = templateRepository();
     auto listing = templates.list();
     const std::vector<ProjectTemplate> all = co_await std::move(listing);
@@ -690,10 +775,10 @@ Task<Value> QuorlEditorPlugin::listTemplatesForAgent(Value args)
 
 Value QuorlEditorPlugin::downloadProjectForAgent(const Value& args)
 {
-    const QString id = args.isMap() ? textOf(field(*args.toMap(), u"remoteProjectId"))
-                                          .value_or(QString())
-                                          .trimmed()
-                                    : QString();
+    const QString id =
+        args.isMap()
+            ? textOf(field(*args.toMap(), u"remoteProjectId")).value_or(QString()).trimmed()
+            : QString();
     if (id.isEmpty())
         return errorMap(u"remoteProjectId is required"_qs);
     // This build has no platform client, so the cloud catalogue holds no project.

@@ -18,6 +18,7 @@
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/screens/studio_screen_services.h"
 #include "ai_ui/shell/ai_shell_controller.h"
+#include "ai_ui/shell/platform_account.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/file_picker.h"
 #include "editor_core/home_session_store.h"
@@ -71,15 +72,32 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
         .sessions = sessions.get(),
         .conversation = homeConversation.get(),
         .openProject = [this](const QString& path) { openStudioProject(path); },
-        .backendId = [watch] {
-            const std::shared_ptr<AgentInterface> agent =
-                watch.alive() ? PluginManager::instance().getFirst<AgentInterface>() : nullptr;
-            return agent ? agent->backendId() : QString();
-        },
+        .backendId =
+            [watch] {
+                const std::shared_ptr<AgentInterface> agent =
+                    watch.alive() ? PluginManager::instance().getFirst<AgentInterface>() : nullptr;
+                return agent ? agent->backendId() : QString();
+            },
         .launch =
             [this, watch](const QString& prompt, const QString& sessionId) {
                 if (watch.alive())
                     startHomeGeneration(prompt, sessionId);
+            },
+        .refusal = [this, watch]() -> std::optional<AgentBillingIssue> {
+            const std::shared_ptr<AgentInterface> agent =
+                watch.alive() ? PluginManager::instance().getFirst<AgentInterface>() : nullptr;
+            if (!agent)
+                return std::nullopt;
+            const std::optional<AgentBillingSnapshot> billing = agent->billingSnapshot();
+            const bool signedIn = m_account && m_account->state().status == AccountStatus::signedIn;
+            // This build has no billing controller, so the account's balance is unknown.
+            return homeLaunchRefusal(agent->spendsPlatformCredits(), signedIn,
+                                     billing ? billing->issue : std::nullopt, std::nullopt);
+        },
+        .refused =
+            [this, watch](AgentBillingIssue issue) {
+                if (watch.alive())
+                    showStudioMessage(homeLaunchRefusalText(issue, editorLanguage() == u"ru"));
             }});
     m_homeGeneration = services->generation;
     services->homeChatPanel = [](tk::BuildContext&) { return makeHomeChatPanel(); };

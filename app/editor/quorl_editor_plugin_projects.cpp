@@ -322,15 +322,29 @@ Task<Value> QuorlEditorPlugin::createProjectFromTemplate(Value arguments)
     request.folder = folder;
     co_return projectConsentGate().ask(
         ConsentAct::create, folder,
-        [this, watch, request]() -> Task<Result<void>> {
-            if (!watch.alive())
-                co_return fail(u"project.directory"_qs, u"the window closed"_qs);
-            auto scaffolding = scaffoldProject(request, true);
-            const Result<QString> made = co_await std::move(scaffolding);
-            if (!made)
-                co_return fail(made.error().kind,
-                               u"cannot create project: "_qs + made.error().message);
-            co_return Result<void>();
+        [this, watch, request] {
+            // The work runs in a frame of its own: it outlives this function object.
+            return [](QuorlEditorPlugin* self, LifetimeWatch alive,
+                      ScaffoldRequest asked) -> Task<Result<void>> {
+                if (!alive.alive())
+                    co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+                auto scaffolding = self->scaffoldProject(asked, false);
+                const Result<QString> made = co_await std::move(scaffolding);
+                if (!made)
+                    co_return fail(made.error().kind,
+                                   u"cannot create project: "_qs + made.error().message);
+                if (!alive.alive())
+                    co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+                // The home conversation's files travel into the new project before it opens.
+                auto moving = self->homeConversationMovesTo(*made, true);
+                std::optional<QString> session = co_await std::move(moving);
+                if (!alive.alive())
+                    co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+                self->openStudioProject(*made);
+                auto landing = self->homeConversationLanded(std::move(session));
+                co_await std::move(landing);
+                co_return Result<void>();
+            }(this, watch, request);
         },
         request.name, request.templateId);
 }

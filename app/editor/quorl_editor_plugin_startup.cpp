@@ -241,8 +241,10 @@ Task<Result<void>> QuorlEditorPlugin::initializeAgent()
         co_return initialized;
     mark(u"  editor: agent.initialize");
     // No chat panel keeps the log in this window, so the plug-in does.
-    if (!isPreviewGuest())
+    if (!isPreviewGuest()) {
         restartAgentLog();
+        watchAgentPhase();
+    }
     co_return Result<void>();
 }
 

@@ -5,6 +5,7 @@
 
 #include "studio_process_test.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +49,13 @@ protected:
 
 TEST_F(HomeWindowTest, APromptTypedAndSentWithEnterStartsAHomeSession)
 {
+    // Claude Code: a back-end that spends no platform credits starts without an account (a
+    // signed-out person's prompt to a credit-spending one is refused).
+    QDir().mkpath(m_home.path() + u"/.quorl"_qs);
+    QFile choice(m_home.path() + u"/.quorl/agent_backend"_qs);
+    ASSERT_TRUE(choice.open(QIODevice::WriteOnly));
+    choice.write("claude");
+    choice.close();
     start();
     // The prompt field has the keyboard when the home shows; blanks and Enter start nothing.
     xdotool({u"type"_qs, u"--delay"_qs, u"40"_qs, u"   "_qs});

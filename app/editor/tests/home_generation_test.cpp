@@ -2,13 +2,16 @@
 // an opened scratch folder), the home chat's sends and actions, the editor's own service turns
 // with their retries, the hand-off's follow-up turns and the files carried into the project.
 
+#include "editor/agent_home_generation.h"
 #include "editor/generation_launcher.h"
 #include "editor/home_chat.h"
+#include "editor/home_phase_watch.h"
 #include "editor/project_handoff.h"
 #include "editor/service_turns.h"
 
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_panel_controller.h"
+#include "ai_ui/shell/home_conversation_controller.h"
 #include "base/value_map.h"
 #include "editor_core/home_session_store.h"
 #include "engine/engine_context.h"
@@ -161,7 +164,8 @@ TEST_F(HomeGenerationTest, WithoutAnAgentTheFolderIsReadyAndNothingIsSent)
     ASSERT_TRUE(id);
     EXPECT_EQ(projectRoot, sessions->dirOf(*id));
     EXPECT_TRUE(QFileInfo(sessions->dirOf(*id) + u"/.quorl/skills.json").isFile());
-    EXPECT_TRUE(lines.contains(u"[generation] launch: no agent registered — scratch ready, nothing sent"_qs));
+    EXPECT_TRUE(lines.contains(
+        u"[generation] launch: no agent registered — scratch ready, nothing sent"_qs));
 }
 
 TEST_F(HomeGenerationTest, TheHomeChatSendsCommandsAndPromptsAndKeepsBadActionsHarmless)
@@ -174,7 +178,11 @@ TEST_F(HomeGenerationTest, TheHomeChatSendsCommandsAndPromptsAndKeepsBadActionsH
     QStringList backends;
     HomeChat chat({.agent = [agent] { return agent; },
                    .attachments = attachments,
-                   .startGeneration = [&](const QString& text) { generations << text; },
+                   .startGeneration =
+                       [&](const QString& text) {
+                           generations << text;
+                           return text != u"refused";
+                       },
                    .selectBackend =
                        [&](const QString& id) {
                            backends << id;
@@ -233,7 +241,11 @@ TEST_F(HomeGenerationTest, TheHomeComposersDraftLeavesOnceTakenAndComesBackWhenR
     QStringList generations;
     HomeChat chat({.agent = [agent] { return agent; },
                    .attachments = {},
-                   .startGeneration = [&](const QString& text) { generations << text; },
+                   .startGeneration =
+                       [&](const QString& text) {
+                           generations << text;
+                           return text != u"refused";
+                       },
                    .selectBackend = {}});
     AgentChatPanelController& controller = chat.controller();
     EXPECT_EQ(&controller, &chat.controller()) << "made once and kept";
@@ -249,6 +261,9 @@ TEST_F(HomeGenerationTest, TheHomeComposersDraftLeavesOnceTakenAndComesBackWhenR
     sendDraft(u"  a todo app "_qs);
     EXPECT_EQ(generations, QStringList{u"a todo app"_qs});
     EXPECT_EQ(controller.draft(), u"") << "a prompt that started a session leaves the field";
+    sendDraft(u"refused"_qs);
+    EXPECT_EQ(controller.draft(), u"refused") << "a refused launch keeps the prompt";
+    generations.removeLast();
 
     // A bound panel that refuses the text: it comes back to the field.
     chat.bindPanel(ChatPanelBridge{.send = [](QString) -> Task<bool> { co_return false; },
@@ -311,28 +326,29 @@ TEST_F(HomeGenerationTest, TheHandOffQueuesTheRightFollowUp)
     const QString root = u"/p/shop"_qs;
 
     // The person's own opening: nothing armed, nothing queued.
-    EXPECT_FALSE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::person),
-                                          ProjectHandoffKind::opened, std::nullopt,
-                                          ProjectOpenOrigin::person, root, turns)));
+    EXPECT_FALSE(run(finishProjectHandoff(
+        agent, armProjectHandoff(agent, root, ProjectOpenOrigin::person),
+        ProjectHandoffKind::opened, std::nullopt, ProjectOpenOrigin::person, root, turns)));
     EXPECT_TRUE(agent->sent.isEmpty());
 
     // An agent's opening that does not carry the conversation: the opened note.
-    EXPECT_FALSE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
-                                          ProjectHandoffKind::opened, std::nullopt,
-                                          ProjectOpenOrigin::agent, root, turns)));
+    EXPECT_FALSE(run(finishProjectHandoff(
+        agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent), ProjectHandoffKind::opened,
+        std::nullopt, ProjectOpenOrigin::agent, root, turns)));
     EXPECT_EQ(agent->sent, QStringList{openedFreshText(root)});
 
     // A created project not carried: the nudge; carried: the continue turn with its note.
-    EXPECT_FALSE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
-                                          ProjectHandoffKind::created, u"Shop"_qs,
-                                          ProjectOpenOrigin::agent, root, turns)));
+    EXPECT_FALSE(run(finishProjectHandoff(
+        agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
+        ProjectHandoffKind::created, u"Shop"_qs, ProjectOpenOrigin::agent, root, turns)));
     EXPECT_EQ(agent->sent.last(), implementNudgeText());
     agent->carries = true;
-    EXPECT_TRUE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
-                                         ProjectHandoffKind::created, u"Shop"_qs,
-                                         ProjectOpenOrigin::agent, root, turns)));
+    EXPECT_TRUE(run(finishProjectHandoff(
+        agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
+        ProjectHandoffKind::created, u"Shop"_qs, ProjectOpenOrigin::agent, root, turns)));
     EXPECT_EQ(agent->systemTurns,
-              QStringList{handoffContinueText(root) + u" | Проект «Shop» создан и открыт. Продолжаем здесь."});
+              QStringList{handoffContinueText(root) +
+                          u" | Проект «Shop» создан и открыт. Продолжаем здесь."});
 }
 
 TEST_F(HomeGenerationTest, CarryingKeepsWhatTheProjectHasAndLeavesLinksBehind)
@@ -340,26 +356,158 @@ TEST_F(HomeGenerationTest, CarryingKeepsWhatTheProjectHasAndLeavesLinksBehind)
     QTemporaryDir from;
     QTemporaryDir to;
     QTemporaryDir outside;
-    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/attachments/1/a.txt"_qs), u"new"_qs));
+    ASSERT_TRUE(
+        writeTextFileAtomically(from.filePath(u".quorl/attachments/1/a.txt"_qs), u"new"_qs));
     ASSERT_TRUE(writeTextFileAtomically(from.filePath(u"data/images/deep/b.png"_qs), u"b"_qs));
-    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/generations/kept.txt"_qs), u"home"_qs));
-    ASSERT_TRUE(writeTextFileAtomically(to.filePath(u".quorl/generations/kept.txt"_qs), u"project"_qs));
+    ASSERT_TRUE(
+        writeTextFileAtomically(from.filePath(u".quorl/generations/kept.txt"_qs), u"home"_qs));
+    ASSERT_TRUE(
+        writeTextFileAtomically(to.filePath(u".quorl/generations/kept.txt"_qs), u"project"_qs));
     ASSERT_TRUE(writeTextFileAtomically(outside.filePath(u"secret.txt"_qs), u"secret"_qs));
-    ASSERT_TRUE(QFile::link(outside.filePath(u"secret.txt"_qs), from.filePath(u"data/images/s.txt"_qs)));
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(u"secret.txt"_qs), from.filePath(u"data/images/s.txt"_qs)));
     ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/agent.log"_qs), u"journal"_qs));
 
     carryHomeArtifactsNow(from.path(), to.path());
-    EXPECT_EQ(readTextFile(to.filePath(u".quorl/attachments/1/a.txt"_qs)).value_or(QString()), u"new"_qs);
+    EXPECT_EQ(readTextFile(to.filePath(u".quorl/attachments/1/a.txt"_qs)).value_or(QString()),
+              u"new"_qs);
     EXPECT_EQ(readTextFile(to.filePath(u"data/images/deep/b.png"_qs)).value_or(QString()), u"b"_qs);
-    EXPECT_EQ(readTextFile(to.filePath(u".quorl/generations/kept.txt"_qs)).value_or(QString()), u"project"_qs);
+    EXPECT_EQ(readTextFile(to.filePath(u".quorl/generations/kept.txt"_qs)).value_or(QString()),
+              u"project"_qs);
     EXPECT_FALSE(QFileInfo::exists(to.filePath(u"data/images/s.txt"_qs)));
 
-    const QString journal = to.filePath(u".quorl/agent.home-"_qs + QFileInfo(from.path()).fileName() + u".log");
+    const QString journal =
+        to.filePath(u".quorl/agent.home-"_qs + QFileInfo(from.path()).fileName() + u".log");
     carryHomeLogNow(from.path(), to.path());
     EXPECT_EQ(readTextFile(journal).value_or(QString()), u"journal"_qs);
     ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/agent.log"_qs), u"later"_qs));
     carryHomeLogNow(from.path(), to.path());
     EXPECT_EQ(readTextFile(journal).value_or(QString()), u"journal"_qs);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST(HomeLaunchRefusalTest, OnlyCreditSpendingBackEndsAreGated)
+{
+    using Issue = AgentBillingIssue;
+    struct Case {
+        const char* name;
+        bool spends;
+        bool signedIn;
+        std::optional<Issue> reported;
+        std::optional<qint64> balance;
+        std::optional<Issue> refusal;
+    };
+    const Case cases[] = {
+        {"a back-end without credits starts signed out", false, false, Issue::signedOut, 0,
+         std::nullopt},
+        {"signed out", true, false, std::nullopt, 10, Issue::signedOut},
+        {"nothing reported, balance 0", true, true, std::nullopt, 0, Issue::outOfCredits},
+        {"nothing reported, balance unknown", true, true, std::nullopt, std::nullopt, std::nullopt},
+        {"nothing reported, credits left", true, true, std::nullopt, 5, std::nullopt},
+        {"out of credits, balance known above 0", true, true, Issue::outOfCredits, 3, std::nullopt},
+        {"out of credits, balance unknown", true, true, Issue::outOfCredits, std::nullopt,
+         Issue::outOfCredits},
+        {"unavailable", true, true, Issue::unavailable, 3, Issue::unavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(homeLaunchRefusal(c.spends, c.signedIn, c.reported, c.balance), c.refusal);
+    }
+}
+
+class HomeSessionFlowTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+    QTemporaryDir home;
+    HomeSessionStore sessions{HomeSessionStore::Options{.root = home.filePath(u"home"_qs)}};
+};
+
+TEST_F(HomeSessionFlowTest, ARefusedStartLeavesNoSessionAndLaunchesNothing)
+{
+    HomeConversationController conversation;
+    int launches = 0;
+    QList<AgentBillingIssue> told;
+    std::optional<AgentBillingIssue> refusal = AgentBillingIssue::outOfCredits;
+    AgentHomeGeneration generation({.sessions = &sessions,
+                                    .conversation = &conversation,
+                                    .backendId = [] { return u"deepseek"_qs; },
+                                    .launch = [&](const QString&, const QString&) { ++launches; },
+                                    .refusal = [&] { return refusal; },
+                                    .refused = [&](AgentBillingIssue issue) { told << issue; }});
+    EXPECT_EQ(generation.startHomeGeneration(u"A shop"_qs), std::nullopt);
+    EXPECT_EQ(told, QList<AgentBillingIssue>{AgentBillingIssue::outOfCredits})
+        << "the person is told";
+    EXPECT_TRUE(sessions.entries().empty());
+    EXPECT_EQ(conversation.id(), std::nullopt);
+    refusal.reset();
+    const std::optional<QString> id = generation.startHomeGeneration(u"A shop"_qs);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(conversation.id(), id);
+    EXPECT_EQ(launches, 1);
+}
+
+TEST_F(HomeSessionFlowTest, TheEndOfATurnRecordsTheReplyAndTellsAPersonWhoIsElsewhere)
+{
+    const QString id = sessions.create(u"claude"_qs, u"A to-do app"_qs);
+    std::optional<QString> open = id;
+    bool visible = false;
+    bool russian = false;
+    const auto reply = [](const QString& id, const QString& text) {
+        return AgentChatMessage(id, AgentMessageRole::agent, text);
+    };
+    const AgentMessageList messages{reply(u"1"_qs, u"Here is the plan."_qs),
+                                    reply(u"2"_qs, u"  "_qs)};
+    struct Posted {
+        QString action, body, id, title;
+    };
+    std::vector<Posted> posted;
+    HomePhaseWatch watch(sessions, {.openSession = [&] { return open; },
+                                    .homeVisible = [&] { return visible; },
+                                    .messages = [&] { return messages; },
+                                    .notify =
+                                        [&](const QString& action, const QString& body,
+                                            const QString& at, const QString& title) {
+                                            posted.push_back({action, body, at, title});
+                                        },
+                                    .russian = [&] { return russian; }});
+    watch.onPhase(std::nullopt);
+    EXPECT_TRUE(posted.empty()) << "idle to idle is not the end of a turn";
+    watch.onPhase(u"Thinking…"_qs);
+    watch.onPhase(std::nullopt);
+    watch.onPhase(std::nullopt);
+    ASSERT_EQ(posted.size(), 1u) << "two idle events in a row tell once";
+    EXPECT_EQ(posted[0].action, u"home-session:"_qs + id);
+    EXPECT_EQ(posted[0].id, id);
+    EXPECT_EQ(posted[0].body, u"A to-do app"_qs);
+    EXPECT_EQ(posted[0].title, u"The agent has finished and is waiting"_qs);
+    const std::optional<HomeSessionEntry> entry = sessions.entry(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->state, u"waiting"_qs);
+    EXPECT_EQ(entry->lastReply, u"Here is the plan."_qs) << "the newest reply that is not blank";
+
+    russian = true;
+    watch.onPhase(u"Working"_qs);
+    watch.onPhase(std::nullopt);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].title, u"Агент закончил и ждёт вас"_qs);
+
+    visible = true;
+    watch.onPhase(u"Working"_qs);
+    watch.onPhase(std::nullopt);
+    EXPECT_EQ(posted.size(), 2u) << "nothing while the home conversation is on screen";
+
+    open.reset();
+    visible = false;
+    watch.onPhase(u"Working"_qs);
+    watch.onPhase(std::nullopt);
+    EXPECT_EQ(posted.size(), 2u) << "no home conversation, nothing to tell";
 }
 
 } // namespace
