@@ -101,8 +101,7 @@ void QuorlScrollCoordinatorState::setDelegated(ScrollRegistration& registration)
         registration.onDelegatedChanged();
 }
 
-void QuorlScrollCoordinatorState::unregister(ScrollId id,
-                                             const ScrollRegistrationPtr& registration)
+void QuorlScrollCoordinatorState::unregister(ScrollId id, const ScrollRegistrationPtr& registration)
 {
     const auto stored = std::find_if(m_registrations.begin(), m_registrations.end(),
                                      [id](const ScrollRegistrationPtr& r) { return r->id == id; });
@@ -201,9 +200,8 @@ int QuorlScrollCoordinatorState::childEntryIndex(const ScrollRegistration& child
     const int last = std::max(0, child.itemCount - 1);
     if (const std::optional<int> preserved = consumePreservedIndex(child.id))
         return std::clamp(*preserved, 0, last);
-    return direction == ScrollAxisDirection::down || direction == ScrollAxisDirection::right
-               ? 0
-               : last;
+    return direction == ScrollAxisDirection::down || direction == ScrollAxisDirection::right ? 0
+                                                                                             : last;
 }
 
 void QuorlScrollCoordinatorState::updateLastKnownIndex(ScrollId id, int index)
@@ -234,6 +232,16 @@ bool QuorlScrollCoordinatorState::notifyParentIndexChanged(int index, bool focus
         return true;
     }
     return false;
+}
+
+bool QuorlScrollCoordinatorState::takesFocusWhenShown(const ScrollRegistration& registration) const
+{
+    const ScrollRegistration* rootNow = root();
+    return rootNow && rootNow != &registration && !registration.delegated &&
+           rootNow->axis != registration.axis &&
+           registration.parentIndex == rootNow->lastKnownIndex && !m_heldSuppression &&
+           rootNow->focusNode && rootNow->focusNode->hasPrimaryFocus() &&
+           childAt(registration.parentIndex) == &registration;
 }
 
 void QuorlScrollCoordinatorState::onChildBoundary(ScrollAxisDirection direction)

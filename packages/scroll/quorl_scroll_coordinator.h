@@ -106,6 +106,11 @@ public:
     DelegationResult tryDelegatedNavigation(int parentIndex, ScrollAxisDirection direction);
     DelegationResult tryDelegatedPageNavigation(int parentIndex, bool forward);
 
+    // Whether a nested view across the root's axis stands at the root's focused item while the
+    // root holds the focus: a row built only after the root's focus reached its item (the focused
+    // line is built after the step) then takes the focus, as it would have at the step.
+    bool takesFocusWhenShown(const ScrollRegistration& registration) const;
+
     // A nested view across the root's axis reached its end: the focus goes back to the root.
     void onChildBoundary(ScrollAxisDirection direction);
     void reenterDelegation() { m_insideChild = true; }

@@ -236,6 +236,13 @@ private:
                                                    m_manager->itemCount());
         if (entry != focused && m_manager->itemCount() > 0)
             focusWithoutAnimation(entry);
+        // Once its focus node is in the focus tree.
+        postFrame([this] {
+            const QuorlScrollCoordinatorState* c = coordinator();
+            if (c && m_registration && c->takesFocusWhenShown(*m_registration) &&
+                !m_focusNode->hasFocus())
+                m_focusNode->requestFocus();
+        });
         if (m_manager->itemCount() > 0) {
             const double extent = config().mainOf(config().estimatedItemSize);
             m_registration->focusedItemCenterInLocal =
@@ -251,8 +258,8 @@ private:
             return;
         m_coordinator = m_ownCoordinator;
         m_scrollId = ScrollId{m_ownCoordinator->identity(), -1};
-        m_registration = m_ownCoordinator->registerScroll(
-            config().direction, 0, m_focusNode, *m_scrollId, m_manager->itemCount(), -1);
+        m_registration = m_ownCoordinator->registerScroll(config().direction, 0, m_focusNode,
+                                                          *m_scrollId, m_manager->itemCount(), -1);
         fillRegistration();
         m_registration->page = nullptr;
         m_registration->lastKnownIndex = std::max(0, m_manager->focusedIndex());

@@ -16,7 +16,6 @@ struct CoordinatorFixture {
     std::vector<int> jumps;
     int childFocus = 0;
 
-
     ScrollId id(int parent) const { return {coordinator.identity(), parent}; }
 
     ScrollRegistrationPtr registerRoot(tk::Axis axis = tk::Axis::vertical)
@@ -104,11 +103,18 @@ TEST(QuorlScrollCoordinatorTest, EntryIndexesComeFromThePreservedIndexOrTheDirec
         {"no direction keeps the index", tk::Axis::vertical, {}, {}, 5, 2},
         {"up enters at the end", tk::Axis::vertical, ScrollAxisDirection::up, {}, 5, 4},
         {"down enters at the start", tk::Axis::vertical, ScrollAxisDirection::down, {}, 5, 0},
-        {"left enters a row at its end", tk::Axis::horizontal, ScrollAxisDirection::left, {}, 5,
-         4},
-        {"right enters a row at its start", tk::Axis::horizontal, ScrollAxisDirection::right, {},
-         5, 0},
-        {"a cross direction keeps the index", tk::Axis::vertical, ScrollAxisDirection::left, {}, 5,
+        {"left enters a row at its end", tk::Axis::horizontal, ScrollAxisDirection::left, {}, 5, 4},
+        {"right enters a row at its start",
+         tk::Axis::horizontal,
+         ScrollAxisDirection::right,
+         {},
+         5,
+         0},
+        {"a cross direction keeps the index",
+         tk::Axis::vertical,
+         ScrollAxisDirection::left,
+         {},
+         5,
          2},
         {"the preserved index wins", tk::Axis::vertical, ScrollAxisDirection::down, 3, 5, 3},
         {"the preserved index is clamped", tk::Axis::vertical, {}, 9, 5, 4},
@@ -191,8 +197,8 @@ TEST(QuorlScrollCoordinatorTest, TheRootsFocusGoesIntoTheChildAtItsItem)
     // keys go into it again.
     f.coordinator.root()->lastKnownIndex = 3;
     EXPECT_TRUE(f.coordinator.notifyParentIndexChanged(3, true));
-    f.coordinator.unregister(f.id(3), f.coordinator.registerScroll(tk::Axis::vertical, 1,
-                                                                   nullptr, f.id(3), 5, 3));
+    f.coordinator.unregister(
+        f.id(3), f.coordinator.registerScroll(tk::Axis::vertical, 1, nullptr, f.id(3), 5, 3));
     EXPECT_FALSE(f.coordinator.insideChild());
     f.registerChild();
     EXPECT_TRUE(f.coordinator.insideChild());

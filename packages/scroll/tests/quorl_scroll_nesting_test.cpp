@@ -33,7 +33,6 @@ struct NestingFixture {
     QStringList& lines = log.lines;
     tk::ViewTester tester;
 
-
     tk::ViewPtr nestedView(int host, tk::Axis axis)
     {
         auto builders = std::make_shared<QuorlScrollBuilders>();
@@ -45,13 +44,12 @@ struct NestingFixture {
         ScrollConfig config;
         config.direction = axis;
         config.estimatedItemSize = vertical ? tk::Size{400, 60} : tk::Size{80, 60};
-        return tk::make<QuorlScrollView>(
-            {.itemCount = vertical ? 5 : 4,
-             .builders = builders,
-             .config = std::make_shared<ScrollConfig>(config),
-             .onIndexChanged = [this, host](int i, bool focused) {
-                 nested[host].emplace_back(i, focused);
-             }});
+        return tk::make<QuorlScrollView>({.itemCount = vertical ? 5 : 4,
+                                          .builders = builders,
+                                          .config = std::make_shared<ScrollConfig>(config),
+                                          .onIndexChanged = [this, host](int i, bool focused) {
+                                              nested[host].emplace_back(i, focused);
+                                          }});
     }
 
     void show()
@@ -96,7 +94,7 @@ struct NestingFixture {
     {
         const auto found = nested.find(host);
         return found == nested.end() || found->second.empty() ? std::pair{-1, false}
-                                                                : found->second.back();
+                                                              : found->second.back();
     }
     bool logged(const QString& line) const { return lines.contains(line); }
     bool loggedStart(const QString& head) const
