@@ -203,12 +203,6 @@ private:
         return dynamic_cast<tk::RenderBox*>(element.renderObject());
     }
 
-    int itemDepth() const
-    {
-        const QuorlScrollItemScope* outer = find<QuorlScrollItemScope>();
-        return outer ? outer->depth() + 1 : 1;
-    }
-
     tk::ViewPtr buildView(ScrollSlotKey key)
     {
         const LazyQuorlScrollWidget::Props& p = props();
@@ -222,7 +216,7 @@ private:
                 if (tk::ViewPtr item = p.builders->item(
                         *this, key.index, key.index == p.state.focusedIndex && p.hasFocus))
                     return tk::make<QuorlScrollItemScope>(
-                        {.index = key.index, .depth = itemDepth(), .child = item});
+                        {.index = key.index, .depth = p.itemDepth, .child = item});
                 return nullptr;
             case ScrollSlotType::separator:
                 return p.builders->separator ? p.builders->separator(*this, key.index) : nullptr;

@@ -26,7 +26,7 @@ struct QuorlScrollBuilders {
 using QuorlScrollBuildersRef = std::shared_ptr<const QuorlScrollBuilders>;
 
 // Around every item: tells a scroll view inside an item that it is nested, in which item, and
-// how deep (1 for an item of the outermost view).
+// how deep (1 for an item of an outermost view, 2 for one of a view nested in it).
 class QuorlScrollItemScope final : public tk::InheritedView {
 public:
     struct Props {
@@ -71,6 +71,8 @@ public:
         RenderQuorlScroll::ViewportChanged onViewportChanged{};
         // Told the render object whenever it is created or updated.
         std::function<void(RenderQuorlScroll*)> onRenderObject{};
+        // The depth the item scopes carry: 1 for the items of an outermost view.
+        int itemDepth = 1;
     };
     TK_VIEW_CLASS(LazyQuorlScrollWidget)
     TK_VIEW_FACTORY(LazyQuorlScrollWidget)

@@ -1,7 +1,9 @@
 #include "scroll/quorl_scroll_view.h"
 
+#include "scroll/quorl_scroll_coordinator.h"
 #include "scroll/scroll_animators.h"
 #include "scroll/scroll_item_manager.h"
+#include "scroll/scroll_log.h"
 
 #include "base/log_sink.h"
 #include "engine/timer.h"
@@ -21,51 +23,16 @@
 
 namespace quorl {
 
-// The scroll views nested one level inside the items of an outermost view, by the item that
-// holds them: the outermost view hands the keyboard focus into a row across its axis, and the row
-// hands it back at its ends. A view nested deeper runs on its own.
-struct QuorlScrollNesting {
-    struct Child {
-        tk::FocusNode* node = nullptr;
-        tk::Axis axis = tk::Axis::vertical;
-    };
-    tk::FocusNode* root = nullptr;
-    std::map<int, Child> children;
-};
-
-class QuorlScrollCoordinatorScope final : public tk::InheritedView {
-public:
-    struct Props {
-        tk::KeyPtr key{};
-        std::shared_ptr<QuorlScrollNesting> nesting{};
-        tk::ViewPtr child{};
-    };
-    TK_VIEW_CLASS(QuorlScrollCoordinatorScope)
-    TK_VIEW_FACTORY(QuorlScrollCoordinatorScope)
-    explicit QuorlScrollCoordinatorScope(Props props)
-        : tk::InheritedView(props.key, props.child)
-        , m_nesting(std::move(props.nesting))
-    {}
-    const std::shared_ptr<QuorlScrollNesting>& nesting() const { return m_nesting; }
-    // The registry lives as long as the outermost view; replacing the scope tells no one.
-    bool updateShouldNotify(const tk::InheritedView&) const override { return false; }
-
-private:
-    std::shared_ptr<QuorlScrollNesting> m_nesting;
-};
-
 namespace {
+
+// What one navigation step did.
+enum class NavResult { navigated, boundary, sectionCrossed };
 
 constexpr double kRubberBand = 0.35;
 constexpr double kMinFlingVelocity = 50;
 constexpr double kMouseDragSlop = 4;
 constexpr double kTouchDragSlop = 18;
 constexpr Duration kTrackpadSettle = Duration::fromMilliseconds(100);
-
-void logScroll(const QString& line)
-{
-    logEvent(LogLevel::Debug, u"SCROLL", line);
-}
 
 std::optional<ScrollAxisDirection> arrowOf(std::uint64_t logical)
 {
@@ -129,7 +96,7 @@ public:
     void didChangeDependencies() override
     {
         tk::TickerProviderState::didChangeDependencies();
-        registerNesting();
+        registerWithCoordinator();
         const bool nested = context().find<QuorlScrollItemScope>() != nullptr;
         if (nested != m_nested) {
             m_nested = nested;
@@ -150,13 +117,15 @@ public:
             syncHolder();
             m_animator->syncOffset(state.offset);
             m_selector->jumpTo(selectorTarget(state.focusedIndex));
-            m_scrollState = state;
+            if (m_registration)
+                m_registration->itemCount = m_manager->itemCount();
+            applyState(state, true);
         }
     }
 
     void dispose() override
     {
-        unregisterNesting();
+        unregisterFromCoordinator();
         m_render = nullptr;
         m_settleTimer.cancel();
         m_heldKey.reset();
@@ -168,6 +137,7 @@ public:
     tk::ViewPtr build(tk::BuildContext&) override
     {
         const bool hasFocus = m_focusNode->hasFocus();
+        const bool delegated = isDelegated();
         tk::ViewPtr lazy = tk::make<LazyQuorlScrollWidget>(
             {.config = m_resolved,
              .itemCount = m_manager->itemCount(),
@@ -177,98 +147,332 @@ public:
              .builders = props().builders,
              .onItemMeasured = [this](int index, tk::Size size) { onItemMeasured(index, size); },
              .onViewportChanged = [this](tk::Size size) { onViewportChanged(size); },
-             .onRenderObject = [this](RenderQuorlScroll* render) { m_render = render; }});
-        tk::ViewPtr pointer = tk::make<tk::Listener>(
-            {.callbacks = {
-                 .onPointerDown = [this](const tk::PointerEvent& e) { pointerDown(e); },
-                 .onPointerMove = [this](const tk::PointerEvent& e) { pointerMove(e); },
-                 .onPointerUp = [this](const tk::PointerEvent& e) { pointerUp(e); },
-                 .onPointerCancel = [this](const tk::PointerEvent&) { m_press.reset(); },
-                 .onPointerHover = [this](const tk::PointerEvent& e) { onHover(e.localPosition); },
-                 .onPointerSignal = [this](const tk::PointerEvent& e) { onSignal(e); }},
-             .behavior = tk::HitTestBehavior::translucent,
-             .child = lazy});
-        tk::ViewPtr region = tk::make<tk::MouseRegion>(
-            {.onEnter = [this](const tk::PointerEvent&) { m_focusNode->requestFocus(); },
-             .cursor = m_resolved->itemMouseCursor,
-             .opaque = false,
-             .child = pointer});
-        tk::ViewPtr focus = tk::make<tk::Focus>(
-            {.child = region,
-             .focusNode = m_focusNode,
-             .autofocus = props().autofocus,
-             .onFocusChange = [this](bool focused) { onFocusChange(focused); },
-             .onKeyEvent = [this](tk::FocusNode&,
-                                  const tk::KeyEvent& event) { return onKeyEvent(event); }});
-        if (!m_ownNesting)
-            return focus;
-        return tk::make<QuorlScrollCoordinatorScope>({.nesting = m_ownNesting, .child = focus});
+             .onRenderObject = [this](RenderQuorlScroll* render) { m_render = render; },
+             .itemDepth = m_ownCoordinator ? 1 : 2});
+        // A delegated view is driven by its root: no wheel, drags, keys or focus of its own.
+        tk::PointerCallbacks pointerCallbacks{
+            .onPointerDown = [this](const tk::PointerEvent& e) { pointerDown(e); },
+            .onPointerMove = [this](const tk::PointerEvent& e) { pointerMove(e); },
+            .onPointerUp = [this](const tk::PointerEvent& e) { pointerUp(e); },
+            .onPointerCancel = [this](const tk::PointerEvent&) { m_press.reset(); },
+            .onPointerHover = [this](const tk::PointerEvent& e) { onHover(e.localPosition); }};
+        if (!delegated)
+            pointerCallbacks.onPointerSignal = [this](const tk::PointerEvent& e) { onSignal(e); };
+        tk::ViewPtr pointer = tk::make<tk::Listener>({.callbacks = std::move(pointerCallbacks),
+                                                      .behavior = tk::HitTestBehavior::translucent,
+                                                      .child = lazy});
+        tk::MouseRegion::Props region{
+            .cursor = m_resolved->itemMouseCursor, .opaque = false, .child = pointer};
+        if (!delegated)
+            region.onEnter = [this](const tk::PointerEvent&) { m_focusNode->requestFocus(); };
+        tk::Focus::Props focus{.child = tk::make<tk::MouseRegion>(std::move(region)),
+                               .focusNode = m_focusNode,
+                               .autofocus = props().autofocus && !delegated,
+                               .onFocusChange = [this](bool focused) { onFocusChange(focused); },
+                               .canRequestFocus = !delegated};
+        if (!delegated)
+            focus.onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                return onKeyEvent(event);
+            };
+        tk::ViewPtr wrapper = tk::make<tk::Focus>(std::move(focus));
+        if (!m_ownCoordinator)
+            return wrapper;
+        if (!m_coordinator.lock() && !m_rootRegistrationScheduled) {
+            m_rootRegistrationScheduled = true;
+            postFrame([this] { registerAsRoot(); });
+        }
+        return tk::make<QuorlScrollCoordinatorScope>(
+            {.coordinator = m_ownCoordinator, .child = wrapper});
     }
 
 private:
-    void registerNesting()
+    // --- Nesting: the link to the coordinator ---
+
+    QuorlScrollCoordinatorState* coordinator() const { return m_coordinator.lock().get(); }
+    bool isRoot() const { return m_registration && m_registration->parentIndex == -1; }
+    bool isDelegated() const { return m_registration && m_registration->delegated; }
+    // "ROOT" for the root and for a view not registered yet, "child(p=3)" for a nested one.
+    QString who() const
     {
-        const QuorlScrollCoordinatorScope* scope = context().find<QuorlScrollCoordinatorScope>();
-        if (!scope) {
-            if (!m_ownNesting) {
-                m_ownNesting = std::make_shared<QuorlScrollNesting>();
-                m_ownNesting->root = m_focusNode.get();
-            }
-            return;
-        }
+        if (!m_registration || isRoot())
+            return u"ROOT"_qs;
+        return u"child(p="_qs + QString::number(m_registration->parentIndex) + u")";
+    }
+
+    // Finds the coordinator above and registers with it, once per coordinator. The outermost view
+    // finds none (its own lies below it) and registers after its first frame instead.
+    void registerWithCoordinator()
+    {
+        QuorlScrollCoordinatorPtr found = QuorlScrollCoordinatorScope::maybeOf(context());
         const QuorlScrollItemScope* item = context().find<QuorlScrollItemScope>();
-        if (!item || item->depth() != 1) {
-            unregisterNesting();
+        if (found && (!item || item->depth() > 1)) {
+            // Two levels deep (or outside any item): an index here is not one of the root's items.
+            if (item && !m_depthWarned) {
+                m_depthWarned = true;
+                logEvent(LogLevel::Warning, u"SCROLL",
+                         u"QuorlScroll: a scroll nested two levels deep runs on its own"_qs);
+            }
+            found = nullptr;
+        }
+        if (!found) {
+            if (m_ownCoordinator)
+                return; // the root keeps the coordinator it made
+            unregisterFromCoordinator();
+            m_ownCoordinator = std::make_shared<QuorlScrollCoordinatorState>();
             return;
         }
-        if (m_nesting.lock() == scope->nesting() && m_nestedIndex == item->index())
+        if (found == m_coordinator.lock())
             return;
-        unregisterNesting();
-        m_nesting = scope->nesting();
-        m_nestedIndex = item->index();
-        scope->nesting()->children[item->index()] = {m_focusNode.get(), props().config->direction};
-    }
-
-    void unregisterNesting()
-    {
-        if (auto nesting = m_nesting.lock()) {
-            const auto found = nesting->children.find(m_nestedIndex);
-            if (found != nesting->children.end() && found->second.node == m_focusNode.get())
-                nesting->children.erase(found);
+        unregisterFromCoordinator();
+        m_ownCoordinator.reset();
+        m_coordinator = found;
+        const int parentIndex = item->index();
+        m_scrollId = ScrollId{found->identity(), parentIndex};
+        m_registration = found->registerScroll(config().direction, 1, m_focusNode, *m_scrollId,
+                                               m_manager->itemCount(), parentIndex);
+        fillRegistration();
+        const int focused = m_manager->focusedIndex();
+        const int entry = found->resolveEntryIndex(config().direction, focused, *m_scrollId,
+                                                   m_manager->itemCount());
+        if (entry != focused && m_manager->itemCount() > 0)
+            focusWithoutAnimation(entry);
+        // Once its focus node is in the focus tree.
+        postFrame([this] {
+            const QuorlScrollCoordinatorState* c = coordinator();
+            if (c && m_registration && c->takesFocusWhenShown(*m_registration) &&
+                !m_focusNode->hasFocus())
+                m_focusNode->requestFocus();
+        });
+        if (m_manager->itemCount() > 0) {
+            const double extent = config().mainOf(config().estimatedItemSize);
+            m_registration->focusedItemCenterInLocal =
+                m_manager->focusedIndex() * (config().spacing + extent) + extent / 2;
         }
-        m_nesting.reset();
     }
 
-    // The root hands the focus into the row of its focused item across its own axis.
-    bool enterNestedRow(ScrollAxisDirection direction)
+    // After the first frame in which the root's coordinator exists.
+    void registerAsRoot()
     {
-        // Only the arrow that moves forward across the list enters, so that the arrow which left
-        // the row at its start does not enter it again.
-        const ScrollAxisDirection forward = !config().isVertical() ? ScrollAxisDirection::down
-                                            : config().textDirection == tk::TextDirection::rtl
-                                                ? ScrollAxisDirection::left
-                                                : ScrollAxisDirection::right;
-        if (!m_ownNesting || direction != forward)
-            return false;
-        const auto found = m_ownNesting->children.find(m_manager->focusedIndex());
-        if (found == m_ownNesting->children.end() || found->second.axis == config().direction)
-            return false;
-        logScroll(u"ROOT enters the row of idx="_qs + QString::number(m_manager->focusedIndex()) +
-                  u" dir=" + toString(direction));
-        found->second.node->requestFocus();
-        return true;
+        m_rootRegistrationScheduled = false;
+        if (!m_ownCoordinator || m_coordinator.lock())
+            return;
+        m_coordinator = m_ownCoordinator;
+        m_scrollId = ScrollId{m_ownCoordinator->identity(), -1};
+        m_registration = m_ownCoordinator->registerScroll(config().direction, 0, m_focusNode,
+                                                          *m_scrollId, m_manager->itemCount(), -1);
+        fillRegistration();
+        m_registration->page = nullptr;
+        m_registration->lastKnownIndex = std::max(0, m_manager->focusedIndex());
+        // On first show the focus goes straight into a row at the focused item.
+        m_ownCoordinator->notifyParentIndexChanged(m_manager->focusedIndex(), true);
     }
 
-    // A row at its end along its axis gives the focus back to the root.
-    bool leaveToRoot(ScrollAxisDirection direction)
+    void fillRegistration()
     {
-        const auto nesting = m_nesting.lock();
-        if (!nesting || !nesting->root || isCrossArrow(direction))
-            return false;
-        logScroll(u"child(p="_qs + QString::number(m_nestedIndex) + u") returns the focus dir=" +
-                  toString(direction));
-        nesting->root->requestFocus();
-        return true;
+        const tk::StateAnchor anchor = this->anchor();
+        m_registration->jumpToIndex = [this, anchor](int index) {
+            if (anchor.mounted())
+                jumpToIndexExternal(index);
+        };
+        m_registration->navigate = [this, anchor](ScrollAxisDirection direction) {
+            return anchor.mounted() ? m_manager->navigate(keyOf(direction)) : std::nullopt;
+        };
+        m_registration->page = [this, anchor](bool forward) {
+            if (!anchor.mounted())
+                return m_registration ? m_registration->lastKnownIndex : 0;
+            return forward ? m_manager->pageForward() : m_manager->pageBackward();
+        };
+        m_registration->behavior = config().defaultBehavior;
+        m_registration->estimatedItemSize = config().estimatedItemSize;
+        m_registration->onDelegatedChanged = [this, anchor] {
+            if (anchor.mounted())
+                setState();
+        };
+    }
+
+    void unregisterFromCoordinator()
+    {
+        if (QuorlScrollCoordinatorState* held = coordinator(); held && m_registration) {
+            m_registration->lastKnownIndex = m_manager->focusedIndex();
+            held->unregister(*m_scrollId, m_registration);
+        }
+        m_coordinator.reset();
+        m_scrollId.reset();
+        m_registration.reset();
+    }
+
+    void clearHeldSuppression()
+    {
+        if (QuorlScrollCoordinatorState* c = coordinator(); c && isRoot())
+            c->setHeldSuppression(false);
+    }
+
+    // Focuses `index` at once: offset and selector where the item will stand, no animation.
+    void focusWithoutAnimation(int index)
+    {
+        const int old = m_manager->focusedIndex();
+        m_manager->setFocusedIndex(index);
+        m_animator->syncOffset(m_manager->computeTargetOffset(index, currentOffset()));
+        m_selector->syncOffset(selectorTarget(index));
+        if (m_render)
+            m_render->setSelectorPaintOffset(m_selector->current());
+        applyState(m_manager->buildState(currentOffset()), true, old);
+    }
+
+    // --- Nesting: moves asked for by the root ---
+
+    void jumpToIndexExternal(int index)
+    {
+        if (index < 0 || index >= m_manager->itemCount())
+            return;
+        const int old = m_manager->focusedIndex();
+        m_manager->setFocusedIndex(index);
+        const double target = m_manager->computeTargetOffset(index, currentOffset());
+        logScroll(who() + u" _jumpToIndexExternal idx=" + QString::number(index) + u" prev=" +
+                  QString::number(old) + u" offset=" + scrollNumber(currentOffset()) + u"→" +
+                  scrollNumber(target));
+        retargetOrAnimate(target);
+        m_selector->animateTo(selectorTarget(index));
+        applyState(m_manager->buildState(currentOffset()), true, old);
+        if (m_registration) {
+            m_registration->focusedItemCenterInLocal =
+                mainCenterOf(m_manager->computeItemRect(index, target));
+            logScroll(who() + u" focusedItemCenterInLocal=" +
+                      scrollNumber(*m_registration->focusedItemCenterInLocal));
+        }
+    }
+
+    double mainCenterOf(const tk::Rect& rect) const
+    {
+        return config().isVertical() ? (rect.top + rect.bottom) / 2 : (rect.left + rect.right) / 2;
+    }
+
+    // --- Nesting: the root's side ---
+
+    bool isMainAxisDirection(ScrollAxisDirection direction) const
+    {
+        return !isCrossArrow(direction);
+    }
+
+    NavResult navigateWithDelegation(ScrollAxisDirection direction)
+    {
+        QuorlScrollCoordinatorState* c = coordinator();
+        if (c)
+            c->setLastDirection(direction);
+        if (!c || !isRoot())
+            return navigateParentStep(direction);
+        const int focused = m_manager->focusedIndex();
+        if (isMainAxisDirection(direction)) {
+            const DelegationResult result = c->tryDelegatedNavigation(focused, direction);
+            logScroll(u"ROOT _navigateWithDelegation dir="_qs + toString(direction) +
+                      u" focusedIdx=" + QString::number(focused) + u" delegation=" +
+                      toString(result) + u" offset=" + scrollNumber(currentOffset()) +
+                      u" insideChild=" + scrollBool(c->insideChild()));
+            switch (result) {
+            case DelegationResult::navigated:
+                centerParentOnDelegatedChild(false);
+                return NavResult::navigated;
+            case DelegationResult::enteredChild:
+                centerParentOnDelegatedChild(true);
+                return NavResult::navigated;
+            case DelegationResult::exitedChild:
+                return exitChildAndMoveParent(direction);
+            case DelegationResult::notDelegated:
+                break;
+            }
+            return navigateParentStep(direction);
+        }
+        if (!c->insideChild())
+            return navigateParentStep(direction);
+        // Across the root's axis inside a delegated grid: between its columns.
+        ScrollRegistration* child = c->childAt(focused);
+        const std::optional<int> next =
+            child && child->navigate ? child->navigate(direction) : std::nullopt;
+        if (!next || !child->jumpToIndex)
+            return NavResult::boundary;
+        const auto keepAlive = child->jumpToIndex; // the jump may end the child's registration
+        keepAlive(*next);
+        if (ScrollRegistration* still = c->childAt(focused))
+            still->lastKnownIndex = *next;
+        centerParentOnDelegatedChild(false);
+        return NavResult::navigated;
+    }
+
+    // The root leaves its delegated child at the child's end and moves one item on.
+    NavResult exitChildAndMoveParent(ScrollAxisDirection direction)
+    {
+        QuorlScrollCoordinatorState* c = coordinator();
+        const int old = m_manager->focusedIndex();
+        const std::optional<int> next = m_manager->navigate(keyOf(direction));
+        if (!next) {
+            logScroll(u"ROOT _exitChildAndMoveParent BOUNDARY dir="_qs + toString(direction) +
+                      u" idx=" + QString::number(old));
+            if (c)
+                c->reenterDelegation();
+            return NavResult::boundary;
+        }
+        m_manager->setFocusedIndex(*next);
+        const bool forward =
+            direction == ScrollAxisDirection::down || direction == ScrollAxisDirection::right;
+        const double current = currentOffset();
+        const double offset = m_manager->computeEdgeAlignedOffset(*next, forward, current);
+        logScroll(u"ROOT _exitChildAndMoveParent dir="_qs + toString(direction) + u" idx=" +
+                  QString::number(old) + u"→" + QString::number(*next) + u" offset=" +
+                  scrollNumber(current) + u"→edgeAligned=" + scrollNumber(offset) + u" (jumpTo)");
+        m_animator->jumpTo(offset);
+        m_selector->animateTo(selectorTarget(*next));
+        applyState(m_manager->buildState(currentOffset()), true, old);
+        logScroll(
+            u"ROOT scheduling post-frame _centerParentOnDelegatedChild(isEntry:true) for idx="_qs +
+            QString::number(*next));
+        postFrame([this] {
+            logScroll(u"ROOT post-frame callback firing, offset="_qs +
+                      scrollNumber(currentOffset()));
+            centerParentOnDelegatedChild(true);
+        });
+        return NavResult::sectionCrossed;
+    }
+
+    // Scrolls the root so that its delegated child's focused item stands centred, never against
+    // the direction of travel while inside the child.
+    void centerParentOnDelegatedChild(bool isEntry)
+    {
+        QuorlScrollCoordinatorState* c = coordinator();
+        const int focused = m_manager->focusedIndex();
+        const ScrollRegistration* child = c ? c->childAt(focused) : nullptr;
+        if (!child || !child->delegated || !child->focusedItemCenterInLocal) {
+            logScroll(u"ROOT _centerParentOnDelegatedChild SKIP — child="_qs +
+                      scrollBool(child != nullptr) + u" centerInLocal=" +
+                      (child && child->focusedItemCenterInLocal
+                           ? scrollNumber(*child->focusedItemCenterInLocal)
+                           : u"null"_qs) +
+                      u" focusedIdx=" + QString::number(focused) + u" isEntry=" +
+                      scrollBool(isEntry));
+            return;
+        }
+        const double current = currentOffset();
+        const double raw =
+            m_manager->computeOffsetToCenterPointInItem(focused, *child->focusedItemCenterInLocal);
+        double target = raw;
+        if (!isEntry && c->lastDirection()) {
+            const ScrollAxisDirection last = *c->lastDirection();
+            if (last == ScrollAxisDirection::down || last == ScrollAxisDirection::right)
+                target = std::max(raw, current);
+            else
+                target = std::clamp(raw, 0.0, std::max(0.0, current));
+        }
+        const bool moves = target != current;
+        logScroll(u"ROOT _centerParentOnDelegatedChild isEntry="_qs + scrollBool(isEntry) +
+                  u" childIdx=" + QString::number(child->lastKnownIndex) + u" centerInLocal=" +
+                  scrollNumber(*child->focusedItemCenterInLocal) + u" behavior=" +
+                  toString(child->behavior) + u" current=" + scrollNumber(current) +
+                  u" rawTarget=" + scrollNumber(raw) + u" clampedTarget=" + scrollNumber(target) +
+                  u" isAnimating=" + scrollBool(m_animator->isAnimating()) + u" → " +
+                  (moves ? u"retargetOrAnimate"_qs : u"SKIP(same)"_qs));
+        if (!moves)
+            return;
+        retargetOrAnimate(target);
+        applyState(m_manager->buildState(currentOffset()), false);
     }
 
     const QuorlScrollView::Props& props() const
@@ -353,6 +557,13 @@ private:
             return;
         if (props().onIndexChanged)
             props().onIndexChanged(state.focusedIndex, m_focusNode->hasFocus());
+        QuorlScrollCoordinatorState* c = coordinator();
+        if (!c || !m_scrollId)
+            return;
+        c->updateLastKnownIndex(*m_scrollId, state.focusedIndex);
+        if (isRoot())
+            c->notifyParentIndexChanged(state.focusedIndex,
+                                        !c->heldSuppression() && m_focusNode->hasFocus());
     }
 
     tk::Offset selectorTarget(int index) const
@@ -367,7 +578,7 @@ private:
     void retargetOrAnimate(double target, std::optional<AnimationConfig> callConfig = {})
     {
         const bool animating = m_animator->isAnimating();
-        logScroll(u"ROOT _retargetOrAnimate target="_qs + scrollNumber(target) + u" current=" +
+        logScroll(who() + u" _retargetOrAnimate target=" + scrollNumber(target) + u" current=" +
                   scrollNumber(currentOffset()) + u" isAnimating=" +
                   (animating ? u"true"_qs : u"false"_qs) + u" → " +
                   (animating ? u"retarget"_qs : u"animateTo"_qs));
@@ -377,19 +588,23 @@ private:
             m_animator->animateTo(target, std::move(callConfig));
     }
 
-    // One local step; false at a boundary.
-    bool navigateStep(ScrollAxisDirection direction)
+    // One step of this view's own focus.
+    NavResult navigateParentStep(ScrollAxisDirection direction)
     {
         const int old = m_manager->focusedIndex();
         const std::optional<int> next = m_manager->navigate(keyOf(direction));
         if (!next) {
             logScroll(u"ROOT _navigateParentStep BOUNDARY dir="_qs + toString(direction) +
                       u" idx=" + QString::number(old));
-            return false;
+            if (QuorlScrollCoordinatorState* c = coordinator(); c && m_scrollId && !isRoot())
+                c->onChildBoundary(direction);
+            return NavResult::boundary;
         }
         m_manager->setFocusedIndex(*next);
-        if (m_ownNesting && !m_focusNode->hasPrimaryFocus())
-            m_focusNode->requestFocus(); // a key that a row passed on moves the root
+        // A key that a row passed on moves the root, which takes the focus back from the row
+        // (the row at the new item, if any, takes it again as the index changes below).
+        if (isRoot() && !m_focusNode->hasPrimaryFocus())
+            m_focusNode->requestFocus();
         const double target = m_manager->computeTargetOffset(*next, currentOffset());
         logScroll(u"ROOT _navigateParentStep dir="_qs + toString(direction) + u" idx=" +
                   QString::number(old) + u"→" + QString::number(*next) + u" offset=" +
@@ -397,7 +612,7 @@ private:
         retargetOrAnimate(target);
         m_selector->animateTo(selectorTarget(*next));
         applyState(m_manager->buildState(currentOffset()), true, old);
-        return true;
+        return NavResult::navigated;
     }
 
     bool isCrossArrow(ScrollAxisDirection direction) const
@@ -410,10 +625,9 @@ private:
     tk::KeyEventResult onKeyEvent(const tk::KeyEvent& event)
     {
         const std::optional<ScrollAxisDirection> arrow = arrowOf(event.logical);
-        if (arrow && event.kind == tk::KeyEventKind::down && enterNestedRow(*arrow))
-            return tk::KeyEventResult::handled;
+        const QuorlScrollCoordinatorState* c = coordinator();
         if (arrow && std::holds_alternative<SingleAxisDelegate>(config().gridDelegate) &&
-            isCrossArrow(*arrow))
+            isCrossArrow(*arrow) && !(c && c->insideChild()))
             return tk::KeyEventResult::ignored;
         const bool ours = arrow || event.logical == kPageUp || event.logical == kPageDown ||
                           event.logical == tk::LogicalKeyboardKey::enter ||
@@ -425,6 +639,7 @@ private:
         if (event.kind == tk::KeyEventKind::up) {
             m_heldKey->onKeyUp();
             m_heldPageKey->onKeyUp();
+            clearHeldSuppression();
             m_pageKeyDown = false;
             return ours ? tk::KeyEventResult::handled : tk::KeyEventResult::ignored;
         }
@@ -433,10 +648,9 @@ private:
             if (!m_heldKey->onKeyDown(*arrow))
                 return tk::KeyEventResult::handled; // debounced
             m_heldAccumulator = 0;
-            if (!navigateStep(*arrow)) {
+            if (navigateWithDelegation(*arrow) == NavResult::boundary) {
                 m_heldKey->onKeyUp();
-                return leaveToRoot(*arrow) ? tk::KeyEventResult::handled
-                                           : tk::KeyEventResult::ignored;
+                return tk::KeyEventResult::ignored;
             }
             return tk::KeyEventResult::handled;
         }
@@ -467,6 +681,28 @@ private:
 
     void page(bool forward)
     {
+        QuorlScrollCoordinatorState* c = coordinator();
+        if (c)
+            c->setLastDirection(pageDirection(forward));
+        if (c && isRoot()) {
+            const int focused = m_manager->focusedIndex();
+            const DelegationResult result = c->tryDelegatedPageNavigation(focused, forward);
+            logScroll(u"ROOT _onPage forward="_qs + scrollBool(forward) + u" focusedIdx=" +
+                      QString::number(focused) + u" delegation=" + toString(result));
+            switch (result) {
+            case DelegationResult::enteredChild:
+                centerParentOnDelegatedChild(true);
+                return;
+            case DelegationResult::navigated:
+                centerParentOnDelegatedChild(false);
+                return;
+            case DelegationResult::exitedChild:
+                exitChildAndMoveParent(pageDirection(forward)); // one item on, not one page
+                return;
+            case DelegationResult::notDelegated:
+                break;
+            }
+        }
         const int old = m_manager->focusedIndex();
         const int target = forward ? m_manager->pageForward() : m_manager->pageBackward();
         if (target == old)
@@ -483,20 +719,34 @@ private:
     {
         if (!m_focusNode->hasPrimaryFocus()) {
             accelerator.onKeyUp();
+            clearHeldSuppression();
             return;
         }
         const bool vertical =
             direction == ScrollAxisDirection::up || direction == ScrollAxisDirection::down;
-        const double step =
-            vertical ? config().estimatedItemSize.height : config().estimatedItemSize.width;
+        QuorlScrollCoordinatorState* c = coordinator();
+        tk::Size estimate = config().estimatedItemSize;
+        // Inside a delegated child a step is one of the child's items.
+        if (const ScrollRegistration* child =
+                c && c->insideChild() ? c->childAt(m_manager->focusedIndex()) : nullptr)
+            estimate = child->estimatedItemSize;
+        const double step = vertical ? estimate.height : estimate.width;
         if (!(step > 0))
             return;
         accumulator += distance;
+        if (c && isRoot())
+            c->setHeldSuppression(true);
         while (accumulator >= step) {
             accumulator -= step;
-            if (!navigateStep(direction)) {
+            const NavResult result = navigateWithDelegation(direction);
+            if (result == NavResult::boundary) {
                 accumulator = 0;
+                clearHeldSuppression();
                 accelerator.onKeyUp();
+                return;
+            }
+            if (result == NavResult::sectionCrossed) {
+                accumulator = 0; // the next frame goes on from the new item
                 return;
             }
         }
@@ -525,6 +775,15 @@ private:
         applyState(m_manager->buildState(offset), true, old);
     }
 
+    // Hovering a delegated view also tells its root where its focused item stands.
+    void hoverFocus(int index, double offset)
+    {
+        jumpFocusTo(index, offset);
+        if (isDelegated())
+            m_registration->focusedItemCenterInLocal =
+                mainCenterOf(m_manager->computeItemRect(index, offset));
+    }
+
     void onHover(tk::Offset position)
     {
         if (m_ignoreNextHover) {
@@ -535,7 +794,7 @@ private:
             return;
         const int index = indexAt(position, currentOffset());
         if (index >= 0 && index != m_manager->focusedIndex())
-            jumpFocusTo(index, currentOffset());
+            hoverFocus(index, currentOffset());
     }
 
     void onTap(tk::Offset position)
@@ -687,11 +946,12 @@ private:
         applyState(m_manager->buildState(offset), false);
     }
 
-    void onFocusChange(bool focused)
+    void onFocusChange(bool)
     {
-        if (!focused) {
+        if (!m_focusNode->hasPrimaryFocus()) {
             m_heldKey->onKeyUp();
             m_heldPageKey->onKeyUp();
+            clearHeldSuppression();
         }
         setState();
         if (m_manager->focusedIndex() >= 0 && props().onIndexChanged)
@@ -750,9 +1010,13 @@ private:
     RenderQuorlScroll* m_render = nullptr;
     ScrollState m_scrollState{};
     bool m_nested = false;
-    std::shared_ptr<QuorlScrollNesting> m_ownNesting;
-    std::weak_ptr<QuorlScrollNesting> m_nesting;
-    int m_nestedIndex = -1;
+    // The coordinator this view made as the outermost view, and the one it is registered with.
+    QuorlScrollCoordinatorPtr m_ownCoordinator;
+    std::weak_ptr<QuorlScrollCoordinatorState> m_coordinator;
+    std::optional<ScrollId> m_scrollId;
+    ScrollRegistrationPtr m_registration;
+    bool m_rootRegistrationScheduled = false;
+    bool m_depthWarned = false;
     bool m_shrinkWrapWarned = false;
     bool m_ignoreNextHover = false;
     double m_heldAccumulator = 0;
@@ -776,4 +1040,3 @@ std::unique_ptr<tk::StateBase> QuorlScrollView::createState() const
 } // namespace quorl
 
 TK_DEFINE_VIEW_FACTORY(quorl::QuorlScrollView)
-TK_DEFINE_VIEW_FACTORY(quorl::QuorlScrollCoordinatorScope)

@@ -3,6 +3,7 @@
 
 #include "element_test_support.h"
 
+#include "fs/files.h"
 #include "scroll/quorl_scroll_view.h"
 #include "scroll/scroll_item_manager.h"
 
@@ -115,6 +116,35 @@ TEST_F(QuorlScrollBuilderTest, CallbacksGetTheIndexAndTheFocus)
     tester.sendKeyEvent({.kind = tk::KeyEventKind::down, .logical = tk::LogicalKeyboardKey::space});
     tester.pump();
     EXPECT_EQ(shownTexts().front(), u"events 0n 0f 1f select1 ");
+}
+
+// The page of 1,000 cards with a row in every tenth: the row of card 0 has the keyboard focus after
+// the first frame, Down in it moves the list, and the row of card 10 takes the focus again.
+TEST_F(QuorlScrollBuilderTest, TheCardsPageHandsTheFocusIntoItsRowsAndBack)
+{
+    const Result<QString> source =
+        readTextFile(QStringLiteral(RENDER_TEST_DATA "/scroll/cards.quorl"));
+    ASSERT_TRUE(source);
+    show(*source, {600, 700});
+    tester.pump(Duration::fromMilliseconds(16));
+    auto press = [this](std::uint64_t key) {
+        const bool handled = tester.sendKeyEvent({.kind = tk::KeyEventKind::down, .logical = key});
+        tester.sendKeyEvent({.kind = tk::KeyEventKind::up, .logical = key});
+        tester.pump(Duration::fromMilliseconds(16));
+        return handled;
+    };
+    ASSERT_EQ(viewsOf<QuorlScrollView>().size(), 2u); // the list and the row of card 0
+    EXPECT_EQ(scrollView()->props().itemCount, 1000);
+    EXPECT_TRUE(press(tk::LogicalKeyboardKey::arrowRight)); // the row has the focus
+    EXPECT_TRUE(shownTexts().contains(u"Card 0 · selected -1"_qs));
+    for (int step = 0; step < 10; ++step)
+        EXPECT_TRUE(press(tk::LogicalKeyboardKey::arrowDown));
+    EXPECT_TRUE(shownTexts().contains(u"Card 10 · selected -1"_qs));
+    EXPECT_TRUE(press(tk::LogicalKeyboardKey::arrowRight)); // the row of card 10
+    EXPECT_TRUE(press(tk::LogicalKeyboardKey::arrowLeft));
+    EXPECT_FALSE(press(tk::LogicalKeyboardKey::arrowLeft)); // its start: back to the list
+    EXPECT_TRUE(press(tk::LogicalKeyboardKey::space));
+    EXPECT_TRUE(shownTexts().contains(u"Card 10 · selected 10"_qs));
 }
 
 } // namespace

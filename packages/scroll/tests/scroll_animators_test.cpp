@@ -1,4 +1,5 @@
 #include "scroll/scroll_animators.h"
+#include "scroll/tests/scroll_log_capture.h"
 
 #include "base/log_sink.h"
 
@@ -20,34 +21,16 @@ public:
     }
 };
 
-QStringList* g_lines = nullptr;
-
-void captureLine(LogLevel, QStringView tag, QStringView message)
-{
-    if (g_lines && tag == u"ANIM")
-        g_lines->append(message.toString());
-}
-
 struct AnimatorFixture {
     tk::ViewTester tester;
     TestTickers tickers;
     std::shared_ptr<ScrollStateHolder> holder = std::make_shared<ScrollStateHolder>(
         ScrollStateHolder{.offset = 0, .maxOffset = 500, .clampEdges = true});
     int ticks = 0;
-    QStringList lines;
-    LogSink previous = nullptr;
+    ScrollLogCapture log{u"ANIM"_qs};
+    QStringList& lines = log.lines;
 
-    AnimatorFixture()
-    {
-        tester.pumpView(tk::make<tk::SizedBox>({}));
-        g_lines = &lines;
-        previous = setLogSink(&captureLine);
-    }
-    ~AnimatorFixture()
-    {
-        setLogSink(previous);
-        g_lines = nullptr;
-    }
+    AnimatorFixture() { tester.pumpView(tk::make<tk::SizedBox>({})); }
 
     std::unique_ptr<ScrollAnimator> make(AnimationConfig config = CurvedAnimationConfig{})
     {
