@@ -3,6 +3,7 @@
 #include "agent_chat/chat_media_refs.h"
 
 #include "async/shared_outcome.h"
+#include "engine/fake_clock.h"
 #include "async/stream.h"
 #include "base/value_map.h"
 #include "toolkit/material/material.h"
