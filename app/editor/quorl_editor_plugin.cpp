@@ -17,6 +17,7 @@
 #include "agent_chat/agent_log_writer.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_image_store.h"
+#include "agent_chat/chat_media_controller.h"
 #include "editing/debug_control_server.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
@@ -157,6 +158,13 @@ const std::shared_ptr<AttachmentController>& QuorlEditorPlugin::homeAttachmentCo
             [this] { return agentStagingRoot(); },
             [] { return pickFilesFromWindow(); });
     return m_homeAttachments;
+}
+
+const std::shared_ptr<ChatMediaController>& QuorlEditorPlugin::chatMedia()
+{
+    if (!m_chatMedia)
+        m_chatMedia = std::make_shared<ChatMediaController>();
+    return m_chatMedia;
 }
 
 const std::shared_ptr<ChatImageStore>& QuorlEditorPlugin::chatImages()

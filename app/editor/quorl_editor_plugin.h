@@ -52,6 +52,7 @@ struct InstallableSkill;
 class PreviewCaptureFolder;
 class AttachmentController;
 class ChatImageStore;
+class ChatMediaController;
 class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlHost;
@@ -170,6 +171,9 @@ public:
     [[nodiscard]] const std::shared_ptr<AttachmentController>& homeAttachmentController();
     // The window's one chat image store, over the messages of the chat panels on screen.
     [[nodiscard]] const std::shared_ptr<ChatImageStore>& chatImages();
+    // The window's one chat media controller (the chat's players, the studio's media guard);
+    // made on first use, never disposed by the plug-in.
+    [[nodiscard]] const std::shared_ptr<ChatMediaController>& chatMedia();
     // The folders the person let an agent work in.
     [[nodiscard]] WorkspaceTrustStore& workspaceTrust();
     // The preferences over the renderer's storage; none without one.
@@ -444,6 +448,7 @@ private:
     std::unique_ptr<EditorProjectState> m_projectState;
     std::shared_ptr<AttachmentController> m_homeAttachments;
     std::shared_ptr<ChatImageStore> m_chatImages;
+    std::shared_ptr<ChatMediaController> m_chatMedia;
     std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
     std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
     Subscription m_projectsFolderAccess;

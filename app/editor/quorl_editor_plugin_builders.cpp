@@ -9,6 +9,7 @@
 #include "editor/studio_preview_panel.h"
 
 #include "agent_chat/chat_image_store.h"
+#include "agent_chat/chat_media_element.h"
 
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -151,6 +152,9 @@ Task<std::optional<QString>> QuorlEditorPlugin::loadChromeMarkup(QString key)
 Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
     QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServicesOf(*this)));
+    // The players under the chat's messages share the window's media controller.
+    QuorlRegister::instance().addAllBuilders({std::make_shared<ChatMediaPlayerBuilder>(
+        [this] { return chatMedia(); })});
     (void)loadBuiltinRegistry();
     // The window's project theme and strings controllers, made once, as the renderer's global
     // ones (the interface's own ambient stays private); then the theme sources again.

@@ -30,6 +30,7 @@ ChatPanelServices windowChatServices()
     };
     services.hooks.trustStore = &editor.workspaceTrust();
     services.images = editor.chatImages();
+    services.media = editor.chatMedia();
     services.abandonPendingConsent = [] {
         QuorlEditorPlugin::instance().projectConsentGate().abandon();
     };

@@ -2,6 +2,7 @@
 
 #include "agent_chat/agent_status_view.h"
 
+#include "agent_chat/chat_media_player.h"
 #include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/path_text.h"
@@ -122,9 +123,23 @@ std::vector<tk::ViewPtr> ChatMessageTile::agentBody(tk::BuildContext& context) c
         if (m_props.registry)
             if (tk::ViewPtr view = m_props.registry->buildBlock(context, block))
                 views.push_back(std::move(view));
+        if (const auto* text = std::get_if<AgentTextBlock>(&block); text && !text->streaming)
+            for (tk::ViewPtr& player : mediaPlayers(text->text))
+                views.push_back(std::move(player));
     }
     flush(message.blocks.size());
     return views;
+}
+
+std::vector<tk::ViewPtr> ChatMessageTile::mediaPlayers(const QString& text) const
+{
+    std::vector<tk::ViewPtr> players;
+    if (!m_props.media || !m_props.mediaController || !m_props.mediaController->available())
+        return players;
+    for (const Value& row : m_props.media(text))
+        if (tk::ViewPtr player = chatMediaRowPlayer(row, m_props.mediaController))
+            players.push_back(std::move(player));
+    return players;
 }
 
 std::optional<ChatAuthorBrand> chatAuthorBrandOf(const QString& backendId)
@@ -149,7 +164,7 @@ tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
     const AgentChatMessage& message = m_props.message;
     auto variables = std::make_shared<std::vector<std::pair<QString, Value>>>();
     variables->emplace_back(u"msg"_qs,
-                            chatMessageRow(message, m_props.expanded, {}, m_props.backendId));
+                            chatMessageRow(message, m_props.expanded, m_props.media, m_props.backendId));
     variables->emplace_back(u"author"_qs, chatAuthorRow(message, m_props.brand, m_props.userLabel));
     // A copy of the tile for the fallback: the surface may outlive this build.
     auto self = std::make_shared<ChatMessageTile>(m_props);
@@ -213,12 +228,15 @@ tk::ViewPtr ChatMessageList::build(tk::BuildContext& context) const
     const QString userLabel = m_props.userLabel;
     const QString backendId = m_props.backendId;
     const QString keyScope = m_props.keyScope;
+    const ChatMediaScanner media = m_props.media;
+    const std::shared_ptr<ChatMediaController> mediaController = m_props.mediaController;
     return tk::make<tk::ListView>({
         .options = {.reverse = true, .controller = m_props.scrollController},
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 8}),
         .delegate = tk::SliverChildDelegate::builderOf(
             [messages, registry, expanded, onAction, cards, count, markup, phaseActive, brand,
-             userLabel, backendId, keyScope](tk::BuildContext&, int index) -> tk::ViewPtr {
+             userLabel, backendId, keyScope, media,
+             mediaController](tk::BuildContext&, int index) -> tk::ViewPtr {
                 const AgentChatMessage& message = messages[std::size_t(count - 1 - index)];
                 // Newest first: a new message moves every tile one place up, and a window-wide
                 // key takes the tile's element (its state) along.
@@ -236,7 +254,9 @@ tk::ViewPtr ChatMessageList::build(tk::BuildContext& context) const
                                                   .native = phaseActive && index == 0,
                                                   .brand = brand,
                                                   .userLabel = userLabel,
-                                                  .backendId = backendId});
+                                                  .backendId = backendId,
+                                                  .media = media,
+                                                  .mediaController = mediaController});
             },
             count),
     });

@@ -17,6 +17,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 #include <optional>
 
 namespace tk {
@@ -24,6 +26,8 @@ class ScrollController;
 }
 
 namespace quorl {
+
+class ChatMediaController;
 
 class ChatMessageTile final : public tk::StatelessView {
 public:
@@ -44,6 +48,10 @@ public:
         QString userLabel = u"You"_qs;
         // The active back-end's id, for the consent row.
         QString backendId{};
+        // The media rows of a text block; none: no players.
+        ChatMediaScanner media{};
+        // Plays the native tile's media rows; none or not available: no players there.
+        std::shared_ptr<ChatMediaController> mediaController{};
     };
     TK_VIEW_CLASS(ChatMessageTile)
     TK_VIEW_FACTORY(ChatMessageTile)
@@ -57,6 +65,7 @@ public:
 private:
     std::vector<tk::ViewPtr> agentBody(tk::BuildContext& context) const;
     tk::ViewPtr buildNative(tk::BuildContext& context) const;
+    std::vector<tk::ViewPtr> mediaPlayers(const QString& text) const;
 
     Props m_props;
 };
@@ -81,6 +90,8 @@ public:
         // own state (an opened thinking block, a card's choice) while newer messages push it
         // up. Empty: keys of the list's own, which a new message moves to other tiles.
         QString keyScope{};
+        ChatMediaScanner media{};
+        std::shared_ptr<ChatMediaController> mediaController{};
     };
     TK_VIEW_CLASS(ChatMessageList)
     TK_VIEW_FACTORY(ChatMessageList)

@@ -1,5 +1,7 @@
 #include "agent_chat/chat_panel_widget.h"
 
+#include "agent_chat/chat_media_refs.h"
+
 #include "agent_chat/agent_log_writer.h"
 #include "agent_chat/agent_notices.h"
 #include "agent_chat/agent_status_view.h"
@@ -337,6 +339,8 @@ public:
                      .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
                      .backendId = m_agent->backendId(),
                      .keyScope = m_messageKeyScope,
+                     .media = mediaScanner(),
+                     .mediaController = services.media,
                  })}));
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
@@ -524,6 +528,17 @@ private:
     }
 
     // The transcript's actions: a chat image opens the gallery, the rest go to the controller.
+    // The media rows of a text, against the open project's folder as it is at each call.
+    ChatMediaScanner mediaScanner() const
+    {
+        if (!view().props().services.media)
+            return {};
+        return [projectRoot = view().props().services.hooks.projectRoot](const QString& text) {
+            const std::optional<QString> root = projectRoot ? projectRoot() : std::nullopt;
+            return chatMediaRows(text, root.value_or(QString()));
+        };
+    }
+
     bool handleFeedAction(const QString& action)
     {
         if (const std::optional<QString> url = chatImagePathFromAction(action)) {

@@ -25,6 +25,7 @@ class AgentChatPanelController;
 class AgentInterface;
 class AttachmentController;
 class ChatImageStore;
+class ChatMediaController;
 class CreditsBilling;
 class ChangeNotifier;
 class DebugControlServer;
@@ -50,6 +51,9 @@ struct ChatPanelServices {
     // The window's chat image store; the panel's messages are registered with it while it
     // lives. None: chat images open nothing.
     std::shared_ptr<ChatImageStore> images;
+    // The window's shared media controller: plays the audio and video the agent's texts name
+    // (found relative to hooks.projectRoot). None: no players in the native tiles.
+    std::shared_ptr<ChatMediaController> media;
     // Drops the project consent that waits for the person (a new chat does); none: nothing to
     // drop.
     std::function<void()> abandonPendingConsent;

@@ -1,13 +1,13 @@
 #include "timeline/studio_media_guard.h"
 
-#include "timeline/chat_media_controller.h"
+#include "timeline/chat_media_playback.h"
 #include "timeline/scene_clock_controller.h"
 
 namespace quorl {
 
-ChatMediaController::~ChatMediaController() = default;
+ChatMediaPlayback::~ChatMediaPlayback() = default;
 
-StudioMediaGuard::StudioMediaGuard(SceneClockController& clock, ChatMediaController& chatMedia,
+StudioMediaGuard::StudioMediaGuard(SceneClockController& clock, ChatMediaPlayback& chatMedia,
                                    ValueNotifier<QString>& projectRoot)
     : m_clock(clock)
     , m_chatMedia(chatMedia)
@@ -25,7 +25,7 @@ void StudioMediaGuard::onClock()
 {
     const bool playing = m_clock.playing();
     if (playing && !m_wasPlaying)
-        m_chatMedia.pause();
+        (void)m_chatMedia.pause();
     m_wasPlaying = playing;
 }
 
@@ -34,7 +34,7 @@ void StudioMediaGuard::onRoot()
     if (m_projectRoot.value() == m_lastRoot)
         return;
     m_lastRoot = m_projectRoot.value();
-    m_chatMedia.stop();
+    (void)m_chatMedia.stop();
 }
 
 void StudioMediaGuard::dispose()
@@ -44,7 +44,7 @@ void StudioMediaGuard::dispose()
     m_disposed = true;
     m_clockListener.cancel();
     m_rootListener.cancel();
-    m_chatMedia.stop();
+    (void)m_chatMedia.stop();
 }
 
 } // namespace quorl

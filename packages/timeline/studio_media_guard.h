@@ -12,12 +12,12 @@
 
 namespace quorl {
 
-class ChatMediaController;
+class ChatMediaPlayback;
 class SceneClockController;
 
 class StudioMediaGuard {
 public:
-    StudioMediaGuard(SceneClockController& clock, ChatMediaController& chatMedia,
+    StudioMediaGuard(SceneClockController& clock, ChatMediaPlayback& chatMedia,
                      ValueNotifier<QString>& projectRoot);
     ~StudioMediaGuard();
     StudioMediaGuard(const StudioMediaGuard&) = delete;
@@ -30,7 +30,7 @@ private:
     void onRoot();
 
     SceneClockController& m_clock;
-    ChatMediaController& m_chatMedia;
+    ChatMediaPlayback& m_chatMedia;
     ValueNotifier<QString>& m_projectRoot;
     bool m_wasPlaying = false;
     QString m_lastRoot;

@@ -5,7 +5,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
-#include "timeline/chat_media_controller.h"
+#include "timeline/chat_media_playback.h"
 #include "timeline/entry_source_cache.h"
 #include "timeline/scene_clock_controller.h"
 #include "timeline/studio_media_guard.h"
@@ -152,10 +152,18 @@ TEST(EntrySourceCache, ReadsOnceAndDropsOnAChangeOfThatFile)
     EXPECT_FALSE(cache.read(missing)); // remembered as none
 }
 
-class FakeChatMedia final : public ChatMediaController {
+class FakeChatMedia final : public ChatMediaPlayback {
 public:
-    void pause() override { ++pauses; }
-    void stop() override { ++stops; }
+    Task<> pause() override
+    {
+        ++pauses;
+        co_return;
+    }
+    Task<> stop() override
+    {
+        ++stops;
+        co_return;
+    }
     int pauses = 0;
     int stops = 0;
 };
