@@ -100,17 +100,17 @@ public:
 
     struct Hooks {
         // A cover snapshot (PNG at pixel ratio 1); nothing without a back-end.
-        std::function<Task<Result<std::optional<QByteArray>>>()> coverSnapshot;
+        std::function<Task<Result<std::optional<QByteArray>>>()> coverSnapshot{};
         // A caught-up screenshot at pixel ratio 2 for a freeze.
-        std::function<Task<Result<std::optional<QByteArray>>>()> freezeShot;
+        std::function<Task<Result<std::optional<QByteArray>>>()> freezeShot{};
         // Completes once the next frame has been painted.
-        std::function<Task<>()> paintedFrame;
+        std::function<Task<>()> paintedFrame{};
         // Edit mode is on (no snapshots then).
-        std::function<bool()> editMode;
+        std::function<bool()> editMode{};
         // The engine shows through a native child window (never here: the editor draws it).
         bool nativeWindow = false;
         // What the panel shows changed.
-        std::function<void()> changed;
+        std::function<void()> changed{};
     };
 
     explicit PreviewCoverSnapshot(Hooks hooks);
