@@ -3,6 +3,7 @@
 #include "board_preview.h"
 #include "command_window.h"
 #include "input_limits.h"
+#include "preview_tool_command.h"
 #include "project_root.h"
 
 #include "design_tokens/quorl_editor_theme.h"
@@ -39,7 +40,8 @@ void printError(const QString& text)
 
 int usage()
 {
-    printError(u"usage: quorl preview PATH [--size WxH] [--edit | --board]"_qs);
+    printError(u"usage: quorl preview PATH [--size WxH] [--edit | --board]\n"
+               u"       quorl preview PATH --tool NAME JSON [--out FILE]"_qs);
     return 2;
 }
 
@@ -181,6 +183,9 @@ std::unique_ptr<tk::StateBase> PreviewedFile::createState() const
 
 int runPreviewCommand(int argc, char** argv)
 {
+    for (int i = 2; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--tool")
+            return runPreviewToolCommand(argc, argv);
     QGuiApplication app(argc, argv);
     const std::optional<preview_command::Request> request =
         preview_command::parse(app.arguments().mid(2));

@@ -30,6 +30,8 @@ packages=(
     # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its
     # window-host and desktop-portal tests
     fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
+    # the captions of the preview's contact sheets and motion strips
+    fonts-roboto-unhinted
     # the editor's "quorl:" links through the desktop's link handler; pointer and key events
     # into windows under the virtual display, as a user's would come, and its clipboard read back;
     # libxcb for the close message a window manager sends a window

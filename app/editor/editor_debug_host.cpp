@@ -76,6 +76,16 @@ std::unique_ptr<DebugControlServer> makeEditorDebugControl()
             auto capturing = running->capturePreview(ratio);
             co_return co_await std::move(capturing);
         };
+        previews.previewFreeze = [service = std::weak_ptr(mcp)]() -> Task<> {
+            if (const std::shared_ptr<EmbeddedMcpService> running = service.lock()) {
+                auto freezing = running->freezePreview();
+                co_await std::move(freezing);
+            }
+        };
+        previews.previewUnfreeze = [service = std::weak_ptr(mcp)] {
+            if (const std::shared_ptr<EmbeddedMcpService> running = service.lock())
+                running->unfreezePreview();
+        };
     }
     QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
     editor.debugControlHost = std::make_unique<EditorDebugHost>(tk::Binding::current());

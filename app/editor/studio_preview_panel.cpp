@@ -1,6 +1,7 @@
 #include "editor/studio_preview_panel.h"
 
 #include "editor/editor_builders.h"
+#include "editor/preview_tool_service.h"
 #include "editor/quorl_editor_plugin.h"
 
 #include "code_editor/diagnostics_hub.h"
@@ -38,7 +39,8 @@ std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
 {
     auto diagnostics = builders.diagnostics;
     EditorToolSlots* tools = builders.editorToolSlots;
-    return [&plugin, diagnostics, tools] {
+    auto agentTools = std::make_shared<McpPreviewToolService>(plugin);
+    return [&plugin, diagnostics, tools, agentTools] {
         EditorProjectState* state = &plugin.projectState();
         return PreviewPanelServices{
             .fileSystem = plugin.fileSystem.get(),
@@ -56,6 +58,7 @@ std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
             .loadChromeMarkup = [&plugin](QString key) { return plugin.loadChromeMarkup(key); },
             .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).language() ==
                        EditorLocalizations::Language::ru,
+            .agentTools = agentTools.get(),
         };
     };
 }

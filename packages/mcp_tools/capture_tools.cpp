@@ -89,40 +89,6 @@ QString seekNumber(double value)
     return text;
 }
 
-bool isMp4File(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
-    return head.size() >= 8 && head.mid(4, 4) == "ftyp";
-}
-
-// Why the film may not be written at `path`, or nothing: it must be an ".mp4" that lies in the
-// project or the user's videos folder, and may replace only another MP4.
-std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path)
-{
-    if (!path.endsWith(u".mp4", Qt::CaseInsensitive))
-        return u"quorl_export: `path` must end in .mp4."_qs;
-    QStringList folders;
-    if (!workspace.isEmpty())
-        folders.append(workspace);
-    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (!videos.isEmpty())
-        folders.append(videos);
-    bool inside = false;
-    for (const QString& folder : folders) {
-        if (QFileInfo(folder).isDir() && resolveInside(folder, path)) {
-            inside = true;
-            break;
-        }
-    }
-    if (!inside)
-        return u"quorl_export: `path` must lie in the project or in your videos folder."_qs;
-    if (QFileInfo::exists(path) && !isMp4File(path))
-        return u"quorl_export: `path` names a file that is not an MP4; it is not replaced."_qs;
-    return std::nullopt;
-}
 
 QString soundNote(const Value& answer)
 {
@@ -169,7 +135,40 @@ bool componentFileInside(const QString& workspace, const QString& file)
            resolveInside(workspace, u"quorl/" + path).has_value();
 }
 
+bool isMp4File(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() >= 8 && head.mid(4, 4) == "ftyp";
+}
+
 } // namespace
+
+std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path)
+{
+    if (!path.endsWith(u".mp4", Qt::CaseInsensitive))
+        return u"quorl_export: `path` must end in .mp4."_qs;
+    QStringList folders;
+    if (!workspace.isEmpty())
+        folders.append(workspace);
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty())
+        folders.append(videos);
+    bool inside = false;
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).isDir() && resolveInside(folder, path)) {
+            inside = true;
+            break;
+        }
+    }
+    if (!inside)
+        return u"quorl_export: `path` must lie in the project or in your videos folder."_qs;
+    if (QFileInfo::exists(path) && !isMp4File(path))
+        return u"quorl_export: `path` names a file that is not an MP4; it is not replaced."_qs;
+    return std::nullopt;
+}
 
 std::optional<double> readSeconds(const Value& value)
 {

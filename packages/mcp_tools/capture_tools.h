@@ -40,6 +40,10 @@ struct CaptureHandlers {
                                                    Value args);
 [[nodiscard]] Value callRenderTool(const Value& args);
 
+// Why the film may not be written at `path`, or nothing: it must be an ".mp4" that lies in the
+// project or the user's videos folder, and may replace only another MP4.
+[[nodiscard]] std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path);
+
 // Seconds from a number, or from a text "2.4", "2.4s" or "800ms"; nothing when unreadable.
 [[nodiscard]] std::optional<double> readSeconds(const Value& value);
 // A page of markup that imports `file` and shows one use of `macro`.

@@ -1,5 +1,8 @@
 #include "preview/preview_panel_core.h"
 
+#include "preview/preview_agent_tools.h"
+#include "timeline/scene_clock_controller.h"
+
 #include "preview/backend_registry.h"
 #include "preview/live_preview_backend.h"
 #include "preview/preview_source.h"
@@ -99,6 +102,20 @@ PreviewPanelCore::PreviewPanelCore(PreviewPanelServices services, PreviewPanelIn
                 return std::nullopt;
             return info.lastModified();
         };
+    m_agent = std::make_unique<PreviewAgentHandlers>(*this);
+    PreviewCoverSnapshot::Hooks cover;
+    cover.coverSnapshot = [this]() -> Task<Result<std::optional<QByteArray>>> {
+        LivePreviewBackend* backend = activeBackend();
+        if (!backend)
+            co_return std::optional<QByteArray>();
+        auto asking = backend->coverSnapshot();
+        co_return co_await std::move(asking);
+    };
+    cover.freezeShot = [this] { return m_agent->capturePreview(std::nullopt, 2); };
+    cover.paintedFrame = m_services.paintedFrame;
+    cover.editMode = [this] { return m_editMode; };
+    cover.changed = [this] { changed(); };
+    m_cover = std::make_unique<PreviewCoverSnapshot>(std::move(cover));
 }
 
 PreviewPanelCore::~PreviewPanelCore()
@@ -131,6 +148,22 @@ void PreviewPanelCore::start()
         m_busListener = m_services.inspectorBus->addListener([this] { onInspectorBusChanged(); });
     if (m_services.selection)
         m_selectionListener = m_services.selection->addListener([this] { onSelectionChainStep(); });
+    m_agent->installControl();
+    if (m_services.agentTools)
+        m_services.agentTools->setFreezeHooks(
+            [watch = m_lifetime.watch(), this]() -> Task<> {
+                if (!watch.alive())
+                    co_return;
+                auto freezing = m_cover->freezeForCapture();
+                co_await std::move(freezing);
+            },
+            [watch = m_lifetime.watch(), this] {
+                if (watch.alive())
+                    m_cover->unfreezeAfterCapture();
+            });
+    if (m_services.sceneClock)
+        m_sceneClockListener =
+            m_services.sceneClock->addListener([this] { m_agent->onSceneClock(); });
     (void)initEmbeddedEngine();
     (void)syncWebPreview();
 }
@@ -172,6 +205,9 @@ void PreviewPanelCore::dispose()
     m_projectLoaded.cancel();
     m_busListener.cancel();
     m_selectionListener.cancel();
+    m_sceneClockListener.cancel();
+    m_agent->unbind();
+    m_cover->dispose();
     m_bridgeEvents.cancel();
     m_bridgeLost.cancel();
     if (m_selectMode && activeBackend())
@@ -229,6 +265,7 @@ Task<> PreviewPanelCore::initEmbeddedEngine()
     m_bridge = bridge;
     m_backend = std::make_unique<ToolkitEmbeddedBackend>(bridge);
     bindInspectorBus();
+    m_agent->bindGuestHandlers();
     changed();
 }
 
@@ -643,6 +680,11 @@ const BuildConfiguration* PreviewPanelCore::sourceConfig() const
 {
     const ProjectManifest* project = manifest();
     return project && m_settings.source ? project->configurationByName(*m_settings.source) : nullptr;
+}
+
+const BuildConfiguration* PreviewPanelCore::selectedConfiguration() const
+{
+    return m_services.project ? m_services.project->selectedConfiguration() : sourceConfig();
 }
 
 const BuildConfiguration* PreviewPanelCore::effectiveConfig() const

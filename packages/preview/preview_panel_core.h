@@ -13,6 +13,8 @@
 // outlive it. Engine thread only.
 
 #include "preview/pending_render.h"
+#include "preview/preview_agent_handlers.h"
+#include "preview/preview_cover_snapshot.h"
 #include "preview/preview_overrides.h"
 #include "preview/preview_settings.h"
 #include "preview/screen_checks.h"
@@ -51,6 +53,9 @@ class GuestViewBridge;
 class GuestViewEngine;
 class LivePreviewBackend;
 class ProjectService;
+class PreviewToolService;
+class QuorlAudioSourceInterface;
+class SceneClockController;
 struct ProjectManifest;
 class WebPageScreencast;
 class WebPreviewServer;
@@ -109,6 +114,15 @@ struct PreviewPanelServices {
     // The web preview's limits on what its site reads (the commands' limits); the site's own
     // defaults when none.
     std::optional<qint64> webMarkupBytes{};
+    // The window's agent tool service, which the panel fills with its handlers; none: agents
+    // cannot reach this preview.
+    PreviewToolService* agentTools = nullptr;
+    // The motion scene's clock, when the window has one.
+    SceneClockController* sceneClock = nullptr;
+    // Decoded sound of the project's files (listening to a file).
+    QuorlAudioSourceInterface* soundFiles = nullptr;
+    // Completes after the next frame of the panel's window was painted; at once without one.
+    std::function<Task<>()> paintedFrame{};
 };
 
 class PreviewPanelCore {
@@ -170,6 +184,18 @@ public:
     // The source is the active tab and no tab is open.
     [[nodiscard]] bool nothingToShow() const;
     [[nodiscard]] const PreviewPanelServices& services() const { return m_services; }
+    // The configuration the preview shows (the source's, else the project's selected one).
+    [[nodiscard]] const BuildConfiguration* effectiveConfiguration() const
+    {
+        return effectiveConfig();
+    }
+    // The project's selected configuration; none without a project service.
+    [[nodiscard]] const BuildConfiguration* selectedConfiguration() const;
+
+    // ---- Agents and captures
+    [[nodiscard]] PreviewAgentHandlers& agentHandlers() { return *m_agent; }
+    [[nodiscard]] PreviewCoverSnapshot& coverSnapshot() { return *m_cover; }
+    [[nodiscard]] const PreviewCoverSnapshot& coverSnapshot() const { return *m_cover; }
 
     // ---- Rendering
 
@@ -358,6 +384,9 @@ private:
     Subscription m_projectLoaded;
     Subscription m_busListener;
     Subscription m_selectionListener;
+    std::unique_ptr<PreviewAgentHandlers> m_agent;
+    std::unique_ptr<PreviewCoverSnapshot> m_cover;
+    Subscription m_sceneClockListener;
     bool m_disposed = false;
     LifetimeToken m_lifetime;
 };

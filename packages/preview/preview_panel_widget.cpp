@@ -23,7 +23,11 @@
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/images/image_provider.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
@@ -50,6 +54,9 @@ public:
                 if (mounted())
                     QuorlToast::show(context(), message);
             };
+        // A capture freeze completes once the still picture has been painted in this window.
+        if (!services.paintedFrame)
+            services.paintedFrame = [] { return tk::Binding::current().scheduler().endOfFrame(); };
         // Visual editing needs the guest's element tree and a selection to publish to; a window
         // without an inspector gets the panel's own.
         const bool editing = props.inputs.editingEnabled && !props.liveOverlay;
@@ -204,6 +211,7 @@ private:
         // The guest takes the pointer itself: in select mode it picks the element clicked.
         ViewPtr guest = make<GuestViewView>(
             {.key = tk::valueKey(Value(m_core->engine()->handle())), .engine = m_core->engine()});
+        guest = coveredBySnapshot(std::move(guest));
         if (!m_core->editMode() || !m_core->inputs().editingEnabled)
             return guest;
         const auto& overlay = view().props().liveOverlay;
@@ -230,6 +238,22 @@ private:
                                       size, OverlayPalette{colors.primary, colors.accent,
                                                            colors.backgroundPage}))}});
             }});
+    }
+
+    // While the live view cannot be shown as it is (a capture freeze, a layout change), the
+    // still picture stands over it.
+    ViewPtr coveredBySnapshot(ViewPtr guest)
+    {
+        PreviewCoverSnapshot& cover = m_core->coverSnapshot();
+        if (!cover.covered())
+            return guest;
+        cover.drawn();
+        auto bytes = std::make_shared<const QByteArray>(*cover.snapshot());
+        return make<tk::Stack>(
+            {.children = {tk::Positioned::fill(std::move(guest)),
+                          tk::Positioned::fill(make<tk::Image>(
+                              {.image = std::make_shared<tk::MemoryImage>(std::move(bytes)),
+                               .fit = tk::BoxFit::fill}))}});
     }
 
     ViewPtr nothingToShow()

@@ -1,0 +1,7 @@
+#include "preview/preview_agent_tools.h"
+
+namespace quorl {
+
+PreviewToolService::~PreviewToolService() = default;
+
+} // namespace quorl

@@ -1,0 +1,321 @@
+#include "fake_guest_plugin.h"
+
+#include "preview/preview_agent_handlers.h"
+#include "preview/preview_cover_snapshot.h"
+#include "preview/preview_panel_core.h"
+
+#include "code_editor/diagnostics_hub.h"
+#include "editor_core/in_memory_editor_file_system.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "guest_view/guest_view_engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::fieldOf;
+using testing::jsonOf;
+using testing::mapOf;
+
+// Records what the panel puts into the agents' slots.
+class RecordingTools final : public PreviewToolService {
+public:
+    void setPreviewControlHandler(ToolOpHandler handler) override { control = std::move(handler); }
+    void setGuestHandlers(PreviewGuestHandlers handlers) override { guest = std::move(handlers); }
+    void setFreezeHooks(std::function<Task<>()> f, std::function<void()> u) override
+    {
+        freeze = std::move(f);
+        unfreeze = std::move(u);
+    }
+    ToolOpHandler control;
+    PreviewGuestHandlers guest;
+    std::function<Task<>()> freeze;
+    std::function<void()> unfreeze;
+};
+
+class PreviewAgentHandlersTest : public ::testing::Test {
+protected:
+    PreviewAgentHandlersTest()
+    {
+        root = QDir(folder.path()).canonicalPath();
+        QDir(root).mkpath(u"quorl"_qs);
+        QFile manifest(root + u"/project.json"_qs);
+        manifest.open(QIODevice::WriteOnly);
+        manifest.write(R"({"name":"p","configurations":[{"name":"Phone","target":"ios"},)"
+                       R"({"name":"Site","target":"web","kind":"website"}]})");
+        manifest.close();
+        main = root + u"/quorl/main.quorl"_qs;
+        files.putFile(main, u"Text \"x\""_qs);
+        plugin.answer(u"createEngine"_qs,
+                      MethodResponse::success(
+                          mapOf({{u"engineHandle"_qs, 1}, {u"textureId"_qs, 1}})));
+    }
+
+    void startPanel()
+    {
+        core = std::make_unique<PreviewPanelCore>(
+            PreviewPanelServices{.fileSystem = &files,
+                                 .diagnostics = &hub,
+                                 .projectRoot = root,
+                                 .systemLocales = {u"en-US"_qs},
+                                 .agentTools = &tools},
+            PreviewPanelInputs{u"Text \"x\""_qs, main, 120, false}, [] {});
+        core->start();
+        clock->flush();
+    }
+
+    // Runs a handler's task to its end on the fake clock.
+    std::optional<Value> run(Task<std::optional<Value>> task)
+    {
+        std::optional<std::optional<Value>> result;
+        auto waiting = [](Task<std::optional<Value>> t,
+                          std::optional<std::optional<Value>>& into) -> Task<> {
+            into = co_await std::move(t);
+        }(std::move(task), result);
+        for (int i = 0; i < 400 && !result; ++i)
+            clock->advanceMillis(10);
+        EXPECT_TRUE(result) << "the handler did not answer";
+        return result ? *result : std::nullopt;
+    }
+    std::optional<Value> control(const QString& op, Value args = mapOf({}))
+    {
+        return run(tools.control(op, std::move(args)));
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+    testing::FakeGuestPlugin plugin;
+    QTemporaryDir folder;
+    QString root;
+    QString main;
+    InMemoryEditorFileSystem files;
+    DiagnosticsHub hub;
+    RecordingTools tools;
+    std::unique_ptr<PreviewPanelCore> core;
+};
+
+TEST_F(PreviewAgentHandlersTest, TheSnapshotListsItsKeysInOrderAndLeavesOutEmptyOnes)
+{
+    startPanel();
+    ASSERT_TRUE(tools.control) << "the control handler is installed at start";
+    ASSERT_TRUE(tools.guest.screenshotPreview) << "the guest's handlers once it was created";
+    EXPECT_EQ(jsonOf(*control(u"get"_qs)),
+              u"{\"source\":\"Active tab\",\"preset\":\"Responsive\",\"landscape\":false}"_qs);
+    EXPECT_EQ(jsonOf(*control(u"fly"_qs)), u"{\"error\":\"Unknown preview op \\\"fly\\\".\"}"_qs);
+}
+
+TEST_F(PreviewAgentHandlersTest, SetSourceMatchesTheActiveTabInAnyCaseAndListsValidNames)
+{
+    startPanel();
+    EXPECT_EQ(fieldOf(*control(u"set_source"_qs, mapOf({{u"source"_qs, u" ACTIVE TAB "_qs}})),
+                      u"source"_qs),
+              Value(u"Active tab"_qs));
+    EXPECT_EQ(jsonOf(*control(u"set_source"_qs, mapOf({{u"source"_qs, u""_qs}}))),
+              u"{\"error\":\"Unknown configuration \\\"\\\".\",\"valid\":[\"Active tab\","
+              u"\"Phone\",\"Site\"]}"_qs);
+    EXPECT_EQ(fieldOf(*control(u"set_source"_qs, mapOf({{u"source"_qs, u"Phone"_qs}})),
+                      u"source"_qs),
+              Value(u"Phone"_qs));
+}
+
+struct DeviceCase {
+    const char* name;
+    Value args;
+    const char* preset;
+    double width;
+    double height;
+    bool landscape;
+};
+
+TEST_F(PreviewAgentHandlersTest, SetDeviceMatchesPresetsAndClampsTheCustomSize)
+{
+    startPanel();
+    const DeviceCase cases[] = {
+        {"lower case", mapOf({{u"preset"_qs, u"iphone se"_qs}}), "iPhone SE", 375, 667, false},
+        {"custom clamped", mapOf({{u"preset"_qs, u"Custom"_qs}, {u"width"_qs, 50}, {u"height"_qs, 10000}}),
+         "Custom", 100, 7680, false},
+        {"custom landscape", mapOf({{u"preset"_qs, u"Custom"_qs}, {u"landscape"_qs, true}}), "Custom",
+         7680, 100, true},
+        {"responsive keeps portrait",
+         mapOf({{u"preset"_qs, u"Responsive"_qs}, {u"landscape"_qs, true}}), "Responsive", 0, 0,
+         false},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value snapshot = *control(u"set_device"_qs, c.args);
+        EXPECT_EQ(fieldOf(snapshot, u"preset"_qs), Value(QString::fromUtf8(c.preset)));
+        EXPECT_EQ(fieldOf(snapshot, u"landscape"_qs), Value(c.landscape));
+        if (c.width > 0) {
+            EXPECT_EQ(fieldOf(snapshot, u"width"_qs), Value(c.width));
+            EXPECT_EQ(fieldOf(snapshot, u"height"_qs), Value(c.height));
+        } else {
+            EXPECT_TRUE(fieldOf(snapshot, u"width"_qs).isNull());
+        }
+    }
+    const Value unknown = *control(u"set_device"_qs, mapOf({{u"preset"_qs, u"Pager"_qs}}));
+    EXPECT_EQ(fieldOf(unknown, u"error"_qs), Value(u"Unknown device preset \"Pager\"."_qs));
+    EXPECT_EQ(fieldOf(unknown, u"valid"_qs).toList()->size(), 12u);
+}
+
+TEST_F(PreviewAgentHandlersTest, VirtualPageNeedsTheWebPreview)
+{
+    startPanel();
+    EXPECT_EQ(jsonOf(*control(u"virtual_page"_qs, mapOf({{u"name"_qs, u"a"_qs}}))),
+              u"{\"error\":\"the web preview is not running\"}"_qs);
+    EXPECT_EQ(jsonOf(*control(u"web_url"_qs)), u"{\"url\":null}"_qs);
+}
+
+TEST_F(PreviewAgentHandlersTest, SetDataWritesInsideTheProjectAndRefusesALinkOut)
+{
+    startPanel();
+    const Value written = *run(tools.guest.setData(
+        mapOf({{u"path"_qs, u"strings/en.json"_qs}, {u"key"_qs, u"hi"_qs}, {u"value"_qs, u"Hello"_qs}})));
+    EXPECT_EQ(jsonOf(written), u"{\"ok\":true,\"path\":\"strings/en.json\"}"_qs);
+    QFile file(root + u"/strings/en.json"_qs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"hi\": \"Hello\""));
+
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), root + u"/out"_qs));
+    const Value refused = *run(tools.guest.setData(
+        mapOf({{u"path"_qs, u"out/x.json"_qs}, {u"key"_qs, u"k"_qs}, {u"value"_qs, u"v"_qs}})));
+    EXPECT_TRUE(fieldOf(refused, u"error"_qs).toString().startsWith(u"set_data failed: "_qs))
+        << jsonOf(refused).toStdString();
+    EXPECT_FALSE(QFile::exists(outside.path() + u"/x.json"_qs));
+}
+
+TEST_F(PreviewAgentHandlersTest, SheetsRefuseBadMomentsAndTooManyOfThem)
+{
+    startPanel();
+    ValueList many(101, Value(0.5));
+    const Value tooMany =
+        *run(tools.guest.contactSheet(mapOf({{u"seconds"_qs, Value::list(std::move(many))}})));
+    EXPECT_TRUE(fieldOf(tooMany, u"error"_qs).toString().contains(u"past the 100"_qs));
+    const Value notNumbers = *run(tools.guest.motionStrip(
+        mapOf({{u"seconds"_qs, Value::list({Value(u"x"_qs)})}})));
+    EXPECT_FALSE(fieldOf(notNumbers, u"error"_qs).isNull());
+    const Value badRegion = *run(tools.guest.motionStrip(
+        mapOf({{u"seconds"_qs, Value::list({Value(0)})},
+               {u"region"_qs, mapOf({{u"x"_qs, 0}, {u"y"_qs, 0}, {u"w"_qs, 0}, {u"h"_qs, 1}})}})));
+    EXPECT_EQ(fieldOf(badRegion, u"error"_qs),
+              Value(u"quorl_motion_strip: `region` is {x, y, w, h} in fractions of the frame."_qs));
+}
+
+TEST_F(PreviewAgentHandlersTest, SeekWithoutAFilmAndExportOutsideTheProjectAreRefused)
+{
+    startPanel();
+    EXPECT_EQ(fieldOf(*run(tools.guest.seek(mapOf({{u"seconds"_qs, 1}}))), u"error"_qs),
+              Value(u"The preview shows no film — `quorl_seek` moves a motion scene."_qs));
+    const Value film = *run(tools.guest.exportFilm(
+        mapOf({{u"fromSeconds"_qs, 0}, {u"toSeconds"_qs, 1}, {u"path"_qs, u"/etc/film.mp4"_qs}})));
+    EXPECT_EQ(fieldOf(film, u"error"_qs),
+              Value(u"quorl_export: `path` must lie in the project or in your videos folder."_qs));
+}
+
+TEST(ElementCropTest, GrowsTheNodeAndDividesByTheRoot)
+{
+    const Value facts = mapOf(
+        {{u"root"_qs, Value::list({Value(400), Value(800)})},
+         {u"n"_qs, Value::list({mapOf({{u"i"_qs, 3}, {u"x"_qs, 0}, {u"y"_qs, 0}, {u"w"_qs, 1}, {u"h"_qs, 1}}),
+                                mapOf({{u"i"_qs, 12},
+                                       {u"pr"_qs, Value::list({Value(100), Value(100), Value(110),
+                                                               Value(110)})}})})}});
+    for (const QString& id : {u"e12"_qs, u"12"_qs}) {
+        const std::optional<QRectF> crop = elementCropIn(facts, id);
+        ASSERT_TRUE(crop) << id.toStdString();
+        EXPECT_DOUBLE_EQ(crop->left(), 0.2225);
+        EXPECT_DOUBLE_EQ(crop->top(), 0.11125);
+        EXPECT_DOUBLE_EQ(crop->right(), 0.3025);
+        EXPECT_DOUBLE_EQ(crop->bottom(), 0.15125);
+    }
+    EXPECT_FALSE(elementCropIn(facts, u"header"_qs));
+    EXPECT_FALSE(elementCropIn(facts, u"e"_qs));
+    EXPECT_FALSE(elementCropIn(facts, u"e99"_qs));
+    EXPECT_FALSE(elementCropIn(mapOf({{u"root"_qs, Value::list({Value(0), Value(800)})}}), u"e3"_qs));
+}
+
+class CoverSnapshotTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+};
+
+TEST_F(CoverSnapshotTest, AFreezeNobodyLiftsEndsAfterTwentySeconds)
+{
+    int fetches = 0;
+    bool edit = false;
+    PreviewCoverSnapshot cover({.coverSnapshot = [&]() -> Task<Result<std::optional<QByteArray>>> {
+                                    ++fetches;
+                                    co_return std::optional<QByteArray>("png");
+                                },
+                                .freezeShot = []() -> Task<Result<std::optional<QByteArray>>> {
+                                    co_return std::optional<QByteArray>("frozen");
+                                },
+                                .editMode = [&] { return edit; }});
+    (void)cover.freezeForCapture();
+    clock->flush();
+    EXPECT_TRUE(cover.frozen());
+    EXPECT_EQ(cover.coveredReason(), u"capture"_qs);
+    clock->advanceMillis(19999);
+    EXPECT_TRUE(cover.frozen());
+    clock->advanceMillis(1);
+    EXPECT_FALSE(cover.frozen());
+
+    // A press outside the panel fetches a snapshot, one inside does not; edit mode fetches none.
+    const QRectF panel(100, 100, 300, 500);
+    cover.onAnyPointer({150, 150}, panel);
+    clock->flush();
+    EXPECT_EQ(fetches, 0);
+    cover.onAnyPointer({20, 20}, panel);
+    clock->flush();
+    EXPECT_EQ(fetches, 1);
+    edit = true;
+    cover.onAnyPointer({20, 20}, panel);
+    clock->flush();
+    EXPECT_EQ(fetches, 1);
+}
+
+TEST_F(CoverSnapshotTest, TheSnapshotStaysWhileCoveredAndGoesAfterItsHold)
+{
+    PreviewCoverSnapshot cover({.coverSnapshot = []() -> Task<Result<std::optional<QByteArray>>> {
+        co_return std::optional<QByteArray>("png");
+    }});
+    cover.onCoverChanged(true);
+    clock->flush();
+    ASSERT_TRUE(cover.snapshot());
+    clock->advanceMillis(2000);
+    EXPECT_TRUE(cover.snapshot()) << "kept while a window lies over the editor";
+    cover.onCoverChanged(false);
+    clock->advanceMillis(149);
+    EXPECT_TRUE(cover.snapshot());
+    clock->advanceMillis(1);
+    EXPECT_FALSE(cover.snapshot());
+}
+
+TEST_F(CoverSnapshotTest, TheLogKeepsTheLastTwentyArrivals)
+{
+    CoverSnapshotLog& log = CoverSnapshotLog::instance();
+    log.shown();
+    for (int i = 1; i <= 21; ++i) {
+        log.ordered();
+        clock->advanceMillis(i);
+        log.arrived(i * 10);
+        log.arrived(999);
+    }
+    log.shown();
+    const ValueList recent = log.recent();
+    ASSERT_EQ(recent.size(), 20u);
+    EXPECT_EQ(jsonOf(recent.front()), u"{\"ms\":2,\"bytes\":20,\"shown\":false}"_qs);
+    EXPECT_EQ(jsonOf(recent.back()), u"{\"ms\":21,\"bytes\":210,\"shown\":true}"_qs);
+}
+
+} // namespace
+} // namespace quorl
