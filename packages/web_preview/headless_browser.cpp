@@ -6,8 +6,10 @@
 #include "web_preview/chrome_executable.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <cstdlib>
@@ -37,20 +39,16 @@ Error launchError(const QString& message)
 
 QStringList HeadlessBrowser::arguments(const QString& profile)
 {
-    return {u"--headless=new"_qs,
-            u"--remote-debugging-pipe"_qs,
-            u"--user-data-dir="_qs + profile,
-            u"--no-first-run"_qs,
-            u"--no-default-browser-check"_qs,
-            u"--disable-gpu"_qs,
-            u"--hide-scrollbars"_qs,
-            u"--window-size=1280,900"_qs,
-            u"about:blank"_qs};
+    return {
+        u"--headless=new"_qs,    u"--remote-debugging-pipe"_qs,    u"--user-data-dir="_qs + profile,
+        u"--no-first-run"_qs,    u"--no-default-browser-check"_qs, u"--disable-gpu"_qs,
+        u"--hide-scrollbars"_qs, u"--window-size=1280,900"_qs,     u"about:blank"_qs};
 }
 
 Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options options)
 {
-    const std::optional<QString> executable = options.executable ? options.executable : findChrome();
+    const std::optional<QString> executable =
+        options.executable ? options.executable : findChrome();
     if (!executable)
         co_return tl::unexpected(launchError(
             u"no Chrome, Chromium or Edge found on this machine (set CHROME_EXECUTABLE)"_qs));
@@ -94,8 +92,10 @@ Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options o
                      });
     process->start();
     ::close(browserEnd);
-    if (process->waitForStarted(5000))
-        (void)ChildProcesses::trackForCurrentEngine(pid_t(process->processId()));
+    if (process->waitForStarted(5000)) {
+        browser->m_group = pid_t(process->processId());
+        (void)ChildProcesses::trackForCurrentEngine(browser->m_group);
+    }
     browser->m_transport = std::make_unique<CdpTransport>(ends[0]);
 
     // The first answer is the browser's announcement that it speaks DevTools.
@@ -108,8 +108,8 @@ Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options o
     (void)asking(browser->m_transport.get(), ready);
     Timer limit = Timer::singleShot(kAnswerLimit, [ready]() mutable {
         if (!ready.isSet())
-            ready.set(tl::unexpected(
-                Error(QString::fromLatin1(kBrowserTimeoutKind), u"the browser did not answer in time"_qs)));
+            ready.set(tl::unexpected(Error(QString::fromLatin1(kBrowserTimeoutKind),
+                                           u"the browser did not answer in time"_qs)));
     });
     auto waiting = ready.wait();
     const Result<void> started = co_await std::move(waiting);
@@ -121,6 +121,41 @@ Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options o
     }
     co_return browser;
 }
+
+namespace {
+
+// Whether a live (not yet ended) process is left in the group. A member that ended but waits to
+// be reaped no longer writes anything, so it does not count.
+bool groupHasLiveMembers(pid_t group)
+{
+    const QStringList entries = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        (void)entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(u"/proc/"_qs + entry + u"/stat"_qs);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold spaces, so read after its ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z")
+            return true;
+    }
+    return false;
+}
+
+// Waits (at most 3 s) until the killed group has no live member left.
+void waitForGroupToEnd(pid_t group)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (groupHasLiveMembers(group) && waited.elapsed() < 3000)
+        QThread::msleep(10);
+}
+
+} // namespace
 
 HeadlessBrowser::~HeadlessBrowser()
 {
@@ -138,11 +173,13 @@ void HeadlessBrowser::stop()
         m_transport->close();
     if (QProcess* process = std::exchange(m_process, nullptr)) {
         QObject::disconnect(process, nullptr, nullptr, nullptr);
-        const auto pid = pid_t(process->processId());
-        if (pid > 0) {
-            ::kill(-pid, SIGKILL);
+        // The group, not the process: a browser that already ended (killed, crashed) leaves its
+        // renderers and helpers running, still writing into the profile.
+        if (const pid_t group = std::exchange(m_group, 0); group > 0) {
+            ::kill(-group, SIGKILL);
             process->waitForFinished(3000);
-            ChildProcesses::forget(pid);
+            ChildProcesses::forget(group);
+            waitForGroupToEnd(group);
         }
         delete process;
     }

@@ -55,6 +55,8 @@ private:
     HeadlessBrowser() = default;
 
     QProcess* m_process = nullptr;
+    // The browser's process group (its own pid): its helpers stay in it after it ends.
+    pid_t m_group = 0;
     std::unique_ptr<CdpTransport> m_transport;
     QString m_profile;
 };
