@@ -5,6 +5,7 @@
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/data/sample_screen_elements.h"
 #include "ai_ui/screens/ai_spec_handoff_screen.h"
+#include "ai_ui/screens/ai_version_history_screen.h"
 
 #include "render/element_register.h"
 
@@ -39,7 +40,10 @@ tk::Finder sampleLabel(const QString& text)
 
 class SampleDocumentsTest : public ::testing::Test {
 protected:
-    SampleDocumentsTest() { QuorlRegister::instance().addAllBuilders(sampleScreenBuilders(nullptr)); }
+    SampleDocumentsTest()
+    {
+        QuorlRegister::instance().addAllBuilders(sampleScreenBuilders(nullptr));
+    }
 
     void show(const QString& document)
     {
@@ -114,6 +118,60 @@ TEST_F(SampleDocumentsTest, SpecHandoffDocumentCopiesTheSameCssAsTheScreen)
     EXPECT_TRUE(shows(u"Card · Pricing tier"_qs));
     EXPECT_EQ(tester.clipboard().writes(), 4);
     EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(SampleDocumentsTest, VersionHistoryDocumentShowsItsEmptyTimelineAndTheSampleDiff)
+{
+    show(sampleChromeDocument("version_history.quorl"));
+    EXPECT_TRUE(shows(u"· 0"_qs)) << "ProjectVersionsData gives no version";
+    EXPECT_FALSE(shows(u"Changes"_qs));
+    tap(u"Named"_qs);
+    tap(u"Compare"_qs);
+    EXPECT_TRUE(shows(u"v5"_qs));
+    EXPECT_TRUE(shows(u"v6"_qs));
+    for (const SampleDiffLine& line : versionSampleDiff())
+        EXPECT_TRUE(shows(QString::fromUtf16(line.text)))
+            << QString::fromUtf16(line.text).toStdString();
+    tap(u"Restore this version"_qs);
+    tap(u"Preview"_qs);
+    EXPECT_FALSE(shows(u"Changes"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(SampleDocumentsTest, StyleLibraryDocumentFiltersAndItsDialogStartsPrivate)
+{
+    show(sampleChromeDocument("style_library.quorl"));
+    EXPECT_TRUE(shows(u"0 recipes"_qs));
+    EXPECT_TRUE(shows(u"—"_qs));
+    tap(u"QUORL"_qs);
+    tap(u"Bold"_qs);
+    EXPECT_TRUE(shows(u"—"_qs));
+    tap(u"Save current style as recipe"_qs);
+    ASSERT_TRUE(shows(u"Save style as recipe"_qs));
+    tap(u"Recipe name"_qs); // the card keeps the dialog open
+    ASSERT_TRUE(shows(u"Save style as recipe"_qs));
+    tap(u"Save recipe"_qs);
+    EXPECT_FALSE(shows(u"Save style as recipe"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+// ProjectVersionsData, StyleRecipesData and ImageGalleryData publish their empty values and show
+// their ready child, never the loading one; an unbound output is skipped.
+TEST_F(SampleDocumentsTest, EmptyDataElementsPublishEmptyValuesAndAreReady)
+{
+    show(u"@items: [1]\n@count: 5\n@cats: [1]\n@query: 'x'\n@loading: true\n@error: 'e'\n"
+         "Column\n"
+         "  ProjectVersionsData items:@items count:@count\n"
+         "    Text 'loading' id:'loading'\n"
+         "    Text {'versions ' + count + ' ' + length(items)} id:'ready'\n"
+         "  StyleRecipesData count:@recipes\n"
+         "    Text {'recipes ' + recipes}\n"
+         "  ImageGalleryData categories:@cats query:@query loading:@loading error:@error\n"
+         "    Text {'gallery ' + length(cats) + query + loading + (error == null)}\n"_qs);
+    EXPECT_TRUE(shows(u"versions 0 0"_qs));
+    EXPECT_FALSE(shows(u"loading"_qs));
+    EXPECT_TRUE(shows(u"recipes 0"_qs));
+    EXPECT_TRUE(shows(u"gallery 0falsetrue"_qs));
 }
 
 } // namespace
