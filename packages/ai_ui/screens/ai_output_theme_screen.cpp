@@ -1,6 +1,5 @@
 #include "ai_ui/screens/ai_output_theme_screen.h"
 
-#include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/sample_screen_parts.h"
 #include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_parts.h"
@@ -220,8 +219,8 @@ tk::ViewPtr mockOutput(tk::BuildContext& context, const OutputPalette& p, tk::Co
                                                                           u"команде."),
                                                                      12, p.textSecondary),
                                                          sampleGap(0, 10),
-                                                         tk::make<tk::Row>({.children = std::move(
-                                                                                chips)})}})}),
+                                                         tk::make<tk::Row>(
+                                                             {.children = std::move(chips)})}})}),
                                   tk::make<tk::Column>(
                                       {.crossAxisAlignment = tk::CrossAxisAlignment::end,
                                        .children = {screenLabel(u"$29"_qs, 26, accent, 800),
@@ -334,24 +333,16 @@ void AiOutputThemeScreenState::toggleBrandTint()
 
 void AiOutputThemeScreenState::showApplySnackbar()
 {
-    m_showApplied = true;
-    setState();
-    scheduleSampleToastHide(anchor(), [this] {
-        m_showApplied = false;
+    showSampleToast(anchor(), [this](bool shown) {
+        m_showApplied = shown;
         setState();
     });
 }
 
 tk::ViewPtr AiOutputThemeScreenState::build(tk::BuildContext& context)
 {
-    const ChromeMarkupLoader loader = view().props().chromeLoader;
-    return tk::make<tk::Container>(
-        {.color = QuorlEditorTheme::of(context).colors().backgroundPage,
-         .child = tk::make<ChromeSurface>(
-             {.load = chromeDocumentOf(loader, u"chrome/output_theme"_qs),
-              .fallback = [this](tk::BuildContext& c) { return nativeBody(c); },
-              .path = u"chrome/output_theme.quorl"_qs,
-              .importLoader = chromeImportsOf(loader)})});
+    return sampleChromeScreen(context, view().props().chromeLoader, u"chrome/output_theme"_qs,
+                              [this](tk::BuildContext& c) { return nativeBody(c); });
 }
 
 tk::ViewPtr AiOutputThemeScreenState::nativeBody(tk::BuildContext& context)

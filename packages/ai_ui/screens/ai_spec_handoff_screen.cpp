@@ -1,6 +1,5 @@
 #include "ai_ui/screens/ai_spec_handoff_screen.h"
 
-#include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/sample_screen_parts.h"
 #include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_parts.h"
@@ -267,24 +266,16 @@ void AiSpecHandoffScreenState::copyAsCss()
     }
     if (!mounted())
         return;
-    m_showCopied = true;
-    setState();
-    scheduleSampleToastHide(anchor(), [this] {
-        m_showCopied = false;
+    showSampleToast(anchor(), [this](bool shown) {
+        m_showCopied = shown;
         setState();
     });
 }
 
 tk::ViewPtr AiSpecHandoffScreenState::build(tk::BuildContext& context)
 {
-    const ChromeMarkupLoader loader = view().props().chromeLoader;
-    return tk::make<tk::Container>(
-        {.color = QuorlEditorTheme::of(context).colors().backgroundPage,
-         .child = tk::make<ChromeSurface>(
-             {.load = chromeDocumentOf(loader, u"chrome/spec_handoff"_qs),
-              .fallback = [this](tk::BuildContext& c) { return nativeBody(c); },
-              .path = u"chrome/spec_handoff.quorl"_qs,
-              .importLoader = chromeImportsOf(loader)})});
+    return sampleChromeScreen(context, view().props().chromeLoader, u"chrome/spec_handoff"_qs,
+                              [this](tk::BuildContext& c) { return nativeBody(c); });
 }
 
 tk::ViewPtr AiSpecHandoffScreenState::nativeBody(tk::BuildContext& context)

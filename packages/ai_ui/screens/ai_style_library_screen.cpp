@@ -1,6 +1,5 @@
 #include "ai_ui/screens/ai_style_library_screen.h"
 
-#include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/sample_screen_parts.h"
 #include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_parts.h"
@@ -151,14 +150,8 @@ void AiStyleLibraryScreenState::goToBrandKits()
 
 tk::ViewPtr AiStyleLibraryScreenState::build(tk::BuildContext& context)
 {
-    const ChromeMarkupLoader loader = view().props().chromeLoader;
-    return tk::make<tk::Container>(
-        {.color = QuorlEditorTheme::of(context).colors().backgroundPage,
-         .child = tk::make<ChromeSurface>(
-             {.load = chromeDocumentOf(loader, u"chrome/style_library"_qs),
-              .fallback = [this](tk::BuildContext& c) { return nativeBody(c); },
-              .path = u"chrome/style_library.quorl"_qs,
-              .importLoader = chromeImportsOf(loader)})});
+    return sampleChromeScreen(context, view().props().chromeLoader, u"chrome/style_library"_qs,
+                              [this](tk::BuildContext& c) { return nativeBody(c); });
 }
 
 tk::ViewPtr AiStyleLibraryScreenState::nativeBody(tk::BuildContext& context)

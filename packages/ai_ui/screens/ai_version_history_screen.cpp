@@ -1,6 +1,5 @@
 #include "ai_ui/screens/ai_version_history_screen.h"
 
-#include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/sample_screen_parts.h"
 #include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_parts.h"
@@ -170,14 +169,8 @@ void AiVersionHistoryScreenState::setCompareTo(const QString& id)
 
 tk::ViewPtr AiVersionHistoryScreenState::build(tk::BuildContext& context)
 {
-    const ChromeMarkupLoader loader = view().props().chromeLoader;
-    return tk::make<tk::Container>(
-        {.color = QuorlEditorTheme::of(context).colors().backgroundPage,
-         .child = tk::make<ChromeSurface>(
-             {.load = chromeDocumentOf(loader, u"chrome/version_history"_qs),
-              .fallback = [this](tk::BuildContext& c) { return nativeBody(c); },
-              .path = u"chrome/version_history.quorl"_qs,
-              .importLoader = chromeImportsOf(loader)})});
+    return sampleChromeScreen(context, view().props().chromeLoader, u"chrome/version_history"_qs,
+                              [this](tk::BuildContext& c) { return nativeBody(c); });
 }
 
 tk::ViewPtr AiVersionHistoryScreenState::nativeBody(tk::BuildContext& context)

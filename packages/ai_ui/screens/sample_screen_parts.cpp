@@ -1,5 +1,6 @@
 #include "ai_ui/screens/sample_screen_parts.h"
 
+#include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_parts.h"
 
@@ -209,13 +210,26 @@ tk::ViewPtr sampleToast(tk::BuildContext& context, const QString& text)
                                      screenLabel(text, 13, colors.textPrimary, 500)}})})})});
 }
 
-void scheduleSampleToastHide(const tk::StateAnchor& alive, std::function<void()> hide)
+void showSampleToast(const tk::StateAnchor& alive, const std::function<void(bool shown)>& setShown)
 {
+    setShown(true);
     EngineContext::require().clock().startTimer(Duration::fromMilliseconds(kSampleToastMillis),
-                                                [alive, hide = std::move(hide)] {
+                                                [alive, setShown] {
                                                     if (alive.mounted())
-                                                        hide();
+                                                        setShown(false);
                                                 });
+}
+
+tk::ViewPtr sampleChromeScreen(tk::BuildContext& context, const ChromeMarkupLoader& loader,
+                               const QString& key,
+                               std::function<tk::ViewPtr(tk::BuildContext&)> nativeBody)
+{
+    return tk::make<tk::Container>(
+        {.color = QuorlEditorTheme::of(context).colors().backgroundPage,
+         .child = tk::make<ChromeSurface>({.load = chromeDocumentOf(loader, key),
+                                           .fallback = std::move(nativeBody),
+                                           .path = key + u".quorl"_qs,
+                                           .importLoader = chromeImportsOf(loader)})});
 }
 
 tk::ViewPtr sampleModal(tk::BuildContext& context, double maxWidth, tk::ViewPtr card,

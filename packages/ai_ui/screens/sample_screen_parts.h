@@ -8,6 +8,8 @@
 //
 // Engine thread only.
 
+#include "ai_ui/shell/ai_shell_services.h"
+
 #include "toolkit/foundation/color.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/icon.h"
@@ -64,9 +66,17 @@ struct SampleSwitchLook {
 // 24 above the bottom of a Stack; place it as the stack's last child.
 [[nodiscard]] tk::ViewPtr sampleToast(tk::BuildContext& context, const QString& text);
 
-// Calls `hide` after the toast's time on the engine's clock, unless the state that `alive`
-// watches has left the screen by then. Never cancelled: each toast shown schedules its own.
-void scheduleSampleToastHide(const tk::StateAnchor& alive, std::function<void()> hide);
+// Shows a toast now (`setShown(true)`) and hides it (`setShown(false)`) after the toast's time on
+// the engine's clock, unless the state that `alive` watches has left the screen by then. Never
+// cancelled: each toast shown schedules its own hide.
+void showSampleToast(const tk::StateAnchor& alive, const std::function<void(bool shown)>& setShown);
+
+// A sample screen's frame: the chrome document `key` ("chrome/output_theme", path key + ".quorl")
+// on the editor's page colour, with no variables and no action handler of its own, and
+// `nativeBody` when the document cannot be shown.
+[[nodiscard]] tk::ViewPtr
+sampleChromeScreen(tk::BuildContext& context, const ChromeMarkupLoader& loader, const QString& key,
+                   std::function<tk::ViewPtr(tk::BuildContext&)> nativeBody);
 
 // A modal card at most `maxWidth` wide over a barrier of black at 40 %: a tap on the barrier
 // calls `onDismiss`, a tap on the card does nothing.

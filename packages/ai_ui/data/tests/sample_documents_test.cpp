@@ -117,6 +117,10 @@ TEST_F(SampleDocumentsTest, SpecHandoffDocumentCopiesTheSameCssAsTheScreen)
     }
     EXPECT_TRUE(shows(u"Card · Pricing tier"_qs));
     EXPECT_EQ(tester.clipboard().writes(), 4);
+    EXPECT_TRUE(shows(u"✓ CSS copied to clipboard"_qs));
+    tester.pump(Duration::fromMilliseconds(2500));
+    settle();
+    EXPECT_FALSE(shows(u"✓ CSS copied to clipboard"_qs));
     EXPECT_TRUE(actions.isEmpty());
 }
 
