@@ -2,7 +2,9 @@
 // which runs on every key typed into the search and every change of the sort order and must stay
 // under 2 ms; the home screen's first show with 50 recent projects and 200 home sessions; the
 // help screen's support view with 10 attachments (under 0.2 ms); and a key binding captured on
-// the settings document until its row is drawn again (under 4 ms).
+// the settings document until its row is drawn again (under 4 ms); the brand kit's nine neutral
+// colours from a primary colour (under 50 µs a call); and the output theme screen's frame after a
+// switch of the sample page's theme, while its 300 ms colour animation runs (under 8 ms).
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/studio_screens_bench
 
@@ -11,11 +13,13 @@
 #include "ai_ui/keymap/keymap_controller.h"
 #include "ai_ui/projects/catalog_rules.h"
 #include "ai_ui/screens/ai_home_screen.h"
+#include "ai_ui/screens/ai_output_theme_screen.h"
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/platform_account.h"
 #include "ai_ui/support/support_controller.h"
+#include "ai_ui/util/neutral_palette.h"
 
 #include "editor_core/home_session_store.h"
 #include "engine/engine_context.h"
@@ -25,6 +29,7 @@
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/global_key_lookup.h"
 #include "toolkit/widgets/layout_views.h"
 
 #include <QFile>
@@ -183,5 +188,54 @@ void BM_KeyBindingCaptureUntilTheSettingsRowIsDrawn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KeyBindingCaptureUntilTheSettingsRowIsDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_NeutralsFromPrimary(benchmark::State& state)
+{
+    const std::uint32_t primaries[] = {0xFF6938EF, 0xFFFF5A36, 0xFF808080, 0xFF0E9F6E,
+                                       0xFF000000, 0xFFFFFFFF, 0xFF2196F3, 0xFFB3261E};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        const tk::Color primary(primaries[turn++ % std::size(primaries)]);
+        auto neutrals = generateNeutralsFromPrimary(
+            {.primary = primary,
+             .accent = primary,
+             .brightness = turn % 2 ? tk::Brightness::dark : tk::Brightness::light});
+        benchmark::DoNotOptimize(neutrals);
+    }
+}
+BENCHMARK(BM_NeutralsFromPrimary)->Unit(benchmark::kMicrosecond);
+
+// One iteration: the sample page switches between light and dark, and the frame is drawn 100 ms
+// into the page's colour animation.
+void BM_OutputThemeFrameAfterAThemeSwitch(benchmark::State& state)
+{
+    BenchEngine engine;
+    const tk::KeyPtr key = std::make_shared<tk::GlobalKey>(u"output theme"_qs);
+    tk::OffscreenHost host{engine.engine, {.size = {1600, 1000}}};
+    host.binding().attachRootView(
+        tk::make<tk::AppRoot>({.child = tk::make<AiOutputThemeScreen>({.key = key})}));
+    for (int i = 0; i < 10; ++i) {
+        engine.clock->advanceMillis(16);
+        host.renderFrame();
+    }
+    auto* screen = tk::currentStateOf<AiOutputThemeScreenState>(key);
+    if (!screen) {
+        state.SkipWithError("the output theme screen is not shown");
+        return;
+    }
+    bool dark = false;
+    std::int64_t drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dark = !dark;
+        screen->selectTheme(dark ? OutputTheme::dark : OutputTheme::light);
+        host.renderFrame();
+        engine.clock->advanceMillis(100);
+        state.ResumeTiming();
+        drawn += host.renderFrame() ? 1 : 0;
+    }
+    state.counters["drawn"] = benchmark::Counter(double(drawn), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OutputThemeFrameAfterAThemeSwitch)->Unit(benchmark::kMillisecond);
 
 } // namespace

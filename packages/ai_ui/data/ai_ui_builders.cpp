@@ -1,6 +1,7 @@
 #include "ai_ui/data/ai_ui_builders.h"
 
 #include "ai_ui/data/command_palette_data.h"
+#include "ai_ui/data/sample_screen_elements.h"
 #include "ai_ui/data/studio_screen_elements.h"
 #include "ai_ui/keymap/keymap_controller.h"
 #include "ai_ui/shell/ai_app_shell.h"
@@ -50,12 +51,6 @@ private:
 
 } // namespace
 
-const ProductData& ProductData::empty()
-{
-    static const ProductData data;
-    return data;
-}
-
 AiUiRegistered registerAiUiBuilders(AiUiRegistration r)
 {
     auto shell = std::make_shared<AiShellController>(
@@ -101,6 +96,7 @@ AiUiRegistered registerAiUiBuilders(AiUiRegistration r)
         std::make_shared<ChromeDataBuilder>(r.chromeStrings),
         std::make_shared<CommandPaletteDataBuilder>(),
     });
+    QuorlRegister::instance().addAllBuilders(sampleScreenBuilders(services));
     if (r.screens) {
         r.screens->shell = services;
         QuorlRegister::instance().addAllBuilders(studioScreenBuilders(r.screens));

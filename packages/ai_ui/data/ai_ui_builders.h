@@ -4,9 +4,10 @@
 // (over the key map, the project lists and the window's key-value storage, or an in-memory one),
 // keeps the shell's listeners told of every change of the project history, installs the
 // window-wide shell action entry (studioActionHook) and adds the elements "AiAppShell",
-// "NavData", "SidebarData", "TopbarData", "ChromeData" and "CommandPaletteData" (and, with
-// screen services, the home, projects and templates screens and their data elements,
-// studio_screen_elements.h) to the renderer's register, after the editor's own.
+// "NavData", "SidebarData", "TopbarData", "ChromeData" and "CommandPaletteData", the sample
+// screens and their data elements (sample_screen_elements.h) (and, with screen services, the
+// home, projects and templates screens and their data elements, studio_screen_elements.h) to the
+// renderer's register, after the editor's own.
 //
 // The "AiAppShell" element builds the studio shell around its child with the current route and
 // full-screen flag of the routed view it stands in ("/home" outside any).
@@ -14,6 +15,7 @@
 // Engine thread only; the registration lives as long as the value returned.
 
 #include "ai_ui/data/studio_shell_data.h"
+#include "ai_ui/screens/product_data.h"
 #include "ai_ui/screens/studio_screen_services.h"
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/ai_shell_services.h"
@@ -31,12 +33,6 @@ namespace quorl {
 
 class KeymapController;
 class QuorlStorageInterface;
-
-// The studio's data sources: every one is empty in this system, so the sample screens never show
-// real data.
-struct ProductData {
-    static const ProductData& empty();
-};
 
 struct AiUiRegistration {
     std::shared_ptr<KeymapController> keymap{};

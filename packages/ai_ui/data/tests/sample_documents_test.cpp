@@ -1,0 +1,182 @@
+// The sample screens' documents, shown as the studio shows them: each renders without falling
+// back and keeps its state in its own variables; the spec handoff document copies the same CSS
+// as the native screen. And the empty data elements of those screens.
+
+#include "ai_ui/chrome/chrome_surface.h"
+#include "ai_ui/data/sample_screen_elements.h"
+#include "ai_ui/screens/ai_spec_handoff_screen.h"
+#include "ai_ui/screens/ai_version_history_screen.h"
+
+#include "render/element_register.h"
+
+#include "element_parser/expressions/subscribe_variable.h"
+
+#include "toolkit/testing/fake_clipboard.h"
+#include "toolkit/testing/finder.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/element.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+QString sampleChromeDocument(const char* name)
+{
+    QFile file(QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/chrome/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+tk::Finder sampleLabel(const QString& text)
+{
+    return tk::Finder::byPredicate(u"label "_qs + text, [text](const tk::Element& e) {
+        return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
+    });
+}
+
+class SampleDocumentsTest : public ::testing::Test {
+protected:
+    SampleDocumentsTest()
+    {
+        QuorlRegister::instance().addAllBuilders(sampleScreenBuilders(nullptr));
+    }
+
+    void show(const QString& document)
+    {
+        ASSERT_FALSE(document.isEmpty());
+        tester.pumpView(
+            tk::make<tk::AppRoot>(
+                {.child = tk::make<ChromeSurface>(
+                     {.load = [document]() -> Task<std::optional<QString>> { co_return document; },
+                      .fallback =
+                          [](tk::BuildContext&) {
+                              return tk::make<tk::Text>({.data = u"native"_qs});
+                          },
+                      .path = u"chrome/sample.quorl"_qs,
+                      .onAction =
+                          [this](const QString& action) {
+                              actions << action;
+                              return false;
+                          }})}),
+            tk::Size{1600, 1000});
+        settle();
+        ASSERT_FALSE(shows(u"native"_qs)) << "the document fell back";
+    }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i)
+            tester.pump(Duration::fromMilliseconds(16));
+    }
+    void tap(const QString& text)
+    {
+        tester.tap(sampleLabel(text));
+        settle();
+    }
+    bool shows(const QString& text) const { return !tester.findAll(sampleLabel(text)).empty(); }
+
+    tk::ViewTester tester;
+    QStringList actions;
+};
+
+TEST_F(SampleDocumentsTest, OutputThemeDocumentSwitchesItsThemeAndTint)
+{
+    show(sampleChromeDocument("output_theme.quorl"));
+    EXPECT_TRUE(shows(u"All your metrics, beautifully organized"_qs));
+    EXPECT_TRUE(shows(u"Off"_qs));
+    tap(u"Dark"_qs);
+    EXPECT_EQ(tester.findAll(sampleLabel(u"Dark"_qs)).size(), 2u) << "the card and the property";
+    tap(u"Apply to all screens"_qs);
+    EXPECT_TRUE(shows(u"✓ Dark applied to all screens"_qs));
+    tester.pump(Duration::fromMilliseconds(2500));
+    settle();
+    EXPECT_FALSE(shows(u"✓ Dark applied to all screens"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+// The document's CSS is the native screen's, byte for byte: a copy from either gives one text.
+TEST_F(SampleDocumentsTest, SpecHandoffDocumentCopiesTheSameCssAsTheScreen)
+{
+    show(sampleChromeDocument("spec_handoff.quorl"));
+    EXPECT_TRUE(shows(u"Heading · H1"_qs));
+    EXPECT_TRUE(shows(u"0 0 8px · --sp-2 · 8px"_qs));
+    const std::pair<const char16_t*, QString> clicks[] = {
+        {u"title", u"Design at the speed of thought"_qs},
+        {u"sub", u"Generate production-ready interfaces from a prompt — no code required."_qs},
+        {u"cta", u"Start for free"_qs},
+        {u"card", u"Scale"_qs},
+    };
+    for (const auto& [key, text] : clicks) {
+        tap(text);
+        tap(u"Copy CSS"_qs);
+        EXPECT_EQ(tester.clipboard().text(), specHandoffCss(key))
+            << QString::fromUtf16(key).toStdString();
+    }
+    EXPECT_TRUE(shows(u"Card · Pricing tier"_qs));
+    EXPECT_EQ(tester.clipboard().writes(), 4);
+    EXPECT_TRUE(shows(u"✓ CSS copied to clipboard"_qs));
+    tester.pump(Duration::fromMilliseconds(2500));
+    settle();
+    EXPECT_FALSE(shows(u"✓ CSS copied to clipboard"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(SampleDocumentsTest, VersionHistoryDocumentShowsItsEmptyTimelineAndTheSampleDiff)
+{
+    show(sampleChromeDocument("version_history.quorl"));
+    EXPECT_TRUE(shows(u"· 0"_qs)) << "ProjectVersionsData gives no version";
+    EXPECT_FALSE(shows(u"Changes"_qs));
+    tap(u"Named"_qs);
+    tap(u"Compare"_qs);
+    EXPECT_TRUE(shows(u"v5"_qs));
+    EXPECT_TRUE(shows(u"v6"_qs));
+    for (const SampleDiffLine& line : versionSampleDiff())
+        EXPECT_TRUE(shows(QString::fromUtf16(line.text)))
+            << QString::fromUtf16(line.text).toStdString();
+    tap(u"Restore this version"_qs);
+    tap(u"Preview"_qs);
+    EXPECT_FALSE(shows(u"Changes"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(SampleDocumentsTest, StyleLibraryDocumentFiltersAndItsDialogStartsPrivate)
+{
+    show(sampleChromeDocument("style_library.quorl"));
+    EXPECT_TRUE(shows(u"0 recipes"_qs));
+    EXPECT_TRUE(shows(u"—"_qs));
+    tap(u"QUORL"_qs);
+    tap(u"Bold"_qs);
+    EXPECT_TRUE(shows(u"—"_qs));
+    tap(u"Save current style as recipe"_qs);
+    ASSERT_TRUE(shows(u"Save style as recipe"_qs));
+    tap(u"Recipe name"_qs); // the card keeps the dialog open
+    ASSERT_TRUE(shows(u"Save style as recipe"_qs));
+    tap(u"Save recipe"_qs);
+    EXPECT_FALSE(shows(u"Save style as recipe"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+// ProjectVersionsData, StyleRecipesData and ImageGalleryData publish their empty values and show
+// their ready child, never the loading one; an unbound output is skipped.
+TEST_F(SampleDocumentsTest, EmptyDataElementsPublishEmptyValuesAndAreReady)
+{
+    show(u"@items: [1]\n@count: 5\n@cats: [1]\n@query: 'x'\n@loading: true\n@error: 'e'\n"
+         "Column\n"
+         "  ProjectVersionsData items:@items count:@count\n"
+         "    Text 'loading' id:'loading'\n"
+         "    Text {'versions ' + count + ' ' + length(items)} id:'ready'\n"
+         "  StyleRecipesData count:@recipes\n"
+         "    Text {'recipes ' + recipes}\n"
+         "  ImageGalleryData categories:@cats query:@query loading:@loading error:@error\n"
+         "    Text {'gallery ' + length(cats) + query + loading + (error == null)}\n"_qs);
+    EXPECT_TRUE(shows(u"versions 0 0"_qs));
+    EXPECT_FALSE(shows(u"loading"_qs));
+    EXPECT_TRUE(shows(u"recipes 0"_qs));
+    EXPECT_TRUE(shows(u"gallery 0falsetrue"_qs));
+}
+
+} // namespace
+} // namespace quorl::testing
