@@ -10,7 +10,13 @@
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
 #include "guest_view_plugin/guest_view_plugin.h"
+#include "editing/edit_selection_controller.h"
 #include "preview/preview_panel_widget.h"
+#include "visual_edit/layers_panel_widget.h"
+
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -42,6 +48,9 @@ int usage()
     printError(u"usage: quorl preview PATH [--size WxH] [--edit | --board]"_qs);
     return 2;
 }
+
+// The layers column of "--edit".
+constexpr double kLayersWidth = 240;
 
 struct Request {
     QString path;
@@ -126,14 +135,16 @@ public:
         const bool edit = props.edit;
         LocalEditorFileSystem* files = &m_files;
         const std::optional<QString> root = props.projectRoot;
-        return tk::make<PreviewPanelWidget>(
+        EditSelectionController* selection = edit ? m_selection.get() : nullptr;
+        auto preview = tk::make<PreviewPanelWidget>(
             {.inputs = {.sourceText = m_text,
                         .filePath = props.path,
                         .debounceMs = 120,
                         .editingEnabled = edit},
              .services =
-                 [files, root] {
+                 [files, root, selection] {
                      return PreviewPanelServices{.fileSystem = files,
+                                                 .selection = selection,
                                                  .projectRoot = root,
                                                  .systemLocales = QLocale::system().uiLanguages()};
                  },
@@ -149,9 +160,32 @@ public:
                          settings.customHeight = size->height;
                      });
                  }});
+        if (!edit)
+            return preview;
+        return withLayers(std::move(preview));
     }
 
 private:
+    // The layers of what the preview shows, right of it: a row selects its element there.
+    tk::ViewPtr withLayers(tk::ViewPtr preview)
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context()).colors();
+        return tk::make<tk::Row>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {tk::make<tk::Expanded>({.child = std::move(preview)}),
+                          tk::make<tk::SizedBox>(
+                              {.width = 1, .child = tk::make<tk::ColoredBox>({.color = colors.border})}),
+                          tk::make<tk::SizedBox>(
+                              {.width = kLayersWidth,
+                               .child = tk::make<tk::ColoredBox>(
+                                   {.color = colors.backgroundSurface,
+                                    .child = tk::make<LayersPanelWidget>(
+                                        {.key = tk::valueKey(Value(u"preview:layers"_qs)),
+                                         .editSelection = m_selection,
+                                         .emptyText = layersEmptyText(QLocale::system().language() ==
+                                                                      QLocale::Russian)})})})}});
+    }
+
     void reread()
     {
         const InputLimits limits =
@@ -167,6 +201,8 @@ private:
     }
 
     LocalEditorFileSystem m_files;
+    // Shared by the preview's overlay, which publishes its tree, and the layers beside it.
+    std::shared_ptr<EditSelectionController> m_selection = std::make_shared<EditSelectionController>();
     QFileSystemWatcher m_watcher;
     QString m_text;
     bool m_read = false;
@@ -205,6 +241,7 @@ int runPreviewCommand(int argc, char** argv)
                                 : request->size
                                     ? tk::Size{request->size->width, request->size->height + 120}
                                     : tk::Size{420, 820};
+    const double layersWidth = request->edit ? preview_command::kLayersWidth + 1 : 0;
     CommandWindow* window = nullptr;
     std::unique_ptr<EngineHost> host;
     EngineHost::Options options;
@@ -227,11 +264,11 @@ int runPreviewCommand(int argc, char** argv)
     options.platformPlugins.push_back(
         {QStringLiteral("guest_view"),
          [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
-    options.createWindow = [&window, &file, windowSize](EngineHost& engineHost,
+    options.createWindow = [&window, &file, windowSize, layersWidth](EngineHost& engineHost,
                                                         const EngineStart& start) {
         auto made = std::make_unique<CommandWindow>(
             engineHost, start.id, u"Quorl preview - "_qs + QFileInfo(file.path).fileName(),
-            windowSize);
+            tk::Size{windowSize.width + layersWidth, windowSize.height});
         window = made.get();
         return std::unique_ptr<EngineWindow>(std::move(made));
     };

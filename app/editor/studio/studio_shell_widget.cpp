@@ -64,7 +64,7 @@ using tk::make;
 using tk::ViewPtr;
 
 constexpr double kHeaderHeight = 44;
-constexpr double kTimelineHeight = 180;
+constexpr double kTimelineHeight = 176;
 constexpr Duration kToastTime = Duration::fromMilliseconds(4000);
 const QString kEditorCommandPrefix = QStringLiteral("editor:");
 
@@ -752,13 +752,16 @@ private:
                 if (alive.mounted())
                     showProblems();
             });
+        // The factory gives nothing while the selected configuration is not a motion one.
+        ViewPtr timeline = factory(std::move(callbacks), m_timelineLine);
+        if (!timeline)
+            return preview;
         return make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
              .children = {make<tk::Expanded>({.child = std::move(preview)}),
-                          make<tk::SizedBox>(
-                              {.key = tk::valueKey(Value(u"studio:timeline"_qs)),
-                               .height = kTimelineHeight,
-                               .child = factory(std::move(callbacks), m_timelineLine)})}});
+                          make<tk::SizedBox>({.key = tk::valueKey(Value(u"studio:timeline"_qs)),
+                                              .height = kTimelineHeight,
+                                              .child = std::move(timeline)})}});
     }
 
     // Moves a keyframe in the timeline's source, the file the code editor shows.
