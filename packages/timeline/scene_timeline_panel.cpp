@@ -14,6 +14,9 @@
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_manager.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_builder.h"
@@ -79,6 +82,8 @@ public:
     {
         read();
         m_sync = std::make_unique<ScrollSync>(m_names, m_lanes);
+        m_focus = std::make_shared<tk::FocusNode>(
+            tk::FocusNode::Options{.debugLabel = QStringLiteral("scene_timeline")});
     }
 
     void didUpdateView(const tk::View& oldView) override
@@ -115,11 +120,12 @@ public:
             body = make<tk::IgnorePointer>(
                 {.child = make<tk::Opacity>(
                      {.opacity = SceneTimelinePanel::kLockedOpacity, .child = std::move(body)})});
-        return make<tk::ColoredBox>(
+        ViewPtr panel = make<tk::ColoredBox>(
             {.color = colors.backgroundSurface,
              .child = make<tk::Column>(
                  {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                   .children = {transport(colors), make<tk::Expanded>({.child = std::move(body)})}})});
+        return keyboard(std::move(panel), colors);
     }
 
 private:
@@ -131,6 +137,90 @@ private:
         m_rows = m_timeline ? timelineRows(*m_timeline) : std::vector<TimelineRow>{};
         m_dragLine.reset();
         m_dragTime.reset();
+    }
+
+    // ---- Keyboard: a pointer-down anywhere or Tab focuses the panel (a focus border shows).
+    // Space plays or pauses, Left and Right step a frame, Home and End go to the ends; with a
+    // keyframe selected, Alt+Left and Alt+Right move it a frame.
+
+    ViewPtr keyboard(ViewPtr panel, const QuorlColors& colors)
+    {
+        return make<tk::Focus>(
+            {.child = make<tk::Listener>(
+                 {.callbacks = {.onPointerDown = [this](const tk::PointerEvent&) {
+                      m_focus->requestFocus();
+                  }},
+                  .behavior = tk::HitTestBehavior::translucent,
+                  .child = make<tk::Container>(
+                      {.foregroundDecoration = tk::BoxDecoration::make(
+                           {.border = tk::Border::all({.color = m_focused
+                                                                    ? colors.borderFocus
+                                                                    : tk::Color::transparent()})}),
+                       .child = std::move(panel)})}),
+             .focusNode = m_focus,
+             .onFocusChange =
+                 [this](bool focused) {
+                     if (mounted())
+                         setState([&] { m_focused = focused; });
+                 },
+             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                 if (event.kind == tk::KeyEventKind::up)
+                     return tk::KeyEventResult::ignored;
+                 return onKey(event) ? tk::KeyEventResult::handled : tk::KeyEventResult::ignored;
+             }});
+    }
+
+    bool onKey(const tk::KeyEvent& event)
+    {
+        using Keys = tk::LogicalKeyboardKey;
+        if (props().renderFraction)
+            return false;
+        const std::uint64_t key = event.logical;
+        const bool alt = (event.modifiers & tk::kAltModifier) != 0;
+        const int direction = key == Keys::arrowLeft ? -1 : key == Keys::arrowRight ? 1 : 0;
+        if (alt && direction != 0)
+            return nudgeSelectedKeyframe(direction);
+        if (event.modifiers != 0)
+            return false;
+        if (key == Keys::space) {
+            if (props().onSetPlaying)
+                props().onSetPlaying(!props().playing);
+        } else if (direction != 0) {
+            seek(steppedTime(props().position, direction, duration(), fps()));
+        } else if (key == Keys::home) {
+            seek(0);
+        } else if (key == Keys::end) {
+            seek(duration());
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void seek(double seconds) const
+    {
+        if (props().onSeek)
+            props().onSeek(seconds);
+    }
+
+    // Moves the selected keyframe one frame along its row, within the row's origin and the end.
+    bool nudgeSelectedKeyframe(int direction)
+    {
+        if (!props().selectedLine || !props().onMoveKeyframe)
+            return false;
+        for (const TimelineRow& row : m_rows) {
+            for (const TimelineRowKey& key : row.keys) {
+                if (key.line != *props().selectedLine)
+                    continue;
+                const double target = std::clamp(key.sceneTime + direction / fps(), row.origin,
+                                                 std::max(row.origin, duration()));
+                if (const std::optional<double> drop =
+                        keyframeDropTime(target, row.origin, key.localTime, fps()))
+                    props().onMoveKeyframe(key.line, *drop);
+                return true;
+            }
+        }
+        return false;
     }
 
     double duration() const { return m_timeline ? m_timeline->duration : 0; }
@@ -557,6 +647,8 @@ private:
     std::optional<double> m_dragTime;
     double m_dragDownX = 0;
     bool m_scrubbing = false;
+    tk::FocusNodePtr m_focus;
+    bool m_focused = false;
 };
 
 } // namespace
