@@ -23,6 +23,7 @@
 #include "guest_view/guest_view_engine.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
+#include "timeline/scene_clock_controller.h"
 
 #include "guest_view/guest_fields.h"
 
@@ -131,6 +132,8 @@ void PreviewPanelCore::start()
         m_busListener = m_services.inspectorBus->addListener([this] { onInspectorBusChanged(); });
     if (m_services.selection)
         m_selectionListener = m_services.selection->addListener([this] { onSelectionChainStep(); });
+    if (m_services.sceneClock)
+        m_sceneClockListener = m_services.sceneClock->addListener([this] { onSceneClock(); });
     (void)initEmbeddedEngine();
     (void)syncWebPreview();
 }
@@ -172,6 +175,7 @@ void PreviewPanelCore::dispose()
     m_projectLoaded.cancel();
     m_busListener.cancel();
     m_selectionListener.cancel();
+    m_sceneClockListener.cancel();
     m_bridgeEvents.cancel();
     m_bridgeLost.cancel();
     if (m_selectMode && activeBackend())
@@ -1039,6 +1043,19 @@ Task<> PreviewPanelCore::pollInspectTree()
     if (*tree && m_services.inspectorBus)
         m_services.inspectorBus->setData(std::move((*tree)->nodes), std::move((*tree)->variables),
                                          (*tree)->screenSize);
+}
+
+void PreviewPanelCore::onSceneClock()
+{
+    // A film export sets the guest's time itself, frame by frame.
+    const SceneClockController& clock = *m_services.sceneClock;
+    if (m_disposed || clock.rendering() || m_sentSceneTime == clock.position())
+        return;
+    LivePreviewBackend* backend = activeBackend();
+    if (!backend)
+        return;
+    m_sentSceneTime = clock.position();
+    (void)backend->setSceneTime(clock.position());
 }
 
 void PreviewPanelCore::openCodeForSelectedElement(const Value& source)

@@ -52,6 +52,7 @@ class GuestViewEngine;
 class LivePreviewBackend;
 class ProjectService;
 struct ProjectManifest;
+class SceneClockController;
 class WebPageScreencast;
 class WebPreviewServer;
 struct BridgeEvent;
@@ -106,6 +107,9 @@ struct PreviewPanelServices {
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
     // The interface speaks Russian (the snack bars' texts).
     bool russian = false;
+    // The window's scene clock, whose position the guest shows while no film export holds it;
+    // none outside a motion configuration.
+    SceneClockController* sceneClock = nullptr;
     // The web preview's limits on what its site reads (the commands' limits); the site's own
     // defaults when none.
     std::optional<qint64> webMarkupBytes{};
@@ -289,6 +293,8 @@ private:
     void onInspectorBusChanged();
     [[nodiscard]] Task<> publishHighlightedFromPreview(QString id);
     void onSelectionChainStep();
+    // Sends the scene clock's position to the guest when it moved.
+    void onSceneClock();
 
     void appendLog(const QString& line);
     void removeLogLines(QStringView tag);
@@ -358,6 +364,8 @@ private:
     Subscription m_projectLoaded;
     Subscription m_busListener;
     Subscription m_selectionListener;
+    Subscription m_sceneClockListener;
+    std::optional<double> m_sentSceneTime;
     bool m_disposed = false;
     LifetimeToken m_lifetime;
 };
