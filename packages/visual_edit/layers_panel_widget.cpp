@@ -239,6 +239,10 @@ private:
         EditSelectionController& selection = *props().editSelection;
         if (!selection.nodes() || index < 0 || std::size_t(index) >= selection.nodes()->size())
             return;
+        if (props().onSelect) {
+            props().onSelect((*selection.nodes())[std::size_t(index)].id);
+            return;
+        }
         selection.requestSelect(selection.surfaceId().value_or(QString()),
                                 (*selection.nodes())[std::size_t(index)].id);
     }

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace quorl {
@@ -43,6 +44,9 @@ public:
         tk::KeyPtr key{};
         std::shared_ptr<EditSelectionController> editSelection{};
         QString emptyText{};
+        // Takes a row's element id instead of the selection's request (a host routing rows
+        // through its own actions).
+        std::function<void(const QString& id)> onSelect{};
     };
     TK_VIEW_CLASS(LayersPanelWidget)
     TK_VIEW_FACTORY(LayersPanelWidget)

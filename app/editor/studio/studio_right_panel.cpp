@@ -222,10 +222,14 @@ private:
     {
         const bool russian =
             EditorLocalizations::of(at).language() == EditorLocalizations::Language::ru;
+        // A row goes through the shell's layers action, as a row of the chrome document does.
         return make<LayersPanelWidget>(
             {.key = tk::valueKey(Value(u"studio:layers"_qs)),
              .editSelection = props().selection,
-             .emptyText = layersEmptyText(russian)});
+             .emptyText = layersEmptyText(russian),
+             .onSelect = [layersAction = props().layersAction](const QString& id) {
+                 (void)handleLayersAction(u"layers:select:"_qs + id, layersAction);
+             }});
     }
 
     ViewPtr nativeInspector(tk::BuildContext& at)
