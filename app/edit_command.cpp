@@ -7,6 +7,7 @@
 #include "editor/disk_listed_content_provider.h"
 #include "editor/editor_content_provider.h"
 #include "editor/editor_diagnostics.h"
+#include "editor/editor_scene_timeline.h"
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
 #include "file_dialogs.h"
@@ -22,6 +23,7 @@
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/document_watch_hub.h"
 #include "code_editor/editor_state_controller.h"
+#include "base/value_fields.h"
 #include "common/app_logger.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/guest_inspector_bus.h"
@@ -39,6 +41,7 @@
 #include "guest_view_plugin/guest_view_plugin.h"
 #include "preview/preview_panel_widget.h"
 #include "render/element_register.h"
+#include "timeline/scene_timeline_session.h"
 #include "vocabulary/builder_registry.h"
 #include "vocabulary/builder_registry_loader.h"
 #include "vocabulary/packaged_assets.h"
@@ -51,6 +54,7 @@
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
@@ -181,6 +185,8 @@ struct EditSession {
     std::unique_ptr<ChromeAssetLoader> chromeAssets;
     const EditorLocalizations* texts = nullptr;
     GuestInspectorBus inspectorBus;
+    // A motion project's scene clock and timeline caches; none for other folders.
+    std::unique_ptr<SceneTimelineSession> sceneTimeline;
 };
 
 // Every open document's unsaved edits are written (a write in flight finishes first) and the
@@ -197,6 +203,37 @@ Task<Result<void>> writeEdits(EditSession* session, std::shared_ptr<std::atomic<
     if (!session->fileSystem.unwritten().empty())
         exitCode->store(1);
     co_return Result<void>{};
+}
+
+// The scene timeline under the preview of a motion project; a dragged keyframe is one undoable
+// edit of its file's buffer.
+tk::ViewPtr editTimeline(EditSession* session, std::optional<QString> entryPath)
+{
+    return tk::make<EditorSceneTimeline>(
+        {.key = tk::valueKey(Value(u"edit:timeline"_qs)),
+         .model = session->model,
+         .session = session->sceneTimeline.get(),
+         .isMotion = [] { return true; },
+         .entryPath = [entryPath] { return entryPath; },
+         .registry = *session->vocabulary,
+         .onMoveKeyframe =
+             [session](const QString& path, int line, double seconds) {
+                 (void)[](EditSession * session, QString path, int line, double seconds)->Task<>
+                 {
+                     auto applying =
+                         session->diagnostics->applyKeyframeEdit(path, line, {.at = seconds});
+                     const Value answer = co_await std::move(applying);
+                     const ValueMap* map = value_fields::mapOf(answer);
+                     if (const std::optional<QString> error =
+                             map ? value_fields::textOf(value_fields::field(*map, u"error"))
+                                 : std::nullopt)
+                         printError(u"quorl edit: the keyframe was not moved: "_qs + *error);
+                 }
+                 (session, path, line, seconds);
+             },
+         .onStopRender = [session] { session->tools->cancelExport(); },
+         .russian = session->texts &&
+                    session->texts->language() == EditorLocalizations::Language::ru});
 }
 
 // The live preview of the active tab, right of the code.
@@ -225,17 +262,27 @@ std::function<tk::ViewPtr()> editPreview(EditSession* session, QString root)
                 [session](QString key) { return session->chromeAssets->loadMarkup(std::move(key)); },
             .russian = session->texts &&
                        session->texts->language() == EditorLocalizations::Language::ru,
+            .sceneClock = session->sceneTimeline ? &session->sceneTimeline->clock() : nullptr,
         };
     };
     // The toolbar's chrome document reads the facts and the problem counts through its element.
     QuorlRegister::instance().addAllBuilders({std::make_shared<PreviewToolbarDataBuilder>(
         nullptr, std::shared_ptr<DiagnosticsHub>(std::shared_ptr<void>(),
                                                  &session->diagnostics->hub()))});
-    return [session, services] {
-        return tk::make<EditorPreviewPanel>({.key = tk::valueKey(Value(u"edit:preview"_qs)),
-                                             .model = session->model,
-                                             .services = services,
-                                             .editingEnabled = true});
+    const std::optional<FolderMotion> motion = folderMotion(root);
+    if (motion)
+        session->sceneTimeline = std::make_unique<SceneTimelineSession>();
+    return [session, services, motion] {
+        auto panel = tk::make<EditorPreviewPanel>({.key = tk::valueKey(Value(u"edit:preview"_qs)),
+                                                   .model = session->model,
+                                                   .services = services,
+                                                   .editingEnabled = true});
+        if (!motion)
+            return panel;
+        return tk::make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {tk::make<tk::Expanded>({.child = std::move(panel)}),
+                          editTimeline(session, motion->entryPath)}});
     };
 }
 

@@ -11,7 +11,18 @@
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
 #include "guest_view_plugin/guest_view_plugin.h"
+#include "editing/edit_selection_controller.h"
 #include "preview/preview_panel_widget.h"
+#include "visual_edit/layers_panel_widget.h"
+#include "editor/editor_scene_timeline.h"
+#include "editing/keyframe_edit.h"
+#include "fs/files.h"
+#include "timeline/scene_timeline_session.h"
+#include "timeline/scene_timeline_strip.h"
+
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -44,6 +55,11 @@ int usage()
                u"       quorl preview PATH --tool NAME JSON [--out FILE]"_qs);
     return 2;
 }
+
+// The layers column of "--edit".
+constexpr double kLayersWidth = 240;
+// The scene timeline under the preview of a motion project.
+constexpr double kTimelineHeight = 176;
 
 struct Request {
     QString path;
@@ -91,6 +107,9 @@ public:
         std::optional<QString> projectRoot;
         bool board = false;
         bool edit = false;
+        // The project's first configuration is a motion one: the timeline shows under the
+        // preview.
+        std::optional<FolderMotion> motion;
     };
     TK_VIEW_CLASS(PreviewedFile)
     explicit PreviewedFile(Props props)
@@ -108,6 +127,8 @@ class PreviewedFileState final : public tk::State<PreviewedFile> {
 public:
     void initState() override
     {
+        if (view().props().motion && !view().props().board)
+            m_timeline = std::make_unique<SceneTimelineSession>();
         m_watcher.addPath(view().props().path);
         QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this](const QString& path) {
             // An atomic save replaces the file: watch the new one.
@@ -128,16 +149,20 @@ public:
         const bool edit = props.edit;
         LocalEditorFileSystem* files = &m_files;
         const std::optional<QString> root = props.projectRoot;
-        return tk::make<PreviewPanelWidget>(
+        EditSelectionController* selection = edit ? m_selection.get() : nullptr;
+        SceneClockController* clock = m_timeline ? &m_timeline->clock() : nullptr;
+        tk::ViewPtr preview = tk::make<PreviewPanelWidget>(
             {.inputs = {.sourceText = m_text,
                         .filePath = props.path,
                         .debounceMs = 120,
                         .editingEnabled = edit},
              .services =
-                 [files, root] {
+                 [files, root, selection, clock] {
                      return PreviewPanelServices{.fileSystem = files,
+                                                 .selection = selection,
                                                  .projectRoot = root,
-                                                 .systemLocales = QLocale::system().uiLanguages()};
+                                                 .systemLocales = QLocale::system().uiLanguages(),
+                                                 .sceneClock = clock};
                  },
              .onStarted =
                  [size, edit](PreviewPanelCore& core) {
@@ -151,9 +176,77 @@ public:
                          settings.customHeight = size->height;
                      });
                  }});
+        if (m_timeline)
+            preview = withTimeline(std::move(preview));
+        if (!edit)
+            return preview;
+        return withLayers(std::move(preview));
     }
 
 private:
+    // The scene timeline under the preview.
+    tk::ViewPtr withTimeline(tk::ViewPtr preview)
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context()).colors();
+        const bool russian = QLocale::system().language() == QLocale::Russian;
+        auto timeline = tk::make<SceneTimelineStrip>(
+            {.key = tk::valueKey(Value(u"preview:timeline"_qs)),
+             .session = m_timeline.get(),
+             .activePath = view().props().path,
+             .activeText = m_text,
+             .entryPath = view().props().motion->entryPath,
+             .selectedLine = m_timelineLine,
+             .onSelect = [this](int line) { setState([&] { m_timelineLine = line; }); },
+             .onMoveKeyframe =
+                 [this](const QString& path, int line, double seconds) {
+                     moveKeyframe(path, line, seconds);
+                 },
+             .russian = russian});
+        return tk::make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {tk::make<tk::Expanded>({.child = std::move(preview)}),
+                          tk::make<tk::SizedBox>(
+                              {.height = 1, .child = tk::make<tk::ColoredBox>({.color = colors.border})}),
+                          tk::make<tk::SizedBox>({.height = kTimelineHeight - 1,
+                                                  .child = std::move(timeline)})}});
+    }
+
+    // Writes the keyframe's new time into its file, atomically and inside the project; the
+    // watcher then shows the new text.
+    void moveKeyframe(const QString& path, int line, double seconds)
+    {
+        const QString root =
+            view().props().projectRoot.value_or(QFileInfo(view().props().path).absolutePath());
+        Result<QString> before = path == view().props().path ? Result<QString>(m_text)
+                                                              : readTextFile(path);
+        Result<QString> moved =
+            before ? QuorlKeyframeEdit::moveTo(*before, line, seconds) : before;
+        Result<void> written = moved ? writeTextFileAtomicallyInside(root, path, *moved)
+                                     : Result<void>(tl::unexpected(moved.error()));
+        if (!written)
+            printError(u"quorl preview: the keyframe was not moved: "_qs + written.error().message);
+    }
+
+    // The layers of what the preview shows, right of it: a row selects its element there.
+    tk::ViewPtr withLayers(tk::ViewPtr preview)
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context()).colors();
+        return tk::make<tk::Row>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {tk::make<tk::Expanded>({.child = std::move(preview)}),
+                          tk::make<tk::SizedBox>(
+                              {.width = 1, .child = tk::make<tk::ColoredBox>({.color = colors.border})}),
+                          tk::make<tk::SizedBox>(
+                              {.width = kLayersWidth,
+                               .child = tk::make<tk::ColoredBox>(
+                                   {.color = colors.backgroundSurface,
+                                    .child = tk::make<LayersPanelWidget>(
+                                        {.key = tk::valueKey(Value(u"preview:layers"_qs)),
+                                         .editSelection = m_selection,
+                                         .emptyText = layersEmptyText(QLocale::system().language() ==
+                                                                      QLocale::Russian)})})})}});
+    }
+
     void reread()
     {
         const InputLimits limits =
@@ -169,6 +262,10 @@ private:
     }
 
     LocalEditorFileSystem m_files;
+    std::unique_ptr<SceneTimelineSession> m_timeline;
+    std::optional<int> m_timelineLine;
+    // Shared by the preview's overlay, which publishes its tree, and the layers beside it.
+    std::shared_ptr<EditSelectionController> m_selection = std::make_shared<EditSelectionController>();
     QFileSystemWatcher m_watcher;
     QString m_text;
     bool m_read = false;
@@ -202,14 +299,18 @@ int runPreviewCommand(int argc, char** argv)
     }
     tk::FontRegistry::instance().ensureBundledFonts();
 
-    const preview_command::PreviewedFile::Props file{request->path, request->size,
-                                                     findProjectRoot(info.absolutePath()),
-                                                     request->board, request->edit};
+    const std::optional<QString> projectRoot = findProjectRoot(info.absolutePath());
+    const std::optional<FolderMotion> motion =
+        projectRoot && !request->board ? folderMotion(*projectRoot) : std::nullopt;
+    const preview_command::PreviewedFile::Props file{request->path, request->size, projectRoot,
+                                                     request->board, request->edit, motion};
     // Room for the size editor and the status lines under a device of the given size.
     const tk::Size windowSize = request->board ? tk::Size{1280, 860}
                                 : request->size
                                     ? tk::Size{request->size->width, request->size->height + 120}
                                     : tk::Size{420, 820};
+    const double layersWidth = request->edit ? preview_command::kLayersWidth + 1 : 0;
+    const double timelineHeight = motion ? preview_command::kTimelineHeight : 0;
     CommandWindow* window = nullptr;
     std::unique_ptr<EngineHost> host;
     EngineHost::Options options;
@@ -232,11 +333,11 @@ int runPreviewCommand(int argc, char** argv)
     options.platformPlugins.push_back(
         {QStringLiteral("guest_view"),
          [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
-    options.createWindow = [&window, &file, windowSize](EngineHost& engineHost,
+    options.createWindow = [&window, &file, windowSize, layersWidth, timelineHeight](EngineHost& engineHost,
                                                         const EngineStart& start) {
         auto made = std::make_unique<CommandWindow>(
             engineHost, start.id, u"Quorl preview - "_qs + QFileInfo(file.path).fileName(),
-            windowSize);
+            tk::Size{windowSize.width + layersWidth, windowSize.height + timelineHeight});
         window = made.get();
         return std::unique_ptr<EngineWindow>(std::move(made));
     };

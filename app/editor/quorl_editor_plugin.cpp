@@ -41,6 +41,7 @@
 #include "project/project_manifest.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "timeline/scene_timeline_session.h"
 #include "watch/inotify_folder_watch.h"
 
 #include <QDir>
@@ -179,6 +180,13 @@ WorkspaceTrustStore& QuorlEditorPlugin::workspaceTrust()
     if (!m_workspaceTrust)
         m_workspaceTrust = std::make_unique<WorkspaceTrustStore>();
     return *m_workspaceTrust;
+}
+
+SceneTimelineSession& QuorlEditorPlugin::sceneTimeline()
+{
+    if (!m_sceneTimeline)
+        m_sceneTimeline = std::make_unique<SceneTimelineSession>();
+    return *m_sceneTimeline;
 }
 
 EditorProjectState& QuorlEditorPlugin::projectState()

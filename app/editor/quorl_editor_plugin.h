@@ -48,6 +48,7 @@ class HomeChat;
 class HomeGeneration;
 class HomeSessionStore;
 class ServiceTurns;
+class SceneTimelineSession;
 struct InstallableSkill;
 class PreviewCaptureFolder;
 class AttachmentController;
@@ -176,6 +177,8 @@ public:
     [[nodiscard]] const std::shared_ptr<ChatMediaController>& chatMedia();
     // The folders the person let an agent work in.
     [[nodiscard]] WorkspaceTrustStore& workspaceTrust();
+    // The window's scene clock and its timeline's filmstrip and peaks caches.
+    [[nodiscard]] SceneTimelineSession& sceneTimeline();
     // The preferences over the renderer's storage; none without one.
     [[nodiscard]] std::optional<EditorAppPrefs> preferences() const;
 
@@ -450,6 +453,7 @@ private:
     std::shared_ptr<ChatImageStore> m_chatImages;
     std::shared_ptr<ChatMediaController> m_chatMedia;
     std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
+    std::unique_ptr<SceneTimelineSession> m_sceneTimeline;
     std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
     Subscription m_projectsFolderAccess;
     std::unique_ptr<ProjectIndex> m_projectIndex;

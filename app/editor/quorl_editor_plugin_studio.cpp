@@ -6,7 +6,10 @@
 #include "editor/editor_builders.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/quorl_editor_plugin.h"
+#include "editor/editor_scene_timeline.h"
+#include "editor/embedded_mcp_service.h"
 #include "editor/studio/file_tree_widget.h"
+#include "editor/studio/studio_hooks.h"
 #include "editor/studio/studio_shell_widget.h"
 #include "editor/studio_chat_pane.h"
 #include "editor/studio_preview_panel.h"
@@ -17,12 +20,16 @@
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_service.h"
 #include "engine/timer.h"
+#include "project/project_files.h"
 #include "project/project_manifest.h"
 #include "render/components/navigator_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
+#include "base/value_fields.h"
 #include "shell/key_value_storage.h"
+#include "timeline/scene_timeline_session.h"
+#include "vocabulary/builder_registry.h"
 
 #include "toolkit/widgets/binding.h"
 
@@ -191,11 +198,68 @@ Task<> pickTreeFolder(QuorlEditorPlugin& plugin, std::function<void(const QStrin
         picked(*folder);
 }
 
+// Moves a dragged keyframe in its file through the editor (one undoable edit of the file's
+// buffer); a refusal is logged.
+Task<> moveKeyframe(QuorlEditorPlugin& plugin, QString sourceFile, int line, double seconds)
+{
+    auto applying = plugin.editorDiagnostics().applyKeyframeEdit(sourceFile, line, {.at = seconds});
+    const Value answer = co_await std::move(applying);
+    const ValueMap* map = value_fields::mapOf(answer);
+    if (const std::optional<QString> error =
+            map ? value_fields::textOf(value_fields::field(*map, u"error")) : std::nullopt)
+        qWarning("[timeline] the keyframe on line %d was not moved: %s", line + 1,
+                 qPrintable(*error));
+}
+
+// The studio's scene timeline: the window's clock and caches under the preview of a motion
+// configuration, keyframe moves written through the editor, and the film export's cancel.
+void installTimelineHooks(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
+{
+    StudioHookSlots& hooks = StudioHookSlots::current();
+    auto registry = builders.builderRegistry;
+    hooks.sceneTimelinePanel = [&plugin, registry](std::shared_ptr<CodeEditorModel> model,
+                                                   SceneTimelineCallbacks callbacks,
+                                                   std::optional<int> selectedLine) -> tk::ViewPtr {
+        if (!model)
+            return nullptr;
+        ProjectService& project = plugin.projectService();
+        return tk::make<EditorSceneTimeline>(
+            {.model = std::move(model),
+             .session = &plugin.sceneTimeline(),
+             .isMotion = [&project] { return isMotionConfiguration(project.selectedConfiguration()); },
+             .motionChanges = {&project.manifest(), &project.selectedConfigurationName()},
+             .entryPath = [&project]() -> std::optional<QString> {
+                 const ProjectService::ManifestRef manifest = project.manifest().value();
+                 if (!manifest || !project.projectRoot())
+                     return std::nullopt;
+                 Result<QString> entry = resolveEntryDocument(*project.projectRoot(), *manifest,
+                                                              project.selectedConfiguration());
+                 return entry ? std::optional<QString>(*entry) : std::nullopt;
+             },
+             .registry = registry ? registry() : nullptr,
+             .selectedLine = selectedLine,
+             .onSelect = std::move(callbacks.select),
+             .onMoveKeyframe = std::move(callbacks.moveKeyframe),
+             .onStopRender = std::move(callbacks.stopRender),
+             .onShowProblems = std::move(callbacks.showProblems),
+             .russian = plugin.editorLanguage() == u"ru"});
+    };
+    hooks.keyframeEdit = [&plugin](const QString& sourceFile, int line, double seconds) {
+        (void)moveKeyframe(plugin, sourceFile, line, seconds);
+    };
+    // Read when pressed: the tool service may start after the studio.
+    hooks.cancelExport = [&plugin] {
+        if (plugin.mcpService)
+            plugin.mcpService->cancelExport();
+    };
+}
+
 } // namespace
 
 AiStudioHost makeStudioHost(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
 {
     std::shared_ptr<StudioHostParts> parts = studioHostParts(plugin, builders);
+    installTimelineHooks(plugin, builders);
     return [parts](const std::optional<QString>& order) -> tk::ViewPtr {
         return tk::make<StudioShellWidget>({.key = tk::valueKey(Value(u"studio:shell"_qs)),
                                             .services = parts->services,

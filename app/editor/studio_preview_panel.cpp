@@ -11,6 +11,7 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "editor_core/project_service.h"
 #include "preview/preview_panel_widget.h"
+#include "timeline/scene_timeline_session.h"
 
 #include <QDirIterator>
 #include <QLocale>
@@ -58,6 +59,7 @@ std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
             .loadChromeMarkup = [&plugin](QString key) { return plugin.loadChromeMarkup(key); },
             .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).language() ==
                        EditorLocalizations::Language::ru,
+            .sceneClock = &plugin.sceneTimeline().clock(),
             .agentTools = agentTools.get(),
         };
     };

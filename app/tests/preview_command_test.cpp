@@ -220,13 +220,18 @@ protected:
     void startProgram(QSize screen, const QStringList& arguments)
     {
         ASSERT_TRUE(display.start(screen)) << "Xvfb did not start";
+        startWithoutWaiting(arguments);
+        ASSERT_TRUE(screenShows(display, kOrange, 60'000)) << output();
+    }
+    // Starts `quorl ARGUMENTS` on the running screen.
+    void startWithoutWaiting(const QStringList& arguments)
+    {
         QProcessEnvironment environment = testing::windowProgramEnvironment(display);
         environment.insert(u"HOME"_qs, home.path());
         m_program.setProcessEnvironment(environment);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.start(QStringLiteral(QUORL_PROGRAM), arguments);
         ASSERT_TRUE(m_program.waitForStarted(5'000));
-        ASSERT_TRUE(screenShows(display, kOrange, 60'000)) << output();
     }
     std::string output() { return QString::fromUtf8(m_program.readAll()).toStdString(); }
     void xdo(const QStringList& arguments)
@@ -298,6 +303,56 @@ TEST_F(EditModeWindowTest, TheEditorsEditModeWritesADragThroughTheCodeAsOneUndoS
     xdo({u"key"_qs, u"ctrl+z"_qs});
     xdo({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(fileBecomes(kBefore, 10'000)) << readAll(main).toStdString() << output();
+}
+
+// "quorl edit" on a motion project: the scene timeline shows under the preview, a keyframe
+// dragged along its track is written through the code editor's buffer as one undo step, and one
+// Ctrl+Z in the code takes it back.
+class MotionTimelineWindowTest : public EditModeWindowTest {
+protected:
+    static constexpr char kScene[] = "*Scene duration:4 fps:30 size:[640, 360]\n"
+                                     "  *Track value:@x\n"
+                                     "    *Keyframe at:0 v:0\n"
+                                     "    *Keyframe at:2 v:1\n";
+    static constexpr char kMoved[] = "*Scene duration:4 fps:30 size:[640, 360]\n"
+                                     "  *Track value:@x\n"
+                                     "    *Keyframe at:0 v:0\n"
+                                     "    *Keyframe at:3 v:1\n";
+
+    void SetUp() override
+    {
+        EditModeWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(writeFile(project.path() + u"/project.json"_qs,
+                              "{\"configurations\": [{\"name\": \"film\", \"target\": "
+                              "\"motion\", \"kind\": \"motion\"}]}\n"));
+        ASSERT_TRUE(writeFile(main, kScene));
+    }
+};
+
+TEST_F(MotionTimelineWindowTest, AKeyframeDraggedOnTheTimelineIsOneUndoStepOfTheCode)
+{
+    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
+    startWithoutWaiting({u"edit"_qs, main});
+    // The 1440-pixel window at the origin: the timeline's lanes span x 849-1139 under the
+    // preview (72.5 px a second), the track's lane at y 734; the keyframe at 2 s sits at x 994.
+    // Until the window shows the timeline a drag does nothing: it tries again.
+    bool moved = false;
+    for (int attempt = 0; attempt < 60 && !moved; ++attempt) {
+        xdo({u"mousemove"_qs, u"994"_qs, u"734"_qs});
+        xdo({u"mousedown"_qs, u"1"_qs});
+        for (int x = 1004; x <= 1064; x += 20)
+            xdo({u"mousemove"_qs, QString::number(x), u"734"_qs});
+        xdo({u"mousemove"_qs, u"1066"_qs, u"734"_qs});
+        xdo({u"mouseup"_qs, u"1"_qs});
+        moved = fileBecomes(kMoved, 2'000);
+    }
+    ASSERT_TRUE(moved) << readAll(main).toStdString() << output();
+    xdo({u"mousemove"_qs, u"300"_qs, u"500"_qs, u"click"_qs, u"1"_qs});
+    xdo({u"key"_qs, u"ctrl+z"_qs});
+    xdo({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(fileBecomes(kScene, 10'000)) << readAll(main).toStdString() << output();
 }
 
 } // namespace preview_command_test

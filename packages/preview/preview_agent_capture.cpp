@@ -467,14 +467,6 @@ PreviewAgentHandlers::listen(double from, double to, std::optional<QString> path
     co_return std::optional<ListenAudio>(std::move(audio));
 }
 
-void PreviewAgentHandlers::onSceneClock()
-{
-    SceneClockController* clock = m_core.services().sceneClock;
-    LivePreviewBackend* backend = m_core.backend();
-    if (clock && backend && !clock->rendering())
-        (void)backend->setSceneTime(clock->position());
-}
-
 // ---- The handler table
 
 PreviewGuestHandlers PreviewAgentHandlers::guestHandlers()

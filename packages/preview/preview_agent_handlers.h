@@ -95,9 +95,6 @@ public:
     [[nodiscard]] Task<Result<std::optional<ListenAudio>>>
     listen(double from, double to, std::optional<QString> path);
 
-    // ---- The scene clock
-    // Sends the clock's position to the guest unless a film export holds it.
-    void onSceneClock();
 
 private:
     [[nodiscard]] Task<Result<std::vector<ContactFrame>>> captureFrames(std::vector<double> seconds,

@@ -26,6 +26,7 @@
 #include "guest_view/guest_view_engine.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
+#include "timeline/scene_clock_controller.h"
 
 #include "guest_view/guest_fields.h"
 
@@ -162,8 +163,7 @@ void PreviewPanelCore::start()
                     m_cover->unfreezeAfterCapture();
             });
     if (m_services.sceneClock)
-        m_sceneClockListener =
-            m_services.sceneClock->addListener([this] { m_agent->onSceneClock(); });
+        m_sceneClockListener = m_services.sceneClock->addListener([this] { onSceneClock(); });
     (void)initEmbeddedEngine();
     (void)syncWebPreview();
 }
@@ -1081,6 +1081,19 @@ Task<> PreviewPanelCore::pollInspectTree()
     if (*tree && m_services.inspectorBus)
         m_services.inspectorBus->setData(std::move((*tree)->nodes), std::move((*tree)->variables),
                                          (*tree)->screenSize);
+}
+
+void PreviewPanelCore::onSceneClock()
+{
+    // A film export sets the guest's time itself, frame by frame.
+    const SceneClockController& clock = *m_services.sceneClock;
+    if (m_disposed || clock.rendering() || m_sentSceneTime == clock.position())
+        return;
+    LivePreviewBackend* backend = activeBackend();
+    if (!backend)
+        return;
+    m_sentSceneTime = clock.position();
+    (void)backend->setSceneTime(clock.position());
 }
 
 void PreviewPanelCore::openCodeForSelectedElement(const Value& source)

@@ -111,14 +111,15 @@ struct PreviewPanelServices {
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
     // The interface speaks Russian (the snack bars' texts).
     bool russian = false;
+    // The window's scene clock, whose position the guest shows while no film export holds it;
+    // none outside a motion configuration.
+    SceneClockController* sceneClock = nullptr;
     // The web preview's limits on what its site reads (the commands' limits); the site's own
     // defaults when none.
     std::optional<qint64> webMarkupBytes{};
     // The window's agent tool service, which the panel fills with its handlers; none: agents
     // cannot reach this preview.
     PreviewToolService* agentTools = nullptr;
-    // The motion scene's clock, when the window has one.
-    SceneClockController* sceneClock = nullptr;
     // Decoded sound of the project's files (listening to a file).
     QuorlAudioSourceInterface* soundFiles = nullptr;
     // Completes after the next frame of the panel's window was painted; at once without one.
@@ -315,6 +316,8 @@ private:
     void onInspectorBusChanged();
     [[nodiscard]] Task<> publishHighlightedFromPreview(QString id);
     void onSelectionChainStep();
+    // Sends the scene clock's position to the guest when it moved.
+    void onSceneClock();
 
     void appendLog(const QString& line);
     void removeLogLines(QStringView tag);
@@ -387,6 +390,7 @@ private:
     std::unique_ptr<PreviewAgentHandlers> m_agent;
     std::unique_ptr<PreviewCoverSnapshot> m_cover;
     Subscription m_sceneClockListener;
+    std::optional<double> m_sentSceneTime;
     bool m_disposed = false;
     LifetimeToken m_lifetime;
 };

@@ -41,14 +41,14 @@ protected:
     {
         if (!m_peaks)
             return;
-        const int width = int(std::floor(size().width));
-        // Fold to the drawn width once per width and envelope: one bar a pixel at most.
-        if (!m_folded || m_foldedWidth != width) {
+        // One column per two logical pixels, folded once per column count and envelope.
+        const int columns = int(std::floor(size().width / 2));
+        if (columns < 1)
+            return;
+        if (!m_folded || m_foldedWidth != columns) {
             const PeaksEnvelope envelope{m_peaks};
-            m_folded = envelope.buckets() > width && width > 0
-                           ? std::make_shared<const std::vector<float>>(envelope.fold(width))
-                           : m_peaks;
-            m_foldedWidth = width;
+            m_folded = std::make_shared<const std::vector<float>>(envelope.fold(columns));
+            m_foldedWidth = columns;
             m_painter.reset();
         }
         if (!m_painter)

@@ -80,8 +80,8 @@ TranscriptLineActions transcriptLineActions()
     return actions;
 }
 
-SceneTimelineCallbacks sceneTimelineCallbacks(std::function<void(const QString&)> select,
-                                              std::function<void(const QString&, double)> moveKeyframe,
+SceneTimelineCallbacks sceneTimelineCallbacks(std::function<void(int)> select,
+                                              std::function<void(const QString&, int, double)> moveKeyframe,
                                               std::function<void()> cancelExport,
                                               std::function<void()> showProblems)
 {

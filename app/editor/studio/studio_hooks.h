@@ -28,6 +28,7 @@ class OverlayState;
 
 namespace quorl {
 
+class CodeEditorModel;
 class EditorProjectState;
 class GitSessionView;
 
@@ -58,25 +59,29 @@ struct TranscriptLineActions {
     std::function<void(const QString& path, const SubtitleLine& line)> listen{};
 };
 
-// The timeline callbacks the shell gives a scene timeline panel.
+// The timeline callbacks the shell gives a scene timeline panel. Lines are the source lines the
+// timeline's rows and keyframes stand on.
 struct SceneTimelineCallbacks {
-    std::function<void(const QString& line)> select{};
-    std::function<void(const QString& line, double seconds)> moveKeyframe{};
+    std::function<void(int line)> select{};
+    // The file the timeline read its scene from, the keyframe's line and its new time.
+    std::function<void(const QString& sourceFile, int line, double seconds)> moveKeyframe{};
     // None without the agent bridge service, which runs film exports.
     std::function<void()> stopRender{};
     std::function<void()> showProblems{};
 };
-using SceneTimelinePanelFactory = std::function<tk::ViewPtr(
-    SceneTimelineCallbacks callbacks, std::optional<QString> selectedLine)>;
+// The timeline under the preview of the editor's active document; none when this build has none.
+// The view takes no height while the selected configuration is not a motion one.
+using SceneTimelinePanelFactory =
+    std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model,
+                              SceneTimelineCallbacks callbacks, std::optional<int> selectedLine)>;
 
 struct StudioHookSlots {
     CutoutControllerFactory cutoutControllers{};
     // Shows the git window; `selectChanges` opens it on the changes.
     std::function<void(bool selectChanges)> gitWindow{};
     SceneTimelinePanelFactory sceneTimelinePanel{};
-    // Applies a keyframe move to a timeline's source file.
-    std::function<void(const QString& sourceFile, const QString& line, double seconds)>
-        keyframeEdit{};
+    // Applies a keyframe move to a timeline's source file (one undoable edit of its buffer).
+    std::function<void(const QString& sourceFile, int line, double seconds)> keyframeEdit{};
     // Cancels the running film export; none without the agent bridge service.
     std::function<void()> cancelExport{};
     // The transcript sheet's line actions: the preview's scene time, the line re-dub window and
@@ -108,8 +113,8 @@ struct CutoutOpening {
 // The scene timeline's callbacks: select and move-keyframe as given, stop-render only when an
 // export can be cancelled, and the problems.
 [[nodiscard]] SceneTimelineCallbacks
-sceneTimelineCallbacks(std::function<void(const QString&)> select,
-                       std::function<void(const QString&, double)> moveKeyframe,
+sceneTimelineCallbacks(std::function<void(int)> select,
+                       std::function<void(const QString&, int, double)> moveKeyframe,
                        std::function<void()> cancelExport, std::function<void()> showProblems);
 
 [[nodiscard]] TranscriptLineActions transcriptLineActions();

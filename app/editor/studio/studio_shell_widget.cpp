@@ -39,6 +39,7 @@
 
 #include "toolkit/gestures/mouse_cursor.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
@@ -64,7 +65,6 @@ using tk::make;
 using tk::ViewPtr;
 
 constexpr double kHeaderHeight = 44;
-constexpr double kTimelineHeight = 180;
 constexpr Duration kToastTime = Duration::fromMilliseconds(4000);
 const QString kEditorCommandPrefix = QStringLiteral("editor:");
 
@@ -731,7 +731,8 @@ private:
 
     // ---- Hooks toward the windows built elsewhere
 
-    // The scene timeline under the preview, when this build has one.
+    // The scene timeline under the preview, when this build has one; it takes no height while
+    // the selected configuration is not a motion one.
     ViewPtr withTimeline(ViewPtr preview)
     {
         const SceneTimelinePanelFactory& factory = StudioHookSlots::current().sceneTimelinePanel;
@@ -739,36 +740,28 @@ private:
             return preview;
         const tk::StateAnchor alive = anchor();
         SceneTimelineCallbacks callbacks = sceneTimelineCallbacks(
-            [this, alive](const QString& line) {
+            [this, alive](int line) {
                 if (alive.mounted())
                     setState([this, line] { m_timelineLine = line; });
             },
-            [this, alive](const QString& line, double seconds) {
-                if (alive.mounted())
-                    moveKeyframe(line, seconds);
+            [alive](const QString& sourceFile, int line, double seconds) {
+                const auto& edit = StudioHookSlots::current().keyframeEdit;
+                if (alive.mounted() && edit)
+                    edit(sourceFile, line, seconds);
             },
             StudioHookSlots::current().cancelExport,
             [this, alive] {
                 if (alive.mounted())
                     showProblems();
             });
+        ViewPtr timeline = factory(m_model, std::move(callbacks), m_timelineLine);
+        if (!timeline)
+            return preview;
         return make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
              .children = {make<tk::Expanded>({.child = std::move(preview)}),
-                          make<tk::SizedBox>(
-                              {.key = tk::valueKey(Value(u"studio:timeline"_qs)),
-                               .height = kTimelineHeight,
-                               .child = factory(std::move(callbacks), m_timelineLine)})}});
-    }
-
-    // Moves a keyframe in the timeline's source, the file the code editor shows.
-    void moveKeyframe(const QString& line, double seconds)
-    {
-        const auto& edit = StudioHookSlots::current().keyframeEdit;
-        const std::optional<QString> source = m_shell->currentFile();
-        if (!edit || !source)
-            return;
-        edit(*source, line, seconds);
+                          make<tk::KeyedSubtree>({.key = tk::valueKey(Value(u"studio:timeline"_qs)),
+                                                  .child = std::move(timeline)})}});
     }
 
     // Developer mode, the code tab and the problems list.
@@ -1000,7 +993,7 @@ private:
         std::make_shared<EditSelectionController>();
     std::unique_ptr<EditSessionController> m_session;
     std::uint64_t m_hookOwner = 0;
-    std::optional<QString> m_timelineLine;
+    std::optional<int> m_timelineLine;
     std::unique_ptr<StudioGitOffer> m_gitOffer;
     Subscription m_gitChanges;
     RightPanelTab m_rightTab = RightPanelTab::code;

@@ -12,6 +12,7 @@
 #include "engine/fake_clock.h"
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
+#include "timeline/scene_clock_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ protected:
                     },
                 .projectRoot = kRoot,
                 .screenChecks = [this](const Value&) { return findings; },
-                .systemLocales = {u"en-US"_qs}};
+                .systemLocales = {u"en-US"_qs},
+                .sceneClock = sceneClock};
     }
 
     void startPanel(PreviewPanelInputs inputs = {u"Text \"typed\""_qs, kMain, 120, false})
@@ -113,6 +115,7 @@ protected:
     QStringList openTabs;
     std::map<QString, QString> buffers;
     std::vector<ScreenFinding> findings;
+    SceneClockController* sceneClock = nullptr;
     std::unique_ptr<PreviewPanelCore> core;
     int changes = 0;
 };
@@ -382,6 +385,36 @@ TEST_F(PreviewPanelCoreTest, TheInspectorBusReachesTheGuestWhileItRuns)
     core->dispose();
     EXPECT_FALSE(bus.onHighlight) << "nothing stays bound to a gone preview";
     clock->advanceMillis(30000);
+}
+
+TEST_F(PreviewPanelCoreTest, TheGuestShowsTheSceneClocksTimeExceptWhileAFilmRenders)
+{
+    SceneClockController scene;
+    scene.configure(10, 25);
+    sceneClock = &scene;
+    startPanel();
+    readyAndRendered();
+    const auto sentTimes = [this] {
+        QStringList times;
+        for (const auto& call : commandsNamed(u"setSceneTime"_qs))
+            times << testing::jsonOf(fieldOf(call.arguments, u"ms"_qs));
+        return times;
+    };
+    scene.seek(2);
+    scene.beginScrub();
+    clock->flush();
+    EXPECT_EQ(sentTimes(), QStringList{u"2000"_qs}) << "a change that keeps the time sends none";
+    scene.beginRender();
+    scene.endRender();
+    clock->flush();
+    EXPECT_EQ(sentTimes(), QStringList{u"2000"_qs});
+    scene.seek(4.2);
+    clock->flush();
+    EXPECT_EQ(sentTimes(), (QStringList{u"2000"_qs, u"4200"_qs}));
+    core->dispose();
+    scene.seek(1);
+    clock->flush();
+    EXPECT_EQ(sentTimes().size(), 2) << "a gone preview follows the clock no more";
 }
 
 TEST_F(PreviewPanelCoreTest, DisposingWhileTheGuestStartsEndsTheNewGuest)

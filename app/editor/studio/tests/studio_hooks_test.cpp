@@ -211,14 +211,13 @@ TEST_F(StudioHooksTest, TranscriptLineActionsAreOfferedOnlyWhileTheirSlotsAreFil
 
 TEST(SceneTimelineCallbacksTest, StopRenderIsGivenOnlyWithAnExportToCancel)
 {
-    const SceneTimelineCallbacks without = sceneTimelineCallbacks([](const QString&) {},
-                                                                  [](const QString&, double) {}, {},
-                                                                  [] {});
+    const SceneTimelineCallbacks without = sceneTimelineCallbacks(
+        [](int) {}, [](const QString&, int, double) {}, {}, [] {});
     EXPECT_FALSE(without.stopRender);
     EXPECT_TRUE(without.select && without.moveKeyframe && without.showProblems);
     int cancelled = 0;
     const SceneTimelineCallbacks with = sceneTimelineCallbacks(
-        [](const QString&) {}, [](const QString&, double) {}, [&] { ++cancelled; }, [] {});
+        [](int) {}, [](const QString&, int, double) {}, [&] { ++cancelled; }, [] {});
     ASSERT_TRUE(with.stopRender);
     with.stopRender();
     EXPECT_EQ(cancelled, 1);
