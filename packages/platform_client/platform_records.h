@@ -24,7 +24,7 @@ struct OrganizationView {
     QString orgId;
     QString slug;
     QString name;
-    std::optional<QString> ownerUserId;
+    std::optional<QString> ownerUserId{};
 
     [[nodiscard]] static Result<OrganizationView> fromJson(const Value& value);
     [[nodiscard]] Value toJson() const;
@@ -35,9 +35,9 @@ struct ProjectView {
     QString orgId;
     QString slug;
     QString name;
-    std::optional<QString> defaultDomain;
+    std::optional<QString> defaultDomain{};
     // The time stamp as the platform writes it (ISO 8601).
-    std::optional<QString> updatedAt;
+    std::optional<QString> updatedAt{};
 
     [[nodiscard]] static Result<ProjectView> fromJson(const Value& value);
     [[nodiscard]] Value toJson() const;
@@ -48,15 +48,15 @@ struct SnapshotFileRef {
     QString path;
     QString sha256;
     // The size the platform declares; none when it sends none.
-    std::optional<std::int64_t> size;
+    std::optional<std::int64_t> size{};
 
     friend bool operator==(const SnapshotFileRef&, const SnapshotFileRef&) = default;
 };
 
 struct RevisionManifest {
     QString revisionId;
-    std::vector<SnapshotFileRef> files;
-    std::optional<std::int64_t> revision;
+    std::vector<SnapshotFileRef> files{};
+    std::optional<std::int64_t> revision{};
 
     [[nodiscard]] static Result<RevisionManifest> fromJson(const Value& value);
     [[nodiscard]] Value toJson() const;
@@ -68,9 +68,9 @@ struct RevisionManifest {
 struct RevisionSummary {
     // Empty when the answer had none.
     QString revisionId;
-    std::optional<std::int64_t> revision;
-    std::optional<std::int64_t> fileCount;
-    std::optional<QString> committedAt;
+    std::optional<std::int64_t> revision{};
+    std::optional<std::int64_t> fileCount{};
+    std::optional<QString> committedAt{};
 
     [[nodiscard]] static Result<RevisionSummary> fromJson(const Value& value);
     [[nodiscard]] Value toJson() const;
