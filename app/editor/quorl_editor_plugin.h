@@ -312,6 +312,9 @@ public:
     // platform client signs people in; a local platform in development builds); made at first
     // use.
     [[nodiscard]] PlatformSyncService& platformSync();
+    // Makes the window's platform account in place of the build's own choice (tests); read once,
+    // when the sync service is made.
+    std::function<std::shared_ptr<PlatformAccountPort>()> makePlatformAccount;
     // The version history's view of the sync service.
     [[nodiscard]] PlatformVersionHistorySync& versionHistorySync();
     // Loads the catalogue of the history's folders and refreshes the project index when its

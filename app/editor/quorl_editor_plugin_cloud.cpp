@@ -8,15 +8,19 @@
 #include "editor_core/project_history.h"
 #include "editor_core/projects_directory.h"
 #include "editor_core/workspace_trust_store.h"
-#include "render/host_hooks.h"
 #include "render/components/toast.h"
-#include "render/element_register.h"
 
 #include <QThreadPool>
 
 namespace quorl {
 
 namespace {
+
+#ifdef QUORL_DEVELOPMENT_CONTENT
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
 
 QThreadPool& cloudWorkers()
 {
@@ -44,9 +48,8 @@ ProjectIndexEntry indexEntryOf(const ProjectListItem& item)
 PlatformSyncService& QuorlEditorPlugin::platformSync()
 {
     if (!m_platformSync) {
-        // Development builds are those that honour a development content folder.
-        const bool developmentBuild = bool(QuorlRegister::hooks().devContentTarget);
-        m_platformAccount = makeWindowPlatformAccount(developmentBuild);
+        m_platformAccount = makePlatformAccount ? makePlatformAccount()
+                                                : makeWindowPlatformAccount(kDevelopmentBuild);
         m_platformSync = std::make_unique<PlatformSyncService>(
             *m_platformAccount, projectService(), projectState(), *fileSystem,
             PlatformSyncService::Options{.fileWorkers = &cloudWorkers()});

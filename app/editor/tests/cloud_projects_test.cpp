@@ -15,9 +15,6 @@
 #include "fs/files.h"
 #include "platform_client/fake/demo_platform.h"
 #include "platform_client/fake/fake_platform_server.h"
-#include "render/element_register.h"
-#include "render/host_hooks.h"
-#include "shell/content_hooks.h"
 #include "shell/http_transport.h"
 
 #include <QCoreApplication>
@@ -113,7 +110,8 @@ TEST_F(CloudProjectsTest, TheDevelopmentSwitchSignsInOnlyInDevelopmentBuildsWith
 
 TEST_F(CloudProjectsTest, ACloudProjectIsListedDownloadedOpenedAndFollowedByItsSyncState)
 {
-    QuorlRegister::hooks().devContentTarget = std::make_shared<QuorlDevContentTarget>();
+    // The switch as a development build reads it.
+    editor().makePlatformAccount = [] { return makeWindowPlatformAccount(true); };
     editor().openFromProduct = [this](QString path) {
         (void)editor().projectState().setProjectRoot(path);
     };
@@ -172,7 +170,6 @@ TEST_F(CloudProjectsTest, ACloudProjectIsListedDownloadedOpenedAndFollowedByItsS
     EXPECT_EQ(history->size(), 2u);
     EXPECT_EQ(m_server.authorisedRequests(), m_server.requests().size())
         << m_server.requests().join(u", "_qs).toStdString();
-    QuorlRegister::hooks().devContentTarget = nullptr;
 }
 
 } // namespace
