@@ -367,7 +367,8 @@ Task<std::optional<RevisionSummary>> PlatformSyncService::sync()
 {
     if (m_runningSync) {
         const SharedOutcome<std::optional<RevisionSummary>> running = *m_runningSync;
-        co_return co_await running.wait();
+        auto waiting = running.wait();
+        co_return co_await waiting;
     }
     const std::optional<QString> root = m_projectState.projectRoot();
     const std::optional<ProjectRemote> remote = openRemote();
@@ -465,32 +466,24 @@ Task<Result<void>> PlatformSyncService::linkProject(QString projectId, QString o
                                                     QString slug,
                                                     std::optional<QString> contentBaseUrl)
 {
-    const std::optional<QString> root = m_projectState.projectRoot();
-    if (!root)
-        co_return Result<void>();
-    const ProjectRemote remote = remoteFor(std::move(projectId), std::move(orgId), std::move(name),
-                                           std::move(slug), std::move(contentBaseUrl));
-    auto writing = m_lifetime.guard(
-        runOnWorker(workers(), [folder = *root, remote] { return writeManifestRemote(folder, remote); }));
-    std::optional<Result<void>> written = co_await std::move(writing);
-    if (!written)
-        co_return Result<void>();
-    if (!*written)
-        co_return *written;
-    auto reloading = m_lifetime.guard(m_projects.reload());
-    if (!co_await std::move(reloading))
-        co_return Result<void>();
-    auto caching = m_cache.write(*root, {});
-    co_return co_await std::move(caching);
+    auto writing = writeRemote(remoteFor(std::move(projectId), std::move(orgId), std::move(name),
+                                         std::move(slug), std::move(contentBaseUrl)));
+    co_return co_await std::move(writing);
 }
 
 Task<Result<void>> PlatformSyncService::unlink()
+{
+    auto writing = writeRemote(std::nullopt);
+    co_return co_await std::move(writing);
+}
+
+Task<Result<void>> PlatformSyncService::writeRemote(std::optional<ProjectRemote> remote)
 {
     const std::optional<QString> root = m_projectState.projectRoot();
     if (!root)
         co_return Result<void>();
     auto writing = m_lifetime.guard(runOnWorker(
-        workers(), [folder = *root] { return writeManifestRemote(folder, std::nullopt); }));
+        workers(), [folder = *root, remote] { return writeManifestRemote(folder, remote); }));
     std::optional<Result<void>> written = co_await std::move(writing);
     if (!written)
         co_return Result<void>();
@@ -499,6 +492,7 @@ Task<Result<void>> PlatformSyncService::unlink()
     auto reloading = m_lifetime.guard(m_projects.reload());
     if (!co_await std::move(reloading))
         co_return Result<void>();
+    // A new link (or none) starts without a synced revision.
     auto caching = m_cache.write(*root, {});
     co_return co_await std::move(caching);
 }

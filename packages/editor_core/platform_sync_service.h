@@ -144,6 +144,8 @@ private:
     [[nodiscard]] Task<> readIdleLabel(std::uint64_t generation, QString root);
     [[nodiscard]] Task<std::optional<RevisionSummary>> runSync(QString root, ProjectRemote remote);
     [[nodiscard]] Task<std::vector<CloudCatalogOrganization>> listCloud(PlatformApis apis);
+    // Writes the remote (none removes it) into project.json, reloads and empties the sync cache.
+    [[nodiscard]] Task<Result<void>> writeRemote(std::optional<ProjectRemote> remote);
     void logCatalogFailure(const Error& error);
     [[nodiscard]] QThreadPool& workers() const;
     [[nodiscard]] ProjectRemote remoteFor(QString projectId, QString orgId, QString name,

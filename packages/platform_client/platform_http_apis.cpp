@@ -36,7 +36,7 @@ PlatformApis PlatformHttpApis::bundle(const std::shared_ptr<PlatformHttpApis>& a
             .projects = apis,
             .snapshots = apis,
             .blobs = apis,
-            .snapshotSync = nullptr};
+            .snapshotSync = apis};
 }
 
 PlatformHttpCall PlatformHttpApis::callFor(const QString& method, const QString& pathAndQuery,

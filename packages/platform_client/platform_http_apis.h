@@ -1,8 +1,10 @@
 #pragma once
 
-// The platform's cloud reads over HTTP: organisations, their projects, a project's current
+// The platform's cloud operations over HTTP: organisations, their projects, a project's current
 // revision, one revision, its history and the blobs of its files, as the platform API serves
-// them under one base address. Requests carry "Authorization: Bearer" with the account's token,
+// them under one base address, and the snapshot upload (negotiate the declared files, put the
+// bodies the platform lacks straight into its storage, commit; once more after
+// "incomplete_snapshot"). A declaration over 4 MiB is refused before any request. Requests carry "Authorization: Bearer" with the account's token,
 // and only to that base address's server (scheme, host and port): an address elsewhere never
 // sees it. The token is never logged.
 //
@@ -15,7 +17,10 @@
 
 #include <QList>
 #include <QPair>
+#include <QHash>
 #include <QUrl>
+
+class QThreadPool;
 
 #include <functional>
 
@@ -35,13 +40,19 @@ struct PlatformHttpAnswer {
     QByteArray body;
 };
 
+// A declaration of files the platform does not take: its text names the number of files.
+inline constexpr char kSnapshotTooLargeKind[] = "platform.too_large";
+inline constexpr qint64 kMaxSnapshotDeclarationBytes = qint64(4) << 20;
+[[nodiscard]] std::optional<Error> refuseIfDeclarationTooLarge(const std::vector<SnapshotFile>& entries);
+
 // Sends one request and gives its answer whatever the status; fails only when no answer came.
 using PlatformHttpPort = std::function<Task<Result<PlatformHttpAnswer>>(PlatformHttpCall)>;
 
 class PlatformHttpApis final : public OrganizationsApi,
                                public ProjectsApi,
                                public SnapshotsApi,
-                               public BlobsApi {
+                               public BlobsApi,
+                               public SnapshotSync {
 public:
     struct Options {
         // The platform API's base address ("http://127.0.0.1:8123"); one trailing "/" dropped.
@@ -50,6 +61,8 @@ public:
         PlatformHttpPort send;
         // Most bytes a JSON answer may have.
         qint64 maxJsonBytes = qint64(16) << 20;
+        // Where a push reads and hashes files; the global pool when null.
+        QThreadPool* fileWorkers = nullptr;
     };
     explicit PlatformHttpApis(Options options);
 
@@ -59,8 +72,9 @@ public:
     Task<Result<RevisionManifest>> getRevision(QString projectId, QString revisionId) override;
     Task<Result<std::vector<RevisionSummary>>> history(QString projectId) override;
     Task<Result<QByteArray>> read(QString projectId, QString sha256, qint64 maxBytes) override;
+    Task<Result<RevisionSummary>> push(QString projectId, std::vector<SyncFile> files) override;
 
-    // The four reads as one bundle sharing this object.
+    // Every operation as one bundle sharing this object.
     [[nodiscard]] static PlatformApis bundle(const std::shared_ptr<PlatformHttpApis>& apis);
 
     [[nodiscard]] const QString& baseUrl() const { return m_options.baseUrl; }
@@ -73,6 +87,12 @@ private:
     // The answer's bytes for a 2xx status, else the platform's refusal.
     [[nodiscard]] Task<Result<QByteArray>> fetch(QString pathAndQuery, qint64 maxBodyBytes);
     [[nodiscard]] Task<Result<Value>> fetchJson(QString pathAndQuery);
+    // A POST of a JSON body; the answer's JSON for a 2xx status, else the platform's refusal.
+    [[nodiscard]] Task<Result<Value>> postJson(QString path, Value body);
+    // One negotiate, the uploads it asks for and the commit.
+    [[nodiscard]] Task<Result<RevisionSummary>>
+    pushOnce(QString projectId, std::vector<SnapshotFile> entries,
+             QHash<QString, std::function<Result<QByteArray>()>> readers);
 
     Options m_options;
 };

@@ -159,6 +159,14 @@ TEST_F(CloudProjectsTest, ACloudProjectIsListedDownloadedOpenedAndFollowedByItsS
     ASSERT_TRUE(writeTextFileAtomically(root + u"/quorl/main.quorl"_qs, u"Text 'edited'\n"_qs));
     EXPECT_TRUE(finish(editor().platformSync().hasUnsyncedChanges()));
 
+    // The edit goes up as the shop's third revision, over the platform's upload.
+    const std::optional<RevisionSummary> synced = finish(editor().platformSync().sync());
+    ASSERT_TRUE(synced) << editor().platformSync().syncState().value().message.value_or(QString()).toStdString();
+    EXPECT_EQ(synced->revision, 3);
+    EXPECT_EQ(editor().platformSync().revisionLabel(), u"3"_qs);
+    EXPECT_FALSE(finish(editor().platformSync().hasUnsyncedChanges()));
+    EXPECT_EQ(m_platform->blob(sha256Hex("Text 'edited'\n")), QByteArray("Text 'edited'\n"));
+
     // Once downloaded, the project is no longer cloud-only anywhere.
     const std::vector<ProjectListItem> after =
         finish(editor().platformSync().loadProjectCatalog(editor().projectHistory().paths()));
@@ -167,7 +175,7 @@ TEST_F(CloudProjectsTest, ACloudProjectIsListedDownloadedOpenedAndFollowedByItsS
     EXPECT_EQ(after[0].path, root);
     const auto history = finish(editor().platformSync().revisionHistory());
     ASSERT_TRUE(history);
-    EXPECT_EQ(history->size(), 2u);
+    EXPECT_EQ(history->size(), 3u);
     EXPECT_EQ(m_server.authorisedRequests(), m_server.requests().size())
         << m_server.requests().join(u", "_qs).toStdString();
 }

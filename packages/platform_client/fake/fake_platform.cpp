@@ -174,7 +174,8 @@ Task<Result<std::vector<OrganizationView>>> FakePlatform::list()
 {
     if (const std::optional<Error> failure = failureFor(FakePlatformOp::organizations))
         co_return tl::unexpected<Error>(*failure);
-    co_return m_organizations;
+    std::vector<OrganizationView> organizations = m_organizations;
+    co_return organizations;
 }
 
 Task<Result<std::vector<ProjectView>>> FakePlatform::listInOrg(QString orgId)
@@ -245,6 +246,42 @@ Task<Result<RevisionSummary>> FakePlatform::push(QString projectId, std::vector<
         refs.push_back({entry.path, entry.sha256, entry.size});
     }
     co_return commit(projectId, std::move(refs));
+}
+
+std::pair<QString, QStringList> FakePlatform::negotiate(const QString& projectId,
+                                                        std::vector<SnapshotFileRef> files)
+{
+    QStringList missing;
+    for (const SnapshotFileRef& file : files) {
+        if (!m_blobs.contains(file.sha256) && !missing.contains(file.sha256))
+            missing.append(file.sha256);
+    }
+    const QString id = QStringLiteral("pending-%1").arg(m_pending.size() + 1);
+    m_pending.insert(id, {projectId, std::move(files)});
+    return {id, missing};
+}
+
+bool FakePlatform::storeBlob(const QString& sha256, const QByteArray& bytes)
+{
+    if (sha256Hex(bytes) != sha256)
+        return false;
+    m_blobs.insert(sha256, bytes);
+    return true;
+}
+
+std::optional<RevisionSummary> FakePlatform::commitPending(const QString& projectId,
+                                                           const QString& revisionId)
+{
+    const auto pending = m_pending.constFind(revisionId);
+    if (pending == m_pending.constEnd() || pending->first != projectId)
+        return std::nullopt;
+    for (const SnapshotFileRef& file : pending->second) {
+        if (!m_blobs.contains(file.sha256))
+            return std::nullopt;
+    }
+    std::vector<SnapshotFileRef> files = pending->second;
+    m_pending.remove(revisionId);
+    return commit(projectId, std::move(files));
 }
 
 PlatformApis FakePlatform::bundle(const std::shared_ptr<FakePlatform>& platform)

@@ -74,6 +74,17 @@ public:
     Task<Result<QByteArray>> read(QString projectId, QString sha256, qint64 maxBytes) override;
     Task<Result<RevisionSummary>> push(QString projectId, std::vector<SyncFile> files) override;
 
+    // ---- The upload protocol as the HTTP server serves it
+
+    // Declares a new revision of the files; its pending id and the digests the store lacks.
+    [[nodiscard]] std::pair<QString, QStringList> negotiate(const QString& projectId,
+                                                            std::vector<SnapshotFileRef> files);
+    // Stores uploaded bytes; false when they are not the digest's.
+    bool storeBlob(const QString& sha256, const QByteArray& bytes);
+    // Commits a negotiated revision; none while a body is missing or for an unknown id.
+    [[nodiscard]] std::optional<RevisionSummary> commitPending(const QString& projectId,
+                                                               const QString& revisionId);
+
     // Every operation of this platform as one bundle.
     [[nodiscard]] static PlatformApis bundle(const std::shared_ptr<FakePlatform>& platform);
 
@@ -100,6 +111,8 @@ private:
     int m_blobReadsBeforeFailure = -1;
     FakeFailure m_blobFailure;
     int m_revisionCounter = 0;
+    // Negotiated revisions by pending id: project id and files.
+    QHash<QString, std::pair<QString, std::vector<SnapshotFileRef>>> m_pending;
 };
 
 } // namespace quorl

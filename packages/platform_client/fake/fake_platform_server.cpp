@@ -56,8 +56,18 @@ FakePlatformServer::FakePlatformServer(std::shared_ptr<FakePlatform> platform, Q
     , m_server(std::make_unique<HttpServer>(
           [this](const HttpRequest& request, const HttpResponder& responder) {
               handle(request, responder);
-          }))
+          },
+          uploadOptions()))
 {}
+
+HttpServer::Options FakePlatformServer::uploadOptions()
+{
+    HttpServer::Options options;
+    // Uploads carry whole files.
+    options.maxBodyBytes = qsizetype(64) << 20;
+    options.requestTimeout = Duration::fromMilliseconds(60'000);
+    return options;
+}
 
 FakePlatformServer::~FakePlatformServer() = default;
 
@@ -74,6 +84,15 @@ QString FakePlatformServer::baseUrl() const
 void FakePlatformServer::handle(const HttpRequest& request, const HttpResponder& responder)
 {
     m_requests.append(QString::fromLatin1(request.method) + u' ' + request.path);
+    // The storage takes bodies at the addresses the platform handed out, without the token.
+    if (request.method == "PUT" && request.path.startsWith(u"/storage/")) {
+        ++m_authorised;
+        if (m_platform->storeBlob(request.path.mid(9), request.body))
+            responder.send(200, {});
+        else
+            sendProblem(responder, 400, QStringLiteral("digest_mismatch"), {});
+        return;
+    }
     const std::optional<QByteArray> authorization = request.header("authorization");
     const QByteArray expected = QByteArray("Bearer ") + m_token;
     if (!authorization || !equalInConstantTime(*authorization, expected)) {
@@ -82,11 +101,70 @@ void FakePlatformServer::handle(const HttpRequest& request, const HttpResponder&
         return;
     }
     ++m_authorised;
+    if (request.method == "POST") {
+        answerUpload(request, responder);
+        return;
+    }
     if (request.method != "GET") {
         sendProblem(responder, 405, QStringLiteral("method_not_allowed"), {});
         return;
     }
     answer(request, responder);
+}
+
+void FakePlatformServer::answerUpload(const HttpRequest& request, const HttpResponder& responder)
+{
+    FakePlatform& platform = *m_platform;
+    const QStringList parts = request.path.split(u'/');
+    // "", "api", "v1", "projects", id, "snapshots:negotiate" | "snapshots", rev + ":commit"
+    if (parts.size() < 6 || parts[3] != u"projects") {
+        sendProblem(responder, 404, QStringLiteral("not_found"), {});
+        return;
+    }
+    const QString& projectId = parts[4];
+    if (parts.size() == 6 && parts[5] == u"snapshots:negotiate") {
+        if (sendScriptedFailure(platform, FakePlatformOp::push, responder))
+            return;
+        const Result<Value> body = decodeJsonUtf8(request.body);
+        const ValueMap* map = body && body->isMap() ? body->toMap().get() : nullptr;
+        const Value files = map ? map->value(u"files"_qs) : Value();
+        const Result<RevisionManifest> declared = RevisionManifest::fromJson([&] {
+            auto wrapped = std::make_shared<ValueMap>();
+            wrapped->insert(u"files"_qs, files);
+            return Value(wrapped);
+        }());
+        if (!files.isList() || !declared) {
+            sendProblem(responder, 422, QStringLiteral("invalid_manifest"), {});
+            return;
+        }
+        const auto [revisionId, missing] = platform.negotiate(projectId, declared->files);
+        ValueList uploads;
+        ValueList missingList;
+        for (const QString& sha : missing) {
+            missingList.push_back(sha);
+            auto target = std::make_shared<ValueMap>();
+            target->insert(u"sha256"_qs, sha);
+            target->insert(u"uploadUrl"_qs, QString(baseUrl() + u"/storage/"_qs + sha));
+            uploads.push_back(Value(target));
+        }
+        auto answer = std::make_shared<ValueMap>();
+        answer->insert(u"revisionId"_qs, revisionId);
+        answer->insert(u"missing"_qs, Value::list(std::move(missingList)));
+        answer->insert(u"upload"_qs, Value::list(std::move(uploads)));
+        responder.send(200, jsonBytes(Value(answer)), kJson);
+        return;
+    }
+    if (parts.size() == 7 && parts[5] == u"snapshots" && parts[6].endsWith(u":commit")) {
+        const std::optional<RevisionSummary> summary =
+            platform.commitPending(projectId, parts[6].chopped(7));
+        if (!summary)
+            sendProblem(responder, 409, QStringLiteral("incomplete_snapshot"),
+                        QStringLiteral("a body is missing"));
+        else
+            responder.send(200, jsonBytes(summary->toJson()), kJson);
+        return;
+    }
+    sendProblem(responder, 404, QStringLiteral("not_found"), {});
 }
 
 void FakePlatformServer::answer(const HttpRequest& request, const HttpResponder& responder)

@@ -1,7 +1,8 @@
 #pragma once
 
-// Serves the reads of a FakePlatform over HTTP on the loopback address, as the platform API
-// does: JSON answers, problem bodies ({"code", "title", "detail"}) for refusals, 401 without the
+// Serves a FakePlatform over HTTP on the loopback address as the platform API does: its reads,
+// the snapshot upload (negotiate, commit) and a storage that takes the bodies at the upload
+// addresses it hands out (without the token, as a storage does): JSON answers, problem bodies ({"code", "title", "detail"}) for refusals, 401 without the
 // bearer token it was given. A scripted failure of status 0 is answered with a body cut off in
 // the middle. What it serves (or refuses) is logged by method and path only.
 //
@@ -31,6 +32,8 @@ public:
 private:
     void handle(const HttpRequest& request, const HttpResponder& responder);
     void answer(const HttpRequest& request, const HttpResponder& responder);
+    void answerUpload(const HttpRequest& request, const HttpResponder& responder);
+    [[nodiscard]] static HttpServer::Options uploadOptions();
 
     std::shared_ptr<FakePlatform> m_platform;
     QByteArray m_token;

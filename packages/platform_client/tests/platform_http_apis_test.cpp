@@ -98,3 +98,67 @@ TEST_F(PlatformHttpApisTest, BlobReadsPassTheirByteLimitToTheClient)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+std::vector<SnapshotFile> entriesWithPathBytes(std::initializer_list<int> pathLengths)
+{
+    std::vector<SnapshotFile> entries;
+    for (int length : pathLengths)
+        entries.push_back({QString(length, u'p'), QString(64, u'a'), 1});
+    return entries;
+}
+
+TEST(SnapshotDeclaration, IsRefusedOnlyPastFourMebibytesWithTheNumberOfAllFiles)
+{
+    EXPECT_FALSE(refuseIfDeclarationTooLarge(std::vector<SnapshotFile>(
+        100, SnapshotFile{QString(40, u'p'), QString(64, u'a'), 1})));
+    // 2 + (path + 100) reaches 4,194,304 exactly with one path of 4,194,202 bytes.
+    EXPECT_FALSE(refuseIfDeclarationTooLarge(entriesWithPathBytes({4'194'202})));
+    const std::optional<Error> refused = refuseIfDeclarationTooLarge(entriesWithPathBytes({4'194'203, 1}));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->kind, QLatin1StringView(kSnapshotTooLargeKind));
+    EXPECT_TRUE(refused->message.contains(u"в проекте 2 файлов"_qs)) << refused->message.toStdString();
+    EXPECT_TRUE(refused->message.contains(u"4 МиБ"_qs));
+}
+
+TEST_F(PlatformHttpApisTest, APushNegotiatesUploadsWithoutTheTokenAndCommitsOnceMoreWhenIncomplete)
+{
+    table.answers[u"/api/v1/projects/p1/snapshots:negotiate"_qs] = {
+        200, R"({"revisionId": "r9", "upload": [{"sha256": ")" + sha256Hex("A").toLatin1() +
+                 R"(", "uploadUrl": "https://storage.example/put/a"}, {"sha256": "other", "uploadUrl": "https://storage.example/x"}]})"};
+    table.answers[u"/put/a"_qs] = {200, ""};
+    table.answers[u"/api/v1/projects/p1/snapshots/r9:commit"_qs] = {
+        409, R"({"code": "incomplete_snapshot"})"};
+    std::vector<SyncFile> files{{u"a.quorl"_qs, [] { return Result<QByteArray>(QByteArray("A")); }},
+                                {u"b.quorl"_qs, [] { return Result<QByteArray>(QByteArray("A")); }}};
+    const auto failed = finish(*clock, apis.push(u"p1"_qs, files));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(PlatformApiException::from(failed.error())->code, u"incomplete_snapshot"_qs);
+    QStringList asked;
+    for (const PlatformHttpCall& call : table.calls)
+        asked << call.method + u' ' + call.url.host() + call.url.path();
+    EXPECT_EQ(asked, (QStringList{u"POST api.example.org/api/v1/projects/p1/snapshots:negotiate"_qs,
+                                  u"PUT storage.example/put/a"_qs,
+                                  u"POST api.example.org/api/v1/projects/p1/snapshots/r9:commit"_qs,
+                                  u"POST api.example.org/api/v1/projects/p1/snapshots:negotiate"_qs,
+                                  u"PUT storage.example/put/a"_qs,
+                                  u"POST api.example.org/api/v1/projects/p1/snapshots/r9:commit"_qs}))
+        << "the unknown digest is skipped; one retry";
+    const PlatformHttpCall& put = table.calls[1];
+    EXPECT_EQ(put.body, QByteArray("A")) << "two files of one digest go up once";
+    for (const auto& header : put.headers)
+        EXPECT_NE(header.first, u"Authorization"_qs);
+
+    table.calls.clear();
+    table.answers[u"/api/v1/projects/p1/snapshots/r9:commit"_qs] = {
+        200, R"({"revisionId": "r9", "revision": 3, "fileCount": 2})"};
+    const auto pushed = finish(*clock, apis.push(u"p1"_qs, files));
+    ASSERT_TRUE(pushed) << pushed.error().message.toStdString();
+    EXPECT_EQ(pushed->revision, 3);
+    EXPECT_EQ(table.calls.size(), 3u);
+}
+
+} // namespace
+} // namespace quorl
