@@ -26,6 +26,9 @@
 
 #include "async/lifetime.h"
 #include "editor_core/editor_link_command.h"
+#include "editor_core/platform_sync_service.h"
+#include "editor_core/project_builds_session.h"
+#include "editor_core/project_index.h"
 #include "editor_core/project_window_manager.h"
 #include "engine/engine_context.h"
 #include "plugin_manager/plugin_interfaces.h"
@@ -323,6 +326,26 @@ public:
     [[nodiscard]] bool platformCreated() const { return m_platformCreated; }
     [[nodiscard]] EditorReferralCodeStore& referralCodes();
     AccountCloudFollower accountFollower;
+    // The open project's cloud twin over the window's platform account (signed out until the
+    // platform client signs people in; a local platform in development builds); made at first
+    // use.
+    [[nodiscard]] PlatformSyncService& platformSync();
+    // Makes the window's platform account in place of the build's own choice (tests); read once,
+    // when the sync service is made.
+    std::function<std::shared_ptr<PlatformAccountPort>()> makePlatformAccount;
+    // The version history's view of the sync service.
+    [[nodiscard]] PlatformVersionHistorySync& versionHistorySync();
+    // Loads the catalogue of the history's folders and refreshes the project index when its
+    // cloud-only projects changed.
+    [[nodiscard]] Task<> refreshCloudProjects();
+    // Downloads a cloud project of the catalogue into `folder` (a fresh folder of the projects
+    // folder when none), trusts and opens it; its progress goes into the transfers under the
+    // project's id. Whether the project arrived.
+    [[nodiscard]] Task<bool> downloadProjectFromProduct(ProjectListItem item,
+                                                        std::shared_ptr<Transfers> transfers,
+                                                        std::optional<QString> folder = std::nullopt);
+    // The window's downloads in progress, shared by the studio's screens and the agents.
+    [[nodiscard]] const std::shared_ptr<Transfers>& cloudTransfers();
 
     // ---- Debug control (only when enabled)
     // What the server drives; it outlives the server, which is declared after it.
@@ -419,7 +442,7 @@ private:
     // Whether the preview came up within 5 s (then after a further 300 ms).
     [[nodiscard]] Task<bool> waitForPreviewCapture();
     [[nodiscard]] Task<Value> listTemplatesForAgent(Value args);
-    [[nodiscard]] Value downloadProjectForAgent(const Value& args);
+    [[nodiscard]] Task<Value> downloadProjectForAgent(Value args);
     [[nodiscard]] Task<Value> listMacros();
 
     std::unique_ptr<FolderWatcher> m_watcher;
@@ -481,6 +504,13 @@ private:
     Subscription m_projectPathFollow;
     std::optional<QString> m_lastProjectPath;
     bool m_platformCreated = false;
+    std::shared_ptr<PlatformAccountPort> m_platformAccount;
+    std::unique_ptr<PlatformSyncService> m_platformSync;
+    std::unique_ptr<PlatformVersionHistorySync> m_versionHistorySync;
+    // The cloud projects of the last catalogue that have no folder here, for the index.
+    std::vector<ProjectIndexEntry> m_cloudOnlyProjects;
+    Subscription m_cloudAccountFollow;
+    std::shared_ptr<Transfers> m_cloudTransfers;
     Subscription m_ownerState;
     Subscription m_projectHolding;
     // This window's engine.

@@ -3,6 +3,7 @@
 // person opens, the agent log, the project control the tools call ("get", "open", templates,
 // macros, downloads) and the consent question asked in the window.
 
+#include "editor/project_folders.h"
 #include "editor/quorl_editor_plugin.h"
 
 #include "editor/agent_backend_choice.h"
@@ -569,8 +570,10 @@ Task<std::optional<Value>> QuorlEditorPlugin::handleProjectControl(QString op, V
         auto listing = listTemplatesForAgent(std::move(args));
         co_return co_await std::move(listing);
     }
-    if (op == u"download_project")
-        co_return downloadProjectForAgent(args);
+    if (op == u"download_project") {
+        auto downloading = downloadProjectForAgent(std::move(args));
+        co_return co_await std::move(downloading);
+    }
     if (op == u"list_macros") {
         auto listing = listMacros();
         co_return co_await std::move(listing);
@@ -773,16 +776,43 @@ Task<Value> QuorlEditorPlugin::listTemplatesForAgent(Value args)
     co_return agentTemplateReply(id, texts, ids);
 }
 
-Value QuorlEditorPlugin::downloadProjectForAgent(const Value& args)
+Task<Value> QuorlEditorPlugin::downloadProjectForAgent(Value args)
 {
     const QString id =
         args.isMap()
             ? textOf(field(*args.toMap(), u"remoteProjectId")).value_or(QString()).trimmed()
             : QString();
     if (id.isEmpty())
-        return errorMap(u"remoteProjectId is required"_qs);
-    // This build has no platform client, so the cloud catalogue holds no project.
-    return errorMap(u"no cloud project with id "_qs + id + u" — call quorl_find_projects again");
+        co_return errorMap(u"remoteProjectId is required"_qs);
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto loading = platformSync().loadProjectCatalog(projectHistory().paths());
+    const std::vector<ProjectListItem> items = co_await std::move(loading);
+    const ProjectListItem* found = nullptr;
+    for (const ProjectListItem& item : items) {
+        if (item.id == id) {
+            found = &item;
+            break;
+        }
+    }
+    if (!watch.alive() || !found)
+        co_return errorMap(u"no cloud project with id "_qs + id + u" — call quorl_find_projects again");
+    const std::optional<QString> base = projectsDirectory()->ensure();
+    if (!base)
+        co_return errorMap(u"the projects folder is not writable"_qs);
+    const QString folder = freshProjectFolder(
+        *base, cloudProjectIdentifier(found->slug.value_or(QString()), found->name));
+    co_return projectConsentGate().ask(
+        ConsentAct::download, folder,
+        [this, watch, item = *found, folder]() -> Task<Result<void>> {
+            if (!watch.alive())
+                co_return fail(u"project.download"_qs, u"the window closed"_qs);
+            auto downloading = downloadProjectFromProduct(item, cloudTransfers(), folder);
+            const bool downloaded = co_await std::move(downloading);
+            if (!downloaded)
+                co_return fail(u"project.download"_qs, u"the download did not finish"_qs);
+            co_return Result<void>();
+        },
+        found->name);
 }
 
 Task<Value> QuorlEditorPlugin::listMacros()

@@ -80,6 +80,9 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
     services.exportController = [sessions] { return sessions->exportController; };
     services.buildsSession = [sessions] { return sessions->buildsSession; };
     services.versionHistory = [sessions] { return sessions->versionHistory; };
+    PlatformSyncService* cloud = &plugin.platformSync();
+    services.revisionLabel = [cloud] { return cloud->revisionLabel(); };
+    services.syncState = &cloud->syncState();
     services.designSystem = [sessions] { return sessions->designSystem; };
     services.inspectorBus = [sessions] { return sessions->inspectorBus; };
     // Before the views that copy them: the studio's code pane and preview reach the editor's

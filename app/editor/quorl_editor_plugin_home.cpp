@@ -13,7 +13,6 @@
 #include "editor/studio_support_desk.h"
 #include "editor_core/project_template_repository.h"
 
-#include "ai_ui/projects/local_catalog.h"
 #include "ai_ui/publications/ai_publications_screen.h"
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/screens/studio_screen_services.h"
@@ -45,12 +44,6 @@
 namespace quorl {
 
 namespace {
-
-QThreadPool& fileWorkers()
-{
-    static QThreadPool pool;
-    return pool;
-}
 
 void showStudioMessage(const QString& message)
 {
@@ -111,19 +104,14 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
             counter->setValue(counter->value() + 1);
     };
     services->catalogLoader = [this]() -> Task<std::vector<ProjectListItem>> {
-        const QStringList paths = projectHistory().paths();
-        auto loading = runOnWorker(fileWorkers(), [paths] { return loadLocalCatalog(paths); });
+        auto loading = platformSync().loadProjectCatalog(projectHistory().paths());
         co_return co_await std::move(loading);
     };
-    services->transfers = std::make_shared<Transfers>();
-    services->downloadProject = [transfers = services->transfers](const ProjectListItem& item) {
-        if (!item.id || !item.orgId)
-            return;
-        // Cloud projects come with the platform client; this build lists none, so a download
-        // can only have come from a document and fails at once.
-        transfers->start(*item.id);
-        transfers->setPhase(*item.id, TransferPhase::failed);
-        qWarning("[studio] project download unavailable: this build has no platform client");
+    services->transfers = cloudTransfers();
+    services->downloadProject = [this, watch,
+                                 transfers = services->transfers](const ProjectListItem& item) {
+        if (watch.alive())
+            (void)downloadProjectFromProduct(item, transfers);
     };
     services->loadTemplates = [this]() -> Task<std::vector<TemplateInfo>> {
         auto listing = templateRepository().list();

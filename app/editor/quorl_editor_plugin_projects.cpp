@@ -198,8 +198,8 @@ ProjectIndex& QuorlEditorPlugin::projectIndex()
     if (m_projectIndex)
         return *m_projectIndex;
     m_projectIndex = std::make_unique<ProjectIndex>(ProjectIndex::Options{
-        // Cloud projects come with the platform client, which this build does not have.
-        .cloudOnlyProjects = [] { return std::vector<ProjectIndexEntry>(); },
+        // The cloud projects of the last catalogue that have no folder here.
+        .cloudOnlyProjects = [this] { return m_cloudOnlyProjects; },
         .historyPaths = [this] { return projectHistory().paths(); },
         .openedAt = [this](const QString& path) -> std::optional<std::int64_t> {
             for (const ProjectHistoryEntry& entry : projectHistory().entries()) {
@@ -246,6 +246,11 @@ Task<Value> QuorlEditorPlugin::findProjects(Value arguments)
         if (const Value given = arguments.toMap()->value(u"query"_qs); given.isString())
             query = given.toString();
     }
+    // Cloud projects without a folder here are listed too, as the account has them now.
+    auto listingCloud = refreshCloudProjects();
+    co_await std::move(listingCloud);
+    if (!watch.alive())
+        co_return Value();
     auto refreshing = projectIndex().refresh();
     co_await std::move(refreshing);
     ValueList rows;

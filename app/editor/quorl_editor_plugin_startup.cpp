@@ -110,6 +110,13 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
                 (void)projectIndex().refresh();
         });
         (void)projectIndex().refresh();
+        // The account's cloud projects join the index once they are listed, and again when the
+        // account changes.
+        m_cloudAccountFollow = platformSync().account().addListener([this, watch] {
+            if (watch.alive())
+                (void)refreshCloudProjects();
+        });
+        (void)refreshCloudProjects();
     }
 
     // 4. The element vocabulary (marked only where this build has it).

@@ -8,6 +8,7 @@
 // Engine thread only.
 
 #include "async/notifier.h"
+#include "platform_client/platform_records.h"
 
 #include <QString>
 
@@ -16,14 +17,6 @@
 #include <vector>
 
 namespace quorl {
-
-// One cloud revision as the platform lists it.
-struct RevisionSummary {
-    QString revisionId;
-    std::optional<std::int64_t> revision;
-    std::optional<std::int64_t> fileCount;
-    std::optional<QString> committedAt;
-};
 
 enum class RestoreOutcome { restored, failed };
 

@@ -1,4 +1,4 @@
-#include "ai_ui/projects/project_list_item.h"
+#include "editor_core/project_list_item.h"
 
 namespace quorl {
 
