@@ -47,12 +47,12 @@ QString envelopeBar(double level)
     return QString(filled, QChar(0x2588)) + QString(kBarWidth - filled, QChar(0x00B7));
 }
 
-std::optional<HeardSound> heardSoundOf(const Value& answer)
+std::optional<ListenAudio> listenAudioOf(const Value& answer)
 {
     const QByteArray* bytes = bytesOf(field(answer, u"samples"));
     if (!bytes)
         return std::nullopt;
-    HeardSound sound;
+    ListenAudio sound;
     sound.samples.resize(static_cast<std::size_t>(bytes->size()) / sizeof(float));
     std::memcpy(sound.samples.data(), bytes->constData(), sound.samples.size() * sizeof(float));
     const Value rate = field(answer, u"sampleRate");
@@ -72,7 +72,7 @@ std::optional<HeardSound> heardSoundOf(const Value& answer)
 
 } // namespace
 
-QString listenReport(const HeardSound& sound)
+QString listenReport(const ListenAudio& sound)
 {
     const std::size_t frames =
         sound.channels > 0 ? sound.samples.size() / static_cast<std::size_t>(sound.channels) : 0;
@@ -182,7 +182,7 @@ Task<Value> callListenTool(ToolArgsHandler handler, Value args)
         if (const auto error = answerError(*answer))
             co_return mdErrorResult(u"quorl_listen: " + *error);
     }
-    const std::optional<HeardSound> sound = answer ? heardSoundOf(*answer) : std::nullopt;
+    const std::optional<ListenAudio> sound = answer ? listenAudioOf(*answer) : std::nullopt;
     if (!sound) {
         co_return mdErrorResult(
             path ? u"quorl_listen: there is no sound to listen to in `" + *path + u"`."

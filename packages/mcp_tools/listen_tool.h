@@ -16,7 +16,7 @@ namespace quorl {
 
 // What the preview hands back to listen to: interleaved samples (full scale ±1), where they
 // start in the scene or file, the mix's peak before its limiter and a note.
-struct HeardSound {
+struct ListenAudio {
     std::vector<float> samples;
     int sampleRate = 0;
     int channels = 0;
@@ -26,7 +26,7 @@ struct HeardSound {
 };
 
 // The loudness report of `sound`, Markdown.
-[[nodiscard]] QString listenReport(const HeardSound& sound);
+[[nodiscard]] QString listenReport(const ListenAudio& sound);
 
 // The handler gets {"from", "to" (null when open), "path" (null for the scene mix)} and answers
 // {"samples": float32 bytes, "sampleRate", "channels", "start", "peak", "note"}, a map with

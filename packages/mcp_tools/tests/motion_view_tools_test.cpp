@@ -238,7 +238,7 @@ TEST_F(MotionViewToolsTest, MotionStrip)
 TEST(ListenReport, LevelsSilencesClippingAndEnvelope)
 {
     // 1 s of silence, 1 s of a half-scale square wave, 0.2 s of silence; mono at 1000 Hz.
-    HeardSound sound;
+    ListenAudio sound;
     sound.sampleRate = 1000;
     sound.channels = 1;
     sound.from = 2;
@@ -275,9 +275,9 @@ TEST(ListenReport, LevelsSilencesClippingAndEnvelope)
     EXPECT_TRUE(listenReport(sound).contains(
         u"\nCLIPPING: samples touch full scale — the file itself is clipped.\n"_qs));
 
-    HeardSound silent{std::vector<float>(960, 0.0f), 48000, 2, 0.5, std::nullopt, std::nullopt};
+    ListenAudio silent{std::vector<float>(960, 0.0f), 48000, 2, 0.5, std::nullopt, std::nullopt};
     EXPECT_EQ(listenReport(silent), u"Silent: nothing above -50.0 dBFS from 0.5s to 0.5s."_qs);
-    EXPECT_EQ(listenReport(HeardSound{{}, 48000, 2, 0, std::nullopt, std::nullopt}),
+    EXPECT_EQ(listenReport(ListenAudio{{}, 48000, 2, 0, std::nullopt, std::nullopt}),
               u"Nothing to hear: the span is empty."_qs);
 }
 
