@@ -76,6 +76,7 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
 
     const Value shot = r[0];
     ASSERT_EQ(field(shot, u"isError"), Value(false)) << field(shot, u"text").toString().toStdString();
+    ASSERT_TRUE(field(shot, u"images").isList()) << "the screenshot came without a picture";
     const ValueList& shotImages = *field(shot, u"images").toList();
     ASSERT_EQ(shotImages.size(), 1u);
     EXPECT_EQ(field(shotImages[0], u"mimeType"), Value(u"image/png"));
@@ -88,7 +89,8 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
     const Value sheet = r[3];
     ASSERT_EQ(field(sheet, u"isError"), Value(false))
         << field(sheet, u"text").toString().toStdString();
-    EXPECT_EQ(field(*field(sheet, u"images").toList()->begin(), u"mimeType"), Value(u"image/png"));
+    ASSERT_TRUE(field(sheet, u"images").isList()) << "the sheet came without a picture";
+    EXPECT_EQ(field(field(sheet, u"images").toList()->front(), u"mimeType"), Value(u"image/png"));
     EXPECT_TRUE(field(sheet, u"text").toString().startsWith(
         u"3 frames from 0s to 1s, left to right, top to bottom. The preview now stands on 1s"_qs))
         << field(sheet, u"text").toString().toStdString();
