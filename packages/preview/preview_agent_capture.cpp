@@ -377,6 +377,8 @@ Task<Result<std::optional<Value>>> PreviewAgentHandlers::exportRange(Value args)
     std::optional<Result<Value>> result = co_await std::move(exporting);
     if (!result)
         co_return std::optional<Value>();
+    // Whether the film was written or not, the edits made meanwhile reach the preview now.
+    m_core.renderAfterExport();
     if (!*result)
         co_return tl::unexpected(result->error());
     if (!(*result)->isMap())
