@@ -23,6 +23,7 @@
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/project_history.h"
+#include "editor_core/screenshot_saver.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 #include "project/manifest_file.h"
@@ -151,16 +152,8 @@ std::shared_ptr<PublicationsServices> QuorlEditorPlugin::makePublicationsService
         if (openExternalAddress)
             openExternalAddress(address);
     };
-    publications->chooseSaveLocation = [](QString suggested) -> Task<std::optional<QString>> {
-        const QString extension = QFileInfo(suggested).suffix();
-        auto asking = pickSaveFile(suggested, u"Build"_qs, extension);
-        const Result<std::optional<QString>> chosen = co_await std::move(asking);
-        if (!chosen || !*chosen)
-            co_return std::nullopt;
-        QString path = **chosen;
-        if (!extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += u'.' + extension;
-        co_return path;
+    publications->chooseSaveLocation = [](QString suggested) {
+        return chooseSaveLocation(std::move(suggested));
     };
     publications->transfers = std::make_shared<Transfers>();
     publications->reveal = [this](const QString& path) {

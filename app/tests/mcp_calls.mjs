@@ -1,7 +1,7 @@
 // Calls the tools of a running editor with the official MCP SDK client: the editor found through
 // the running-editor registry ($HOME/.quorl_mcp/instances.json, the row of WORKSPACE), its token
 // from $XDG_RUNTIME_DIR/quorl/mcp-<port>.token, the calls ([name, arguments] pairs) from CALLS.
-// Prints one JSON list of {text, isError} (of {names} for the pseudo-call "#list"), or
+// Prints one JSON list of {text, isError, and images when there are any} (of {names} for the pseudo-call "#list"), or
 // {"error"}.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -29,7 +29,16 @@ try {
             continue;
         }
         const result = await client.callTool({ name, arguments: args });
-        results.push({ text: result.content[0].text, isError: result.isError });
+        // The first text item; pictures as their type, size and leading bytes.
+        const text = result.content.find((item) => item.type === 'text');
+        const images = result.content.filter((item) => item.type === 'image').map((item) => {
+            const bytes = Buffer.from(item.data, 'base64');
+            return { mimeType: item.mimeType, bytes: bytes.length, head: bytes.subarray(0, 8).toString('hex') };
+        });
+        const answer = { text: text ? text.text : null, isError: result.isError };
+        if (images.length > 0)
+            answer.images = images;
+        results.push(answer);
     }
     await client.close();
     process.stdout.write(JSON.stringify(results) + '\n');

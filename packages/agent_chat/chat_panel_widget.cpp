@@ -19,7 +19,7 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
-#include "agent_chat/screenshot_saver.h"
+#include "editor_core/screenshot_saver.h"
 #include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"

@@ -2,7 +2,7 @@
 
 #include "agent_chat/chat_style.h"
 #include "agent_chat/image_gallery.h"
-#include "agent_chat/screenshot_saver.h"
+#include "editor_core/screenshot_saver.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/images/image_provider.h"

@@ -22,13 +22,6 @@ using namespace tool_args;
 
 namespace {
 
-Value jsonErrorResult(const QString& message, bool isError = true)
-{
-    Value error = Value::map();
-    error.toMap()->insert(Value(u"error"), Value(message));
-    return mdResult(encodeJson(error).value_or(QString()), isError);
-}
-
 Value imageWithCaption(const QByteArray& png, const QString& caption)
 {
     Value result = mdImageResult(png);
@@ -65,14 +58,6 @@ const QByteArray* pngOf(const std::optional<Value>& answer)
 // A number as a real: 1 as "1.0".
 QString realText(double value)
 {
-    return doubleToText(value);
-}
-
-// Whole numbers without decimals, others in their shortest form.
-QString shortNumber(double value)
-{
-    if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(static_cast<std::int64_t>(value));
     return doubleToText(value);
 }
 
@@ -145,6 +130,20 @@ bool isMp4File(const QString& path)
 }
 
 } // namespace
+
+Value jsonErrorResult(const QString& message, bool isError)
+{
+    Value error = Value::map();
+    error.toMap()->insert(Value(u"error"), Value(message));
+    return mdResult(encodeJson(error).value_or(QString()), isError);
+}
+
+QString shortNumber(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
+        return QString::number(static_cast<std::int64_t>(value));
+    return doubleToText(value);
+}
 
 std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path)
 {

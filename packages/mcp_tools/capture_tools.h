@@ -44,6 +44,11 @@ struct CaptureHandlers {
 // project or the user's videos folder, and may replace only another MP4.
 [[nodiscard]] std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path);
 
+// {"content": [the JSON text of {"error": message}], "isError": isError}
+[[nodiscard]] Value jsonErrorResult(const QString& message, bool isError = true);
+// Whole numbers without decimals ("2"), others in their shortest form ("0.25").
+[[nodiscard]] QString shortNumber(double value);
+
 // Seconds from a number, or from a text "2.4", "2.4s" or "800ms"; nothing when unreadable.
 [[nodiscard]] std::optional<double> readSeconds(const Value& value);
 // A page of markup that imports `file` and shows one use of `macro`.

@@ -8,9 +8,11 @@
 #include "mcp_tools/extract_component_tool.h"
 #include "mcp_tools/git_tools.h"
 #include "mcp_tools/lens_tool.h"
+#include "mcp_tools/listen_tool.h"
 #include "mcp_tools/list_read_tools.h"
 #include "mcp_tools/locate_tool.h"
 #include "mcp_tools/md.h"
+#include "mcp_tools/motion_view_tools.h"
 #include "mcp_tools/preview_control_tools.h"
 #include "mcp_tools/project_tools.h"
 #include "mcp_tools/scene_tools.h"
@@ -134,6 +136,16 @@ const QHash<QString, Route>& routes()
         r.insert(u"quorl_preview_component"_qs, [](ToolRegistry& reg, Value a) {
             return callPreviewComponentTool(reg.handlers().previewComponent, reg.workspace(),
                                             std::move(a));
+        });
+        r.insert(u"quorl_contact_sheet"_qs, [](ToolRegistry& reg, Value a) {
+            return callContactSheetTool(reg.handlers().contactSheet, reg.workspace(),
+                                        std::move(a));
+        });
+        r.insert(u"quorl_motion_strip"_qs, [](ToolRegistry& reg, Value a) {
+            return callMotionStripTool(reg.handlers().motionStrip, std::move(a));
+        });
+        r.insert(u"quorl_listen"_qs, [](ToolRegistry& reg, Value a) {
+            return callListenTool(reg.handlers().listen, std::move(a));
         });
         r.insert(u"quorl_render"_qs,
                  [](ToolRegistry&, Value a) { return ready(callRenderTool(a)); });

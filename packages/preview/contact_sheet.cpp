@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTextOption>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>
@@ -45,14 +47,19 @@ QFont captionFont()
 
 Result<std::vector<QImage>> decodeFrames(const std::vector<ContactFrame>& frames)
 {
-    std::vector<QImage> images;
-    images.reserve(frames.size());
-    for (const ContactFrame& frame : frames) {
-        QImage image;
-        if (!image.loadFromData(frame.png, "PNG"))
+    // Frames decode apart from each other; a sheet of a dozen full frames spends most of its
+    // time here.
+    std::vector<QImage> images = QtConcurrent::blockingMapped<std::vector<QImage>>(
+        frames, [](const ContactFrame& frame) {
+            QImage image;
+            if (!image.loadFromData(frame.png, "PNG"))
+                return QImage();
+            return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        });
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (images[i].isNull())
             return fail(u"preview.frame"_qs,
-                        u"The frame captioned "_qs + frame.label + u" is not a PNG image"_qs);
-        images.push_back(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+                        u"The frame captioned "_qs + frames[i].label + u" is not a PNG image"_qs);
     }
     return images;
 }
@@ -75,7 +82,11 @@ Result<std::optional<QByteArray>> encode(const QImage& canvas)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!canvas.save(&buffer, "PNG") || bytes.isEmpty())
+    // The canvas is opaque: three bytes a pixel, and a light deflate, since a sheet of twelve
+    // full frames is over ten million pixels and is fitted (re-encoded) for the model anyway.
+    QImageWriter writer(&buffer, "PNG");
+    writer.setCompression(1);
+    if (!writer.write(canvas.convertToFormat(QImage::Format_RGB32)) || bytes.isEmpty())
         return std::optional<QByteArray>();
     return std::optional<QByteArray>(std::move(bytes));
 }

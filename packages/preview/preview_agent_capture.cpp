@@ -123,7 +123,7 @@ Value listenAnswer(const ListenAudio& audio)
     put(answer, u"samples"_qs, bytesOfFloats(audio.samples));
     put(answer, u"sampleRate"_qs, Value(std::int64_t(audio.sampleRate)));
     put(answer, u"channels"_qs, Value(std::int64_t(audio.channels)));
-    put(answer, u"start"_qs, Value(audio.start));
+    put(answer, u"start"_qs, Value(audio.from));
     put(answer, u"peak"_qs, audio.peak ? Value(*audio.peak) : Value());
     put(answer, u"note"_qs, audio.note ? Value(*audio.note) : Value());
     return answer;
@@ -377,6 +377,8 @@ Task<Result<std::optional<Value>>> PreviewAgentHandlers::exportRange(Value args)
     std::optional<Result<Value>> result = co_await std::move(exporting);
     if (!result)
         co_return std::optional<Value>();
+    // Whether the film was written or not, the edits made meanwhile reach the preview now.
+    m_core.renderAfterExport();
     if (!*result)
         co_return tl::unexpected(result->error());
     if (!(*result)->isMap())
@@ -457,7 +459,7 @@ PreviewAgentHandlers::listen(double from, double to, std::optional<QString> path
         audio.samples.push_back(float(sample) / 32768.0F);
     audio.sampleRate = wav->sampleRate;
     audio.channels = wav->channels;
-    audio.start = from;
+    audio.from = from;
     audio.peak = numberOf(arg(**reply, u"peak"));
     const int declared = saturatedInt(arg(**reply, u"declared")).value_or(0);
     const int tracks = saturatedInt(arg(**reply, u"tracks")).value_or(0);

@@ -14,6 +14,8 @@
 #include "preview/contact_sheet.h"
 #include "preview/preview_agent_tools.h"
 
+#include "mcp_tools/listen_tool.h"
+
 #include "async/lifetime.h"
 #include "async/task.h"
 #include "base/result.h"
@@ -32,17 +34,6 @@ namespace quorl {
 class PreviewPanelCore;
 class QuorlAudioSourceInterface;
 class SceneClockController;
-
-// What a listen answers: the samples (interleaved, -1..1), their rate and channels, where they
-// start, and the scene mix's peak and a note when not every declared sound reached it.
-struct ListenAudio {
-    std::vector<float> samples;
-    int sampleRate = 0;
-    int channels = 0;
-    double start = 0;
-    std::optional<double> peak;
-    std::optional<QString> note;
-};
 
 // A crop rectangle (left, top, right, bottom in fractions of the frame) around screen-facts
 // node `id` ("e12" or "12"), grown by 0.3 of its shorter side plus 8 on every side; none without

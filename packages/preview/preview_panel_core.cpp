@@ -458,10 +458,22 @@ void PreviewPanelCore::renderPreview(bool force)
         });
 }
 
+void PreviewPanelCore::renderAfterExport()
+{
+    if (!std::exchange(m_renderDeferred, false) || m_disposed)
+        return;
+    renderPreview(false);
+}
+
 Task<> PreviewPanelCore::renderNow()
 {
     if ((!m_bridge && !m_webBackend) || !activeBackend() || m_disposed)
         co_return;
+    // The export draws the scene frame by frame; a render now would change the film midway.
+    if (const SceneClockController* clock = m_services.sceneClock; clock && clock->rendering()) {
+        m_renderDeferred = true;
+        co_return;
+    }
     const bool force = std::exchange(m_force, false);
     std::optional<QString> entryPath;
     if (m_settings.source) {

@@ -202,6 +202,9 @@ public:
 
     // Asks for a render after the quiet time; a forced one is sent even when nothing changed.
     void renderPreview(bool force = false);
+    // A film export holds the scene clock and no render reaches the guest meanwhile; once the
+    // export ends, this asks for the render that was held back (nothing when none was).
+    void renderAfterExport();
     // Waits (at most 3 s) until the preview shows what is on disk and in the buffers.
     [[nodiscard]] Task<> previewCaughtUp();
     // A new guest; false while a restart runs.
@@ -345,6 +348,8 @@ private:
     Timer m_renderTimer;
     Timer m_settleTimer;
     bool m_force = false;
+    // A render came while a film export held the scene clock.
+    bool m_renderDeferred = false;
     PendingRender m_pendingRender;
     DiskNewerBuffers m_diskNewer;
     std::optional<QString> m_lastEntryPath;

@@ -10,6 +10,7 @@
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "editor_core/project_service.h"
+#include "editor_core/screenshot_saver.h"
 #include "project/project_manifest.h"
 
 #include "fs/files.h"
@@ -23,11 +24,6 @@ constexpr QStringView kActionPrefix = u"preview:";
 bool endsWith(QStringView text, QStringView suffix)
 {
     return text.endsWith(suffix);
-}
-
-QString withPngExtension(const QString& path)
-{
-    return path.endsWith(u".png", Qt::CaseInsensitive) ? path : path + u".png"_qs;
 }
 
 } // namespace
@@ -167,7 +163,7 @@ Task<> PreviewPanelCore::captureAndSave()
         if (!*chosen) {
             failed(chosen->error().message);
         } else if (**chosen) {
-            const QString path = withPngExtension(***chosen);
+            const QString path = pngSavePath(***chosen);
             if (Result<void> written = writeFileAtomically(path, *png); !written)
                 failed(written.error().message);
             else

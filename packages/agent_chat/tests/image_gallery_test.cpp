@@ -1,5 +1,4 @@
 #include "agent_chat/image_gallery.h"
-#include "agent_chat/screenshot_saver.h"
 
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
@@ -200,18 +199,6 @@ TEST_F(GalleryTest, AFailedSaveSaysWhyAndACancelledOneSaysNothing)
     t.pump();
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"gallery-save-note"_qs))).empty());
     EXPECT_TRUE(isOpen());
-}
-
-TEST(ScreenshotSaverTest, PngIsAddedOnlyWhereTheNameLacksIt)
-{
-    const std::pair<QString, QString> cases[] = {
-        {u"/tmp/shot"_qs, u"/tmp/shot.png"_qs},
-        {u"/tmp/shot.png"_qs, u"/tmp/shot.png"_qs},
-        {u"/tmp/SHOT.PNG"_qs, u"/tmp/SHOT.PNG"_qs},
-        {u"/tmp/shot.png.txt"_qs, u"/tmp/shot.png.txt.png"_qs},
-    };
-    for (const auto& [chosen, written] : cases)
-        EXPECT_EQ(pngSavePath(chosen), written) << chosen.toStdString();
 }
 
 } // namespace

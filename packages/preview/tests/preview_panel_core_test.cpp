@@ -143,6 +143,35 @@ TEST_F(PreviewPanelCoreTest, StartsTheGuestAndRendersTheUnsavedTextOnceItIsReady
     EXPECT_EQ(fieldOf(appearance.back().arguments, u"brightness"_qs), Value(u"dark"_qs));
 }
 
+TEST_F(PreviewPanelCoreTest, EditsDuringAFilmExportAreRenderedOnceItEnds)
+{
+    SceneClockController film;
+    PreviewPanelServices withFilm = services();
+    withFilm.sceneClock = &film;
+    core = std::make_unique<PreviewPanelCore>(
+        withFilm, PreviewPanelInputs{u"Text \"typed\""_qs, kMain, 120, false}, [this] { ++changes; });
+    core->start();
+    clock->flush();
+    readyAndRendered();
+    ASSERT_EQ(renders(), 1u);
+
+    film.beginRender();
+    core->update({u"Text \"during\""_qs, kMain, 120, false});
+    clock->advanceMillis(500);
+    EXPECT_EQ(renders(), 1u) << "the export holds the preview";
+    film.endRender();
+    core->renderAfterExport();
+    clock->advanceMillis(120);
+    ASSERT_EQ(renders(), 2u);
+    EXPECT_EQ(fieldOf(fieldOf(lastRender(), u"overrides"_qs), kMain), Value(u"Text \"during\""_qs));
+    rendered();
+    // Only a held-back render is made up for.
+    core->renderAfterExport();
+    clock->advanceMillis(500);
+    EXPECT_EQ(renders(), 2u);
+    core.reset();
+}
+
 TEST_F(PreviewPanelCoreTest, OnlyChangesAndForcedRequestsAreSent)
 {
     startPanel();

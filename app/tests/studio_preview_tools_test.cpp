@@ -1,0 +1,110 @@
+// The live preview as an agent meets it: the studio open on a project in a real window, and the
+// official MCP SDK client against the editor's own tool server. A screenshot of the preview is a
+// PNG of the page on screen, the device is changed and read back, and a contact sheet of three
+// moments comes back as a picture, kept in the project beside its caption.
+
+#include "mcp_sdk_calls.h"
+#include "studio_process_test.h"
+
+#include "base/value_map.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::countColour;
+
+constexpr QRgb kPageGreen = qRgb(0x2E, 0x8B, 0x57);
+
+class StudioPreviewToolsTest : public testing::StudioProcessTest {
+protected:
+    Value field(const Value& map, const char16_t* key)
+    {
+        return map.isMap() ? map.toMap()->value(Value(QString::fromUtf16(key))) : Value();
+    }
+
+    QTemporaryDir projects;
+    QTemporaryDir runtime;
+};
+
+TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASheet)
+{
+    ASSERT_TRUE(
+        QFileInfo::exists(QStringLiteral(MCPCHECK_DIR "/node_modules/@modelcontextprotocol/sdk")));
+    const QString project = QDir(projects.path()).canonicalPath() + u"/filmed"_qs;
+    QProcess creating;
+    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
+    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+        << creating.readAll().toStdString();
+    {
+        QFile main(project + u"/quorl/main.quorl"_qs);
+        ASSERT_TRUE(main.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        main.write("Container color:'#FF2E8B57'\n  Center\n    Text 'Filmed'\n");
+    }
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    startEditor({u"--open"_qs, project}, {{u"XDG_RUNTIME_DIR"_qs, runtime.path()}});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    // The page is on screen: the preview has drawn it.
+    QDeadlineTimer drawn(30'000);
+    std::optional<QImage> screen;
+    while (!drawn.hasExpired() && !(screen && countColour(*screen, kPageGreen) > 20'000)) {
+        testing::processEventsFor(200);
+        screen = m_screen.capture();
+    }
+    ASSERT_TRUE(screen && countColour(*screen, kPageGreen) > 20'000) << "the preview never drew";
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_qs, m_home.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+    const Value results = testing::callMcpThroughSdk(environment, project, R"([
+        ["quorl_screenshot_preview", {}],
+        ["quorl_set_preview_device", {"preset": "iphone se"}],
+        ["quorl_get_preview_state", {}],
+        ["quorl_contact_sheet", {"from": 0, "to": 1, "count": 3}],
+        ["quorl_set_preview_device", {"preset": "Pager"}]
+    ])");
+    ASSERT_TRUE(results.isList() && results.toList()->size() == 5) << m_output.toStdString();
+    const ValueList& r = *results.toList();
+
+    const Value shot = r[0];
+    ASSERT_EQ(field(shot, u"isError"), Value(false)) << field(shot, u"text").toString().toStdString();
+    ASSERT_TRUE(field(shot, u"images").isList()) << "the screenshot came without a picture";
+    const ValueList& shotImages = *field(shot, u"images").toList();
+    ASSERT_EQ(shotImages.size(), 1u);
+    EXPECT_EQ(field(shotImages[0], u"mimeType"), Value(u"image/png"));
+    EXPECT_EQ(field(shotImages[0], u"head"), Value(u"89504e470d0a1a0a"));
+
+    EXPECT_EQ(field(r[1], u"text"), Value(u"✓ Preview device → iPhone SE"));
+    EXPECT_TRUE(field(r[2], u"text").toString().contains(u"Device: iPhone SE"_qs))
+        << field(r[2], u"text").toString().toStdString();
+
+    const Value sheet = r[3];
+    ASSERT_EQ(field(sheet, u"isError"), Value(false))
+        << field(sheet, u"text").toString().toStdString();
+    ASSERT_TRUE(field(sheet, u"images").isList()) << "the sheet came without a picture";
+    EXPECT_EQ(field(field(sheet, u"images").toList()->front(), u"mimeType"), Value(u"image/png"));
+    EXPECT_TRUE(field(sheet, u"text").toString().startsWith(
+        u"3 frames from 0s to 1s, left to right, top to bottom. The preview now stands on 1s"_qs))
+        << field(sheet, u"text").toString().toStdString();
+    // The kept sheet: three frames of the 375 x 667 phone side by side in one row, captioned below.
+    const QImage kept(project + u"/.quorl/sheets/sheet-0-1.png"_qs);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_GE(kept.width(), 3 * 375) << kept.width() << "x" << kept.height();
+    EXPECT_TRUE(kept.height() >= 667 && kept.height() < 800) << kept.width() << "x" << kept.height();
+    EXPECT_GT(countColour(kept.convertToFormat(QImage::Format_RGB32), kPageGreen), 3 * 375 * 600);
+
+    EXPECT_TRUE(field(r[4], u"isError") == Value(true) &&
+                field(r[4], u"text").toString().contains(u"iPhone SE"_qs))
+        << field(r[4], u"text").toString().toStdString();
+}
+
+} // namespace
+} // namespace quorl
