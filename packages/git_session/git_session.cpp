@@ -528,6 +528,7 @@ void GitSession::forgetFiles()
     m_lines.clear();
     m_lineStates.clear();
     m_pictureStates.clear();
+    m_pictures.clear();
     m_folded.clear();
     m_linesExpanded.clear();
 }
@@ -553,6 +554,7 @@ Task<> GitSession::showFiles()
     for (QHash<QString, QString>* states : {&m_lineStates, &m_pictureStates})
         states->removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
     m_lines.removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
+    m_pictures.removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
     for (const QString& path : paths)
         if (!m_folded.contains(path) && !m_lineStates.contains(path))
             m_lineStates.insert(path, QStringLiteral("reading"));
@@ -674,6 +676,14 @@ QString GitSession::lineStateOf(const QString& path) const
 QString GitSession::pictureStateOf(const QString& path) const
 {
     return m_folded.contains(path) ? QString() : m_pictureStates.value(path);
+}
+
+std::optional<SnapshotDiffResult> GitSession::pictureOf(const QString& path) const
+{
+    const auto found = m_pictures.constFind(path);
+    if (m_folded.contains(path) || found == m_pictures.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 Task<> GitSession::toggleFold(QString path)

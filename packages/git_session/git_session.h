@@ -22,6 +22,7 @@
 #include "git_session/git_remote_address.h"
 
 #include "git_session/commit_message_service.h"
+#include "git_session/snapshot_diff_result.h"
 
 #include "change_summary/change_facts.h"
 #include "change_summary/conflict_markers.h"
@@ -184,6 +185,8 @@ public:
     [[nodiscard]] int hiddenLinesOf(const QString& path) const;
     [[nodiscard]] QString lineStateOf(const QString& path) const;
     [[nodiscard]] QString pictureStateOf(const QString& path) const;
+    // The screen comparison of a shown screen file; none while there is none (or it is folded).
+    [[nodiscard]] std::optional<SnapshotDiffResult> pictureOf(const QString& path) const;
     void resetWindowSize() { m_maximized = false; }
     void toggleWindowSize();
     void dismissOutcome();
@@ -450,6 +453,7 @@ private:
     QHash<QString, std::vector<DiffRow>> m_lines;
     QHash<QString, QString> m_lineStates;
     QHash<QString, QString> m_pictureStates;
+    QHash<QString, SnapshotDiffResult> m_pictures;
     QSet<QString> m_folded;
     QSet<QString> m_linesExpanded;
     QString m_fileListKey;
