@@ -185,6 +185,16 @@ public:
     [[nodiscard]] int hiddenLinesOf(const QString& path) const;
     [[nodiscard]] QString lineStateOf(const QString& path) const;
     [[nodiscard]] QString pictureStateOf(const QString& path) const;
+    // The PNG bytes of a screen picture by its key, from the window's snapshot cache; none for a
+    // key it does not hold.
+    [[nodiscard]] std::optional<QByteArray> snapshotBytes(const QString& key) const
+    {
+        return m_snapshotBytes ? m_snapshotBytes(key) : std::nullopt;
+    }
+    void setSnapshotBytes(std::function<std::optional<QByteArray>(const QString&)> source)
+    {
+        m_snapshotBytes = std::move(source);
+    }
     // The screen comparison of a shown screen file; none while there is none (or it is folded).
     [[nodiscard]] std::optional<SnapshotDiffResult> pictureOf(const QString& path) const;
     void resetWindowSize() { m_maximized = false; }
@@ -454,6 +464,7 @@ private:
     QHash<QString, QString> m_lineStates;
     QHash<QString, QString> m_pictureStates;
     QHash<QString, SnapshotDiffResult> m_pictures;
+    std::function<std::optional<QByteArray>(const QString&)> m_snapshotBytes;
     QSet<QString> m_folded;
     QSet<QString> m_linesExpanded;
     QString m_fileListKey;
