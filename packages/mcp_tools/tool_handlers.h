@@ -10,6 +10,7 @@
 #include "mcp_tools/ask_user_tool.h"
 #include "mcp_tools/inspection_tools.h"
 #include "mcp_tools/schema_tool.h"
+#include "mcp_tools/sprite_slice_tool.h"
 #include "mcp_tools/tool_set.h"
 
 namespace quorl {
@@ -75,6 +76,8 @@ struct ToolHandlers {
     ToolQueryHandler diagnostics;
     ToolArgsHandler diagnosticsFix;
     ToolArgsHandler diagnosticsIgnore;
+    // Cuts a sprite sheet into frames (sprite_slice_tool.h); empty until the media tools give one.
+    SpriteSheetSlicer spriteSheetSlicer;
 };
 
 } // namespace quorl

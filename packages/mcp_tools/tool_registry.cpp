@@ -17,6 +17,10 @@
 #include "mcp_tools/schema_tool.h"
 #include "mcp_tools/source_transform_tools.h"
 #include "mcp_tools/tokens_tool.h"
+#include "mcp_tools/add_asset_tool.h"
+#include "mcp_tools/assets_tool.h"
+#include "mcp_tools/icons_tool.h"
+#include "mcp_tools/image_compare_tool.h"
 #include "mcp_tools/tool_catalogue.h"
 
 #include <QElapsedTimer>
@@ -151,6 +155,23 @@ const QHash<QString, Route>& routes()
         });
         r.insert(u"quorl_tokens"_qs, [](ToolRegistry& reg, Value) {
             return TokensTool::call(reg.handlers().tokens);
+        });
+        r.insert(u"quorl_icons"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(IconsTool(sourceToolSettings(reg)).call(a));
+        });
+        r.insert(u"quorl_assets"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(AssetsTool(sourceToolSettings(reg)).call(a));
+        });
+        r.insert(u"quorl_add_asset"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(AddAssetTool(reg.workspace(), reg.contentProvider()).call(a));
+        });
+        r.insert(u"quorl_image_compare"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(ImageCompareTool(sourceToolSettings(reg).project().root()).call(a));
+        });
+        r.insert(u"quorl_sprite_slice"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(SpriteSliceTool(sourceToolSettings(reg).project().root(),
+                                         reg.handlers().spriteSheetSlicer)
+                             .call(a));
         });
         r.insert(u"quorl_schema"_qs, [](ToolRegistry& reg, Value a) {
             return SchemaTool::call(

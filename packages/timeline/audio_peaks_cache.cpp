@@ -2,8 +2,9 @@
 
 #include "dsp_core/dsp_lib.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,10 @@ int peakBucketsFor(std::int64_t fromMs, std::int64_t toMs)
     return int(std::clamp<std::int64_t>(buckets, 300, 20000));
 }
 
-AudioPeaksCache::AudioPeaksCache(PeaksReader reader, StampReader stamp)
+AudioPeaksCache::AudioPeaksCache(PeaksReader reader, StampReader stamp, std::int64_t maxBytes)
     : m_reader(std::move(reader))
     , m_stamp(std::move(stamp))
+    , m_results(maxBytes)
 {}
 
 Task<std::optional<PeaksEnvelope>> AudioPeaksCache::envelope(QString path, std::int64_t fromMs,
@@ -36,7 +38,7 @@ Task<std::optional<PeaksEnvelope>> AudioPeaksCache::envelope(QString path, std::
     const std::optional<QString> stamp = m_stamp(path);
     const QString key = path + u'|' + stamp.value_or(u"null"_qs) + u'|' +
                         QString::number(fromMs) + u'|' + QString::number(toMs);
-    if (const auto known = m_results.constFind(key); known != m_results.constEnd()) {
+    if (std::optional<std::optional<PeaksEnvelope>> known = m_results.find(key)) {
         // Returned through a local, as every stored value a coroutine hands out here (g++ 12
         // moves from a non-const member named in co_return).
         std::optional<PeaksEnvelope> cached = *known;
@@ -53,7 +55,9 @@ Task<std::optional<PeaksEnvelope>> AudioPeaksCache::envelope(QString path, std::
     std::optional<PeaksEnvelope> envelope;
     if (floats)
         envelope = PeaksEnvelope{std::make_shared<const std::vector<float>>(std::move(*floats))};
-    m_results.insert(key, envelope);
+    if (floats || floats.error().kind != QStringView(kMediaNotStarted))
+        m_results.insert(key, envelope,
+                         64 + (envelope ? std::int64_t(envelope->floats->size() * sizeof(float)) : 0));
     m_inFlight.remove(key);
     outcome.set(envelope);
     co_return envelope;
@@ -61,11 +65,12 @@ Task<std::optional<PeaksEnvelope>> AudioPeaksCache::envelope(QString path, std::
 
 std::optional<QString> fileStamp(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|' +
-           QString::number(info.size());
+    const std::int64_t micros =
+        std::int64_t(status.st_mtim.tv_sec) * 1000000 + status.st_mtim.tv_nsec / 1000;
+    return QString::number(micros) + u'|' + QString::number(std::int64_t(status.st_size));
 }
 
 std::unique_ptr<AudioPeaksCache> liveAudioPeaksCache(DspLib& dsp)
@@ -74,7 +79,9 @@ std::unique_ptr<AudioPeaksCache> liveAudioPeaksCache(DspLib& dsp)
         [&dsp](QString path, std::int64_t fromMs, std::int64_t toMs,
                int buckets) -> Task<Result<std::vector<float>>> {
             auto initializing = dsp.ensureInitialized();
-            co_await std::move(initializing);
+            if (!co_await std::move(initializing))
+                co_return tl::unexpected(Error(QString::fromUtf16(kMediaNotStarted),
+                                               u"the sound library has not started"_qs));
             auto measuring =
                 coreAudioPeaks(dsp, std::move(path), std::uint32_t(buckets), fromMs, toMs);
             co_return co_await std::move(measuring);

@@ -3,6 +3,7 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/guest_inspector_bus.h"
 #include "visual_edit/guest_tree_model.h"
+#include "visual_edit/layers_panel_widget.h"
 
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
@@ -197,11 +198,7 @@ private:
         const bool current = row == m_model->cursor() || bus->selectedId() == shown.id;
         std::vector<ViewPtr> parts;
         for (int level = 0; level < shown.depth; ++level)
-            parts.push_back(make<tk::SizedBox>(
-                {.width = GuestTreeModel::kIndent,
-                 .child = make<tk::Align>(
-                     {.alignment = tk::Alignment::centerLeft(),
-                      .child = make<tk::Container>({.color = colors.border, .width = 1})})}));
+            parts.push_back(std::make_shared<IndentRail>());
         ViewPtr toggle;
         if (m_model->hasChildren(node))
             toggle = make<tk::GestureDetector>(

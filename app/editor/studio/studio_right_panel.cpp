@@ -5,6 +5,8 @@
 #include "editing/edit_session_controller.h"
 #include "editor_builders/layers_data.h"
 #include "editor_ui/components/design_system_panel.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "visual_edit/layers_panel_widget.h"
 
 #include "async/subscription.h"
 
@@ -218,29 +220,12 @@ private:
 
     ViewPtr nativeLayers(tk::BuildContext& at)
     {
-        const QuorlColors& colors = QuorlEditorTheme::of(at).colors();
-        const EditSelectionController* selection = props().selection.get();
-        if (!selection || !selection->nodes() || selection->nodes()->empty())
-            return studioPaneNote(u"Layers"_qs, u"The elements of the previewed screen appear here."_qs);
-        std::vector<ViewPtr> rows;
-        const auto layersAction = props().layersAction;
-        for (const InspectorTreeNode& node : *selection->nodes()) {
-            const bool selected = selection->selectedId() == node.id;
-            rows.push_back(make<tk::Padding>(
-                {.padding = tk::EdgeInsets::only(8.0 + 12.0 * node.depth, 2),
-                 .child = make<tk::Align>(
-                     {.alignment = tk::Alignment{-1, 0},
-                      .child = studioButton(
-                          node.name, selected ? colors.onPrimary : colors.textPrimary,
-                          selected ? colors.primary : tk::Color(0x00000000),
-                          [layersAction, id = node.id] {
-                              (void)handleLayersAction(u"layers:select:"_qs + id, layersAction);
-                          },
-                          tk::valueKey(Value(u"layers-row:"_qs + node.id)))})}));
-        }
-        return make<tk::SingleChildScrollView>(
-            {.child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                        .children = std::move(rows)})});
+        const bool russian =
+            EditorLocalizations::of(at).language() == EditorLocalizations::Language::ru;
+        return make<LayersPanelWidget>(
+            {.key = tk::valueKey(Value(u"studio:layers"_qs)),
+             .editSelection = props().selection,
+             .emptyText = layersEmptyText(russian)});
     }
 
     ViewPtr nativeInspector(tk::BuildContext& at)

@@ -4,6 +4,8 @@
 
 #include "editor/editor_builders.h"
 
+#include "ai_ui/chrome/chrome_surface.h"
+
 #include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/quorl_actions.h"
@@ -30,6 +32,7 @@
 #include "project/project_manifest.h"
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
+#include "render/theme_controller.h"
 
 #include "base/value_text.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -38,6 +41,8 @@
 #include "element_parser/markup/root_element.h"
 
 #include "toolkit/testing/finder.h"
+#include "toolkit/material/ink_well.h"
+#include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/element.h"
@@ -287,7 +292,7 @@ protected:
     }
     ~EditorScreenFixtureTest() override { QuorlRegister::hooks().storage = nullptr; }
 
-    void showScreen(const QString& text = kScreen)
+    void showScreen(const QString& text = kScreen, tk::Size size = {900, 1400})
     {
         root = QuorlElementParser::fromString(text);
         tk::ViewPtr screen = quorlDocumentView(root);
@@ -300,7 +305,7 @@ protected:
         screen = tk::make<EditorLocalizationsScope>(
             {.texts = &EditorLocalizations::english(), .child = screen});
         screen = EditorThemeScope::wrap(QuorlEditorTheme::dark(), screen);
-        tester.pumpView(tk::make<tk::AppRoot>({.child = screen}), tk::Size{900, 1400});
+        tester.pumpView(tk::make<tk::AppRoot>({.child = screen}), size);
         settle();
     }
 
@@ -409,6 +414,67 @@ TEST_F(EditorScreenFixtureTest, TheRightPanelDocumentsShowTheSelectionAndTheToke
     showScreen(chromeDocument(u"design_system.quorl"_qs));
     texts = shownTexts();
     EXPECT_TRUE(texts.contains(u"Design system"_qs)) << texts.join(u'|').toStdString();
+}
+
+// The layers document: 22 px rows indented with a rail per level, the selected row on a faint
+// accent ground, a node that draws nothing muted and in italics; its rows select on the surface
+// that published them.
+TEST_F(EditorScreenFixtureTest, TheLayersDocumentListsTheTreeDensely)
+{
+    auto nodes = std::make_shared<std::vector<InspectorTreeNode>>();
+    for (const auto& [id, name, depth, nonVisual] :
+         {std::tuple{u"page", u"Scaffold", 0, false}, std::tuple{u"body", u"Column", 1, false},
+          std::tuple{u"pad", u"Padding", 2, false}, std::tuple{u"title", u"Text 'Hello'", 3, false},
+          std::tuple{u"count", u"Variable count", 1, true},
+          std::tuple{u"go", u"ElevatedButton", 1, false}}) {
+        InspectorTreeNode node;
+        node.id = QString::fromUtf16(id);
+        node.name = QString::fromUtf16(name);
+        node.depth = depth;
+        node.nonVisual = nonVisual;
+        nodes->push_back(std::move(node));
+    }
+    selection->publish(u"board-home"_qs, nodes, u"pad"_qs);
+    // The editor's dark theme, as a window publishes it to its documents.
+    ValueMap themes;
+    themes.insert(Value(u"dark"_qs), QuorlEditorTheme::dark().toThemeDocument());
+    const std::shared_ptr<QuorlThemeController> theme =
+        QuorlThemeController::create(u"dark"_qs, nullptr, themes, {});
+    QStringList actions;
+    const QString document = chromeDocument(u"layers.quorl"_qs);
+    tester.pumpView(
+        EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<tk::AppRoot>({.child = tk::make<EditSelectionScope>(
+                                       {.controller = selection,
+                                        .child = tk::make<ChromeSurface>(
+                                            {.load = [document]() -> Task<std::optional<QString>> {
+                                                 co_return document;
+                                             },
+                                             .fallback =
+                                                 [](tk::BuildContext&) {
+                                                     return tk::make<tk::Text>({.data = u"native"_qs});
+                                                 },
+                                             .path = u"chrome/layers.quorl"_qs,
+                                             .onAction =
+                                                 [&](const QString& action) {
+                                                     actions << action;
+                                                     return true;
+                                                 }})})})),
+        tk::Size{280, 190});
+    settle();
+    ASSERT_TRUE(tester.findAll(tk::Finder::byText(u"native"_qs)).empty());
+    const tk::GoldenResult result = tk::matchesGolden(
+        tester.captureImage(), QStringLiteral(EDITOR_SCREEN_GOLDEN_DIR), u"chrome_layers_dark"_qs);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
+
+    const tk::Rect title = tester.globalRect(tk::Finder::byKey(Value(u"layers-name:title"_qs)));
+    const tk::Rect body = tester.globalRect(tk::Finder::byKey(Value(u"layers-name:body"_qs)));
+    EXPECT_DOUBLE_EQ(title.left - body.left, 2 * 14) << "a rail per level";
+    EXPECT_DOUBLE_EQ(title.top - body.top, 2 * 22) << "22 px rows";
+    tester.tapAt(title.center());
+    EXPECT_EQ(actions, QStringList{u"layers:select:title"_qs});
+    theme->dispose();
 }
 
 TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)

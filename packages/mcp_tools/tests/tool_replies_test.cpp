@@ -119,8 +119,8 @@ TEST_F(ToolRepliesTest, EmptySlotsAnswerEachFamilysOwnText)
          true},
         {"quorl_screenshot_editor", "{}", nullptr,
          u"{\"error\":\"Editor capture not available in this context.\"}"_qs, true},
-        {"quorl_icons", "{}", nullptr,
-         u"**Error:** `quorl_icons` is not available in this build yet"_qs, true},
+        {"quorl_contact_sheet", "{}", nullptr,
+         u"**Error:** `quorl_contact_sheet` is not available in this build yet"_qs, true},
     };
     for (const ReplyCase& c : cases) {
         const Value result = run(c.tool, c.args);
