@@ -404,9 +404,9 @@ class GitDataState final : public EditorDataState<GitDataView> {
     }
     void didUpdateView(const tk::View& oldView) override
     {
-        // Other variables get the draft again.
+        // Other variables, or another session's draft: the draft is written again.
         const auto& old = static_cast<const GitDataView&>(oldView);
-        if (!old.props().config.outputs.sameBindings(config().outputs))
+        if (!old.props().config.outputs.sameBindings(config().outputs) || servicesDiffer(old))
             m_writtenRevision = -1;
         EditorDataState<GitDataView>::didUpdateView(oldView);
     }

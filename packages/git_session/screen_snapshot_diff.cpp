@@ -178,7 +178,8 @@ OffscreenScreenSnapshots::compare(SnapshotSide after, std::optional<SnapshotSide
     if (isAppShellSource(after.source) || (before && isAppShellSource(before->source)))
         co_return std::nullopt;
     const std::shared_ptr<OffscreenScreenSnapshots> self = shared_from_this();
-    co_await Turn(*this);
+    auto waiting = m_turns.next();
+    const SerialTurns::Turn turn = co_await std::move(waiting);
     std::optional<SnapshotDiffResult> result;
     try {
         auto comparing = compareNow(std::move(after), std::move(before), std::move(path));
@@ -186,20 +187,7 @@ OffscreenScreenSnapshots::compare(SnapshotSide after, std::optional<SnapshotSide
     } catch (...) {
         result.reset();
     }
-    release();
     co_return result;
-}
-
-void OffscreenScreenSnapshots::release()
-{
-    if (m_waiting.empty()) {
-        m_busy = false;
-        return;
-    }
-    // The turn passes straight to the next comparison.
-    const std::coroutine_handle<> next = m_waiting.front();
-    m_waiting.pop_front();
-    next.resume();
 }
 
 Task<std::optional<SnapshotDiffResult>>
@@ -349,7 +337,7 @@ OffscreenScreenSnapshots::drawPair(QString path, SnapshotSide before, SnapshotSi
                                      [&](const auto& entry) { return entry.first == key; }),
                       m_pairCache.end());
     m_pairCache.emplace_back(key, pair);
-    while (m_pairCache.size() > std::size_t(kPairLimit))
+    while (m_pairCache.size() > std::size_t(std::max(limits.pairs, 0)))
         m_pairCache.erase(m_pairCache.begin());
     co_return pair;
 }
@@ -381,7 +369,7 @@ void OffscreenScreenSnapshots::remember(const QString& key, QByteArray png)
         held->second = std::move(png);
     else
         m_pngCache.emplace_back(key, std::move(png));
-    while (m_pngCache.size() > std::size_t(kPngLimit))
+    while (m_pngCache.size() > std::size_t(std::max(limits.pngs, 0)))
         m_pngCache.erase(m_pngCache.begin());
 }
 

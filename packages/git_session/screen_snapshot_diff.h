@@ -18,6 +18,7 @@
 #include "render/theme_controller.h"
 #include "visual_edit/screen_variants.h"
 
+#include "async/serial_turns.h"
 #include "async/task.h"
 #include "base/value_map.h"
 
@@ -25,8 +26,6 @@
 #include <QHash>
 #include <QString>
 
-#include <coroutine>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,13 +81,17 @@ public:
     static constexpr int kSettleMs = 300;
     static constexpr int kFrameLimitMs = 8000;
     static constexpr int kVariantLimit = 8;
-    static constexpr int kPngLimit = 48;
-    static constexpr int kPairLimit = 256;
+    // How many PNGs and memoised pairs are kept, the oldest dropped first.
+    struct Limits {
+        int pngs = 48;
+        int pairs = 256;
+    };
 
     std::function<tk::OverlayState*()> overlayProvider;
     // A working-tree file's text by absolute path; none on any failure.
     std::function<std::optional<QString>(const QString& path)> diskLoader;
     std::function<std::optional<SnapshotRecipe>()> recipeProvider;
+    Limits limits;
 
     // None for an app-shell screen, a new screen, or when nothing could be drawn. `path` is the
     // screen file's absolute path.
@@ -124,25 +127,6 @@ private:
     struct World;
     using ImportLoader = std::function<Task<std::optional<QString>>(QString name)>;
 
-    class Turn {
-    public:
-        explicit Turn(OffscreenScreenSnapshots& owner)
-            : m_owner(owner)
-        {}
-        bool await_ready() const noexcept
-        {
-            if (m_owner.m_busy)
-                return false;
-            m_owner.m_busy = true;
-            return true;
-        }
-        void await_suspend(std::coroutine_handle<> waiting) { m_owner.m_waiting.push_back(waiting); }
-        void await_resume() const noexcept {}
-
-    private:
-        OffscreenScreenSnapshots& m_owner;
-    };
-    void release();
 
     Task<std::optional<SnapshotDiffResult>> compareNow(SnapshotSide after,
                                                        std::optional<SnapshotSide> before,
@@ -160,8 +144,7 @@ private:
 
     std::vector<std::pair<QString, QByteArray>> m_pngCache;
     std::vector<std::pair<QString, Pair>> m_pairCache;
-    bool m_busy = false;
-    std::deque<std::coroutine_handle<>> m_waiting;
+    SerialTurns m_turns;
 };
 
 } // namespace quorl
