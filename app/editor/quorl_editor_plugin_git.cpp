@@ -7,6 +7,7 @@
 #include "shell/secret_service_store.h"
 
 #include "ai_ui/shell/platform_account.h"
+#include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
 #include "editor_core/projects_directory.h"
 #include "git_session/agent_git_tools.h"
