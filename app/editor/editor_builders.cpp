@@ -2,7 +2,6 @@
 
 #include "editor_builders/design_system_data.h"
 #include "editor_builders/export_data.h"
-#include "editor_builders/git_data.h"
 #include "editor_builders/git_lanes_builder.h"
 #include "editor_builders/layers_data.h"
 #include "editor_builders/local_models_data.h"
@@ -20,6 +19,8 @@
 #include "editor_builders/search_panel_data.h"
 
 #include "editor/editor_content_provider.h"
+
+#include "git_session/git_data_element.h"
 
 #include "analyzer/catalogue_fillers.h"
 #include "analyzer/project_catalogues.h"
@@ -76,7 +77,7 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
 
 QuorlElementBuilderRef makeGitData(const EditorBuilderServices& services)
 {
-    return makeGitDataBuilder(services.gitSession);
+    return makeGitDataElementBuilder(services.gitWindowSession);
 }
 
 QuorlElementBuilderRef makeGitLanes(const EditorBuilderServices&)

@@ -32,6 +32,7 @@ namespace quorl {
 class BuilderRegistry;
 class DesignSystemController;
 class ExportController;
+class GitSession;
 class GitSessionView;
 class GuestInspectorBus;
 class LocalModelServices;
@@ -88,6 +89,8 @@ struct EditorBuilderServices {
     // ---- Services of other parts of the window; each is none where the window has none
     // The window's git session.
     std::function<std::shared_ptr<GitSessionView>()> gitSession{};
+    // The same session whole, for the git window's GitData element.
+    std::function<std::shared_ptr<GitSession>()> gitWindowSession{};
     // The plug-in's local-model services.
     std::function<std::shared_ptr<LocalModelServices>()> localModels{};
     // The studio's file tree and live preview views, and its whole shell.

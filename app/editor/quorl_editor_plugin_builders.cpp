@@ -322,6 +322,7 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
             [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
         .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
         .gitSession = [this] { return gitReadSide(); },
+        .gitWindowSession = [this] { return gitService().session(); },
         .attachGitBuffers = [this](OpenDocuments& documents) { gitService().attachBuffers(&documents); },
         // The open project's vocabulary, else the built-in one.
         .builderRegistry = [this] { return workspace().effectiveRegistry(); },

@@ -7,11 +7,19 @@
 #include "shell/secret_service_store.h"
 
 #include "ai_ui/shell/platform_account.h"
+#include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
 #include "editor_core/projects_directory.h"
 #include "git_session/agent_git_tools.h"
 #include "git_session/git_service.h"
 #include "git_session/git_session_read_side.h"
+#include "editor/studio/studio_hooks.h"
+#include "theme_scheme/default_theme.h"
+
+#include "toolkit/widgets/overlay.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 
@@ -60,6 +68,25 @@ std::optional<SecureGitCredentialStore::Storage> secretStorage()
         }};
 }
 
+// What a revision's theme and strings are made of: the product's default scheme under the
+// project's theme files (a mode per "data/theme/<mode>.json") and its string tables, read from
+// the revision itself.
+std::optional<SnapshotRecipe> snapshotRecipe(const std::optional<QString>& root)
+{
+    if (!root)
+        return std::nullopt;
+    SnapshotRecipe recipe;
+    recipe.baseThemeDocuments = defaultThemeDocuments();
+    const QDir themes(*root + u"/data/theme"_qs);
+    for (const QString& name : themes.entryList({u"*.json"_qs}, QDir::Files, QDir::Name))
+        recipe.themeLayers.emplace_back(QFileInfo(name).completeBaseName(),
+                                        QStringList{u"data/theme/"_qs + name});
+    recipe.stringTables = quorlStringSourcesOf(
+        QDir(*root + u"/data/strings"_qs).entryList(QDir::Files, QDir::Name));
+    recipe.themeMode = u"light"_qs;
+    return recipe;
+}
+
 } // namespace
 
 GitService& QuorlEditorPlugin::gitService()
@@ -85,7 +112,13 @@ GitService& QuorlEditorPlugin::gitService()
     options.locale = [this] { return editorLanguage(); };
     options.secretStorage = secretStorage();
     options.editorExecutable = QCoreApplication::applicationFilePath();
+    options.snapshotRecipe = [this] { return snapshotRecipe(projectState().projectPath().value()); };
     m_gitService = std::make_unique<GitService>(std::move(options));
+    // Screen pictures are drawn in the studio window's root overlay, outside its visible area.
+    m_gitService->snapshots().overlayProvider = []() -> tk::OverlayState* {
+        const StudioHookSlots& hooks = StudioHookSlots::current();
+        return hooks.snapshotOverlayProvider ? hooks.snapshotOverlayProvider() : nullptr;
+    };
     m_gitReadSide = std::make_shared<GitSessionReadSide>(m_gitService->session());
     return *m_gitService;
 }

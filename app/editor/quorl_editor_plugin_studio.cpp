@@ -14,7 +14,11 @@
 #include "editor/studio_chat_pane.h"
 #include "editor/studio_preview_panel.h"
 
+#include "editor/git_window_dialog.h"
+
 #include "ai_ui/chrome/chrome_surface.h"
+#include "git_session/git_actions.h"
+#include "git_session/git_service.h"
 #include "ai_ui/keymap/keymap_controller.h"
 #include "editing/toolkit_input_target.h"
 #include "editor_core/editor_project_state.h"
@@ -34,10 +38,25 @@
 #include "toolkit/widgets/binding.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace quorl {
 
 namespace {
+
+// The git window's links leave the editor only as http or https addresses: a remote's page, a
+// host's token settings. Any other scheme could make the desktop run a handler.
+void openGitWindowAddress(QuorlEditorPlugin& plugin, const QString& address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    if ((scheme != u"http" && scheme != u"https") ||
+        !QuorlNavigatorController::isExternal(address)) {
+        qWarning("[git] not opened: the address is no http or https address");
+        return;
+    }
+    if (plugin.openExternalAddress)
+        plugin.openExternalAddress(address);
+}
 
 // The window's preferences as the studio reads them: the renderer's storage, or memory without
 // one.
@@ -175,6 +194,28 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     services->inspectorBus = builders.inspectorBus;
     services->designSystem = builders.designSystem;
     services->gitSession = builders.gitSession;
+    services->showGitWindow = [&plugin, loader = builders.loadChromeMarkup](
+                                  tk::BuildContext& context, bool selectChanges,
+                                  std::function<void(const QString&, int)> openFile) {
+        GitWindowOpeners openers{
+            .openFile = [openFile](const QString& path,
+                                   std::optional<int> line) { openFile(path, line.value_or(0)); },
+            .openUrl = [&plugin](const QString& address) { openGitWindowAddress(plugin, address); }};
+        (void)showGitWindowDialog(context, loader, std::move(openers), selectChanges,
+                                  plugin.gitService().session());
+    };
+    services->gitHeaderAction = [&plugin](const QString& action,
+                                          std::function<void(bool)> openWindow,
+                                          std::function<void(const QString&, int)> openFile) {
+        GitSessionActions actions(plugin.gitService().session());
+        GitActionCallbacks callbacks;
+        callbacks.openFile = [openFile](const QString& path, std::optional<int> line) {
+            openFile(path, line.value_or(0));
+        };
+        callbacks.onOpenWindow = [openWindow] { openWindow(false); };
+        callbacks.onOpenWindowAt = openWindow;
+        return handleGitAction(actions, action, callbacks);
+    };
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;

@@ -94,7 +94,8 @@ class EditorHeaderState final : public EditorDataState<EditorHeaderView> {
                               {u"enabled", Value(true)},
                               {u"active", Value(false)}});
         };
-        return {row(u"skills", u"sparkles", russian ? u"Скиллы и плагины" : u"Skills & Plugins",
+        return {row(u"git", u"git-branch", russian ? u"Версии" : u"Versions", u"git:open"),
+                row(u"skills", u"sparkles", russian ? u"Скиллы и плагины" : u"Skills & Plugins",
                     u"studio:skills"),
                 row(u"history", u"history", russian ? u"История версий" : u"Version history",
                     u"studio:history")};

@@ -1,5 +1,7 @@
 #include "git_session/git_service.h"
 
+#include <QFile>
+
 #include "git_session/git_calls.h"
 
 #include "code_editor/open_documents.h"
@@ -136,6 +138,14 @@ GitService::GitService(Options options)
                 quorlHome(m_options.environment))
     , m_buffers(std::make_shared<NoWorktreeBuffers>())
 {
+    m_snapshots = std::make_shared<OffscreenScreenSnapshots>();
+    m_snapshots->recipeProvider = m_options.snapshotRecipe;
+    m_snapshots->diskLoader = [](const QString& path) -> std::optional<QString> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(file.read(qint64(1) << 20));
+    };
     GitSession::Collaborators collaborators{
         std::make_shared<AuthorStore>(m_options.prefs),
         [this] { return m_buffers; },
@@ -145,6 +155,7 @@ GitService::GitService(Options options)
         std::make_shared<SshAccess>(*this),
         nullptr,
         m_options.locale,
+        m_snapshots,
     };
     m_session = GitSession::create(std::move(collaborators));
 

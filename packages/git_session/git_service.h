@@ -12,6 +12,7 @@
 
 #include "git_session/git_collaborators.h"
 #include "git_session/git_session.h"
+#include "git_session/screen_snapshot_diff.h"
 
 #include "git/git_sidecar_locator.h"
 #include "git/ssh_key_manager.h"
@@ -61,6 +62,8 @@ public:
         std::function<std::optional<QString>()> locate;
         // The file-exists test for finding ssh (tests).
         FileExists exists = regularFileExists;
+        // The editor's theme and strings recipe for the screen pictures; none: the editor's own.
+        std::function<std::optional<SnapshotRecipe>()> snapshotRecipe;
     };
 
     explicit GitService(Options options);
@@ -69,6 +72,8 @@ public:
     GitService& operator=(const GitService&) = delete;
 
     [[nodiscard]] const std::shared_ptr<GitSession>& session() const { return m_session; }
+    // The window's screen pictures; the studio tells it where to draw.
+    [[nodiscard]] OffscreenScreenSnapshots& snapshots() const { return *m_snapshots; }
     // The one engine of the service: located on the first project root, or now when asked before.
     [[nodiscard]] std::shared_ptr<SidecarGitEngine> engine();
     // The code editor's open documents: flushed before and reconciled after each operation.
@@ -102,6 +107,7 @@ private:
     SshKeyManager m_sshKeys;
     std::shared_ptr<WorktreeBuffers> m_buffers;
     std::shared_ptr<SidecarGitEngine> m_engine;
+    std::shared_ptr<OffscreenScreenSnapshots> m_snapshots;
     std::shared_ptr<GitSession> m_session;
     Subscription m_projectSub;
     std::vector<Subscription> m_watchSubs;

@@ -528,6 +528,7 @@ void GitSession::forgetFiles()
     m_lines.clear();
     m_lineStates.clear();
     m_pictureStates.clear();
+    m_pictures.clear();
     m_folded.clear();
     m_linesExpanded.clear();
 }
@@ -553,6 +554,7 @@ Task<> GitSession::showFiles()
     for (QHash<QString, QString>* states : {&m_lineStates, &m_pictureStates})
         states->removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
     m_lines.removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
+    m_pictures.removeIf([&](const auto& entry) { return !shown.contains(entry.key()); });
     for (const QString& path : paths)
         if (!m_folded.contains(path) && !m_lineStates.contains(path))
             m_lineStates.insert(path, QStringLiteral("reading"));
@@ -640,15 +642,91 @@ Task<> GitSession::readLines(GitChangeRow row, int generation)
 
 Task<> GitSession::drawPicture(GitChangeRow row, int generation)
 {
+    const std::shared_ptr<GitSession> self = shared_from_this();
     if (!m_repo || generation != m_filesGeneration)
         co_return;
-    // Screen pictures need the offscreen renderer of the git window; until it is there a
-    // screen's picture is unavailable and other files have none.
-    if (row.category != u"screens" || row.kind == u"deleted")
+    if (row.category != u"screens" || row.kind == u"deleted") {
         m_pictureStates.insert(row.path, QString());
-    else
-        m_pictureStates.insert(row.path, QStringLiteral("unavailable"));
+        notify();
+        co_return;
+    }
+    m_pictureStates.insert(row.path, QStringLiteral("rendering"));
     notify();
+    auto reading = sidesOf(row);
+    const std::optional<Sides> sides = co_await std::move(reading);
+    if (generation != m_filesGeneration)
+        co_return;
+    const std::shared_ptr<OffscreenScreenSnapshots> snapshots = m_c.snapshots;
+    if (!sides || !snapshots || !m_root) {
+        m_pictureStates.insert(row.path, QStringLiteral("unavailable"));
+        notify();
+        co_return;
+    }
+    if (OffscreenScreenSnapshots::isAppShellSource(sides->oldText) ||
+        OffscreenScreenSnapshots::isAppShellSource(sides->newText)) {
+        m_pictureStates.insert(row.path, QString());
+        notify();
+        co_return;
+    }
+    // The working tree's files are read from disk; a commit's from its tree.
+    const bool forChanges = m_selected == u"changes";
+    const QString newRevision = forChanges ? QString() : m_selectedCommit.value_or(GitCommit{}).oid;
+    QString oldRevision = QStringLiteral("HEAD");
+    if (!forChanges && m_selectedCommit)
+        oldRevision = m_selectedCommit->parents.isEmpty() ? m_selectedCommit->oid + u'^'
+                                                          : m_selectedCommit->parents.first();
+    SnapshotFiles oldFiles;
+    if (row.kind != u"added") {
+        auto listing = filesAt(oldRevision);
+        oldFiles = co_await std::move(listing);
+    }
+    SnapshotFiles newFiles;
+    if (!forChanges) {
+        auto listing = filesAt(newRevision);
+        newFiles = co_await std::move(listing);
+    }
+    if (generation != m_filesGeneration)
+        co_return;
+    std::optional<SnapshotSide> before;
+    if (row.kind != u"added")
+        before = SnapshotSide{sides->oldText, std::move(oldFiles)};
+    SnapshotSide after{sides->newText, std::move(newFiles)};
+    auto comparing = snapshots->compare(std::move(after), std::move(before), *m_root + u'/' + row.path);
+    const std::optional<SnapshotDiffResult> result = co_await std::move(comparing);
+    if (generation != m_filesGeneration)
+        co_return;
+    if (result) {
+        m_pictures.insert(row.path, *result);
+        m_pictureStates.insert(row.path, QStringLiteral("ready"));
+    } else {
+        m_pictureStates.insert(row.path, QStringLiteral("unavailable"));
+    }
+    notify();
+}
+
+Task<SnapshotFiles> GitSession::filesAt(QString revision)
+{
+    const std::shared_ptr<GitSession> self = shared_from_this();
+    if (!m_repo)
+        co_return SnapshotFiles{};
+    for (const auto& [held, files] : m_treeCache)
+        if (held == revision)
+            co_return SnapshotFiles(files);
+    const SidecarGitRepo repo = *m_repo;
+    SnapshotFiles files;
+    try {
+        auto reading = engineCall<std::vector<std::pair<QString, QString>>>(
+            [repo, revision](GitOpDone<std::vector<std::pair<QString, QString>>> done) {
+                repo.readTree(revision, done);
+            });
+        files = co_await std::move(reading);
+    } catch (...) {
+        co_return SnapshotFiles{};
+    }
+    if (m_treeCache.size() > 8)
+        m_treeCache.erase(m_treeCache.begin());
+    m_treeCache.emplace_back(revision, files);
+    co_return SnapshotFiles(files);
 }
 
 std::vector<DiffRow> GitSession::linesOf(const QString& path) const
@@ -674,6 +752,14 @@ QString GitSession::lineStateOf(const QString& path) const
 QString GitSession::pictureStateOf(const QString& path) const
 {
     return m_folded.contains(path) ? QString() : m_pictureStates.value(path);
+}
+
+std::optional<SnapshotDiffResult> GitSession::pictureOf(const QString& path) const
+{
+    const auto found = m_pictures.constFind(path);
+    if (m_folded.contains(path) || found == m_pictures.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 Task<> GitSession::toggleFold(QString path)

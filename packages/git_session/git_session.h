@@ -22,6 +22,8 @@
 #include "git_session/git_remote_address.h"
 
 #include "git_session/commit_message_service.h"
+#include "git_session/screen_snapshot_diff.h"
+#include "git_session/snapshot_diff_result.h"
 
 #include "change_summary/change_facts.h"
 #include "change_summary/conflict_markers.h"
@@ -146,6 +148,8 @@ public:
         std::shared_ptr<EditorFileSystem> files = {};
         // The language code of the editor's texts ("en", "ru"); "en" when none.
         std::function<QString()> locale = {};
+        // The window's screen pictures; none: a changed screen's picture is unavailable.
+        std::shared_ptr<OffscreenScreenSnapshots> snapshots = {};
     };
     struct Options {
         Duration refreshDelay = Duration::fromMilliseconds(400);
@@ -184,6 +188,20 @@ public:
     [[nodiscard]] int hiddenLinesOf(const QString& path) const;
     [[nodiscard]] QString lineStateOf(const QString& path) const;
     [[nodiscard]] QString pictureStateOf(const QString& path) const;
+    // The PNG bytes of a screen picture by its key, from the window's snapshot cache; none for a
+    // key it does not hold.
+    [[nodiscard]] std::optional<QByteArray> snapshotBytes(const QString& key) const
+    {
+        if (m_snapshotBytes)
+            return m_snapshotBytes(key);
+        return m_c.snapshots ? m_c.snapshots->bytes(key) : std::nullopt;
+    }
+    void setSnapshotBytes(std::function<std::optional<QByteArray>(const QString&)> source)
+    {
+        m_snapshotBytes = std::move(source);
+    }
+    // The screen comparison of a shown screen file; none while there is none (or it is folded).
+    [[nodiscard]] std::optional<SnapshotDiffResult> pictureOf(const QString& path) const;
     void resetWindowSize() { m_maximized = false; }
     void toggleWindowSize();
     void dismissOutcome();
@@ -315,6 +333,8 @@ private:
     Task<> readLines(GitChangeRow row, int generation);
     Task<> drawPicture(GitChangeRow row, int generation);
     Task<std::optional<QString>> blobText(SidecarGitRepo repo, QString rev, QString path);
+    // Every text file under "quorl" and "data" at the revision; empty on any failure.
+    Task<SnapshotFiles> filesAt(QString revision);
     // The working tree's text of a project file; a link reads as its target, as git keeps it.
     [[nodiscard]] std::optional<QString> worktreeText(const QString& path) const;
     static QString kindOfStatus(const QString& letter);
@@ -450,6 +470,10 @@ private:
     QHash<QString, std::vector<DiffRow>> m_lines;
     QHash<QString, QString> m_lineStates;
     QHash<QString, QString> m_pictureStates;
+    QHash<QString, SnapshotDiffResult> m_pictures;
+    std::function<std::optional<QByteArray>(const QString&)> m_snapshotBytes;
+    // The files of the last revisions read for pictures, oldest first, at most 9.
+    std::vector<std::pair<QString, SnapshotFiles>> m_treeCache;
     QSet<QString> m_folded;
     QSet<QString> m_linesExpanded;
     QString m_fileListKey;

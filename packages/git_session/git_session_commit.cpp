@@ -437,6 +437,7 @@ Task<> GitSession::discardBody(GitChangeRow row)
     m_lines.remove(row.path);
     m_lineStates.remove(row.path);
     m_pictureStates.remove(row.path);
+    m_pictures.remove(row.path);
 }
 
 Task<> GitSession::revertHunk(QString path, int hunk)

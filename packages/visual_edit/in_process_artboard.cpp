@@ -5,6 +5,7 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/timer.h"
+#include "render/ambient_scope.h"
 #include "render/element_register.h"
 #include "render/inspector/screen_facts.h"
 #include "render/inspector_tag.h"
@@ -48,13 +49,19 @@ class InProcessArtboardState final : public tk::State<InProcessArtboard> {
 public:
     void initState() override
     {
+        m_boundary = tk::globalKey(QStringLiteral("artboard"));
+        if (view().props().scopeId) {
+            m_scopeId = *view().props().scopeId;
+            m_ownScope = false;
+            (void)parse();
+            return;
+        }
         m_scopeId = QStringLiteral("artboard-") + QString::number(nextScopeNumber());
         auto scope = std::make_shared<QuorlRuntimeScope>();
         scope->id = m_scopeId;
         scope->passThroughUnknownElements = true;
         scope->inspector = std::make_shared<EditInspectorRegistry>();
         QuorlRegister::scopes().insert(m_scopeId, std::move(scope));
-        m_boundary = tk::globalKey(QStringLiteral("artboard"));
         (void)parse();
     }
 
@@ -71,7 +78,8 @@ public:
     void dispose() override
     {
         m_timers.clear();
-        QuorlRegister::scopes().remove(m_scopeId);
+        if (m_ownScope)
+            QuorlRegister::scopes().remove(m_scopeId);
     }
 
     tk::ViewPtr build(tk::BuildContext& context) override
@@ -125,6 +133,7 @@ private:
         setState([&] {
             if (root) {
                 root->setScopeId(m_scopeId);
+                resolveNamesInScope(*root);
                 if (const std::optional<ArtboardPin>& pin = view().props().pin)
                     applyVariantPins(*root, pin->pins);
                 m_root = std::move(root);
@@ -136,6 +145,19 @@ private:
             m_signature.reset();
         });
         scheduleCollects();
+    }
+
+    // A host's scope answers the names of the screen from its ambient (its theme and strings).
+    void resolveNamesInScope(QuorlRootElement& root) const
+    {
+        const std::shared_ptr<QuorlRuntimeScope> scope = m_ownScope ? nullptr : quorlScopeOf(m_scopeId);
+        if (!scope || !scope->ambient)
+            return;
+        root.setVariableResolver([weak = std::weak_ptr<QuorlAmbientScope>(scope->ambient)](
+                                     const QString& name) {
+            const std::shared_ptr<QuorlAmbientScope> live = weak.lock();
+            return live ? live->resolve(name) : Value();
+        });
     }
 
     void scheduleCollects()
@@ -205,6 +227,7 @@ private:
     }
 
     QString m_scopeId;
+    bool m_ownScope = true;
     tk::KeyPtr m_boundary;
     std::shared_ptr<QuorlRootElement> m_root;
     std::optional<QString> m_error;

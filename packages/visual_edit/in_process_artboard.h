@@ -41,6 +41,9 @@ public:
         std::function<void(std::vector<InspectorTreeNode> nodes, QSizeF size)> onTree{};
         // Resolves an import name to its text; none: imports are not loaded.
         std::function<Task<std::optional<QString>>(QString name)> importLoader{};
+        // A runtime scope its host registered (its ambient answers the screen's names); none: a
+        // scope of its own.
+        std::optional<QString> scopeId{};
     };
     TK_VIEW_CLASS(InProcessArtboard)
     TK_VIEW_FACTORY(InProcessArtboard)

@@ -813,6 +813,13 @@ private:
 
     void openGitWindow(bool selectChanges)
     {
+        if (const auto& show = services().showGitWindow) {
+            show(context(), selectChanges, [this, alive = anchor()](const QString& path, int line) {
+                if (alive.mounted())
+                    openRepoFile(path, line);
+            });
+            return;
+        }
         const auto& gitWindow = StudioHookSlots::current().gitWindow;
         if (!gitWindow) {
             showToast(QString::fromUtf16(kNoGitWindow));
@@ -901,6 +908,26 @@ private:
         state.scheduleSave();
     }
 
+    std::function<bool(const QString&)> gitHeaderRoute()
+    {
+        const auto& git = services().gitHeaderAction;
+        if (!git)
+            return nullptr;
+        const tk::StateAnchor alive = anchor();
+        return [this, alive, git](const QString& action) {
+            return git(
+                action,
+                [this, alive](bool selectChanges) {
+                    if (alive.mounted())
+                        openGitWindow(selectChanges);
+                },
+                [this, alive](const QString& path, int line) {
+                    if (alive.mounted())
+                        openRepoFile(path, line);
+                });
+        };
+    }
+
     bool headerAction(const QString& action)
     {
         const StudioHeaderActionHandler handler(
@@ -909,7 +936,7 @@ private:
         const auto& hook = services().studioActionHook;
         return routeStudioHeaderAction(
             action,
-            {.gitWindowActions = {},
+            {.gitWindowActions = gitHeaderRoute(),
              .headerAction = handler,
              .studioActionHook = hook ? std::function<bool(const QString&)>(
                                             [at, hook](const QString& a) { return hook(*at, a); })

@@ -100,6 +100,16 @@ struct StudioShellServices {
     std::function<std::shared_ptr<DesignSystemController>()> designSystem{};
     // The window's git session; none: the git window is never offered.
     std::function<std::shared_ptr<GitSessionView>()> gitSession{};
+    // Shows the git window over `context`, on the changes when asked; `openFile` opens a
+    // project-relative path at a line (0: none). None: the hook slot, else a toast.
+    std::function<void(tk::BuildContext& context, bool selectChanges,
+                       std::function<void(const QString& path, int line)> openFile)>
+        showGitWindow{};
+    // The header's "git:" actions; answers whether it took the action. `openWindow` opens the
+    // git window (on the changes when true). None: the header has no git actions.
+    std::function<bool(const QString& action, std::function<void(bool selectChanges)> openWindow,
+                       std::function<void(const QString& path, int line)> openFile)>
+        gitHeaderAction{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.

@@ -17,6 +17,7 @@
 #include "editing/guest_inspector_bus.h"
 #include "editor_builders/services/chat_panel.h"
 #include "editor_builders/services/git_session.h"
+#include "git_session/git_session.h"
 #include "editor_builders/services/local_models.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
@@ -155,6 +156,25 @@ private:
     std::vector<GitHistoryCommit> m_commits;
 };
 
+// The git window's session, without a repository.
+class NoGitProject final : public GitProjectAccess {
+public:
+    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
+    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
+    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
+};
+
+class NoGitSsh final : public GitSshAccess {
+public:
+    bool hasKey() const override { return false; }
+    std::optional<QString> publicKey() const override { return std::nullopt; }
+    Task<Result<QString>> ensureKey() override
+    {
+        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none here"_qs));
+    }
+    bool sshFound() const override { return false; }
+};
+
 class FixtureModels final : public LocalModelServices {
 public:
     const std::vector<LocalModel>& models() const override { return m_models; }
@@ -218,11 +238,11 @@ EditorState
       Text {'build ' + buildChannel}
     EditorUpdates channel:@updatesChannel
       Text {'updates ' + updatesChannel}
-    GitData branch:@branch changeCount:@changeCount
+    GitData view:@gitView changeCount:@changeCount
       Column
-        Text {'git ' + branch + ' ' + changeCount}
-        SizedBox width:{(changeCount + 1) * 12} height:16
-          GitLanes key:'lanes' lane:0 columns:{changeCount + 1}
+        Text {'git ' + gitView + ' ' + changeCount}
+        SizedBox width:{(gitView == 'connect' ? 2 : 1) * 12} height:16
+          GitLanes key:'lanes' lane:0 columns:{gitView == 'connect' ? 2 : 1}
     FileTree rootPath:'/p' onFileSelected:(path) {opened = path}
     Text {'opened ' + opened}
     PreviewPanel content:{'Text ' + q} debounceMs:120
@@ -265,6 +285,7 @@ protected:
         services.designSystem = [this] { return designSystem; };
         services.inspectorBus = [this] { return bus; };
         services.gitSession = [this] { return git; };
+        services.gitWindowSession = [this] { return gitWindow; };
         services.localModels = [this] { return models; };
         services.fileTreeView = [this](FileTreeViewConfig config) -> tk::ViewPtr {
             trees.push_back(config);
@@ -290,7 +311,11 @@ protected:
         QuorlRegister::hooks().storage = storage;
         QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(services));
     }
-    ~EditorScreenFixtureTest() override { QuorlRegister::hooks().storage = nullptr; }
+    ~EditorScreenFixtureTest() override
+    {
+        gitWindow->dispose();
+        QuorlRegister::hooks().storage = nullptr;
+    }
 
     void showScreen(const QString& text = kScreen, tk::Size size = {900, 1400})
     {
@@ -356,6 +381,8 @@ protected:
     std::shared_ptr<EditSelectionController> selection =
         std::make_shared<EditSelectionController>();
     std::shared_ptr<FixtureGit> git = std::make_shared<FixtureGit>();
+    std::shared_ptr<GitSession> gitWindow = GitSession::create(
+        {nullptr, {}, nullptr, {}, std::make_shared<NoGitProject>(), std::make_shared<NoGitSsh>()});
     std::shared_ptr<FixtureModels> models = std::make_shared<FixtureModels>();
     std::shared_ptr<FixtureStorage> storage = std::make_shared<FixtureStorage>();
     std::vector<FileTreeViewConfig> trees;
@@ -512,9 +539,7 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
         .value(Value(u"q"_qs))
         .hostAs<QuorlSubscribeVariable>()
         ->setValue(Value(u":12"_qs));
-    git->branchName = u"feature"_qs;
-    git->changeList = {{u"main.quorl"_qs, u"M"_qs, false}};
-    git->notifyListeners();
+    gitWindow->openConnect();
     models->answerConsent(true);
     revision = u"7"_qs;
     sync.notifyListeners();
@@ -536,7 +561,7 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     const QString after = shownTexts().join(u'|');
     for (const QString& expected :
          {u"header film"_qs, u"composer cancel"_qs, u"status true"_qs, u"search 1"_qs,
-          u"export running"_qs, u"git feature 1"_qs, u"opened /p/main.quorl"_qs,
+          u"export running"_qs, u"git connect 0"_qs, u"opened /p/main.quorl"_qs,
           u"preview Text :12 120"_qs, u"models 1 granted"_qs})
         EXPECT_TRUE(after.contains(expected))
             << expected.toStdString() << " in " << after.toStdString();

@@ -216,7 +216,7 @@ TEST_F(EditorFrameDataTest, TheHeaderShowsTheProjectAndTheStudioMode)
     reshow();
     EXPECT_EQ(value(u"mode"_qs), Value(u"designer"_qs));
     EXPECT_EQ(value(u"exportAction"_qs), Value(u"studio:export"_qs));
-    EXPECT_EQ(actionIds(), (QStringList{u"skills"_qs, u"history"_qs}));
+    EXPECT_EQ(actionIds(), (QStringList{u"git"_qs, u"skills"_qs, u"history"_qs}));
 
     // The studio switches mode: only the scope changes.
     NotificationCount& mode = notifications(u"mode"_qs);
@@ -228,7 +228,10 @@ TEST_F(EditorFrameDataTest, TheHeaderShowsTheProjectAndTheStudioMode)
     texts = &EditorLocalizations::russian();
     reshow();
     const ListRef actions = value(u"actions"_qs).toList();
-    EXPECT_EQ(jsonOf((*actions)[1]),
+    EXPECT_EQ(jsonOf((*actions)[0]),
+              u"{\"id\":\"git\",\"icon\":\"git-branch\",\"tooltip\":\"Версии\","
+              u"\"action\":\"git:open\",\"enabled\":true,\"active\":false}"_qs);
+    EXPECT_EQ(jsonOf((*actions)[2]),
               u"{\"id\":\"history\",\"icon\":\"history\",\"tooltip\":\"История версий\","
               u"\"action\":\"studio:history\",\"enabled\":true,\"active\":false}"_qs);
 }

@@ -1,11 +1,9 @@
-// The git, local models and workspace view elements over fake services: their publications,
+// The local models and workspace view elements over fake services: their publications,
 // their actions, and the configurations they hand the workspace views.
 
 #include "data_element_harness.h"
 
-#include "editor_builders/git_data.h"
 #include "editor_builders/local_models_data.h"
-#include "editor_builders/services/git_session.h"
 #include "editor_builders/services/local_models.h"
 #include "editor_builders/workspace_view_elements.h"
 
@@ -27,115 +25,6 @@ namespace {
 Value cellOf(const Value& row, const char16_t* key)
 {
     return row.toMap()->value(Value(QString::fromUtf16(key)));
-}
-
-class FakeGitSession final : public GitSessionView {
-public:
-    bool isRepository() const override { return repository; }
-    std::optional<QString> branch() const override { return branchName; }
-    QStringList branches() const override { return branchNames; }
-    const std::vector<GitChange>& changes() const override { return changeList; }
-    const std::vector<GitHistoryCommit>& commits() const override { return commitList; }
-    int ahead() const override { return 2; }
-    int behind() const override { return 0; }
-    bool loading() const override { return isLoading; }
-    bool busy() const override { return false; }
-    QString error() const override { return {}; }
-
-    bool repository = true;
-    std::optional<QString> branchName = u"main"_qs;
-    QStringList branchNames = {u"main"_qs, u"feature"_qs};
-    std::vector<GitChange> changeList;
-    std::vector<GitHistoryCommit> commitList;
-    bool isLoading = false;
-};
-
-TEST(GitDataOutputsTest, RowsCountsAndListStates)
-{
-    FakeGitSession session;
-    session.branchName.reset();
-    session.changeList = {{u"main.quorl"_qs, u"M"_qs, true}, {u"new.json"_qs, u"?"_qs, false}};
-    session.commitList = {{u"0123456789abcdef"_qs,
-                           u"Merge"_qs,
-                           u"Ann"_qs,
-                           u"2026-03-05T10:00:00+02:00"_qs,
-                           1,
-                           {1, 0},
-                           2}};
-    const DataOutputs outputs = gitDataOutputs(session);
-    ASSERT_EQ(outputs.size(), std::size_t(gitDataKeys().size()));
-    EXPECT_EQ(outputValue(outputs, u"branch"), Value(u""_qs)) << "detached";
-    EXPECT_EQ(outputValue(outputs, u"changeCount"), Value(2));
-    EXPECT_EQ(outputValue(outputs, u"stagedCount"), Value(1));
-    const ListRef changes = outputValue(outputs, u"changes").toList();
-    EXPECT_EQ(cellOf((*changes)[0], u"toggleAction"), Value(u"git:unstage:main.quorl"_qs));
-    EXPECT_EQ(cellOf((*changes)[1], u"toggleAction"), Value(u"git:stage:new.json"_qs));
-    const Value commit = (*outputValue(outputs, u"commits").toList())[0];
-    EXPECT_EQ(cellOf(commit, u"shortId"), Value(u"0123456"_qs));
-    EXPECT_EQ(cellOf(commit, u"date"), Value(u"5.3.2026"_qs));
-    EXPECT_EQ(cellOf(commit, u"parentLanes").toList()->size(), 2U);
-
-    struct Case {
-        bool repository;
-        bool loading;
-        bool changed;
-        const char16_t* state;
-    };
-    for (const Case& c :
-         {Case{false, true, true, u"notRepository"}, Case{true, true, true, u"loading"},
-          Case{true, false, false, u"clean"}, Case{true, false, true, u"changes"}}) {
-        FakeGitSession one;
-        one.repository = c.repository;
-        one.isLoading = c.loading;
-        if (c.changed)
-            one.changeList = {{u"a"_qs, u"M"_qs, false}};
-        EXPECT_EQ(outputValue(gitDataOutputs(one), u"listState"),
-                  Value(QString::fromUtf16(c.state)));
-    }
-}
-
-class GitElementsTest : public DataElementHarness {
-protected:
-    GitElementsTest()
-    {
-        registerBuilder(makeGitDataBuilder([this] { return session; }));
-    }
-    std::shared_ptr<FakeGitSession> session = std::make_shared<FakeGitSession>();
-};
-
-TEST_F(GitElementsTest, PublishesSilentlyAtMountThenFollowsTheSession)
-{
-    session->isLoading = true;
-    show(u"GitData branch:@branch changes:@changes listState:@state\n"
-         u"  Text id:'loading' 'wait'\n"
-         u"  Text id:'ready' {branch + ' ' + state}\n"_qs);
-    EXPECT_EQ(shownTexts(), QStringList{u"wait"_qs});
-    NotificationCount& branch = notifications(u"branch"_qs);
-    NotificationCount& changes = notifications(u"changes"_qs);
-    session->isLoading = false;
-    session->notifyListeners();
-    tester.pump();
-    EXPECT_EQ(shownTexts(), QStringList{u"main clean"_qs});
-    EXPECT_EQ(branch.count, 0) << "same branch";
-    // An equal change list again keeps the held list.
-    session->notifyListeners();
-    tester.pump();
-    EXPECT_EQ(changes.count, 0);
-    session->branchName = u"feature"_qs;
-    session->changeList = {{u"a"_qs, u"M"_qs, false}};
-    session->notifyListeners();
-    tester.pump();
-    EXPECT_EQ(shownTexts(), QStringList{u"feature changes"_qs});
-    EXPECT_EQ(branch.count, 1);
-    EXPECT_EQ(changes.count, 1);
-}
-
-TEST_F(GitElementsTest, WithoutASessionShowsReadyAndPublishesNothing)
-{
-    session = nullptr;
-    show(u"GitData branch:@branch\n  Text 'no git'\n"_qs);
-    EXPECT_EQ(shownTexts(), QStringList{u"no git"_qs});
-    EXPECT_EQ(value(u"branch"_qs), Value());
 }
 
 class FakeLocalModels final : public LocalModelServices {
