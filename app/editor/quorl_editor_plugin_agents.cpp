@@ -30,6 +30,8 @@
 #include "editor_core/content_bundle.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/home_session_store.h"
+#include "editor_core/project_history.h"
+#include "editor_core/projects_directory.h"
 #include "editor_core/project_commands.h"
 #include "editor_core/project_consent_gate.h"
 #include "editor_core/project_service.h"

@@ -12,6 +12,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
