@@ -84,7 +84,7 @@ TEST(IconFontGlyphsTest, DamagedFontsGiveFewerNamesOrNoneAndNeverReadPastTheEnd)
     };
     const Case cases[] = {
         {"empty", QByteArray(), false},
-        {"not a font", QByteArray("\x89PNG\r\n\x1a\n this is a picture", 28), false},
+        {"not a font", QByteArrayLiteral("\x89PNG\r\n\x1a\n this is a picture"), false},
         {"cut in the table directory", font.left(40), false},
         {"cut in half", font.left(font.size() / 2), std::nullopt},
         {"lookup list offset past the end", pastEnd, false},
