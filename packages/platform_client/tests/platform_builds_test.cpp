@@ -206,3 +206,47 @@ TEST_F(EngineTest, FakeBuildsAdvanceToSucceededAndKeepOneTaskPerKey)
 
 } // namespace
 } // namespace quorl
+
+#include "platform_client/build_rules.h"
+
+namespace quorl {
+namespace {
+
+TEST(BuildRules, AccessFollowsTheRefusal)
+{
+    const auto refusedWith = [](int status, std::optional<QString> code) {
+        return PlatformApiException{.status = status, .code = std::move(code)}.toError();
+    };
+    struct Case {
+        Error failure;
+        BuildsAccess expected;
+    };
+    const std::vector<Case> cases = {
+        {refusedWith(402, u"subscription_required"_qs), BuildsAccess::subscriptionRequired},
+        {refusedWith(403, u"publication_limit_reached"_qs), BuildsAccess::publicationLimitReached},
+        {refusedWith(401, std::nullopt), BuildsAccess::signedOut},
+        {refusedWith(403, std::nullopt), BuildsAccess::forbidden},
+        {refusedWith(403, u"other"_qs), BuildsAccess::ok},
+        {refusedWith(500, std::nullopt), BuildsAccess::ok},
+        {fail(u"http"_qs, u"no answer"_qs).value(), BuildsAccess::ok},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buildsAccessAfter(c.failure, BuildsAccess::ok), c.expected) << c.failure.message.toStdString();
+}
+
+TEST(BuildRules, KeysAndFileNames)
+{
+    EXPECT_EQ(buildIdempotencyKey(u"p1"_qs, u"r7"_qs, u"android"_qs, u"android"_qs, 0),
+              u"p1:r7:android:android"_qs);
+    EXPECT_EQ(buildIdempotencyKey(u"p1"_qs, u"r7"_qs, u"android"_qs, u"android"_qs, 2),
+              u"p1:r7:android:android#2"_qs);
+    EXPECT_EQ(buildIdempotencyKey(u"p1"_qs, u"r7"_qs, u"app"_qs, u"app_content"_qs, 0),
+              u"p1:r7:app:app_content"_qs);
+    EXPECT_EQ(artifactFileNameFor(u"shop"_qs, 12, {}, u"android"_qs), u"shop.rev12.apk"_qs);
+    EXPECT_EQ(artifactFileNameFor(u"shop"_qs, 12, u"aab"_qs, u"android"_qs), u"shop.rev12.aab"_qs);
+    EXPECT_EQ(artifactFileNameFor({}, std::nullopt, {}, u"linux"_qs), u"artifact.zip"_qs);
+    EXPECT_EQ(artifactFileNameFor(u"shop"_qs, 3, {}, u"web"_qs), u"shop.rev3"_qs);
+}
+
+} // namespace
+} // namespace quorl
