@@ -164,11 +164,11 @@ TEST_F(ArtifactDownloadTest, AFailedDownloadLeavesTheEarlierFileWhole)
         EXPECT_EQ(saved.error().kind, QLatin1StringView(c.kind)) << c.name;
         EXPECT_EQ(readFileBytes(target()).value(), QByteArray("earlier")) << c.name;
     }
-    const auto refusal = PlatformApiException::from(
-        finish(*clock, [&]() -> Task<Result<void>> {
-            queue.answers = {{404, ""}};
-            co_return co_await downloadArtifact(queue.port(), u"https://s.example.net/a"_qs, target(), {});
-        }()).error());
+    queue.answers = {{404, ""}};
+    const auto missing =
+        finish(*clock, downloadArtifact(queue.port(), u"https://s.example.net/a"_qs, target(), {}));
+    ASSERT_FALSE(missing);
+    const auto refusal = PlatformApiException::from(missing.error());
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->detail, u"artifact download"_qs);
     EXPECT_TRUE(isFetchableArtifactUrl(QUrl(u"http://127.0.0.1:8123/artifacts/t1"_qs)));
