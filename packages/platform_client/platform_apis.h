@@ -8,6 +8,10 @@
 //
 //   OrganizationsApi.list()                    GET /api/v1/organizations
 //   ProjectsApi.listInOrg(orgId)               GET /api/v1/organizations/{orgId}/projects
+//   ProjectsApi.create(orgId, name, slug)      POST /api/v1/organizations/{orgId}/projects
+//   BuildsApi.history(projectId)               GET /api/v1/projects/{id}/builds
+//   BuildsApi.enqueue(request)                 POST /api/v1/quorl/builds (Idempotency-Key)
+//   BuildsApi.get(taskId)                      GET /api/v1/quorl/builds/{taskId}
 //   SnapshotsApi.current(projectId)            GET /api/v1/projects/{id}/snapshots/current
 //                                              (404 gives none: the project has no revision)
 //   SnapshotsApi.getRevision(projectId, rev)   GET /api/v1/projects/{id}/snapshots/{rev}
@@ -50,6 +54,28 @@ class ProjectsApi {
 public:
     virtual ~ProjectsApi() = default;
     [[nodiscard]] virtual Task<Result<std::vector<ProjectView>>> listInOrg(QString orgId) = 0;
+    // A new project of the organisation (region "ru-central1", tier "free"); a taken slug is
+    // refused with the platform's conflict.
+    [[nodiscard]] virtual Task<Result<ProjectView>> create(QString orgId, QString name,
+                                                           QString slug) = 0;
+};
+
+// What a build request names; the platform treats two requests with one key as one.
+struct BuildRequest {
+    QString projectId;
+    QString revisionId;
+    QString configurationName;
+    QString target;
+    QString idempotencyKey;
+};
+
+class BuildsApi {
+public:
+    virtual ~BuildsApi() = default;
+    // The project's builds, newest first, as one page.
+    [[nodiscard]] virtual Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) = 0;
+    [[nodiscard]] virtual Task<Result<BuildTask>> enqueue(BuildRequest request) = 0;
+    [[nodiscard]] virtual Task<Result<BuildTask>> task(QString taskId) = 0;
 };
 
 class SnapshotsApi {
@@ -86,6 +112,7 @@ struct PlatformApis {
     std::shared_ptr<SnapshotsApi> snapshots;
     std::shared_ptr<BlobsApi> blobs;
     std::shared_ptr<SnapshotSync> snapshotSync;
+    std::shared_ptr<BuildsApi> builds{};
 };
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "platform_client/platform_http_apis.h"
 
 #include "base/json.h"
+#include "base/value_map.h"
 #include "platform_client/platform_error.h"
 
 #include <QUrlQuery>
@@ -36,7 +37,8 @@ PlatformApis PlatformHttpApis::bundle(const std::shared_ptr<PlatformHttpApis>& a
             .projects = apis,
             .snapshots = apis,
             .blobs = apis,
-            .snapshotSync = apis};
+            .snapshotSync = apis,
+            .builds = apis};
 }
 
 PlatformHttpCall PlatformHttpApis::callFor(const QString& method, const QString& pathAndQuery,
@@ -146,6 +148,54 @@ Task<Result<QByteArray>> PlatformHttpApis::read(QString projectId, QString sha25
                               encoded(sha256),
                           maxBytes);
     co_return co_await std::move(fetching);
+}
+
+Task<Result<ProjectView>> PlatformHttpApis::create(QString orgId, QString name, QString slug)
+{
+    auto body = std::make_shared<ValueMap>();
+    body->insert(u"slug"_qs, slug);
+    body->insert(u"name"_qs, name);
+    body->insert(u"region"_qs, u"ru-central1"_qs);
+    body->insert(u"tier"_qs, u"free"_qs);
+    auto posting = postJson(QStringLiteral("/api/v1/organizations/") + encoded(orgId) + u"/projects",
+                            Value(body));
+    const Result<Value> json = co_await std::move(posting);
+    if (!json)
+        co_return tl::unexpected<Error>(json.error());
+    co_return ProjectView::fromJson(*json);
+}
+
+Task<Result<std::vector<BuildTask>>> PlatformHttpApis::buildHistory(QString projectId)
+{
+    auto fetching = fetchJson(QStringLiteral("/api/v1/projects/") + encoded(projectId) + u"/builds");
+    const Result<Value> json = co_await std::move(fetching);
+    if (!json)
+        co_return tl::unexpected<Error>(json.error());
+    co_return buildsPageFromJson(*json);
+}
+
+Task<Result<BuildTask>> PlatformHttpApis::enqueue(BuildRequest request)
+{
+    auto body = std::make_shared<ValueMap>();
+    body->insert(u"projectId"_qs, request.projectId);
+    body->insert(u"revisionId"_qs, request.revisionId);
+    body->insert(u"configurationName"_qs, request.configurationName);
+    body->insert(u"target"_qs, request.target);
+    auto posting = postJson(QStringLiteral("/api/v1/quorl/builds"), Value(body),
+                            {{u"Idempotency-Key"_qs, request.idempotencyKey}});
+    const Result<Value> json = co_await std::move(posting);
+    if (!json)
+        co_return tl::unexpected<Error>(json.error());
+    co_return BuildTask::fromJson(*json);
+}
+
+Task<Result<BuildTask>> PlatformHttpApis::task(QString taskId)
+{
+    auto fetching = fetchJson(QStringLiteral("/api/v1/quorl/builds/") + encoded(taskId));
+    const Result<Value> json = co_await std::move(fetching);
+    if (!json)
+        co_return tl::unexpected<Error>(json.error());
+    co_return BuildTask::fromJson(*json);
 }
 
 } // namespace quorl

@@ -52,7 +52,8 @@ class PlatformHttpApis final : public OrganizationsApi,
                                public ProjectsApi,
                                public SnapshotsApi,
                                public BlobsApi,
-                               public SnapshotSync {
+                               public SnapshotSync,
+                               public BuildsApi {
 public:
     struct Options {
         // The platform API's base address ("http://127.0.0.1:8123"); one trailing "/" dropped.
@@ -73,6 +74,10 @@ public:
     Task<Result<std::vector<RevisionSummary>>> history(QString projectId) override;
     Task<Result<QByteArray>> read(QString projectId, QString sha256, qint64 maxBytes) override;
     Task<Result<RevisionSummary>> push(QString projectId, std::vector<SyncFile> files) override;
+    Task<Result<ProjectView>> create(QString orgId, QString name, QString slug) override;
+    Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) override;
+    Task<Result<BuildTask>> enqueue(BuildRequest request) override;
+    Task<Result<BuildTask>> task(QString taskId) override;
 
     // Every operation as one bundle sharing this object.
     [[nodiscard]] static PlatformApis bundle(const std::shared_ptr<PlatformHttpApis>& apis);
@@ -88,7 +93,8 @@ private:
     [[nodiscard]] Task<Result<QByteArray>> fetch(QString pathAndQuery, qint64 maxBodyBytes);
     [[nodiscard]] Task<Result<Value>> fetchJson(QString pathAndQuery);
     // A POST of a JSON body; the answer's JSON for a 2xx status, else the platform's refusal.
-    [[nodiscard]] Task<Result<Value>> postJson(QString path, Value body);
+    [[nodiscard]] Task<Result<Value>> postJson(QString path, Value body,
+                                               QList<QPair<QString, QString>> headers = {});
     // One negotiate, the uploads it asks for and the commit.
     [[nodiscard]] Task<Result<RevisionSummary>>
     pushOnce(QString projectId, std::vector<SnapshotFile> entries,

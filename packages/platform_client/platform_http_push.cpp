@@ -71,7 +71,8 @@ std::optional<Error> refuseIfDeclarationTooLarge(const std::vector<SnapshotFile>
     return std::nullopt;
 }
 
-Task<Result<Value>> PlatformHttpApis::postJson(QString path, Value body)
+Task<Result<Value>> PlatformHttpApis::postJson(QString path, Value body,
+                                               QList<QPair<QString, QString>> headers)
 {
     PlatformHttpCall call = callFor(u"POST"_qs, path, m_options.maxJsonBytes);
     const Result<QByteArray> encoded = encodeJsonUtf8(body);
@@ -79,6 +80,7 @@ Task<Result<Value>> PlatformHttpApis::postJson(QString path, Value body)
         co_return tl::unexpected<Error>(encoded.error());
     call.body = *encoded;
     call.headers.append({u"Content-Type"_qs, u"application/json"_qs});
+    call.headers.append(headers);
     auto sending = m_options.send(std::move(call));
     const Result<PlatformHttpAnswer> answer = co_await std::move(sending);
     if (!answer)

@@ -259,24 +259,79 @@ template <class Record> Result<std::vector<Record>> recordsFromJson(const Value&
 template Result<std::vector<OrganizationView>> recordsFromJson(const Value&);
 template Result<std::vector<ProjectView>> recordsFromJson(const Value&);
 
-Result<std::vector<RevisionSummary>> revisionHistoryFromJson(const Value& value)
+Result<BuildTask> BuildTask::fromJson(const Value& value)
 {
-    RecordReader read(value, QStringLiteral("revision history"));
+    RecordReader read(value, QStringLiteral("build task"));
+    BuildTask task{.taskId = read.text(u"taskId"),
+                   .status = read.text(u"status"),
+                   .revisionId = read.optionalTextOf(u"revisionId"),
+                   .revision = read.integer(u"revision"),
+                   .configurationName = read.optionalTextOf(u"configurationName"),
+                   .target = read.optionalTextOf(u"target"),
+                   .artifactRef = read.optionalTextOf(u"artifactRef"),
+                   .errorCode = read.optionalTextOf(u"errorCode"),
+                   .errorMessage = read.optionalTextOf(u"errorMessage"),
+                   .createdAt = read.optionalTextOf(u"createdAt"),
+                   .startedAt = read.optionalTextOf(u"startedAt"),
+                   .finishedAt = read.optionalTextOf(u"finishedAt")};
+    read.checkText({u"action", u"projectId", u"logsRef", u"updatedAt"});
+    if (read.error())
+        return tl::unexpected<Error>(*read.error());
+    return task;
+}
+
+Value BuildTask::toJson() const
+{
+    auto map = std::make_shared<ValueMap>();
+    putText(*map, u"taskId", taskId);
+    putText(*map, u"status", status);
+    putOptional(*map, u"revisionId", revisionId);
+    putOptional(*map, u"revision", revision);
+    putOptional(*map, u"configurationName", configurationName);
+    putOptional(*map, u"target", target);
+    putOptional(*map, u"artifactRef", artifactRef);
+    putOptional(*map, u"errorCode", errorCode);
+    putOptional(*map, u"errorMessage", errorMessage);
+    putOptional(*map, u"createdAt", createdAt);
+    putOptional(*map, u"startedAt", startedAt);
+    putOptional(*map, u"finishedAt", finishedAt);
+    return Value(map);
+}
+
+namespace {
+
+// The "items" of a one-page answer, each read as a Record.
+template <class Record>
+Result<std::vector<Record>> pageItemsFromJson(const Value& value, const QString& what)
+{
+    RecordReader read(value, what);
     read.checkText({u"nextCursor"});
     const ValueList* items = read.list(u"items");
     if (read.error())
         return tl::unexpected<Error>(*read.error());
-    std::vector<RevisionSummary> revisions;
+    std::vector<Record> records;
     if (!items)
-        return revisions;
-    revisions.reserve(items->size());
+        return records;
+    records.reserve(items->size());
     for (const Value& item : *items) {
-        Result<RevisionSummary> summary = RevisionSummary::fromJson(item);
-        if (!summary)
-            return tl::unexpected<Error>(summary.error());
-        revisions.push_back(std::move(*summary));
+        Result<Record> record = Record::fromJson(item);
+        if (!record)
+            return tl::unexpected<Error>(record.error());
+        records.push_back(std::move(*record));
     }
-    return revisions;
+    return records;
+}
+
+} // namespace
+
+Result<std::vector<BuildTask>> buildsPageFromJson(const Value& value)
+{
+    return pageItemsFromJson<BuildTask>(value, QStringLiteral("build history"));
+}
+
+Result<std::vector<RevisionSummary>> revisionHistoryFromJson(const Value& value)
+{
+    return pageItemsFromJson<RevisionSummary>(value, QStringLiteral("revision history"));
 }
 
 } // namespace quorl

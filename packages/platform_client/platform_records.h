@@ -77,6 +77,32 @@ struct RevisionSummary {
     friend bool operator==(const RevisionSummary&, const RevisionSummary&) = default;
 };
 
+// One cloud build task as the platform serves it; times are the platform's texts.
+struct BuildTask {
+    QString taskId;
+    // "queued", "running", "succeeded", "failed" (the platform's own words).
+    QString status;
+    std::optional<QString> revisionId{};
+    std::optional<std::int64_t> revision{};
+    std::optional<QString> configurationName{};
+    std::optional<QString> target{};
+    // The download address of the finished artifact.
+    std::optional<QString> artifactRef{};
+    std::optional<QString> errorCode{};
+    std::optional<QString> errorMessage{};
+    std::optional<QString> createdAt{};
+    std::optional<QString> startedAt{};
+    std::optional<QString> finishedAt{};
+
+    [[nodiscard]] static Result<BuildTask> fromJson(const Value& value);
+    [[nodiscard]] Value toJson() const;
+    [[nodiscard]] bool finished() const { return status == u"succeeded" || status == u"failed"; }
+    friend bool operator==(const BuildTask&, const BuildTask&) = default;
+};
+
+// {"items": [...]} of a project's build history, as one page; "nextCursor" is checked.
+[[nodiscard]] Result<std::vector<BuildTask>> buildsPageFromJson(const Value& value);
+
 // A list answer: a JSON array whose every element is an object; an absent body (null) is the
 // empty list.
 template <class Record>

@@ -290,7 +290,8 @@ PlatformApis FakePlatform::bundle(const std::shared_ptr<FakePlatform>& platform)
             .projects = platform,
             .snapshots = platform,
             .blobs = platform,
-            .snapshotSync = platform};
+            .snapshotSync = platform,
+            .builds = platform};
 }
 
 } // namespace quorl

@@ -20,7 +20,20 @@
 
 namespace quorl {
 
-enum class FakePlatformOp { organizations, projects, current, revision, history, blob, push };
+enum class FakePlatformOp {
+    organizations,
+    projects,
+    current,
+    revision,
+    history,
+    blob,
+    push,
+    createProject,
+    buildHistory,
+    enqueueBuild,
+    buildTask,
+    artifact
+};
 
 struct FakeFailure {
     // An HTTP status the platform refuses with; 0 for an answer of the wrong shape.
@@ -33,7 +46,8 @@ class FakePlatform final : public OrganizationsApi,
                            public ProjectsApi,
                            public SnapshotsApi,
                            public BlobsApi,
-                           public SnapshotSync {
+                           public SnapshotSync,
+                           public BuildsApi {
 public:
     // ---- Contents
 
@@ -43,6 +57,15 @@ public:
     RevisionSummary addRevision(const QString& projectId, const QMap<QString, QByteArray>& files);
     // Replaces the bytes stored under a digest (a store that hands out other bytes).
     void replaceBlob(const QString& sha256, QByteArray bytes);
+
+    // The bytes a succeeded build of the project offers as its artifact.
+    void setArtifact(const QString& projectId, QByteArray bytes);
+    // Where artifacts are served: the task's address is this base, "/artifacts/" and its id.
+    void setArtifactBase(const QString& base) { m_artifactBase = base; }
+    // Moves a build one step on (queued, running, succeeded); reading a task does it too.
+    void advanceBuild(const QString& taskId);
+    // A build that ends failed instead of succeeded.
+    void failBuildsWith(QString errorCode, QString errorMessage);
 
     // ---- Scripted answers
 
@@ -63,6 +86,9 @@ public:
                                                              const QString& revisionId) const;
     [[nodiscard]] std::vector<RevisionSummary> historyOf(const QString& projectId) const;
     [[nodiscard]] std::optional<QByteArray> blob(const QString& sha256) const;
+    [[nodiscard]] std::optional<QByteArray> artifactOf(const QString& taskId) const;
+    // The idempotency keys of the build requests, in order.
+    [[nodiscard]] const QStringList& idempotencyKeys() const { return m_idempotencyKeys; }
 
     // ---- The operations
 
@@ -73,6 +99,17 @@ public:
     Task<Result<std::vector<RevisionSummary>>> history(QString projectId) override;
     Task<Result<QByteArray>> read(QString projectId, QString sha256, qint64 maxBytes) override;
     Task<Result<RevisionSummary>> push(QString projectId, std::vector<SyncFile> files) override;
+    Task<Result<ProjectView>> create(QString orgId, QString name, QString slug) override;
+    Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) override;
+    Task<Result<BuildTask>> enqueue(BuildRequest request) override;
+    Task<Result<BuildTask>> task(QString taskId) override;
+
+    // The same without the scripted failures' bookkeeping, for the HTTP server.
+    [[nodiscard]] Result<ProjectView> createProject(const QString& orgId, const QString& name,
+                                                    const QString& slug);
+    [[nodiscard]] std::vector<BuildTask> buildsOf(const QString& projectId) const;
+    [[nodiscard]] Result<BuildTask> enqueueBuild(const BuildRequest& request);
+    [[nodiscard]] Result<BuildTask> readTask(const QString& taskId);
 
     // ---- The upload protocol as the HTTP server serves it
 
@@ -111,6 +148,17 @@ private:
     int m_blobReadsBeforeFailure = -1;
     FakeFailure m_blobFailure;
     int m_revisionCounter = 0;
+    // Build tasks by id, and each project's task ids, newest first.
+    QHash<QString, BuildTask> m_tasks;
+    QHash<QString, QStringList> m_buildOrder;
+    QHash<QString, QString> m_taskByKey;
+    QHash<QString, QString> m_taskProject;
+    QStringList m_idempotencyKeys;
+    QHash<QString, QByteArray> m_artifacts;
+    QString m_artifactBase = QStringLiteral("https://artifacts.invalid");
+    std::optional<std::pair<QString, QString>> m_buildFailure;
+    int m_taskCounter = 0;
+    int m_projectCounter = 0;
     // Negotiated revisions by pending id: project id and files.
     QHash<QString, std::pair<QString, std::vector<SnapshotFileRef>>> m_pending;
 };

@@ -48,7 +48,77 @@ bool sendScriptedFailure(FakePlatform& platform, FakePlatformOp op, const HttpRe
     return true;
 }
 
+// A record, or the refusal it failed with.
+template <class Record> void sendResult(const HttpResponder& responder, const Result<Record>& result)
+{
+    if (result) {
+        responder.send(200, jsonBytes(result->toJson()), kJson);
+        return;
+    }
+    const std::optional<PlatformApiException> refusal = PlatformApiException::from(result.error());
+    sendProblem(responder, refusal ? refusal->status : 500, refusal ? refusal->code.value_or(QString()) : QString(),
+                refusal ? refusal->detail.value_or(QString()) : result.error().message);
+}
+
+QString textField(const Value& body, const char16_t* key)
+{
+    const ValueMap* map = body.isMap() ? body.toMap().get() : nullptr;
+    const Value value = map ? map->value(QString::fromUtf16(key)) : Value();
+    return value.isString() ? value.toString() : QString();
+}
+
 } // namespace
+
+bool FakePlatformServer::answerCreateOrBuild(const QStringList& parts, const HttpRequest& request,
+                                             const HttpResponder& responder)
+{
+    FakePlatform& platform = *m_platform;
+    const Result<Value> body = decodeJsonUtf8(request.body);
+    const Value json = body ? *body : Value();
+    // "", "api", "v1", "organizations", org, "projects"
+    if (parts.size() == 6 && parts[3] == u"organizations" && parts[5] == u"projects") {
+        if (!sendScriptedFailure(platform, FakePlatformOp::createProject, responder))
+            sendResult(responder, platform.createProject(parts[4], textField(json, u"name"),
+                                                         textField(json, u"slug")));
+        return true;
+    }
+    // "", "api", "v1", "quorl", "builds"
+    if (parts.size() == 5 && parts[3] == u"quorl" && parts[4] == u"builds") {
+        if (sendScriptedFailure(platform, FakePlatformOp::enqueueBuild, responder))
+            return true;
+        const std::optional<QByteArray> key = request.header("idempotency-key");
+        sendResult(responder,
+                   platform.enqueueBuild({.projectId = textField(json, u"projectId"),
+                                          .revisionId = textField(json, u"revisionId"),
+                                          .configurationName = textField(json, u"configurationName"),
+                                          .target = textField(json, u"target"),
+                                          .idempotencyKey = QString::fromUtf8(key.value_or(QByteArray()))}));
+        return true;
+    }
+    return false;
+}
+
+void FakePlatformServer::answerArtifact(const QString& taskId, const HttpResponder& responder)
+{
+    const std::optional<FakeFailure> failure = m_platform->takeFailure(FakePlatformOp::artifact);
+    if (failure && failure->status != 0) {
+        sendProblem(responder, failure->status, failure->code, failure->detail);
+        return;
+    }
+    const std::optional<QByteArray> bytes = m_platform->artifactOf(taskId);
+    if (!bytes) {
+        sendProblem(responder, 404, QStringLiteral("not_found"), {});
+        return;
+    }
+    // A scripted failure of status 0 declares the whole length but sends only half of it.
+    if (failure) {
+        if (responder.startStream(200, "application/octet-stream",
+                                  {{"Content-Length", QByteArray::number(bytes->size())}}))
+            responder.writeChunk(bytes->left(bytes->size() / 2));
+        responder.finish();
+    } else
+        responder.send(200, *bytes, "application/octet-stream");
+}
 
 FakePlatformServer::FakePlatformServer(std::shared_ptr<FakePlatform> platform, QByteArray token)
     : m_platform(std::move(platform))
@@ -73,7 +143,10 @@ FakePlatformServer::~FakePlatformServer() = default;
 
 Result<quint16> FakePlatformServer::listen(quint16 port)
 {
-    return m_server->listen(port);
+    Result<quint16> listening = m_server->listen(port);
+    if (listening)
+        m_platform->setArtifactBase(baseUrl());
+    return listening;
 }
 
 QString FakePlatformServer::baseUrl() const
@@ -91,6 +164,11 @@ void FakePlatformServer::handle(const HttpRequest& request, const HttpResponder&
             responder.send(200, {});
         else
             sendProblem(responder, 400, QStringLiteral("digest_mismatch"), {});
+        return;
+    }
+    // Artifacts are served from their own addresses, without the token, as a storage does.
+    if (request.method == "GET" && request.path.startsWith(u"/artifacts/")) {
+        answerArtifact(request.path.mid(11), responder);
         return;
     }
     const std::optional<QByteArray> authorization = request.header("authorization");
@@ -116,6 +194,8 @@ void FakePlatformServer::answerUpload(const HttpRequest& request, const HttpResp
 {
     FakePlatform& platform = *m_platform;
     const QStringList parts = request.path.split(u'/');
+    if (answerCreateOrBuild(parts, request, responder))
+        return;
     // "", "api", "v1", "projects", id, "snapshots:negotiate" | "snapshots", rev + ":commit"
     if (parts.size() < 6 || parts[3] != u"projects") {
         sendProblem(responder, 404, QStringLiteral("not_found"), {});
@@ -187,8 +267,22 @@ void FakePlatformServer::answer(const HttpRequest& request, const HttpResponder&
             responder.send(200, jsonBytes(listValue(platform.projectsOf(rest[1]))), kJson);
         return;
     }
+    if (rest.size() == 3 && rest[0] == u"quorl" && rest[1] == u"builds") {
+        if (sendScriptedFailure(platform, FakePlatformOp::buildTask, responder))
+            return;
+        sendResult(responder, platform.readTask(rest[2]));
+        return;
+    }
     if (rest.size() >= 3 && rest[0] == u"projects") {
         const QString& projectId = rest[1];
+        if (rest.size() == 3 && rest[2] == u"builds") {
+            if (sendScriptedFailure(platform, FakePlatformOp::buildHistory, responder))
+                return;
+            auto page = std::make_shared<ValueMap>();
+            page->insert(QStringLiteral("items"), listValue(platform.buildsOf(projectId)));
+            responder.send(200, jsonBytes(Value(page)), kJson);
+            return;
+        }
         if (rest.size() == 3 && rest[2] == u"snapshots") {
             if (sendScriptedFailure(platform, FakePlatformOp::history, responder))
                 return;

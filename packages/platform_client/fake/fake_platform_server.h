@@ -32,6 +32,10 @@ public:
 private:
     void handle(const HttpRequest& request, const HttpResponder& responder);
     void answer(const HttpRequest& request, const HttpResponder& responder);
+    // Creating a project and asking for a build; false for other paths.
+    bool answerCreateOrBuild(const QStringList& parts, const HttpRequest& request,
+                             const HttpResponder& responder);
+    void answerArtifact(const QString& taskId, const HttpResponder& responder);
     void answerUpload(const HttpRequest& request, const HttpResponder& responder);
     [[nodiscard]] static HttpServer::Options uploadOptions();
 
