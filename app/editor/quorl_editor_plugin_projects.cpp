@@ -385,7 +385,7 @@ Task<Result<QString>> QuorlEditorPlugin::scaffoldProject(ScaffoldRequest request
     }
     if (!ensureFolder(folder))
         co_return fail(u"project.directory"_qs, u"cannot create "_qs + folder);
-    workspaceTrust().grant(folder);
+    vouchForFolderWeMade(workspaceTrust(), folder);
     auto creating = runOnWorker(projectWorkers(),
                                 [plan = std::move(instance->plan), folder,
                                  locale = editorLanguage(), request]() -> Result<void> {
