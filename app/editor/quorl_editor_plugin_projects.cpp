@@ -13,6 +13,7 @@
 #include "base/value_map.h"
 #include "editor_core/editor_locale.h"
 #include "editor_core/project_consent_gate.h"
+#include "editor_core/project_gate.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_index.h"
 #include "editor_core/project_template_repository.h"
@@ -132,10 +133,9 @@ QString QuorlEditorPlugin::editorLanguage() const
 
 void QuorlEditorPlugin::sayProjectOpenElsewhere(const QString& path)
 {
-    const bool russian = editorLanguage() == u"ru";
-    showProjectsMessage((russian ? u"Этот проект уже открыт в другом окне: "_qs
-                                 : u"This project is already open in another window: "_qs) +
-                        path);
+    const ProjectOpenElsewhereNotice notice =
+        projectOpenElsewhereNotice(path, editorLanguage() == u"ru");
+    showProjectsMessage(notice.title + u". "_qs + notice.message);
 }
 
 // ---- Consent
