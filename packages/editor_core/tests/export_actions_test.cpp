@@ -38,8 +38,10 @@ protected:
                 -> Task<std::optional<Value>> {
                 requests.push_back(request);
                 this->progress = std::move(progress);
-                while (!answer)
-                    co_await delay(Duration::fromMilliseconds(0));
+                while (!answer) {
+                    auto turn = delay(Duration::fromMilliseconds(0));
+                    co_await std::move(turn);
+                }
                 const std::optional<Value> given = *answer;
                 co_return given;
             },
