@@ -359,7 +359,7 @@ GenerationLauncher& QuorlEditorPlugin::generationLauncher()
     };
     functions.trust = [this, watch](const QString& folder) {
         if (watch.alive())
-            workspaceTrust().grant(folder);
+            vouchForFolderWeMade(workspaceTrust(), folder);
     };
     functions.assetSkills = [this, watch]() -> Task<std::vector<InstallableSkill>> {
         if (!watch.alive())

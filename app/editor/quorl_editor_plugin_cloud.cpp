@@ -143,7 +143,7 @@ Task<bool> QuorlEditorPlugin::downloadProjectFromProduct(ProjectListItem item,
         co_return false;
     }
     transfers->done(id);
-    workspaceTrust().grant(folder);
+    vouchForFolderWeMade(workspaceTrust(), folder);
     (void)refreshCloudProjects();
     openStudioProject(folder);
     co_return true;

@@ -13,6 +13,7 @@
 #include "base/value_map.h"
 #include "editor_core/editor_locale.h"
 #include "editor_core/project_consent_gate.h"
+#include "editor_core/project_gate.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_index.h"
 #include "editor_core/project_template_repository.h"
@@ -132,10 +133,9 @@ QString QuorlEditorPlugin::editorLanguage() const
 
 void QuorlEditorPlugin::sayProjectOpenElsewhere(const QString& path)
 {
-    const bool russian = editorLanguage() == u"ru";
-    showProjectsMessage((russian ? u"Этот проект уже открыт в другом окне: "_qs
-                                 : u"This project is already open in another window: "_qs) +
-                        path);
+    const ProjectOpenElsewhereNotice notice =
+        projectOpenElsewhereNotice(path, editorLanguage() == u"ru");
+    showProjectsMessage(notice.title + u". "_qs + notice.message);
 }
 
 // ---- Consent
@@ -385,7 +385,7 @@ Task<Result<QString>> QuorlEditorPlugin::scaffoldProject(ScaffoldRequest request
     }
     if (!ensureFolder(folder))
         co_return fail(u"project.directory"_qs, u"cannot create "_qs + folder);
-    workspaceTrust().grant(folder);
+    vouchForFolderWeMade(workspaceTrust(), folder);
     auto creating = runOnWorker(projectWorkers(),
                                 [plan = std::move(instance->plan), folder,
                                  locale = editorLanguage(), request]() -> Result<void> {

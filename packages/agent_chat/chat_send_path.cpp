@@ -185,12 +185,7 @@ Task<bool> ChatSendPath::ensureWorkspaceTrusted()
     if (!allowed)
         co_return false; // the panel is gone
     if (*allowed) {
-        store.grant(*root);
-        QString recorded = u"Workspace trust recorded for "_qs + *root;
-        if (!claudeTrustsFolder(store.options().claudeConfig, *root) &&
-            !grantClaudeTrust(store.options().claudeConfig, *root))
-            recorded += u" (Claude Code has no config to note it in — it will ask on its own)"_qs;
-        logUi(recorded);
+        recordWorkspaceTrust(store, *root, [this](const QString& line) { logUi(line); });
         co_return true;
     }
     if (!onScreen())

@@ -1,5 +1,7 @@
 #include "editor_core/project_gate.h"
 
+#include <QStringList>
+
 namespace quorl {
 
 ProjectClaims::~ProjectClaims() = default;
@@ -67,6 +69,25 @@ void ProjectGate::refuse(const ProjectHolder& holder, const QString& path) const
         m_options.letHolderForward(holder);
     if (m_options.sayOpenElsewhere)
         m_options.sayOpenElsewhere(path);
+}
+
+} // namespace quorl
+
+namespace quorl {
+
+ProjectOpenElsewhereNotice projectOpenElsewhereNotice(const QString& projectPath, bool russian)
+{
+    const QStringList pieces = projectPath.split(u'/', Qt::SkipEmptyParts);
+    const QString name = pieces.isEmpty() ? projectPath : pieces.last();
+    if (russian)
+        return {u"Проект уже открыт"_qs,
+                u"«"_qs + name +
+                    u"» открыт в другой копии редактора. Проект открыт в одном окне за раз: "
+                    u"перейдите в то окно или закройте проект там."_qs};
+    return {u"The project is already open"_qs,
+            u"«"_qs + name +
+                u"» is open in another copy of the editor. A project is open in one window at a "
+                u"time: switch to that window or close the project there."_qs};
 }
 
 } // namespace quorl

@@ -75,4 +75,14 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
+struct ProjectOpenElsewhereNotice {
+    QString title;
+    QString message;
+};
+
+// The notice for a project another editor window holds: it names the folder's last piece in
+// «» and says how to go on.
+[[nodiscard]] ProjectOpenElsewhereNotice projectOpenElsewhereNotice(const QString& projectPath,
+                                                                    bool russian);
+
 } // namespace quorl

@@ -138,3 +138,13 @@ ProjectTemplateRepository::instantiate(QString id, QString identifier,
 }
 
 } // namespace quorl
+
+namespace quorl {
+
+QString templateProjectName(const QString& folder)
+{
+    const QStringList pieces = folder.split(u'/', Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? u"app"_qs : pieces.last();
+}
+
+} // namespace quorl

@@ -61,4 +61,9 @@ private:
     QString m_contentRoot;
 };
 
+// The name of a project made from a template in `folder`: its last non-empty piece between "/"
+// separators ("Shop" for "/work/Shop/"), "app" when there is none. A backslash is an ordinary
+// character of a Linux folder name.
+[[nodiscard]] QString templateProjectName(const QString& folder);
+
 } // namespace quorl

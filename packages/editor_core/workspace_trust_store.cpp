@@ -1,6 +1,7 @@
 #include "editor_core/workspace_trust_store.h"
 
 #include "base/json.h"
+#include "base/log_sink.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
 #include "editor_core/user_folders.h"
@@ -209,6 +210,35 @@ bool tellClaudeAboutTrust(const WorkspaceTrustStore& store, const QString& folde
     if (!store.isTrusted(folder) || claudeTrustsFolder(store.options().claudeConfig, folder))
         return false;
     return grantClaudeTrust(store.options().claudeConfig, folder);
+}
+
+} // namespace quorl
+
+namespace quorl {
+
+void recordWorkspaceTrust(WorkspaceTrustStore& store, const QString& folder,
+                          const std::function<void(const QString& line)>& log)
+{
+    store.grant(folder);
+    const QString claudeConfig = store.options().claudeConfig;
+    const bool told =
+        claudeTrustsFolder(claudeConfig, folder) || grantClaudeTrust(claudeConfig, folder);
+    QString line = u"Workspace trust recorded for "_qs + folder;
+    if (!told)
+        line += u" (Claude Code has no config to note it in — it will ask on its own)"_qs;
+    if (log)
+        log(line);
+}
+
+void vouchForFolderWeMade(WorkspaceTrustStore& store, const QString& folder)
+{
+    store.grant(folder);
+    const QString claudeConfig = store.options().claudeConfig;
+    if (claudeTrustsFolder(claudeConfig, folder) || grantClaudeTrust(claudeConfig, folder))
+        return;
+    logEvent(LogLevel::Debug, u"generation",
+             QString(u"Claude Code was not told "_qs + folder +
+                     u" is trusted — its session may come up without MCP"_qs));
 }
 
 } // namespace quorl

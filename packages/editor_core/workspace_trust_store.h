@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorl {
 
 class WorkspaceTrustStore {
@@ -71,5 +73,15 @@ enum class WorkspaceTrustAction {
 
 // When the store trusts the folder but Claude Code does not, records it there; true when written.
 [[nodiscard]] bool tellClaudeAboutTrust(const WorkspaceTrustStore& store, const QString& folder);
+
+// The person allowed the folder: grants it in the store and in Claude Code's configuration, and
+// reports "Workspace trust recorded for " and the folder through `log`, noting when Claude Code
+// had no configuration to record it in.
+void recordWorkspaceTrust(WorkspaceTrustStore& store, const QString& folder,
+                          const std::function<void(const QString& line)>& log);
+
+// The editor made the folder itself (a scaffold, a download, an agent's new project): trusted in
+// both places without asking; a debug line when Claude Code could not be told.
+void vouchForFolderWeMade(WorkspaceTrustStore& store, const QString& folder);
 
 } // namespace quorl

@@ -112,3 +112,19 @@ TEST_F(ProjectGateTest, ReleasingLetsAnotherWindowIn)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST(ProjectOpenElsewhereNoticeTest, NamesTheProjectsFolderInBothLanguages)
+{
+    const ProjectOpenElsewhereNotice english = projectOpenElsewhereNotice(u"/work/Shop/"_qs, false);
+    EXPECT_EQ(english.title, u"The project is already open"_qs);
+    EXPECT_TRUE(english.message.startsWith(u"«Shop» is open in another copy of the editor."_qs));
+    const ProjectOpenElsewhereNotice russian = projectOpenElsewhereNotice(u"/work/Shop"_qs, true);
+    EXPECT_EQ(russian.title, u"Проект уже открыт"_qs);
+    EXPECT_TRUE(russian.message.startsWith(u"«Shop» открыт в другой копии редактора."_qs));
+}
+
+} // namespace
+} // namespace quorl

@@ -45,6 +45,20 @@ QStringList idsOf(const std::vector<ProjectTemplate>& templates)
     return ids;
 }
 
+TEST(TemplateProjectNameTest, TheLastPieceOfTheFolderElseApp)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"/home/me/Shop"_qs, u"Shop"_qs},
+        {u"/work/Shop/"_qs, u"Shop"_qs},
+        {u"/work//Shop//"_qs, u"Shop"_qs},
+        {u"/"_qs, u"app"_qs},
+        {QString(), u"app"_qs},
+        {u"/work/a\\b"_qs, u"a\\b"_qs},
+    };
+    for (const auto& [folder, name] : cases)
+        EXPECT_EQ(templateProjectName(folder), name) << folder.toStdString();
+}
+
 TEST_F(ProjectTemplatesTest, ListsByNameIgnoringCaseAndSkipsBrokenOnes)
 {
     templateFolder(u"zeta"_qs, u"alpha"_qs);

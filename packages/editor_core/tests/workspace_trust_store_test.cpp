@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,42 @@ TEST_F(WorkspaceTrustStoreTest, ClaudeLearnsOfAnEarlierGrantOnceKeepingItsOtherK
     const QString second = makeFolder(u"second"_qs);
     store.grant(second);
     EXPECT_FALSE(tellClaudeAboutTrust(store, second)) << "no Claude Code file to write into";
+}
+
+TEST_F(WorkspaceTrustStoreTest, RecordingTrustLogsWhetherClaudeCodeCouldBeTold)
+{
+    const QString app = makeFolder(u"app"_qs);
+    QStringList lines;
+    const auto log = [&lines](const QString& line) { lines << line; };
+    recordWorkspaceTrust(store, app, log);
+    EXPECT_TRUE(store.isTrusted(app));
+    EXPECT_EQ(lines, QStringList{u"Workspace trust recorded for "_qs + app +
+                                 u" (Claude Code has no config to note it in — it will ask on its "
+                                 u"own)"_qs});
+
+    writeClaude("{\"projects\": {}}");
+    const QString site = makeFolder(u"site"_qs);
+    lines.clear();
+    recordWorkspaceTrust(store, site, log);
+    EXPECT_EQ(lines, QStringList{u"Workspace trust recorded for "_qs + site});
+    EXPECT_TRUE(claudeTrustsFolder(store.options().claudeConfig, site));
+    lines.clear();
+    recordWorkspaceTrust(store, site, log);
+    EXPECT_EQ(lines, QStringList{u"Workspace trust recorded for "_qs + site})
+        << "a folder Claude Code already trusts needs no new entry";
+}
+
+TEST_F(WorkspaceTrustStoreTest, AFolderWeMadeIsTrustedInBothPlaces)
+{
+    const QString made = makeFolder(u"made"_qs);
+    vouchForFolderWeMade(store, made);
+    EXPECT_TRUE(store.isTrusted(made)) << "also without a Claude Code configuration";
+    writeClaude("{\"numStartups\": 1}");
+    const QString other = makeFolder(u"other"_qs);
+    vouchForFolderWeMade(store, other);
+    EXPECT_TRUE(store.isTrusted(other));
+    EXPECT_TRUE(claudeTrustsFolder(store.options().claudeConfig, other));
+    EXPECT_EQ(trustActionForOpenProject(store, other), WorkspaceTrustAction::nothing);
 }
 
 TEST_F(WorkspaceTrustStoreTest, AGrantOfAKnownFolderWritesNothingAndAHugeSettingsFileIsIgnored)
