@@ -1,5 +1,5 @@
 // The studio's sample screens in a real window on an X server, reached from the palette with
-// real X input: the spec handoff's "Copy CSS" puts the heading's CSS on the X clipboard, where
+// real X input: the handoff screen's "Copy CSS" puts the heading's CSS on the X clipboard, where
 // xclip reads it byte for byte, and the output theme's sample page turns dark and takes the red
 // tint when asked.
 
@@ -26,7 +26,7 @@ constexpr QRgb kDarkSamplePage = qRgb(0x10, 0x12, 0x1A);
 constexpr QRgb kDarkBrandTint = qRgb(0xFF, 0x7A, 0x5C);
 
 // Where the controls are in the 1280 x 800 window at the screen's top left corner: "Copy CSS" at
-// the right end of the spec handoff's inspector header; the output theme's "Dark" card and the
+// the right end of the handoff screen's inspector header; the output theme's "Dark" card and the
 // brand tint's switch.
 constexpr int kCopyCssX = 1226;
 constexpr int kCopyCssY = 135;

@@ -49,7 +49,8 @@ struct SpecElement {
 
 // The four sample elements' keys, in order: "title", "sub", "cta", "card".
 [[nodiscard]] std::span<const QString> specHandoffKeys();
-// The prepared specification of a key, or null for a key the table lacks.
+// The prepared element sheet of a key (its sections of property rows), or null for a key the table
+// lacks.
 [[nodiscard]] const SpecElement* specHandoffElement(QStringView key);
 // The prepared CSS of a key (lines joined by line feeds, none at the end); empty for a key the
 // table lacks.

@@ -1,5 +1,5 @@
 // The studio's sample screens on their native bodies: the output theme's palettes, tint and
-// toast; the spec handoff's selection, outlines and CSS on the clipboard; the version history's
+// toast; the handoff screen's selection, outlines and CSS on the clipboard; the version history's
 // filters, compare pane and dialog; the style library's filters, dialog and link.
 
 #include "ai_ui/screens/ai_output_theme_screen.h"
@@ -226,7 +226,7 @@ TEST_F(SampleScreensTest, OutputThemeToastHidesAtItsFirstHideAndNeverAfterClosin
     EXPECT_TRUE(tester.takeIssues().empty());
 }
 
-// ---- Spec handoff
+// ---- The handoff screen
 
 // The Part's CSS texts, written out here apart from the screen's table.
 const std::pair<const char16_t*, const char16_t*> kExpectedCss[] = {

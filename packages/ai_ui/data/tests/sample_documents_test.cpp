@@ -1,5 +1,5 @@
 // The sample screens' documents, shown as the studio shows them: each renders without falling
-// back and keeps its state in its own variables; the spec handoff document copies the same CSS
+// back and keeps its state in its own variables; the handoff document copies the same CSS
 // as the native screen. And the empty data elements of those screens.
 
 #include "ai_ui/chrome/chrome_surface.h"
