@@ -3,6 +3,7 @@
 // call, has a paraphrase refused with where it stops matching and its quoted answer accepted.
 
 #include "mcp_sdk_calls.h"
+#include "mcp_serve_project.h"
 
 #include "base/json.h"
 #include "base/value_map.h"
@@ -19,11 +20,10 @@
 namespace quorl {
 namespace {
 
-class McpKnowledgeToolsTest : public ::testing::Test {
+class McpKnowledgeToolsTest : public testing::McpServeProjectTest {
 protected:
     void SetUp() override
     {
-        root = QDir(project.path()).canonicalPath();
         put(u"project.json"_qs, R"({"title": "Cafe"})");
         put(u"pages/home.quorl"_qs, "Column\n  Text \"hi\"\n");
         // Saved with Windows line ends: the headings still cut it into sections.
@@ -35,29 +35,12 @@ protected:
             "# Layout\n\nA Column stacks its children. See [cards](guide.md#cards).\n");
     }
 
-    void put(const QString& name, const QByteArray& bytes)
+    QProcessEnvironment environment() const override
     {
-        const QString path = root + u'/' + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment made = QProcessEnvironment::systemEnvironment();
-        made.insert(u"HOME"_qs, home.path());
-        made.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
-        made.remove(u"QUORL_MCP_PORT"_qs);
+        QProcessEnvironment made = McpServeProjectTest::environment();
         made.remove(u"QUORL_EDITOR_KNOWLEDGE_DIR"_qs);
         return made;
     }
-
-    QTemporaryDir project;
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    QString root;
 };
 
 TEST_F(McpKnowledgeToolsTest, TheSdkClientAnswersAQuestionFromQuotedSections)

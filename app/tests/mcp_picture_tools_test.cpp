@@ -2,6 +2,7 @@
 // on a project with an icon font, a staged attachment and a changed copy of it.
 
 #include "mcp_sdk_calls.h"
+#include "mcp_serve_project.h"
 
 #include "base/value_map.h"
 
@@ -28,11 +29,10 @@ QByteArray png(const QImage& image)
     return bytes;
 }
 
-class McpPictureToolsTest : public ::testing::Test {
+class McpPictureToolsTest : public testing::McpServeProjectTest {
 protected:
     void SetUp() override
     {
-        root = QDir(project.path()).canonicalPath();
         QFile font(QStringLiteral(
             "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
         ASSERT_TRUE(font.open(QIODevice::ReadOnly));
@@ -48,29 +48,6 @@ protected:
                 picture.setPixelColor(x, y, Qt::black);
         put(u"shots/changed.png"_qs, png(picture));
     }
-
-    void put(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = root + u'/' + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment made = QProcessEnvironment::systemEnvironment();
-        made.insert(u"HOME"_qs, home.path());
-        made.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
-        made.remove(u"QUORL_MCP_PORT"_qs);
-        return made;
-    }
-
-    QTemporaryDir project;
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    QString root;
 };
 
 QString textOf(const Value& served, std::size_t i)
@@ -99,15 +76,17 @@ TEST_F(McpPictureToolsTest, TheSdkClientLandsAPictureAndComparesItWithAChangedCo
     EXPECT_TRUE(textOf(served, 0).startsWith(u"## Icons — search `arrow_back` ("_qs))
         << textOf(served, 0).toStdString();
     EXPECT_TRUE(textOf(served, 0).contains(u"\n- `arrow_back`"_qs));
-    EXPECT_TRUE(textOf(served, 1).startsWith(u"## `data/images/Team-Photo.png`\n- type: `image/png`\n- size: 64×32\n"_qs))
+    EXPECT_TRUE(textOf(served, 1).startsWith(
+        u"## `data/images/Team-Photo.png`\n- type: `image/png`\n- size: 64×32\n"_qs))
         << textOf(served, 1).toStdString();
     EXPECT_TRUE(QFileInfo(root + u"/data/images/Team-Photo.png").isFile());
     EXPECT_TRUE(textOf(served, 2).contains(u"| `data/images/Team-Photo.png` | png | 64×32 |"_qs))
         << textOf(served, 2).toStdString();
-    EXPECT_EQ(textOf(served, 3),
-              u"3.1% of pixels changed (64 of 2048).\nChange box, px: [56, 0, 64, 8]\nChange box, "
-              u"fractions: [0.875, 0.0, 1.0, 0.25]\nMean colour difference: 8.0 of 255.\n\nDiff "
-              u"picture: `.quorl/compare/Team-Photo__changed.png` (red — changed, grey — same)."_qs);
+    EXPECT_EQ(
+        textOf(served, 3),
+        u"3.1% of pixels changed (64 of 2048).\nChange box, px: [56, 0, 64, 8]\nChange box, "
+        u"fractions: [0.875, 0.0, 1.0, 0.25]\nMean colour difference: 8.0 of 255.\n\nDiff "
+        u"picture: `.quorl/compare/Team-Photo__changed.png` (red — changed, grey — same)."_qs);
     const QImage diff(root + u"/.quorl/compare/Team-Photo__changed.png");
     ASSERT_FALSE(diff.isNull()); // a PNG
     EXPECT_EQ(diff.pixelColor(60, 4), QColor(255, 49, 49));

@@ -2,6 +2,7 @@
 // against "quorl mcp serve" on a small project with a docs folder.
 
 #include "mcp_sdk_calls.h"
+#include "mcp_serve_project.h"
 
 #include "engine/engine_context.h"
 #include "mcp_tools/knowledge_tools.h"
@@ -25,11 +26,10 @@
 namespace quorl {
 namespace {
 
-class McpVocabularyToolsTest : public ::testing::Test {
+class McpVocabularyToolsTest : public testing::McpServeProjectTest {
 protected:
     void SetUp() override
     {
-        root = QDir(project.path()).canonicalPath();
         put(u"project.json"_qs, R"({"title": "Cafe", "brandKit": {"uid": "kit-1"}})");
         put(u"pages/home.quorl"_qs, "@Dish\n  Text \"dish\"\n"
                                     "Column\n  @count: 0\n  Text $strings.title\n"
@@ -42,30 +42,13 @@ protected:
         put(u"docs/guide.md"_qs, "# Guide\n\nCards hold a title.\n");
     }
 
-    void put(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = root + u'/' + name;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment made = QProcessEnvironment::systemEnvironment();
-        made.insert(u"HOME"_qs, home.path());
-        made.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
-        made.remove(u"QUORL_MCP_PORT"_qs);
-        return made;
-    }
-
     QString callInProcess(ToolRegistry& registry, EngineContext& engine, const QString& tool,
                           const Value& args)
     {
         std::optional<Value> result;
-        auto done = registry.call(tool, args).then(
-            [&](std::optional<Value> answer) { result = answer.value_or(Value()); });
+        auto done = registry.call(tool, args).then([&](std::optional<Value> answer) {
+            result = answer.value_or(Value());
+        });
         QDeadlineTimer deadline(10'000);
         while (!result && !deadline.hasExpired()) {
             engine.microtasks().drain();
@@ -81,11 +64,6 @@ protected:
             ->value(Value(u"text"))
             .toString();
     }
-
-    QTemporaryDir project;
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    QString root;
 };
 
 TEST_F(McpVocabularyToolsTest, TheSdkClientGetsTheVocabularyTokensAndShapesOfTheProject)
