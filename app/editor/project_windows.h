@@ -17,8 +17,8 @@
 
 namespace quorl {
 
-class ProjectService;
 class QuorlEditorPlugin;
+class VersionHistorySession;
 struct ProjectManifest;
 
 // Answers whether the action was one of the two windows (also when the export has no motion
