@@ -3,10 +3,11 @@
 
 #include "preview/testing/guest_driver.h"
 
+#include "preview/tests/guest_project.h"
+
 #include "preview/preview_diagnostics.h"
 
 #include "element_parser/expressions/expression_reports.h"
-#include "fs/files.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -14,8 +15,6 @@
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,17 +51,12 @@ TEST(GuestDiagnostics, TenMissingKeysInAFrameAreOneWarningAndARenderClearsThem)
 // holds the same list the host is sent.
 TEST(GuestDiagnostics, AKeyMissingFromTheStringTableShowsInTheBannerUntilARenderWithoutIt)
 {
-    QTemporaryDir project;
-    const auto write = [&](const QString& relative, const QString& text) {
-        const QString file = project.path() + u'/' + relative;
-        EXPECT_TRUE(writeTextFileAtomically(file, text).has_value()) << file.toStdString();
-        return file;
-    };
-    write(u"project.json"_qs, u"{\"name\": \"Strings\"}"_qs);
-    write(u"data/strings/app_en.json"_qs, u"{\"hello\": \"Hello\"}"_qs);
-    const QString entry = write(u"quorl/main.quorl"_qs,
-                                u"Column\n  Text {strings.t('hello')}\n"
-                                u"  Text {strings.t('farewell')}\n"_qs);
+    const GuestProject project;
+    project.write(u"project.json"_qs, u"{\"name\": \"Strings\"}"_qs);
+    project.write(u"data/strings/app_en.json"_qs, u"{\"hello\": \"Hello\"}"_qs);
+    const QString entry =
+        project.write(u"quorl/main.quorl"_qs, u"Column\n  Text {strings.t('hello')}\n"
+                                              u"  Text {strings.t('farewell')}\n"_qs);
     GuestDriver guest({.arguments = {u"--preview"_qs, entry}});
     guest.settle();
     ASSERT_TRUE(guest.shows(u"Hello"_qs));
@@ -75,7 +69,7 @@ TEST(GuestDiagnostics, AKeyMissingFromTheStringTableShowsInTheBannerUntilARender
     ASSERT_EQ(messages.toList()->size(), 1u);
     EXPECT_EQ(messages.toList()->at(0), Value(line));
 
-    write(u"quorl/main.quorl"_qs, u"Text {strings.t('hello')}\n"_qs);
+    project.write(u"quorl/main.quorl"_qs, u"Text {strings.t('hello')}\n"_qs);
     guest.send(u"reloadDocument"_qs);
     guest.settle();
     ASSERT_TRUE(guest.shows(u"Hello"_qs));

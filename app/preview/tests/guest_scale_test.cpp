@@ -2,10 +2,11 @@
 
 #include "preview/testing/guest_driver.h"
 
+#include "preview/tests/guest_project.h"
+
 #include "shell/design_scale_scope.h"
 
 #include "engine/engine_context.h"
-#include "fs/files.h"
 
 #include "toolkit/hosts/engine_connection.h"
 #include "toolkit/hosts/offscreen_host.h"
@@ -14,8 +15,6 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -89,14 +88,9 @@ TEST(DesignScale, TheHostsWidthScalesTheContentAndZeroRemovesIt)
 // takes the project's; the host's word, once given, wins, also for the documents after.
 TEST(DesignScale, AGuestOnItsOwnTakesTheProjectsDesignWidthUntilTheHostSetsOne)
 {
-    QTemporaryDir project;
-    const auto write = [&](const QString& relative, const QString& text) {
-        const QString file = project.path() + u'/' + relative;
-        EXPECT_TRUE(writeTextFileAtomically(file, text).has_value()) << file.toStdString();
-        return file;
-    };
-    write(u"project.json"_qs, u"{\"name\": \"Wide\", \"designWidth\": 400}"_qs);
-    const QString entry = write(u"quorl/main.quorl"_qs, u"Text 'Scaled'\n"_qs);
+    const GuestProject project;
+    project.write(u"project.json"_qs, u"{\"name\": \"Wide\", \"designWidth\": 400}"_qs);
+    const QString entry = project.write(u"quorl/main.quorl"_qs, u"Text 'Scaled'\n"_qs);
     GuestDriver guest({.arguments = {u"--preview"_qs, entry}, .size = {800, 600}});
     guest.settle();
     ASSERT_TRUE(guest.shows(u"Scaled"_qs));
@@ -111,7 +105,7 @@ TEST(DesignScale, AGuestOnItsOwnTakesTheProjectsDesignWidthUntilTheHostSetsOne)
 
     // A manifest that is not an object, or one without a width: no scaling.
     for (const QString& manifest : {u"[1, 2]"_qs, u"{\"name\": \"Plain\"}"_qs}) {
-        write(u"project.json"_qs, manifest);
+        project.write(u"project.json"_qs, manifest);
         GuestDriver plain({.arguments = {u"--preview"_qs, entry}, .size = {800, 600}});
         plain.settle();
         EXPECT_TRUE(plain.shows(u"Scaled"_qs));
