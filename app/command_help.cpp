@@ -197,6 +197,7 @@ QString commandLineHelp()
     return uR"(usage: quorl COMMAND [OPTIONS]
 
 Commands:
+  quorl               open the studio: its projects, templates, publications and settings
   quorl FILE.quorl    parse a markup page with its imports and print its element tree
   quorl FILE.json     check a JSON file and print it in the canonical form
   quorl new DIR [--template NAME]

@@ -4,6 +4,7 @@
 #include "preview/preview_capture.h"
 #include "preview/preview_commands.h"
 #include "preview/preview_diagnostics.h"
+#include "preview/preview_environment.h"
 #include "preview/preview_inspection.h"
 
 #include "input_limits.h"
@@ -141,6 +142,8 @@ private:
     tk::KeyPtr m_contentKey = tk::globalKey(u"preview content"_qs);
     tk::Brightness m_brightness = tk::Brightness::dark;
     std::optional<double> m_designWidth;
+    // Once the host has said the design width, the project's own no longer applies.
+    bool m_hostSetDesignWidth = false;
 };
 
 // ---- Life cycle
@@ -161,6 +164,12 @@ void PreviewAppState::initState()
     // "ready" says the guest listens; the start document's render, which may complete without
     // waiting for anything, follows it.
     sendToHost(u"ready"_qs, guestEventFields({}));
+    // The banner lists what the host is told after each frame: the render's warnings and the
+    // data diagnostics found while drawing it (missing translations, files, coercions).
+    GuestDiagnostics::current().setFlushListener([this](const QStringList& messages) {
+        if (m_root && !m_errorText && messages != m_warnings)
+            setState([&] { m_warnings = messages; });
+    });
     if (view().props().document)
         (void)loadDocument(*view().props().document);
 }
@@ -168,6 +177,7 @@ void PreviewAppState::initState()
 void PreviewAppState::dispose()
 {
     MethodChannel(kGuestViewBridgeChannel.toString()).setMethodCallHandler({});
+    GuestDiagnostics::current().setFlushListener({});
     if (quorlUnscopedSurface().inspector == m_inspection->inspector())
         quorlUnscopedSurface().inspector.reset();
 }
@@ -181,6 +191,12 @@ void PreviewAppState::openFolderOf(const QString& path)
     view().props().viewFactory->setDocumentFolder(folder);
     GuestFolders::current().projectRoot = root;
     GuestDiagnostics::current().setProjectRoot(root);
+    // A guest on its own (no host has set a width) lays the page out as the project declares.
+    if (!m_hostSetDesignWidth) {
+        const std::optional<double> design = projectDesignWidth(root);
+        if (design != m_designWidth)
+            setState([&] { m_designWidth = design; });
+    }
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     hooks.mediaProjectRoot = root;
     hooks.allowAbsoluteMediaPaths = true;
@@ -439,6 +455,7 @@ void PreviewAppState::installCommands()
              GUEST_TRY_ASSIGN(width, a.number(u"width"));
              const std::optional<double> design =
                  width && std::isfinite(*width) && *width > 0 ? width : std::nullopt;
+             m_hostSetDesignWidth = true;
              if (design != m_designWidth)
                  setState([&] { m_designWidth = design; });
              co_return ok();

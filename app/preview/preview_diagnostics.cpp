@@ -181,10 +181,13 @@ QStringList GuestDiagnostics::queuedMessages() const
 
 void GuestDiagnostics::flush()
 {
-    MapRef fields = guestEventFields({{u"messages"_qs, textListValue(queuedMessages())}});
+    const QStringList messages = queuedMessages();
+    MapRef fields = guestEventFields({{u"messages"_qs, textListValue(messages)}});
     if (m_file)
         fields->insert(Value(u"file"_qs), Value(*m_file));
     sendToHost(u"warning"_qs, std::move(fields));
+    if (m_flushListener)
+        m_flushListener(messages);
 }
 
 void GuestDiagnostics::reportRenderError(const QString& message, std::optional<QString> code,

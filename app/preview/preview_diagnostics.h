@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace quorl {
@@ -67,6 +68,11 @@ public:
     void clearMissingTranslations();
     void scheduleFlush();
     void flush();
+    // Told the complete list after each flush, as the host is (the guest's own banner).
+    void setFlushListener(std::function<void(const QStringList&)> listener)
+    {
+        m_flushListener = std::move(listener);
+    }
     // The list a flush sends: parse warnings, coercions, translations, then files.
     [[nodiscard]] QStringList queuedMessages() const;
 
@@ -92,6 +98,7 @@ private:
     OrderedTexts m_missingAssets;
     std::optional<QString> m_file;
     bool m_flushScheduled = false;
+    std::function<void(const QStringList&)> m_flushListener;
     QHash<QString, QString> m_sourceByPath;
     QSet<QString> m_reportedEvalErrors;
     QSet<QString> m_reportedEvalWarnings;

@@ -14,6 +14,7 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "project/brand_kit_theme_layers.h"
+#include "project/manifest_file.h"
 #include "project/project_manifest.h"
 #include "render/ambient_theme.h"
 #include "render/components/font_registrar.h"
@@ -222,6 +223,16 @@ QString findPreviewProjectRoot(const QString& start)
         folder = parent;
     }
     return QDir::cleanPath(start);
+}
+
+std::optional<double> projectDesignWidth(const QString& projectRoot)
+{
+    const Result<std::optional<ProjectManifest>> manifest = readProjectManifest(projectRoot);
+    if (!manifest) {
+        logGuestLine(u"project.json: "_qs + manifest.error().message);
+        return std::nullopt;
+    }
+    return *manifest ? (*manifest)->designWidth : std::nullopt;
 }
 
 QString previewPrivateFolder()

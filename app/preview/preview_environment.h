@@ -51,6 +51,9 @@ struct GuestFolders {
 
 // The nearest of `start` and its five ancestors that holds a "project.json", else `start`.
 [[nodiscard]] QString findPreviewProjectRoot(const QString& start);
+// The design width the project's "project.json" declares; none without one, or when the
+// manifest cannot be read (logged).
+[[nodiscard]] std::optional<double> projectDesignWidth(const QString& projectRoot);
 // The parent folder; empty for a path without one.
 [[nodiscard]] QString parentFolderOf(const QString& path);
 

@@ -3,6 +3,8 @@
 
 #include "preview/testing/guest_driver.h"
 
+#include "preview/tests/guest_project.h"
+
 #include "preview/preview_app.h"
 #include "preview/preview_guest.h"
 #include "preview/preview_http.h"
@@ -26,23 +28,6 @@
 
 namespace quorl {
 namespace {
-
-// A project folder P with P/project.json and P/quorl/main.quorl.
-class GuestProject {
-public:
-    GuestProject() { write(u"project.json"_qs, u"{\"name\": \"Guest\"}"_qs); }
-    QString path(const QString& relative) const { return m_folder.path() + u'/' + relative; }
-    QString write(const QString& relative, const QString& text) const
-    {
-        const QString file = path(relative);
-        EXPECT_TRUE(writeTextFileAtomically(file, text).has_value()) << file.toStdString();
-        return file;
-    }
-    QString root() const { return m_folder.path(); }
-
-private:
-    QTemporaryDir m_folder;
-};
 
 Value overridesOf(std::initializer_list<std::pair<QString, Value>> entries)
 {

@@ -3,6 +3,8 @@
 
 #include "preview/testing/guest_driver.h"
 
+#include "preview/tests/guest_project.h"
+
 #include "preview/preview_diagnostics.h"
 
 #include "element_parser/expressions/expression_reports.h"
@@ -43,6 +45,35 @@ TEST(GuestDiagnostics, TenMissingKeysInAFrameAreOneWarningAndARenderClearsThem)
     guest.send(u"updateContent"_qs, guestArguments({{u"quorl"_qs, u"Text 'y'\n"_qs}}));
     guest.settle();
     EXPECT_TRUE(GuestDiagnostics::current().queuedMessages().isEmpty());
+}
+
+// A guest window with no host beside it still says what it found while drawing: the banner
+// holds the same list the host is sent.
+TEST(GuestDiagnostics, AKeyMissingFromTheStringTableShowsInTheBannerUntilARenderWithoutIt)
+{
+    const GuestProject project;
+    project.write(u"project.json"_qs, u"{\"name\": \"Strings\"}"_qs);
+    project.write(u"data/strings/app_en.json"_qs, u"{\"hello\": \"Hello\"}"_qs);
+    const QString entry =
+        project.write(u"quorl/main.quorl"_qs, u"Column\n  Text {strings.t('hello')}\n"
+                                              u"  Text {strings.t('farewell')}\n"_qs);
+    GuestDriver guest({.arguments = {u"--preview"_qs, entry}});
+    guest.settle();
+    ASSERT_TRUE(guest.shows(u"Hello"_qs));
+    const QString line = u"Missing translation key 'farewell' (locale en)"_qs;
+    EXPECT_TRUE(guest.shows(line));
+    const std::vector<GuestEvent> warnings = guest.eventsNamed(u"warning"_qs);
+    ASSERT_FALSE(warnings.empty());
+    const Value messages = warnings.back().field(u"messages"_qs);
+    ASSERT_TRUE(messages.isList());
+    ASSERT_EQ(messages.toList()->size(), 1u);
+    EXPECT_EQ(messages.toList()->at(0), Value(line));
+
+    project.write(u"quorl/main.quorl"_qs, u"Text {strings.t('hello')}\n"_qs);
+    guest.send(u"reloadDocument"_qs);
+    guest.settle();
+    ASSERT_TRUE(guest.shows(u"Hello"_qs));
+    EXPECT_FALSE(guest.showsTextContaining(u"Missing translation"_qs));
 }
 
 TEST(GuestDiagnostics, ExpressionErrorsAreReportedOncePerRenderWithTheirLine)

@@ -2,6 +2,8 @@
 
 #include "preview/testing/guest_driver.h"
 
+#include "preview/tests/guest_project.h"
+
 #include "shell/design_scale_scope.h"
 
 #include "engine/engine_context.h"
@@ -79,6 +81,35 @@ TEST(DesignScale, TheHostsWidthScalesTheContentAndZeroRemovesIt)
         guest.send(u"setEnvironment"_qs, guestArguments({{u"width"_qs, none}}));
         guest.settle();
         EXPECT_FALSE(currentDesignScale());
+    }
+}
+
+// A guest on its own, as "quorl --preview PAGE" starts it, has no host to tell it the width: it
+// takes the project's; the host's word, once given, wins, also for the documents after.
+TEST(DesignScale, AGuestOnItsOwnTakesTheProjectsDesignWidthUntilTheHostSetsOne)
+{
+    const GuestProject project;
+    project.write(u"project.json"_qs, u"{\"name\": \"Wide\", \"designWidth\": 400}"_qs);
+    const QString entry = project.write(u"quorl/main.quorl"_qs, u"Text 'Scaled'\n"_qs);
+    GuestDriver guest({.arguments = {u"--preview"_qs, entry}, .size = {800, 600}});
+    guest.settle();
+    ASSERT_TRUE(guest.shows(u"Scaled"_qs));
+    EXPECT_EQ(currentDesignScale(), 2.0);
+
+    guest.send(u"setEnvironment"_qs, guestArguments({{u"width"_qs, 0}}));
+    guest.settle();
+    EXPECT_FALSE(currentDesignScale()) << "the host's none wins over the project's width";
+    guest.send(u"openDocument"_qs, guestArguments({{u"path"_qs, entry}}));
+    guest.settle();
+    EXPECT_FALSE(currentDesignScale()) << "and stays with the next document";
+
+    // A manifest that is not an object, or one without a width: no scaling.
+    for (const QString& manifest : {u"[1, 2]"_qs, u"{\"name\": \"Plain\"}"_qs}) {
+        project.write(u"project.json"_qs, manifest);
+        GuestDriver plain({.arguments = {u"--preview"_qs, entry}, .size = {800, 600}});
+        plain.settle();
+        EXPECT_TRUE(plain.shows(u"Scaled"_qs));
+        EXPECT_FALSE(currentDesignScale()) << manifest.toStdString();
     }
 }
 
