@@ -10,6 +10,7 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/material_text.h"
+#include "web_render/media_builders.h"
 #include "web_render/web_builder.h"
 #include "web_render/web_page_state.h"
 
@@ -269,12 +270,11 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
     std::vector<WebNode*> children;
     WebNode* check = nullptr;
     if (name == u"FilterChip" && (selected || liveSelection)) {
-        check = make(
-            compiler, u"span",
-            {{u"color",
-              colourAt(element, u"checkmarkColor").value_or(QStringLiteral("rgba(0,0,0,0.87)"))},
-             {u"font-size", QStringLiteral("18px")}});
-        check->text = QStringLiteral("✓");
+        // The check is the icon font's glyph, as the native chip draws it.
+        check = materialGlyph(*compiler.page().nodes, QStringLiteral("check"), 18);
+        check->styles.set(
+            key(u"color"),
+            colourAt(element, u"checkmarkColor").value_or(QStringLiteral("rgba(0,0,0,0.87)")));
         if (!selected)
             check->styles.set(key(u"display"), QStringLiteral("none"));
         children.push_back(check);
@@ -328,7 +328,7 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
     if (check && liveSelection)
         bindChoiceLooks(
             *check, *liveSelection, test,
-            {{QStringLiteral("display"), QStringLiteral("inline"), QStringLiteral("none")}});
+            {{QStringLiteral("display"), QStringLiteral("inline-flex"), QStringLiteral("none")}});
     if (handler)
         bindChoiceClick(*chip, *handler, argumentKind);
     return chip;
