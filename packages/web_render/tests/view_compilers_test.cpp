@@ -396,15 +396,23 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
 TEST_F(ViewCompilersTest, ChipsKeepTheirLookAndRunTheirHandlers)
 {
     const QString selected = tree(u"FilterChip selected:true\n  Text 'Tag' id:label"_qs);
-    // The check is the icon font's glyph, as the native chip draws it.
+    // The check is the icon font's glyph, as the native chip draws it, in the chip's text
+    // colour; the colours are the scheme's roles, which a dark mode switches.
     EXPECT_TRUE(selected.contains(u"span [class=quorl-icon quorl-icon-material; "
                                   u"data-icon=check_baseline] {font-size: 18px; width: 18px; "
-                                  u"height: 18px; color: rgba(0,0,0,0.87)}"_qs))
+                                  u"height: 18px}"_qs))
         << selected.toStdString();
-    EXPECT_TRUE(selected.contains(u"background: #c7d2fe; border: none"_qs));
+    EXPECT_TRUE(selected.contains(u"background: var(--secondaryContainer, #e8def8); border: "
+                                  u"none; color: var(--onSecondaryContainer, #1d192b)"_qs))
+        << selected.toStdString();
     const QString unselected = tree(u"FilterChip\n  Text 'Tag'"_qs);
     EXPECT_FALSE(unselected.contains(u"data-icon"_qs));
-    EXPECT_TRUE(unselected.contains(u"1px solid #cac4d0"_qs));
+    EXPECT_TRUE(unselected.contains(u"color: var(--onSurfaceVariant, #49454f)"_qs) &&
+                unselected.contains(u"outline: 1px solid var(--outlineVariant, #cac4d0)"_qs))
+        << unselected.toStdString();
+    const QString tinted =
+        tree(u"FilterChip selected:true checkmarkColor:'#FF00FF00'\n  Text 'Tag'"_qs);
+    EXPECT_TRUE(tinted.contains(u"height: 18px; color: #00FF00FF}"_qs)) << tinted.toStdString();
     const QString action = tree(u"@n:0\nActionChip onPressed:() {n = 1}\n  Text 'Go'"_qs);
     EXPECT_TRUE(action.contains(u"cursor: pointer"_qs));
     // A chip with a handler is a button that runs it; an action chip has no pressed state.
