@@ -3,7 +3,7 @@
 // on the site "quorl site build" makes of it. After every step the texts the two sides show must
 // be the same, and so must the addresses each opened outside the app and whether the page is
 // light or dark (its background at the window's corner); in the browser no request
-// may fail, no console error or page error may appear, the page may not be wider than its
+// may fail, every text must stand out from what is behind it, no console error or page error may appear, the page may not be wider than its
 // viewport at 390 and 1280 pixels, and every icon must draw its glyph.
 //
 //   node parity_check.cjs --quorl PROGRAM --native PROGRAM --projects FOLDER
@@ -26,7 +26,7 @@ const { tool, chromiumLaunchOptions, kChromium } = require(path.join(siteChecks,
 const { serve } = require(path.join(siteChecks, 'static_server.cjs'));
 const { startBooksService, kServicePlaceholder } = require('./books_service.cjs');
 const { compareTexts, schemeOf, describeStep } = require('./snapshots.cjs');
-const { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
+const { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkIcons, checkOverflow, checkLegibility } = require('./browser_steps.cjs');
 const { Findings } = require('./findings.cjs');
 
 const run = promisify(execFile);
@@ -168,12 +168,14 @@ async function runWeb(browser, project, findings, service) {
     await settleWeb(page, requests);
     snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take() });
     await browserChecks(page, findings, project, 0);
+    for (const problem of await checkLegibility(page)) findings.add(project.name, 0, 'text-unreadable', problem);
     for (const [index, step] of project.steps.steps.entries()) {
       where = index + 1;
       try {
         await doWebStep(page, step);
         await settleWeb(page, requests);
         snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take() });
+        for (const problem of await checkLegibility(page)) findings.add(project.name, where, 'text-unreadable', problem);
       } catch (error) {
         snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take(), error: error.message.split('\n')[0] });
         break;
