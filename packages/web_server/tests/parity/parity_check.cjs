@@ -85,6 +85,17 @@ async function inParallel(jobs, limit) {
   return results;
 }
 
+// The raw size a project's page script should stay under (a benchmark figure, printed).
+const kPageScriptBudget = 12 * 1024;
+
+// The bytes of the page's own scripts, written inline in its HTML.
+function pageScriptBytes(htmlFile) {
+  const html = fs.readFileSync(htmlFile, 'utf8');
+  let bytes = 0;
+  for (const match of html.matchAll(/<script(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)) bytes += Buffer.byteLength(match[1]);
+  return bytes;
+}
+
 function entryPageOf(projectDir) {
   const manifest = readJson(path.join(projectDir, 'project.json'));
   const configuration = (manifest.configurations || []).find((item) => item.kind === 'website') || {};
@@ -265,6 +276,11 @@ async function main() {
     console.log(`native runs and site builds: ${((Date.now() - prepared) / 1000).toFixed(1)} s`);
     // The build's warnings ("FILE:LINE: code: message") name what cannot behave the same.
     for (const project of projects) {
+      if (project.built) {
+        const bytes = pageScriptBytes(path.join(project.site, 'index.html'));
+        const over = bytes > kPageScriptBudget ? ` (over the budget of ${kPageScriptBudget / 1024} KB)` : '';
+        console.log(`${project.name}: the home page's script is ${(bytes / 1024).toFixed(1)} KB raw${over}`);
+      }
       const warnings = (project.buildOutput || '').split('\n').filter((line) => /^\S+:\d+: /.test(line));
       for (const warning of warnings) console.log(`${project.name}: quorl site build warns: ${warning}`);
     }
