@@ -9,6 +9,7 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/media_builders.h"
+#include "web_render/web_page_state.h"
 
 namespace quorl::view {
 
