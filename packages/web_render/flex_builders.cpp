@@ -45,6 +45,16 @@ WebNode* emptyFlexItem(WebNodeArena& nodes, const QString& flexText)
     return web_builders::divWith(nodes, std::move(styles), nullptr);
 }
 
+// A column lets no child be wider than itself, as natively, where a box of a fixed width gets no
+// more than its parent's width: without this a wide box makes the whole page scroll sideways.
+void clampFixedWidth(WebNode& child)
+{
+    for (WebNode* target : flexTargets(&child)) {
+        if (target->styles.value(u"width").endsWith(u"px"))
+            target->styles.setDefault(QStringLiteral("max-width"), QStringLiteral("100%"));
+    }
+}
+
 } // namespace
 
 WebNode* flex(WebNodeArena& nodes, const QuorlElement& element,
@@ -81,6 +91,8 @@ WebNode* flex(WebNodeArena& nodes, const QuorlElement& element,
             child->styles.set(crossSize, QStringLiteral("100%"));
         else if (fillsCross)
             child->styles.setDefault(QStringLiteral("align-self"), QStringLiteral("stretch"));
+        else if (column)
+            clampFixedWidth(*child);
     }
 
     WebNode* node = nodes.make(QStringLiteral("div"));

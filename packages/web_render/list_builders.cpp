@@ -67,6 +67,14 @@ WebNode* listWith(WebNodeArena& nodes, OrderedTextMap styles, std::vector<WebNod
     return list;
 }
 
+// A scroll view takes the whole width it is given, as natively: a list or grid in a column
+// that aligns its children to the start still spans the column, and makes it span its parent.
+WebNode* spanningList(WebNode* list)
+{
+    list->fillsWidth = true;
+    return list;
+}
+
 } // namespace
 
 WebNode* ListViewWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
@@ -101,7 +109,7 @@ WebNode* ListViewWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                horizontal ? QStringLiteral("auto hidden") : QStringLiteral("hidden auto"));
     styles.set(horizontal ? key(u"min-width") : key(u"min-height"), QStringLiteral("0"));
     setPadding(styles, element);
-    return listWith(nodes, std::move(styles), std::move(items));
+    return spanningList(listWith(nodes, std::move(styles), std::move(items)));
 }
 
 WebNode* GridViewWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
@@ -136,7 +144,7 @@ WebNode* GridViewWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
     styles.set(key(u"overflow"), QStringLiteral("hidden"));
     styles.set(key(u"row-gap"), spacing(u"mainAxisSpacing"));
     styles.set(key(u"column-gap"), spacing(u"crossAxisSpacing"));
-    return listWith(nodes, std::move(styles), std::move(items));
+    return spanningList(listWith(nodes, std::move(styles), std::move(items)));
 }
 
 WebNode* SliverMainAxisGroupWebBuilder::build(WebNodeArena& nodes, QuorlElement&,

@@ -265,6 +265,25 @@ WebNode* ImageWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebN
     return node;
 }
 
+WebNode* iconGlyph(WebNodeArena& nodes, const QString& slug, const QString& ligature, double size)
+{
+    WebNode* node = nodes.make(QStringLiteral("span"));
+    const QString side = CssValueParser::px(size);
+    node->styles.set(key(u"font-size"), side);
+    node->styles.set(key(u"width"), side);
+    node->styles.set(key(u"height"), side);
+    node->attributes.set(key(u"class"),
+                         QStringLiteral("quorl-icon ") + IconWebNames::slugClass(slug));
+    node->attributes.set(key(u"data-icon"), ligature);
+    node->text = ligature;
+    return node;
+}
+
+WebNode* materialGlyph(WebNodeArena& nodes, const QString& name, double size)
+{
+    return iconGlyph(nodes, QStringLiteral("material"), IconWebNames::ligature(name), size);
+}
+
 WebNode* IconWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode*) const
 {
     const QString slug =
@@ -280,26 +299,18 @@ WebNode* IconWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNo
     const QString name = ElementRead::strAt(element, nameKey).value_or(QString());
     const QString ligature = IconWebNames::ligature(name, slug, style);
 
-    WebNode* node = nodes.make(QStringLiteral("span"));
     double size = web_builders::finiteNumberAt(element, key(u"size")).value_or(24);
     if (size < 0)
         size = 24;
-    const QString side = CssValueParser::px(size);
-    node->styles.set(key(u"font-size"), side);
-    node->styles.set(key(u"width"), side);
-    node->styles.set(key(u"height"), side);
+    WebNode* node = iconGlyph(nodes, slug, ligature, size);
     if (std::optional<QString> colour =
             CssValueParser::color(ElementRead::read(element, key(u"color")).value_or(Value())))
         node->styles.set(key(u"color"), *colour);
-    node->attributes.set(key(u"class"),
-                         QStringLiteral("quorl-icon ") + IconWebNames::slugClass(slug));
-    node->attributes.set(key(u"data-icon"), ligature);
     // A label names the glyph as a picture; a plain span may not carry one.
     if (std::optional<QString> label = ElementRead::strAt(element, key(u"label"))) {
         node->attributes.set(key(u"role"), QStringLiteral("img"));
         node->attributes.set(key(u"aria-label"), *label);
     }
-    node->text = ligature;
 
     const auto expression = ElementRead::exprAt(element, nameKey);
     if (!expression || !expression->isReactive())

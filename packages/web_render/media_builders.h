@@ -28,6 +28,14 @@ QUORL_DECLARE_WEB_WIDGET_BUILDER(IconWebBuilder);
 // conditional and both sides of "??"; none when they cannot be known at build time.
 [[nodiscard]] std::optional<QSet<QString>> iconNamesOf(const QuorlExpressionContext& expression);
 
+// A glyph of an icon set as an "Icon" draws it: `size` pixels square in the text colour, its
+// ligature counted among the page's icons so that the set's font is cut to hold it.
+[[nodiscard]] WebNode* iconGlyph(WebNodeArena& nodes, const QString& slug, const QString& ligature,
+                                 double size);
+// The glyph of a built-in Material icon name ("check"), for the marks that controls draw as icons
+// natively (a filter chip's check, a finished step's).
+[[nodiscard]] WebNode* materialGlyph(WebNodeArena& nodes, const QString& name, double size);
+
 namespace VideoTag {
 
 // The "video" node of a Video element, without "src" (the caller adds its sources).

@@ -145,18 +145,28 @@ WebNode* DividerWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, We
 {
     OrderedTextMap styles;
     const double thickness = std::max(0.0, finiteNumberAt(element, key(u"thickness")).value_or(1));
+    // As natively: the line runs across the middle of a box `height` thick (16 by default), in
+    // the scheme's soft outline colour, so that a dark mode switches it too.
+    const double space = std::max(thickness, finiteNumberAt(element, key(u"height")).value_or(16));
+    const QString around = CssValueParser::px((space - thickness) / 2);
     styles.set(key(u"border-top"),
                CssValueParser::trim(thickness) + QStringLiteral("px solid ") +
-                   colourAt(element, u"color").value_or(QStringLiteral("#e0e0e0")));
+                   colourAt(element, u"color")
+                       .value_or(QStringLiteral("var(--outlineVariant, #cac4d0)")));
+    styles.set(key(u"margin-top"), around);
+    styles.set(key(u"margin-bottom"), around);
     // A divider spans its column also where the column aligns its children to the start.
     styles.set(key(u"align-self"), QStringLiteral("stretch"));
-    const std::pair<const char16_t*, const char16_t*> sizes[] = {
-        {u"height", u"height"}, {u"indent", u"margin-left"}, {u"endIndent", u"margin-right"}};
-    for (const auto& [parameter, property] : sizes) {
+    const std::pair<const char16_t*, const char16_t*> indents[] = {
+        {u"indent", u"margin-left"}, {u"endIndent", u"margin-right"}};
+    for (const auto& [parameter, property] : indents) {
         if (const std::optional<double> size = finiteNumberAt(element, key(parameter)))
             styles.set(key(property), CssValueParser::px(size));
     }
-    return divWith(nodes, std::move(styles), nullptr);
+    WebNode* node = divWith(nodes, std::move(styles), nullptr);
+    // Its column is as wide as the room it is given, as a native divider makes it.
+    node->fillsWidth = true;
+    return node;
 }
 
 WebNode* DialogWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const

@@ -176,6 +176,9 @@ void normalizeBorders(WebNode& root)
     forEachNode(root, [](WebNode& node) {
         if (!borderToOutline(node.styles))
             return;
+        // The browser gives a button a border of its own; the outline now draws the author's.
+        if (node.tag == u"button")
+            node.styles.set(QStringLiteral("border"), QStringLiteral("none"));
         for (Binding& binding : node.bindings) {
             if (binding.target != BindTarget::style)
                 continue;

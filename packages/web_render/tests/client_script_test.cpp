@@ -213,7 +213,9 @@ TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
     EXPECT_TRUE(js.contains(u"'aria-pressed', (R$op.t((state.filter_0 === 'done')) ? 'true' : "
                             "'false')"_qs))
         << js.toStdString();
-    EXPECT_TRUE(js.contains(u"'filter_0', 'done', '#e8def8', 'transparent'"_qs));
+    EXPECT_TRUE(js.contains(
+        u"'filter_0', 'done', 'var(--secondaryContainer, #e8def8)', 'transparent'"_qs))
+        << js.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
 }
 

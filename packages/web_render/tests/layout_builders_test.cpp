@@ -69,6 +69,28 @@ TEST_F(LayoutBuildersTest, FlexChildrenFollowTheContainer)
               u"  span fillsWidth {align-self: flex-end}\n"_qs);
 }
 
+TEST_F(LayoutBuildersTest, AColumnKeepsFixedWidthChildrenInsideItself)
+{
+    // Natively a box of a fixed width gets no more than its column's width; on the web such a
+    // box would make the page scroll sideways on a phone.
+    const auto sized = [this](const QString& width) {
+        WebNode* node = child();
+        node->styles.set(u"width"_qs, width);
+        return node;
+    };
+    WebNode* contents = m_nodes.make(u"div"_qs);
+    contents->styles.set(u"display"_qs, u"contents"_qs);
+    contents->children = {sized(u"480px"_qs)};
+    EXPECT_EQ(dump(buildMulti(u"Column"_qs, {sized(u"600px"_qs), sized(u"50%"_qs), contents})),
+              u"div fillsHeight {display: flex; flex-direction: column; align-items: center}\n"
+              u"  span {width: 600px; max-width: 100%}\n  span {width: 50%}\n"
+              u"  div {display: contents}\n    span {width: 480px; max-width: 100%}\n"_qs);
+    // A row's children keep their widths: natively a row gives them all the room they ask.
+    EXPECT_EQ(dump(buildMulti(u"Row"_qs, {sized(u"600px"_qs)})),
+              u"div fillsWidth {display: flex; flex-direction: row; align-items: center}\n"
+              u"  span {width: 600px}\n"_qs);
+}
+
 TEST_F(LayoutBuildersTest, ExpandedChildrenShrinkAlongTheMainAxis)
 {
     WebNode* expanded = build(u"Expanded"_qs, child());

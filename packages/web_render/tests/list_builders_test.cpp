@@ -67,34 +67,34 @@ TEST_F(ListBuildersTest, ListViewItemsAndAxis)
         {"vertical",
          u"ListView",
          {u"div"_qs, u"div"_qs, u"div"_qs},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
          u"  li {width: 100%; height: 40px}\n"
          u"  li {width: 100%; height: 40px}\n"
          u"  li {width: 100%; height: 40px}\n"},
         {"horizontalWithoutExtent",
          u"ListView scrollDirection:horizontal",
          {u"div"_qs},
-         u"ul {display: flex; flex-direction: row; overflow: auto hidden; min-width: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: row; overflow: auto hidden; min-width: 0}\n"
          u"  li {width: 50px; height: 100%; flex-shrink: 0}\n"},
         {"horizontalExtent",
          u"ListView scrollDirection:horizontal itemExtent:120",
          {u"div"_qs},
-         u"ul {display: flex; flex-direction: row; overflow: auto hidden; min-width: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: row; overflow: auto hidden; min-width: 0}\n"
          u"  li {width: 120px; height: 100%; flex: 0 0 120px}\n"},
         {"verticalExtentFraction",
          u"ListView itemExtent:'48.5'",
          {u"div"_qs},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
          u"  li {width: 100%; height: 48.5px; flex: 0 0 48.5px}\n"},
         {"padding",
          u"ListView\n  #padding symmetric horizontal:24 vertical:8",
          {},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0; "
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0; "
          u"padding: 8px 24px}\n"},
         {"extentNotANumber",
          u"ListView itemExtent:'12px'",
          {u"div"_qs},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
          u"  li {width: 100%; height: 40px}\n"},
     });
 }
@@ -107,7 +107,7 @@ TEST_F(ListBuildersTest, ItemsThatAreMoreThanABoxAreWrapped)
         {"link",
          u"ListView itemExtent:60",
          {u"a"_qs, u"div"_qs},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
          u"  li {width: 100%; height: 60px; flex: 0 0 60px; display: grid; "
          u"grid-template-rows: minmax(0, 1fr); grid-template-columns: minmax(0, 1fr)}\n"
          u"    a {width: 50px; height: 40px}\n"
@@ -115,7 +115,7 @@ TEST_F(ListBuildersTest, ItemsThatAreMoreThanABoxAreWrapped)
         {"buttonAndImage",
          u"ListView",
          {u"button"_qs, u"img"_qs},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
          u"  li {width: 100%; display: grid; grid-template-rows: minmax(0, 1fr); "
          u"grid-template-columns: minmax(0, 1fr)}\n"
          u"    button {width: 50px; height: 40px}\n"
@@ -125,14 +125,14 @@ TEST_F(ListBuildersTest, ItemsThatAreMoreThanABoxAreWrapped)
         {"pinnedDiv",
          u"ListView",
          {u"div!"_qs},
-         u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+         u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
          u"  li {width: 100%; display: grid; grid-template-rows: minmax(0, 1fr); "
          u"grid-template-columns: minmax(0, 1fr)}\n"
          u"    div! {width: 50px; height: 40px}\n"},
         {"gridLink",
          u"GridView",
          {u"a"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
+         u"ul fillsWidth {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
          u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
          u"  li {aspect-ratio: 1; display: grid; grid-template-rows: minmax(0, 1fr); "
@@ -147,7 +147,7 @@ TEST_F(ListBuildersTest, GridView)
         {"defaults",
          u"GridView",
          {u"div"_qs, u"div"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
+         u"ul fillsWidth {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
          u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1}\n"
@@ -156,25 +156,25 @@ TEST_F(ListBuildersTest, GridView)
          u"GridView crossAxisCount:3.7 childAspectRatio:1.5 mainAxisSpacing:8 "
          u"crossAxisSpacing:4.5",
          {u"div"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); align-content: "
+         u"ul fillsWidth {display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); align-content: "
          u"start; "
          u"overflow: hidden; row-gap: 8px; column-gap: 4.5px}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1.5}\n"},
         {"countBelowOneAndNegativeGap",
          u"GridView crossAxisCount:0 mainAxisSpacing:-4",
          {},
-         u"ul {display: grid; grid-template-columns: repeat(1, minmax(0, 1fr)); align-content: "
+         u"ul fillsWidth {display: grid; grid-template-columns: repeat(1, minmax(0, 1fr)); align-content: "
          u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"},
         {"hugeCount",
          u"GridView crossAxisCount:1e300",
          {},
-         u"ul {display: grid; grid-template-columns: repeat(1000, minmax(0, 1fr)); align-content: "
+         u"ul fillsWidth {display: grid; grid-template-columns: repeat(1000, minmax(0, 1fr)); align-content: "
          u"start; overflow: hidden; row-gap: 0px; column-gap: 0px}\n"},
         {"ratioNotPositive",
          u"GridView childAspectRatio:0",
          {u"div"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
+         u"ul fillsWidth {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
          u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1}\n"},
@@ -191,7 +191,7 @@ TEST_F(ListBuildersTest, AGridItemKeepsItsOwnAspectRatio)
     const auto& grid = static_cast<const WebMultiBuilder&>(*m_register.find(u"GridView"_qs));
     WebNode* node = grid.build(m_nodes, *top(), {own, link});
     EXPECT_EQ(dumpWebTree(*node),
-              u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); "
+              u"ul fillsWidth {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); "
               u"align-content: start; "
               u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
               u"  li {aspect-ratio: 16 / 9}\n"
@@ -261,10 +261,13 @@ TEST_F(ListBuildersTest, FillFlagsAreNotPassedOn)
     const auto& remaining =
         static_cast<const WebWidgetBuilder&>(*m_register.find(u"SliverFillRemaining"_qs));
     EXPECT_TRUE(remaining.build(m_nodes, *top(1), filling)->fillsWidth);
+    // A list spans the width it is given by its own nature, whatever its items do, and takes
+    // no height from them.
     const auto& list = static_cast<const WebMultiBuilder&>(*m_register.find(u"ListView"_qs));
     WebNode* ul = list.build(m_nodes, *top(2), {filling});
-    EXPECT_FALSE(ul->fillsWidth);
+    EXPECT_TRUE(ul->fillsWidth);
     EXPECT_FALSE(ul->fillsHeight);
+    EXPECT_TRUE(list.build(m_nodes, *top(2), {m_nodes.make(u"div"_qs)})->fillsWidth);
 }
 
 } // namespace

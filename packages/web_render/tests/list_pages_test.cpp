@@ -73,7 +73,7 @@ TEST_F(ListPagesTest, GridsScrollViewsAndSliversPrint)
         u"main {justify-self: stretch; width: 100%}\n"
         u"  div {width: 100%; max-width: 720px; margin-inline: auto; display: grid; "
         u"grid-template-rows: minmax(0, 1fr); grid-template-columns: minmax(0, 1fr)}\n"
-        u"    ul {display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); align-content: "
+        u"    ul fillsWidth {display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); align-content: "
         u"start; overflow: hidden; row-gap: 8px; column-gap: 0px}\n"
         u"      li {display: inline-block; transform: rotate(0turn); aspect-ratio: 1}\n"
         u"      li {display: inline-block; transform: rotate(0turn); aspect-ratio: 1}\n"_qs);
@@ -114,7 +114,7 @@ TEST_F(ListPagesTest, ConditionsOnVariablesSettleOrStayForTheBrowser)
                 u"  AnimatedOpacity if:{!on} opacity:0.3\n"
                 u"  AnimatedOpacity if:$live opacity:0.4 onTap:() {live = true}"_qs);
     EXPECT_EQ(dumpWebTree(*plan.root),
-              u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+              u"ul fillsWidth {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
               u"  li {opacity: 0.2; transition: opacity 300ms ease; width: 100%}\n"
               u"  li #r0 {opacity: 0.4; transition: opacity 300ms ease; display: none; width: "
               u"100%} bind(style display shown)\n"_qs);

@@ -36,9 +36,15 @@ TEST_F(SurfaceBuildersTest, SurfacesAroundAChild)
          u"div {background: var(--surfaceContainerLow, #f7f2fa); border-radius: 12px; box-shadow: "
          u"0 1px 2px rgba(0,0,0,0.2)}\n  span fillsWidth\n"},
         {"divider", u"Divider thickness:2 indent:16 color:'#ff0000'", true,
-         u"div {border-top: 2px solid #ff0000; align-self: stretch; margin-left: 16px}\n"},
+         u"div fillsWidth {border-top: 2px solid #ff0000; margin-top: 7px; margin-bottom: 7px; "
+         u"align-self: stretch; margin-left: 16px}\n"},
+        // The line runs across the middle of its box, in the scheme's soft outline colour.
         {"dividerDefaults", u"Divider", false,
-         u"div {border-top: 1px solid #e0e0e0; align-self: stretch}\n"},
+         u"div fillsWidth {border-top: 1px solid var(--outlineVariant, #cac4d0); margin-top: "
+         u"7.5px; margin-bottom: 7.5px; align-self: stretch}\n"},
+        {"dividerOfItsOwnHeight", u"Divider height:1 thickness:3", false,
+         u"div fillsWidth {border-top: 3px solid var(--outlineVariant, #cac4d0); margin-top: 0px; "
+         u"margin-bottom: 0px; align-self: stretch}\n"},
         {"placeholderDefaults", u"Placeholder", true,
          u"div fillsWidth fillsHeight {width: 100%; height: 100%; min-width: 400px; min-height: "
          u"400px; border: 2px solid #455a64; box-sizing: border-box; background: "

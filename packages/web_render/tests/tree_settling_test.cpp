@@ -263,6 +263,12 @@ TEST_F(TreeSettlingTest, SolidBordersBecomeInsetOutlines)
         normalizeBorders(*box);
         EXPECT_EQ(dumpWebTree(*box), QString::fromUtf16(row.expected)) << row.name;
     }
+    // A button loses the border the browser gives it, or it would show beside the outline.
+    WebNode* button = node(u"button"_qs);
+    button->styles.set(u"border"_qs, u"1px solid #ccc"_qs);
+    normalizeBorders(*button);
+    EXPECT_EQ(dumpWebTree(*button),
+              u"button {outline: 1px solid #ccc; outline-offset: -1px; border: none}\n"_qs);
 }
 
 TEST_F(TreeSettlingTest, BorderBindingsFollowTheOutline)

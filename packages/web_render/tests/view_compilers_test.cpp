@@ -396,12 +396,23 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
 TEST_F(ViewCompilersTest, ChipsKeepTheirLookAndRunTheirHandlers)
 {
     const QString selected = tree(u"FilterChip selected:true\n  Text 'Tag' id:label"_qs);
-    EXPECT_TRUE(selected.contains(u"span {color: rgba(0,0,0,0.87); font-size: 18px} text=\"✓\""_qs))
+    // The check is the icon font's glyph, as the native chip draws it, in the chip's text
+    // colour; the colours are the scheme's roles, which a dark mode switches.
+    EXPECT_TRUE(selected.contains(u"span [class=quorl-icon quorl-icon-material; "
+                                  u"data-icon=check_baseline] {font-size: 18px; width: 18px; "
+                                  u"height: 18px}"_qs))
         << selected.toStdString();
-    EXPECT_TRUE(selected.contains(u"background: #c7d2fe; border: none"_qs));
+    EXPECT_TRUE(selected.contains(u"background: var(--secondaryContainer, #e8def8); border: "
+                                  u"none; color: var(--onSecondaryContainer, #1d192b)"_qs))
+        << selected.toStdString();
     const QString unselected = tree(u"FilterChip\n  Text 'Tag'"_qs);
-    EXPECT_FALSE(unselected.contains(u"✓"_qs));
-    EXPECT_TRUE(unselected.contains(u"1px solid #cac4d0"_qs));
+    EXPECT_FALSE(unselected.contains(u"data-icon"_qs));
+    EXPECT_TRUE(unselected.contains(u"color: var(--onSurfaceVariant, #49454f)"_qs) &&
+                unselected.contains(u"outline: 1px solid var(--outlineVariant, #cac4d0)"_qs))
+        << unselected.toStdString();
+    const QString tinted =
+        tree(u"FilterChip selected:true checkmarkColor:'#FF00FF00'\n  Text 'Tag'"_qs);
+    EXPECT_TRUE(tinted.contains(u"height: 18px; color: #00FF00FF}"_qs)) << tinted.toStdString();
     const QString action = tree(u"@n:0\nActionChip onPressed:() {n = 1}\n  Text 'Go'"_qs);
     EXPECT_TRUE(action.contains(u"cursor: pointer"_qs));
     // A chip with a handler is a button that runs it; an action chip has no pressed state.
@@ -593,8 +604,10 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     EXPECT_EQ(viewLinesWith(vertical, {u"border-radius: 50%"_qs}).size(), 3);
     EXPECT_EQ(viewLinesWith(vertical, {u"text=\"1\""_qs, u"rgba(0,0,0,0.38)"_qs}).size(), 1);
     EXPECT_EQ(viewLinesWith(vertical, {u"text=\"2\""_qs, u"#6200ee"_qs}).size(), 1);
-    EXPECT_EQ(viewLinesWith(vertical, {u"text=\"✓\""_qs, u"#6200ee"_qs}).size(), 1)
-        << vertical.toStdString();
+    const QStringList complete = viewLinesWith(vertical, {u"#6200ee"_qs});
+    ASSERT_EQ(complete.size(), 2) << vertical.toStdString();
+    EXPECT_FALSE(complete[1].contains(u"text="_qs)) << vertical.toStdString();
+    EXPECT_TRUE(vertical.contains(u"data-icon=check_baseline"_qs)) << vertical.toStdString();
     EXPECT_EQ(viewLinesWith(vertical, {u"font-weight: 600"_qs, u"Two"_qs}).size(), 1);
     EXPECT_TRUE(vertical.contains(u"second body"_qs));
     EXPECT_FALSE(vertical.contains(u"first body"_qs) || vertical.contains(u"third body"_qs));
@@ -611,15 +624,18 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     // A tile is the browser's disclosure: its summary is the header row, its body is there to
     // open, and it starts open when the tile starts expanded.
     const QString collapsed = tree(u"ExpansionTile\n  Text 'More' id:title\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(collapsed.startsWith(u"details [class=rexp]\n  summary {"_qs))
+    EXPECT_TRUE(collapsed.startsWith(u"details fillsWidth [class=rexp]\n  summary {"_qs))
         << collapsed.toStdString();
     EXPECT_TRUE(collapsed.contains(u"min-height: 56px"_qs));
-    EXPECT_TRUE(collapsed.contains(u"span [class=rexp-chev]"_qs)) << collapsed.toStdString();
+    // Its chevron is the icon font's, as natively.
+    EXPECT_TRUE(collapsed.contains(u"span [class=quorl-icon quorl-icon-material rexp-chev; "
+                                   u"data-icon=expand_more_baseline]"_qs))
+        << collapsed.toStdString();
     EXPECT_TRUE(collapsed.contains(u"Inside"_qs));
     const QString expanded =
         tree(u"ExpansionTile initiallyExpanded:true\n  Text 'More' id:title\n"
              u"  Text 'Sub' id:subtitle\n  Text 'Lead' id:leading\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=open]"_qs))
+    EXPECT_TRUE(expanded.startsWith(u"details fillsWidth [class=rexp; open=open]"_qs))
         << expanded.toStdString();
     EXPECT_TRUE(expanded.contains(u"min-height: 72px"_qs));
     EXPECT_TRUE(expanded.contains(u"Inside"_qs) && expanded.contains(u"Lead"_qs));

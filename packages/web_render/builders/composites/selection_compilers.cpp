@@ -21,17 +21,23 @@ namespace {
 
 using web_params::key;
 
+// The colours of a segment, chosen or not, as the scheme's roles: a dark mode switches them.
+const QString kSegmentChosen = QStringLiteral("var(--secondaryContainer, #e8def8)");
+const QString kSegmentText = QStringLiteral("var(--onSurface, #1d1b20)");
+const QString kSegmentOutline = QStringLiteral("1px solid var(--outline, #79747e)");
+
 WebNode* selectionCell(WebCompiler& compiler, WebNode* content, bool selected)
 {
-    return make(
-        compiler, u"div",
-        {{u"display", QStringLiteral("flex")},
-         {u"align-items", QStringLiteral("center")},
-         {u"justify-content", QStringLiteral("center")},
-         {u"padding", QStringLiteral("8px 16px")},
-         {u"background", selected ? QStringLiteral("#e8def8") : QStringLiteral("transparent")},
-         {u"color", QStringLiteral("#1d1b20")}},
-        {content});
+    return make(compiler, u"div",
+                {{u"display", QStringLiteral("flex")},
+                 {u"align-items", QStringLiteral("center")},
+                 {u"justify-content", QStringLiteral("center")},
+                 {u"padding", QStringLiteral("8px 16px")},
+                 // A cell that becomes a button would otherwise show the browser's border.
+                 {u"border", QStringLiteral("none")},
+                 {u"background", selected ? kSegmentChosen : QStringLiteral("transparent")},
+                 {u"color", kSegmentText}},
+                {content});
 }
 
 WebNode* segmentCheck(WebCompiler& compiler)
@@ -89,7 +95,7 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
             phrasingContent(*child);
         cell->attributes.set(key(u"data-quorl-choice"), choice);
         makeChoiceControl(*cell, selected, selection, test,
-                          {{QStringLiteral("background"), QStringLiteral("#e8def8"),
+                          {{QStringLiteral("background"), kSegmentChosen,
                             QStringLiteral("transparent")}});
         if (handler)
             bindChoiceClick(*cell, *handler, argumentKind);
@@ -150,10 +156,10 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
     }
     // One outline around the cells, and a line between each two, as the native buttons draw.
     for (std::size_t i = 1; i < cells.size(); ++i)
-        cells[i]->styles.set(key(u"border-left"), QStringLiteral("1px solid #79747e"));
+        cells[i]->styles.set(key(u"border-left"), kSegmentOutline);
     return make(compiler, u"div",
                 {{u"display", QStringLiteral("inline-flex")},
-                 {u"border", QStringLiteral("1px solid #79747e")},
+                 {u"border", kSegmentOutline},
                  {u"border-radius", radius},
                  {u"overflow", QStringLiteral("hidden")}},
                 cells);

@@ -8,6 +8,8 @@
 #include "web_render/compile.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/media_builders.h"
+#include "web_render/web_page_state.h"
 
 namespace quorl::view {
 
@@ -30,7 +32,11 @@ WebNode* badge(WebCompiler& compiler, std::int64_t index, bool active, bool comp
                           {u"justify-content", QStringLiteral("center")},
                           {u"font-size", QStringLiteral("12px")},
                           {u"flex-shrink", QStringLiteral("0")}});
-    node->text = complete ? QStringLiteral("✓") : QString::number(index + 1);
+    // A finished step shows the icon font's check, as natively.
+    if (complete)
+        node->children.push_back(materialGlyph(*compiler.page().nodes, QStringLiteral("check"), 18));
+    else
+        node->text = QString::number(index + 1);
     return node;
 }
 
@@ -138,10 +144,10 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
     WebNode* subtitle = listTileSlot(
         compiler, element, key(u"subtitle"),
         {{}, QStringLiteral("13px"), textColour.value_or(QStringLiteral("rgba(0,0,0,0.6)"))});
-    // The chevron turns with the tile's open state (a rule of the "rexp" block).
-    WebNode* chevron = textNode(
-        compiler, u"span", {{u"color", iconColour.value_or(QStringLiteral("rgba(0,0,0,0.54)"))}},
-        QStringLiteral("▾"));
+    // The chevron is the icon font's, as natively, and turns with the tile's open state (a rule
+    // of the "rexp" block).
+    WebNode* chevron = materialGlyph(*compiler.page().nodes, QStringLiteral("expand_more"), 24);
+    chevron->styles.set(key(u"color"), iconColour.value_or(QStringLiteral("rgba(0,0,0,0.54)")));
     chevron->addClass(QStringLiteral("rexp-chev"));
     WebNode* texts = make(compiler, u"span",
                           {{u"flex", QStringLiteral("1")},
@@ -163,6 +169,8 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
     // body, open when the tile starts expanded.
     WebNode* tile = make(compiler, u"details", {}, {header});
     tile->addClass(QStringLiteral("rexp"));
+    // A tile takes the whole width it is given, however its column aligns the rest.
+    tile->fillsWidth = true;
     if (expanded)
         tile->attributes.set(key(u"open"), QStringLiteral("open"));
     if (background)

@@ -10,6 +10,7 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/material_text.h"
+#include "web_render/media_builders.h"
 #include "web_render/web_builder.h"
 #include "web_render/web_page_state.h"
 
@@ -269,12 +270,10 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
     std::vector<WebNode*> children;
     WebNode* check = nullptr;
     if (name == u"FilterChip" && (selected || liveSelection)) {
-        check = make(
-            compiler, u"span",
-            {{u"color",
-              colourAt(element, u"checkmarkColor").value_or(QStringLiteral("rgba(0,0,0,0.87)"))},
-             {u"font-size", QStringLiteral("18px")}});
-        check->text = QStringLiteral("✓");
+        // The check is the icon font's glyph, as the native chip draws it.
+        check = materialGlyph(*compiler.page().nodes, QStringLiteral("check"), 18);
+        if (const std::optional<QString> colour = colourAt(element, u"checkmarkColor"))
+            check->styles.set(key(u"color"), *colour);
         if (!selected)
             check->styles.set(key(u"display"), QStringLiteral("none"));
         children.push_back(check);
@@ -286,22 +285,28 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
         label = compileOrNone(compiler, firstUnnamedChild(element));
     children.push_back(label);
 
-    const QString selectedBackground =
-        colourAt(element, u"selectedColor").value_or(QStringLiteral("#c7d2fe"));
+    // The scheme's roles, as natively, so that a dark mode switches them: a chosen chip on the
+    // secondary container, its text and check in the colour on it.
+    const QString selectedBackground = colourAt(element, u"selectedColor")
+                                           .value_or(QStringLiteral("var(--secondaryContainer, "
+                                                                    "#e8def8)"));
     const std::optional<QString> ownBackground = colourAt(element, u"backgroundColor");
     const QString unselectedBackground = ownBackground.value_or(QStringLiteral("transparent"));
     const QString unselectedBorder =
-        ownBackground ? QStringLiteral("none") : QStringLiteral("1px solid #cac4d0");
+        ownBackground ? QStringLiteral("none")
+                      : QStringLiteral("1px solid var(--outlineVariant, #cac4d0)");
+    const QString selectedText = QStringLiteral("var(--onSecondaryContainer, #1d192b)");
+    const QString unselectedText = QStringLiteral("var(--onSurfaceVariant, #49454f)");
     WebNode* chip = make(
         compiler, u"div",
         {{u"display", QStringLiteral("inline-flex")},
          {u"align-items", QStringLiteral("center")},
          {u"gap", QStringLiteral("6px")},
          {u"padding", avatar ? QStringLiteral("4px 16px 4px 6px") : QStringLiteral("6px 16px")},
-         {u"border-radius", QStringLiteral("16px")},
+         {u"border-radius", QStringLiteral("8px")},
          {u"background", selected ? selectedBackground : unselectedBackground},
          {u"border", selected ? QStringLiteral("none") : unselectedBorder},
-         {u"color", QStringLiteral("rgba(0,0,0,0.87)")},
+         {u"color", selected ? selectedText : unselectedText},
          {u"font-size", QStringLiteral("14px")},
          {u"min-height", QStringLiteral("32px")},
          {u"box-sizing", QStringLiteral("border-box")},
@@ -324,11 +329,12 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
     }
     makeChoiceControl(*chip, selected, liveSelection, test,
                       {{QStringLiteral("background"), selectedBackground, unselectedBackground},
-                       {QStringLiteral("border"), QStringLiteral("none"), unselectedBorder}});
+                       {QStringLiteral("border"), QStringLiteral("none"), unselectedBorder},
+                       {QStringLiteral("color"), selectedText, unselectedText}});
     if (check && liveSelection)
         bindChoiceLooks(
             *check, *liveSelection, test,
-            {{QStringLiteral("display"), QStringLiteral("inline"), QStringLiteral("none")}});
+            {{QStringLiteral("display"), QStringLiteral("inline-flex"), QStringLiteral("none")}});
     if (handler)
         bindChoiceClick(*chip, *handler, argumentKind);
     return chip;

@@ -16,8 +16,14 @@ const kSettleCapMilliseconds = 5000;
 async function webTexts(page) {
   const texts = await page.evaluate(() => {
     const hide = document.createElement('style');
-    hide.textContent = '.quorl-icon, select { visibility: hidden !important; }';
+    hide.textContent = '.quorl-icon, select, [data-parity-unseen] { visibility: hidden !important; }';
     document.head.append(hide);
+    // A text clipped to nothing is for screen readers only (a page's heading for its title).
+    const unseen = [...document.body.querySelectorAll('*')].filter((element) => {
+      const style = getComputedStyle(element);
+      return style.position === 'absolute' && style.clip === 'rect(0px, 0px, 0px, 0px)';
+    });
+    for (const element of unseen) element.setAttribute('data-parity-unseen', '');
     // A box wholly beside the viewport (a page of a tab view, a row scrolled sideways) is not
     // shown; one below it is, as a reader scrolls down to it.
     const isBeside = (element) => {
@@ -44,6 +50,7 @@ async function webTexts(page) {
     const shown = document.body.innerText;
     const besideTexts = beside.map((element) => element.innerText);
     hide.remove();
+    for (const element of unseen) element.removeAttribute('data-parity-unseen');
     return { shown: [shown, ...fields], beside: besideTexts };
   });
   // The lines of boxes beside the viewport, taken out once each.
@@ -205,6 +212,69 @@ async function checkIcons(page) {
   return problems;
 }
 
+// Below this contrast with what is behind it a text cannot be read at all (black on a dark page:
+// a colour that a dark mode did not switch); text dimmed on purpose (disabled, hints) stays well
+// above it.
+const kUnreadableContrast = 1.5;
+
+// Every shown text can be told from what is behind it: its colour against the backgrounds of the
+// boxes it stands in, composited from the page's up to the text. A box painted with a picture or
+// a gradient behind the text is no colour to judge against, and its texts are passed over.
+async function checkLegibility(page) {
+  const found = await page.evaluate((limit) => {
+    const rgba = (text) => {
+      const parts = (text.match(/[\d.]+/g) || []).map(Number);
+      return parts.length >= 3 ? { r: parts[0], g: parts[1], b: parts[2], a: parts.length > 3 ? parts[3] : 1 } : null;
+    };
+    const over = (top, bottom) => ({
+      r: top.r * top.a + bottom.r * (1 - top.a),
+      g: top.g * top.a + bottom.g * (1 - top.a),
+      b: top.b * top.a + bottom.b * (1 - top.a),
+      a: 1,
+    });
+    const luminance = ({ r, g, b }) => {
+      const linear = (c) => { const v = c / 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+      return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    // The colour behind an element, or null where a picture or gradient paints it.
+    const behind = (element) => {
+      const layers = [];
+      for (let at = element; at; at = at.parentElement) {
+        const style = getComputedStyle(at);
+        if (style.backgroundImage !== 'none') return null;
+        const colour = rgba(style.backgroundColor);
+        if (colour && colour.a > 0) layers.push(colour);
+        if (colour && colour.a >= 1) break;
+      }
+      let base = { r: 255, g: 255, b: 255, a: 1 };
+      for (const layer of layers.reverse()) base = over(layer, base);
+      return base;
+    };
+    const problems = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    const seen = new Set();
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      const text = node.textContent.trim();
+      if (!text || !element || seen.has(element) || element.closest('.quorl-icon, script, style')) continue;
+      seen.add(element);
+      if (!element.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || box.right <= 0 || box.left >= window.innerWidth) continue;
+      const back = behind(element);
+      const colour = rgba(getComputedStyle(element).color);
+      if (!back || !colour) continue;
+      const front = over(colour, back);
+      const [light, dark] = [luminance(front), luminance(back)].sort((x, y) => y - x);
+      const contrast = (light + 0.05) / (dark + 0.05);
+      const shown = ({ r, g, b }) => `rgb(${Math.round(r)}, ${Math.round(g)}, ${Math.round(b)})`;
+      if (contrast < limit) problems.push(`text "${text.slice(0, 40)}" cannot be read: ${shown(front)} on ${shown(back)} (contrast ${contrast.toFixed(2)})`);
+    }
+    return problems;
+  }, kUnreadableContrast);
+  return found;
+}
+
 // Records the addresses the page opens outside the site, as the native side's external hook
 // does: navigations, in the tab or in a new one, to another host (aborted: the machine has no
 // network) or to another scheme (mailto:, tel:, which the system would take). `localHosts` are
@@ -237,4 +307,4 @@ async function recordOutside(context, localHosts) {
   };
 }
 
-module.exports = { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkOverflow, checkIcons };
+module.exports = { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkOverflow, checkIcons, checkLegibility };

@@ -3,7 +3,7 @@
 // on the site "quorl site build" makes of it. After every step the texts the two sides show must
 // be the same, and so must the addresses each opened outside the app and whether the page is
 // light or dark (its background at the window's corner); in the browser no request
-// may fail, no console error or page error may appear, the page may not be wider than its
+// may fail, every text must stand out from what is behind it, no console error or page error may appear, the page may not be wider than its
 // viewport at 390 and 1280 pixels, and every icon must draw its glyph.
 //
 //   node parity_check.cjs --quorl PROGRAM --native PROGRAM --projects FOLDER
@@ -26,7 +26,7 @@ const { tool, chromiumLaunchOptions, kChromium } = require(path.join(siteChecks,
 const { serve } = require(path.join(siteChecks, 'static_server.cjs'));
 const { startBooksService, kServicePlaceholder } = require('./books_service.cjs');
 const { compareTexts, schemeOf, describeStep } = require('./snapshots.cjs');
-const { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
+const { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkIcons, checkOverflow, checkLegibility } = require('./browser_steps.cjs');
 const { Findings } = require('./findings.cjs');
 
 const run = promisify(execFile);
@@ -83,6 +83,17 @@ async function inParallel(jobs, limit) {
   };
   await Promise.all(Array.from({ length: Math.min(limit, jobs.length) }, worker));
   return results;
+}
+
+// The raw size a project's page script should stay under (a benchmark figure, printed).
+const kPageScriptBudget = 12 * 1024;
+
+// The bytes of the page's own scripts, written inline in its HTML.
+function pageScriptBytes(htmlFile) {
+  const html = fs.readFileSync(htmlFile, 'utf8');
+  let bytes = 0;
+  for (const match of html.matchAll(/<script(?![^>]*\bsrc=)[^>]*>([\s\S]*?)<\/script>/g)) bytes += Buffer.byteLength(match[1]);
+  return bytes;
 }
 
 function entryPageOf(projectDir) {
@@ -168,12 +179,14 @@ async function runWeb(browser, project, findings, service) {
     await settleWeb(page, requests);
     snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take() });
     await browserChecks(page, findings, project, 0);
+    for (const problem of await checkLegibility(page)) findings.add(project.name, 0, 'text-unreadable', problem);
     for (const [index, step] of project.steps.steps.entries()) {
       where = index + 1;
       try {
         await doWebStep(page, step);
         await settleWeb(page, requests);
         snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take() });
+        for (const problem of await checkLegibility(page)) findings.add(project.name, where, 'text-unreadable', problem);
       } catch (error) {
         snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take(), error: error.message.split('\n')[0] });
         break;
@@ -263,6 +276,11 @@ async function main() {
     console.log(`native runs and site builds: ${((Date.now() - prepared) / 1000).toFixed(1)} s`);
     // The build's warnings ("FILE:LINE: code: message") name what cannot behave the same.
     for (const project of projects) {
+      if (project.built) {
+        const bytes = pageScriptBytes(path.join(project.site, 'index.html'));
+        const over = bytes > kPageScriptBudget ? ` (over the budget of ${kPageScriptBudget / 1024} KB)` : '';
+        console.log(`${project.name}: the home page's script is ${(bytes / 1024).toFixed(1)} KB raw${over}`);
+      }
       const warnings = (project.buildOutput || '').split('\n').filter((line) => /^\S+:\d+: /.test(line));
       for (const warning of warnings) console.log(`${project.name}: quorl site build warns: ${warning}`);
     }

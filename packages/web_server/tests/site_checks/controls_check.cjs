@@ -31,7 +31,17 @@ async function checkControls(browser, site) {
     await chip.click();
     await text('Filter: done').waitFor();
     assert.equal(await chip.getAttribute('aria-pressed'), 'true');
-    assert.equal(await chip.evaluate((e) => getComputedStyle(e).backgroundColor), 'rgb(199, 210, 254)');
+    // Chosen, it sits on the scheme's secondary container, as natively.
+    const secondaryContainer = await page.evaluate(() => {
+      const probe = document.createElement('div');
+      probe.style.background = 'var(--secondaryContainer)';
+      document.body.append(probe);
+      const colour = getComputedStyle(probe).backgroundColor;
+      probe.remove();
+      return colour;
+    });
+    assert.notEqual(secondaryContainer, 'rgba(0, 0, 0, 0)');
+    assert.equal(await chip.evaluate((e) => getComputedStyle(e).backgroundColor), secondaryContainer);
     await chip.click();
     await text('Filter: all').waitFor();
 
