@@ -812,8 +812,8 @@ private:
     }
 
     ProjectsScreenModel m_model;
-    tk::FocusScopeNodePtr m_pageScope = std::make_shared<tk::FocusScopeNode>(
-        tk::FocusNode::Options{.debugLabel = u"projects"_qs});
+    tk::FocusScopeNodePtr m_pageScope =
+        std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"projects"_qs});
     tk::FocusScopeNodePtr m_modalScope = std::make_shared<tk::FocusScopeNode>(
         tk::FocusNode::Options{.debugLabel = u"new project"_qs});
     tk::TextEditingController m_search;

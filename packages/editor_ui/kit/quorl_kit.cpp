@@ -48,8 +48,10 @@ ViewPtr clickable(ViewPtr child, std::function<void()> onTap, double radius, tk:
 {
     if (!onTap)
         return child;
-    return editorPressable(
-        {.key = std::move(key), .child = std::move(child), .onTap = std::move(onTap), .radius = radius});
+    return editorPressable({.key = std::move(key),
+                            .child = std::move(child),
+                            .onTap = std::move(onTap),
+                            .radius = radius});
 }
 
 } // namespace

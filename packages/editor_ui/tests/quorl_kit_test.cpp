@@ -151,17 +151,17 @@ TEST_F(KitTest, TabReachesThePressableControlsAndEnterOrSpacePressesThem)
              tk::make<QuorlButton>({.label = u"Off"_s}),
              tk::make<QuorlIconButton>(
                  {.icon = tk::IconData::lucide(0xe0f5), .onPressed = note(u"icon"_s)}),
-             tk::make<QuorlToggle>({.value = toggled,
-                                    .onChanged = [&pressed](bool v) {
-                                        pressed << (v ? u"on"_s : u"off"_s);
-                                    }}),
-             tk::make<QuorlSegmentedControl>(
-                 {.options = {{u"A"_s, Value(1)}, {u"B"_s, Value(2)}},
-                  .value = Value(1),
-                  .onChanged = [&pressed](const Value& v) {
-                      pressed << u"segment "_s + QString::number(v.toInt());
-                  },
-                  .segmentWidth = 40})}}));
+             tk::make<QuorlToggle>(
+                 {.value = toggled,
+                  .onChanged = [&pressed](bool v) { pressed << (v ? u"on"_s : u"off"_s); }}),
+             tk::make<QuorlSegmentedControl>({.options = {{u"A"_s, Value(1)}, {u"B"_s, Value(2)}},
+                                              .value = Value(1),
+                                              .onChanged =
+                                                  [&pressed](const Value& v) {
+                                                      pressed << u"segment "_s +
+                                                                     QString::number(v.toInt());
+                                                  },
+                                              .segmentWidth = 40})}}));
     const QImage resting = tester.captureImage(tk::Finder::byKey(Value(u"go"_s)));
     const auto press = [this](std::uint64_t key) {
         tester.sendKey(key);

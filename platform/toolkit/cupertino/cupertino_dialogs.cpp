@@ -157,9 +157,8 @@ public:
                                 m_sheet ? ios::kActionSheetActionHeight : ios::kDialogActionHeight,
                                 kInfinity},
              .child = make<ColoredBox>(
-                 {.color =
-                      m_pressed || m_focused ? theme.resolveColor(ios::kDialogPressed)
-                                             : Color::transparent(),
+                 {.color = m_pressed || m_focused ? theme.resolveColor(ios::kDialogPressed)
+                                                  : Color::transparent(),
                   .child =
                       make<Padding>({.padding = EdgeInsets::symmetric(ios::kDialogActionPadding,
                                                                       ios::kDialogActionPadding),

@@ -84,25 +84,25 @@ ViewPtr SegmentedButton::build(BuildContext& context) const
                              : nullptr});
         // An enabled segment paints its fill as ink, so that the focus and hover overlays of its
         // InkWell show over it; Tab reaches it and Enter or Space presses it.
-        ViewPtr body = make<Container>(
-            {.alignment = AlignmentGeometry(Alignment::center()),
-             .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
-             .decoration = enabled ? nullptr : decoration,
-             .constraints =
-                 BoxConstraints{kSegmentMinWidth, kInfinity, kSegmentHeight, kSegmentHeight},
-             .child = make<Row>({.mainAxisSize = MainAxisSize::min,
-                                 .crossAxisAlignment = CrossAxisAlignment::center,
-                                 .children = std::move(content)})});
+        ViewPtr body =
+            make<Container>({.alignment = AlignmentGeometry(Alignment::center()),
+                             .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
+                             .decoration = enabled ? nullptr : decoration,
+                             .constraints = BoxConstraints{kSegmentMinWidth, kInfinity,
+                                                           kSegmentHeight, kSegmentHeight},
+                             .child = make<Row>({.mainAxisSize = MainAxisSize::min,
+                                                 .crossAxisAlignment = CrossAxisAlignment::center,
+                                                 .children = std::move(content)})});
         if (enabled) {
             const Color overlay = selected ? scheme.onSecondaryContainer : scheme.onSurface;
             body = make<Material>(
                 {.type = MaterialType::transparency,
                  .child = make<InkWell>(
                      {.child = make<Ink>({.decoration = decoration, .child = std::move(body)}),
-                      .onTap = [this, value = segment.value,
-                                onChanged = m_props.onSelectionChanged] {
-                          onChanged(selectionAfterTap(value));
-                      },
+                      .onTap =
+                          [this, value = segment.value, onChanged = m_props.onSelectionChanged] {
+                              onChanged(selectionAfterTap(value));
+                          },
                       .focusColor = overlay.withOpacity(m3::kFocusStateOpacity),
                       .hoverColor = overlay.withOpacity(m3::kHoverStateOpacity),
                       .highlightColor = overlay.withOpacity(m3::kPressedStateOpacity)})});

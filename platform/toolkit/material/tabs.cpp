@@ -439,14 +439,14 @@ public:
                      {.padding = labelPadding,
                       .child = make<ConstrainedBox>(
                           {.constraints = BoxConstraints{0, kInfinity, height, kInfinity},
-                           .child = IconTheme::merge(
-                               IconThemeData{.color = color},
-                               DefaultTextStyle::merge(
-                                   {.style = style,
-                                    .softWrap = false,
-                                    .child = make<Center>({.widthFactor = 1.0,
-                                                           .heightFactor = 1.0,
-                                                           .child = tab})}))})}),
+                           .child =
+                               IconTheme::merge(IconThemeData{.color = color},
+                                                DefaultTextStyle::merge(
+                                                    {.style = style,
+                                                     .softWrap = false,
+                                                     .child = make<Center>({.widthFactor = 1.0,
+                                                                            .heightFactor = 1.0,
+                                                                            .child = tab})}))})}),
                  .onTap = [this, i] { select(i); },
                  .focusColor = overlay.withOpacity(m3::kFocusStateOpacity),
                  .hoverColor = overlay.withOpacity(m3::kHoverStateOpacity),

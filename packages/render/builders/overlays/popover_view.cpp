@@ -78,8 +78,8 @@ public:
     }
 
 private:
-    tk::FocusScopeNodePtr m_scope = std::make_shared<tk::FocusScopeNode>(
-        tk::FocusNode::Options{.debugLabel = u"popover"_qs});
+    tk::FocusScopeNodePtr m_scope =
+        std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"popover"_qs});
     std::weak_ptr<tk::FocusNode> m_previousFocus;
 };
 

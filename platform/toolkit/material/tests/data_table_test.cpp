@@ -89,7 +89,8 @@ TEST(DataTable, TabReachesASortableHeadingAndATappableCell)
     std::vector<QString> heard;
     DataTable::Props props = twoColumns();
     props.columns[1].onSort = [&](int column, bool ascending) {
-        heard.push_back(u"sort "_qs + QString::number(column) + (ascending ? u" up"_qs : u" down"_qs));
+        heard.push_back(u"sort "_qs + QString::number(column) +
+                        (ascending ? u" up"_qs : u" down"_qs));
     };
     props.rows[1].cells[0].onTap = [&] { heard.push_back(u"cell c"_qs); };
     t.pumpView(page(make<DataTable>(props)));

@@ -108,10 +108,10 @@ TEST(TabsTest, TabReachesEachTabAndEnterOrSpaceSelectsIt)
     t.pumpView(make<DefaultTabController>(
         {.length = 3,
          .child = make<Column>(
-             {.children = {make<TabBar>({.tabs = std::move(tabs),
-                                         .onTap = [&heard](int index) { heard.push_back(index); }}),
-                           make<Expanded>(
-                               {.child = make<TabBarView>({.children = std::move(pages)})})}})}));
+             {.children = {
+                  make<TabBar>({.tabs = std::move(tabs),
+                                .onTap = [&heard](int index) { heard.push_back(index); }}),
+                  make<Expanded>({.child = make<TabBarView>({.children = std::move(pages)})})}})}));
     TabController* controller = controllerIn(t);
     ASSERT_TRUE(controller);
     const auto press = [&t](std::uint64_t key) {

@@ -502,14 +502,15 @@ TEST(SegmentedButtonTest, TabReachesTheEnabledSegmentsAndEnterOrSpacePressesThem
     using quorl::Value;
     ViewTester tester;
     std::vector<std::vector<Value>> reported;
-    tester.pumpView(make<Center>(
-        {.child = make<SegmentedButton>(
-             {.segments = {{.value = Value(1), .label = u"One"_qs},
-                           {.value = Value(2), .label = u"Two"_qs, .enabled = false},
-                           {.value = Value(3), .label = u"Three"_qs}},
-              .selected = {Value(1)},
-              .onSelectionChanged =
-                  [&](const std::vector<Value>& next) { reported.push_back(next); }})}));
+    tester.pumpView(
+        make<Center>({.child = make<SegmentedButton>(
+                          {.segments = {{.value = Value(1), .label = u"One"_qs},
+                                        {.value = Value(2), .label = u"Two"_qs, .enabled = false},
+                                        {.value = Value(3), .label = u"Three"_qs}},
+                           .selected = {Value(1)},
+                           .onSelectionChanged = [&](const std::vector<Value>& next) {
+                               reported.push_back(next);
+                           }})}));
     const QImage resting = tester.captureImage(text_field_test::labelFinder(u"One"_qs));
     tester.sendKey(LogicalKeyboardKey::tab);
     // The overlay fades in over the frames after the focus moved.
@@ -559,11 +560,11 @@ TEST(ToggleButtonsTest, TabReachesEachButtonAndEnterOrSpacePressesIt)
 {
     ViewTester tester;
     std::vector<int> pressed;
-    tester.pumpView(make<Center>({.child = make<ToggleButtons>(
-                                      {.children = {make<Text>({.data = u"B"_qs}),
-                                                    make<Text>({.data = u"I"_qs})},
-                                       .isSelected = {true, false},
-                                       .onPressed = [&](int index) { pressed.push_back(index); }})}));
+    tester.pumpView(make<Center>(
+        {.child = make<ToggleButtons>(
+             {.children = {make<Text>({.data = u"B"_qs}), make<Text>({.data = u"I"_qs})},
+              .isSelected = {true, false},
+              .onPressed = [&](int index) { pressed.push_back(index); }})}));
     tester.sendKey(LogicalKeyboardKey::tab);
     tester.sendKey(LogicalKeyboardKey::enter);
     tester.sendKey(LogicalKeyboardKey::tab);
