@@ -236,11 +236,7 @@ private:
                  tk::make<tk::SizedBox>({.width = 12}),
                  gradientButton(tk::IconData::lucide(0xE13D),
                                 studioText(context, u"New project", u"Новый проект"),
-                                [this] {
-                                    m_model.openNewModal();
-                                    m_newName.clear();
-                                    setState();
-                                }),
+                                [this] { openModal(); }),
              }});
     }
 
@@ -651,7 +647,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         tk::EditableText::Props name;
         name.controller = &m_newName;
-        name.autofocus = true;
+        name.focusNode = m_nameFocus;
         name.style = tk::TextStyle{.color = colors.textPrimary, .fontSize = 14};
         name.cursorColor = colors.primary;
         name.onSubmitted = [this](const QString&) { create(); };
@@ -776,9 +772,8 @@ private:
                                          gradientButton(tk::IconData::lucide(0xE13D),
                                                         studioText(context, u"Create", u"Создать"),
                                                         [this] { create(); })}})}})});
-        // Taps inside the modal do not reach the scrim. A scope of its own keeps Tab inside (the
-        // page behind is out of its reach) and lets the name field's autofocus win over the
-        // button that opened the modal.
+        // Taps inside the modal do not reach the scrim. A scope of its own keeps Tab inside: the
+        // page behind is out of its reach.
         return tk::make<tk::FocusScope>(
             {.child = screenTapArea(std::move(modal), [] {}),
              .node = m_modalScope,
@@ -789,6 +784,19 @@ private:
                  closeModal();
                  return tk::KeyEventResult::handled;
              }});
+    }
+
+    void openModal()
+    {
+        m_model.openNewModal();
+        m_newName.clear();
+        setState();
+        // The name field takes the keys once it is shown, explicitly: an autofocus would leave
+        // them with the button behind the scrim that opened the modal.
+        postFrame([this] {
+            if (mounted() && m_model.newModalOpen && m_nameFocus->attached())
+                m_nameFocus->requestFocus();
+        });
     }
 
     void closeModal()
@@ -818,6 +826,8 @@ private:
         tk::FocusNode::Options{.debugLabel = u"new project"_qs});
     tk::TextEditingController m_search;
     tk::TextEditingController m_newName;
+    tk::FocusNodePtr m_nameFocus =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"project name"_qs});
     std::vector<Subscription> m_changes;
     std::optional<std::vector<ProjectListItem>> m_loaded;
     bool m_pending = false;
