@@ -1,8 +1,9 @@
 // "quorl view" used with the keyboard alone, in a real window of an X server (Xvfb) driven by
 // real X key events (xdotool): Tab goes through a sign-up form, the plan is picked from the
 // dropdown with the arrows and Enter, Space ticks the terms and Enter submits; a dialog opened with
-// Enter takes the focus, Tab reaches its second button and Enter presses it. A marker above each
-// page turns green when the keys did what they should.
+// Enter takes the focus, Tab reaches its second button and Enter presses it; a tab bar's tab and
+// a popover's choice are picked with Tab and Enter. A marker above each page turns green when
+// the keys did what they should.
 
 #include "view_marker_test.h"
 
@@ -72,6 +73,34 @@ constexpr const char* kDialogPage =
     "    ElevatedButton onPressed:{navigator.showDialog('confirm')}\n"
     "      Text 'Delete draft'\n";
 
+// Magenta until the sort is by sender, then green: the choice lives on the second tab, in a
+// popover its button opens.
+constexpr const char* kTabsAndPopoverPage =
+    "@sortOpen:false\n"
+    "@sortBy:'date'\n"
+    "DefaultTabController length:2\n"
+    "  Padding\n"
+    "    #padding all 16\n"
+    "    Column crossAxisAlignment:stretch\n"
+    "      Container height:20 color:{sortBy == 'sender' ? '#FF00FF00' : '#FFFF00FF'}\n"
+    "      TabBar\n"
+    "        Text 'Inbox'\n"
+    "        Text 'Sorted'\n"
+    "      Expanded\n"
+    "        TabBarView\n"
+    "          Center\n"
+    "            Text 'Nothing here'\n"
+    "          Column crossAxisAlignment:start\n"
+    "            Popover open:$sortOpen onDismiss:() {sortOpen = false}\n"
+    "              TextButton id:'anchor' onPressed:() {sortOpen = !sortOpen}\n"
+    "                Text {'Sort: ' + sortBy}\n"
+    "              Card id:'content'\n"
+    "                Column mainAxisSize:min\n"
+    "                  TextButton onPressed:() {sortBy = 'date'; sortOpen = false}\n"
+    "                    Text 'By date'\n"
+    "                  TextButton onPressed:() {sortBy = 'sender'; sortOpen = false}\n"
+    "                    Text 'By sender'\n";
+
 class ViewKeyboardTest : public testing::ViewMarkerTest {
 protected:
     void view(const char* page) { ViewMarkerTest::view(page, {300, 560}); }
@@ -122,6 +151,17 @@ TEST_F(ViewKeyboardTest, ADialogOpenedWithEnterTakesTheFocusAndTabReachesItsButt
     keys({u"Tab"_qs, u"Return"_qs});
     EXPECT_EQ(outcome(), kDone) << "blue: Keep was pressed; magenta: nothing was. "
                                 << errors().toStdString();
+}
+
+TEST_F(ViewKeyboardTest, TabAndEnterSwitchTheTabAndPickFromAPopover)
+{
+    view(kTabsAndPopoverPage);
+    // The tabs are Tab stops: the second one, Enter. Then the sort button on its page, Enter
+    // opens the popover with the focus on its first choice, Tab to the second and Enter.
+    keys({u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
+    keys({u"Tab"_qs, u"Return"_qs, u"Tab"_qs, u"Return"_qs});
+    EXPECT_EQ(markerOnce([](QRgb seen) { return seen == kDone; }), kDone)
+        << "magenta: the sort was not picked. " << errors().toStdString();
 }
 
 } // namespace view_keyboard_test

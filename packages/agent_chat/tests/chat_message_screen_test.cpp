@@ -10,6 +10,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
@@ -147,6 +148,22 @@ TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChip
     tester.tap(tk::Finder::byKey(Value(u"thinking-th1"_qs)));
     tester.pump();
     EXPECT_EQ(heard, (QStringList{u"chat:tools:r1"_qs, u"chat:thinking:th1"_qs}));
+}
+
+// A keyboard user reaches what a tap would send: Tab goes from the attached picture to the
+// thinking line and the failed edit's group, and Enter on each sends its action.
+TEST_F(ChatMessageScreenTest, TabReachesTheRowsActionsAndEnterSendsThem)
+{
+    show(transcript());
+    for (int i = 0; i < 8 && heard.size() < 3; ++i) {
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        tester.pump();
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        tester.pump();
+        heard.removeDuplicates();
+    }
+    EXPECT_EQ(heard, (QStringList{u"chat:image:chat-image/att-u1-0"_qs, u"chat:thinking:th1"_qs,
+                                  u"chat:tools:e1"_qs}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ai_ui/projects/catalog_rules.h"
 #include "ai_ui/screens/projects_screen_model.h"
 #include "ai_ui/screens/screen_button.h"
+#include "ai_ui/screens/screen_focus_scope.h"
 #include "ai_ui/screens/screen_parts.h"
 #include "ai_ui/shell/platform_account.h"
 
@@ -19,9 +20,12 @@
 #include "toolkit/material/tooltip.h"
 #include "toolkit/painting/borders.h"
 #include "toolkit/painting/decoration.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/implicit_animations.h"
 #include "toolkit/widgets/layout_builder.h"
@@ -182,7 +186,9 @@ private:
                  {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                   .children = {header(context, count), tk::make<tk::SizedBox>({.height = 24}),
                                toolbar(context), tk::make<tk::SizedBox>({.height = 24}), body}})});
-        std::vector<tk::ViewPtr> layers{page};
+        // The page's scope remembers what had the focus there while the modal is open, for when
+        // it closes.
+        std::vector<tk::ViewPtr> layers{screenFocusScope(m_pageScope, std::move(page))};
         if (m_model.newModalOpen) {
             layers.push_back(tk::make<tk::Positioned>(
                 {.left = 0,
@@ -230,11 +236,7 @@ private:
                  tk::make<tk::SizedBox>({.width = 12}),
                  gradientButton(tk::IconData::lucide(0xE13D),
                                 studioText(context, u"New project", u"Новый проект"),
-                                [this] {
-                                    m_model.openNewModal();
-                                    m_newName.clear();
-                                    setState();
-                                }),
+                                [this] { openModal(); }),
              }});
     }
 
@@ -645,7 +647,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         tk::EditableText::Props name;
         name.controller = &m_newName;
-        name.autofocus = true;
+        name.focusNode = m_nameFocus;
         name.style = tk::TextStyle{.color = colors.textPrimary, .fontSize = 14};
         name.cursorColor = colors.primary;
         name.onSubmitted = [this](const QString&) { create(); };
@@ -770,8 +772,31 @@ private:
                                          gradientButton(tk::IconData::lucide(0xE13D),
                                                         studioText(context, u"Create", u"Создать"),
                                                         [this] { create(); })}})}})});
-        // Taps inside the modal do not reach the scrim.
-        return screenTapArea(std::move(modal), [] {});
+        // Taps inside the modal do not reach the scrim. A scope of its own keeps Tab inside: the
+        // page behind is out of its reach.
+        return tk::make<tk::FocusScope>(
+            {.child = screenTapArea(std::move(modal), [] {}),
+             .node = m_modalScope,
+             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                 if (event.kind != tk::KeyEventKind::down ||
+                     event.logical != tk::LogicalKeyboardKey::escape)
+                     return tk::KeyEventResult::ignored;
+                 closeModal();
+                 return tk::KeyEventResult::handled;
+             }});
+    }
+
+    void openModal()
+    {
+        m_model.openNewModal();
+        m_newName.clear();
+        setState();
+        // The name field takes the keys once it is shown, explicitly: an autofocus would leave
+        // them with the button behind the scrim that opened the modal.
+        postFrame([this] {
+            if (mounted() && m_model.newModalOpen && m_nameFocus->attached())
+                m_nameFocus->requestFocus();
+        });
     }
 
     void closeModal()
@@ -779,6 +804,11 @@ private:
         m_model.newProjectName = m_newName.text();
         m_model.closeNewModal();
         setState();
+        // Back to what had the focus before the modal, once the page may take it again.
+        postFrame([this] {
+            if (mounted() && !m_model.newModalOpen)
+                m_pageScope->requestFocus();
+        });
     }
 
     void create()
@@ -790,8 +820,14 @@ private:
     }
 
     ProjectsScreenModel m_model;
+    tk::FocusScopeNodePtr m_pageScope =
+        std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"projects"_qs});
+    tk::FocusScopeNodePtr m_modalScope = std::make_shared<tk::FocusScopeNode>(
+        tk::FocusNode::Options{.debugLabel = u"new project"_qs});
     tk::TextEditingController m_search;
     tk::TextEditingController m_newName;
+    tk::FocusNodePtr m_nameFocus =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"project name"_qs});
     std::vector<Subscription> m_changes;
     std::optional<std::vector<ProjectListItem>> m_loaded;
     bool m_pending = false;

@@ -18,6 +18,7 @@
 
 #include "toolkit/material/ink_well.h"
 #include "toolkit/material/theme.h"
+#include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -410,6 +411,73 @@ TEST_F(StudioScreensTest, NativeCatalogueCountsBeforeFilteringAndCreatesFromTheM
     workspaces->notifyListeners();
     settle();
     EXPECT_EQ(loads, 2) << "a workspace change reloads the catalogue";
+}
+
+// A keyboard user opens the new-project modal from its button: the name field takes the typed
+// keys (the button behind the scrim had kept them), Tab stays in the modal, Escape closes it and
+// the focus is back on the button, so Enter opens it again.
+TEST_F(StudioScreensTest, TheNewProjectModalTakesTheKeyboardAndGivesItBack)
+{
+    show(tk::make<AiProjectsScreen>({.services = services}));
+    tk::FocusManager& focus = tester.binding().focusManager();
+    // The texts shown inside the control that has the focus.
+    const auto focusedLabel = [&]() -> QString {
+        const tk::FocusNode* primary = focus.primaryFocus();
+        if (!primary || !primary->context())
+            return {};
+        QStringList texts;
+        for (tk::Element* e : tester.findAll(tk::Finder::byType<tk::Text>())) {
+            if (e->isDescendantOf(*primary->context()))
+                texts << e->view().shownText().value_or(QString());
+        }
+        return texts.join(u' ');
+    };
+    const auto press = [this](std::uint64_t key) {
+        tester.sendKey(key);
+        settle();
+    };
+    for (int i = 0; i < 12 && focusedLabel() != u"New project"; ++i)
+        press(tk::LogicalKeyboardKey::tab);
+    ASSERT_EQ(focusedLabel(), u"New project");
+    tk::TextEditingController& search = firstField();
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(shows(u"Project name"_qs));
+    for (const QChar c : u"My shop"_qs) {
+        const tk::KeyEvent down{.kind = tk::KeyEventKind::down,
+                                .logical = std::uint64_t(c.toLower().unicode()),
+                                .character = QString(c)};
+        if (!tester.sendKeyEvent(down))
+            tester.binding().handleTextInput({.commit = QString(c)});
+        tester.sendKeyEvent({.kind = tk::KeyEventKind::up, .logical = down.logical});
+        tester.pump();
+    }
+    EXPECT_TRUE(search.text().isEmpty()) << "the search field behind took the keys";
+
+    // Every Tab stop while it is open is one of the modal's, and they come round again.
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+        press(tk::LogicalKeyboardKey::tab);
+        stops << focusedLabel();
+    }
+    const QString walk = stops.join(u" | ");
+    EXPECT_FALSE(stops.contains(u"Open"_qs)) << walk.toStdString();
+    EXPECT_FALSE(stops.contains(u"New project"_qs)) << walk.toStdString();
+    EXPECT_TRUE(stops.contains(u"Cancel"_qs)) << walk.toStdString();
+    EXPECT_TRUE(stops.contains(u"Create"_qs)) << walk.toStdString();
+    EXPECT_EQ(stops.mid(0, 6), stops.mid(6, 6)) << "six stops: " << walk.toStdString();
+
+    press(tk::LogicalKeyboardKey::escape);
+    EXPECT_FALSE(shows(u"Project name"_qs)) << "Escape closes the modal";
+    EXPECT_EQ(focusedLabel(), u"New project") << "the focus is back where the modal opened";
+    EXPECT_TRUE(calls.isEmpty());
+
+    // Opened again, the typed name is created with Enter.
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(shows(u"Project name"_qs));
+    tester.binding().handleTextInput({.commit = u"Cafe"_qs});
+    tester.pump();
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_EQ(calls, QStringList{u"use app as Cafe"_qs});
 }
 
 // ---- Templates

@@ -1,5 +1,6 @@
 #include "editor_ui/kit/quorl_kit.h"
 
+#include "design_tokens/editor_pressable.h"
 #include "design_tokens/quorl_editor_theme.h"
 
 #include "toolkit/animation/curves.h"
@@ -7,7 +8,6 @@
 #include "toolkit/material/tooltip.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/implicit_animations.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/pointer_views.h"
@@ -42,15 +42,16 @@ ViewPtr kitLabel(const QString& text, tk::Color color, double size, int weight,
                            .maxLines = 1});
 }
 
-ViewPtr clickable(ViewPtr child, std::function<void()> onTap)
+// A control the pointer and the keyboard both press: Tab reaches it, Enter and Space press it,
+// and its focus shows as a ring with the control's corners. Without `onTap` it only shows.
+ViewPtr clickable(ViewPtr child, std::function<void()> onTap, double radius, tk::KeyPtr key = {})
 {
     if (!onTap)
         return child;
-    return make<tk::MouseRegion>(
-        {.cursor = tk::MouseCursor::click,
-         .child = make<tk::GestureDetector>({.child = std::move(child),
-                                             .behavior = tk::HitTestBehavior::opaque,
-                                             .onTap = std::move(onTap)})});
+    return editorPressable({.key = std::move(key),
+                            .child = std::move(child),
+                            .onTap = std::move(onTap),
+                            .radius = radius});
 }
 
 } // namespace
@@ -94,7 +95,7 @@ tk::ViewPtr QuorlButton::build(tk::BuildContext& context) const
                   .borderRadius = tk::BorderRadius::circular(8)}),
              .constraints = tk::BoxConstraints(0, tk::kInfinity, 32, tk::kInfinity),
              .child = make<tk::IntrinsicWidth>({.child = content})}),
-        m_props.onPressed);
+        m_props.onPressed, 8);
 }
 
 // ---- QuorlIconButton
@@ -125,11 +126,7 @@ public:
             {.onEnter = [this](const tk::PointerEvent&) { hover(true); },
              .onExit = [this](const tk::PointerEvent&) { hover(false); },
              .cursor = props.onPressed ? tk::MouseCursor::click : tk::MouseCursor::defer,
-             .child = props.onPressed
-                          ? make<tk::GestureDetector>({.child = button,
-                                                       .behavior = tk::HitTestBehavior::opaque,
-                                                       .onTap = props.onPressed})
-                          : button});
+             .child = clickable(button, props.onPressed, 6)});
         if (props.tooltip.isEmpty())
             return button;
         return make<tk::Tooltip>({.message = props.tooltip, .child = button});
@@ -206,7 +203,8 @@ tk::ViewPtr QuorlToggle::build(tk::BuildContext& context) const
                   .animation = {.duration = Duration::fromMilliseconds(120),
                                 .curve = tk::curveRef(tk::Curves::easeOut)}})}),
         onChanged ? std::function<void()>([onChanged, value] { onChanged(!value); })
-                  : std::function<void()>());
+                  : std::function<void()>(),
+        m_props.height / 2);
 }
 
 // ---- QuorlSegmentedControl
@@ -237,13 +235,13 @@ tk::ViewPtr QuorlSegmentedControl::build(tk::BuildContext& context) const
              .child = kitLabel(label, selected ? colors.primary : colors.textMuted, 11, 600,
                                tk::TextOverflow::ellipsis)});
         auto onChanged = m_props.onChanged;
-        segment = make<tk::GestureDetector>({.key = tk::valueKey(Value(u"segment:"_qs + label)),
-                                             .child = std::move(segment),
-                                             .behavior = tk::HitTestBehavior::opaque,
-                                             .onTap = [onChanged, value] {
-                                                 if (onChanged)
-                                                     onChanged(value);
-                                             }});
+        segment = clickable(
+            std::move(segment),
+            [onChanged, value] {
+                if (onChanged)
+                    onChanged(value);
+            },
+            4, tk::valueKey(Value(u"segment:"_qs + label)));
         segments.push_back(m_props.segmentWidth ? segment : make<tk::Expanded>({.child = segment}));
     }
     return make<tk::Row>(

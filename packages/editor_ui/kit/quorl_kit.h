@@ -2,7 +2,8 @@
 
 // The kit's small controls, colours from the editor theme of their context, text in the
 // interface font and icons from the Lucide font. None keeps state of its own: the host passes
-// the value and receives changes through callbacks.
+// the value and receives changes through callbacks. What can be pressed is a stop of the Tab
+// order, pressed by Enter and Space as by a tap, with a focus ring in its own corners.
 //
 //   QuorlButton            primary or secondary text button; without onPressed, disabled
 //   QuorlIconButton        an icon that may be active (accent colour, a tinted ground when the

@@ -29,18 +29,19 @@ protected:
                                       .child = tk::make<tk::Center>({.child = std::move(view)})})));
         tester.pump();
     }
-    // The decoration of the Container inside the view with `key`.
+    // The decoration of the first decorated Container inside the view with `key` (the focus
+    // ring's box around a pressable control has none until it has the focus).
     const tk::BoxDecoration::Props& decorationIn(const QString& key) const
     {
-        const tk::Element* element = tester.element(tk::Finder::descendant(
-            tk::Finder::byKey(Value(key)), tk::Finder::byType<tk::Container>()));
         static const tk::BoxDecoration::Props none{};
-        if (!element)
-            return none;
-        const auto& container = static_cast<const tk::Container&>(element->view());
-        const auto* box =
-            dynamic_cast<const tk::BoxDecoration*>(container.props().decoration.get());
-        return box ? box->props() : none;
+        for (const tk::Element* element : tester.findAll(tk::Finder::descendant(
+                 tk::Finder::byKey(Value(key)), tk::Finder::byType<tk::Container>()))) {
+            const auto& container = static_cast<const tk::Container&>(element->view());
+            if (const auto* box =
+                    dynamic_cast<const tk::BoxDecoration*>(container.props().decoration.get()))
+                return box->props();
+        }
+        return none;
     }
 
     tk::ViewTester tester{{.size = {420, 200}}};
@@ -130,6 +131,51 @@ TEST_F(KitTest, AnActiveIconButtonIsTintedOnlyWithItsOwnAccent)
                                                  .activeColor = tk::Color(0xFFE57373)})}}));
     EXPECT_EQ(decorationIn(u"default"_s).color, tk::Color::transparent());
     EXPECT_EQ(decorationIn(u"accent"_s).color, tk::Color(0xFFE57373).withOpacity(0.16));
+}
+
+// A keyboard user reaches every control that can be pressed, in reading order, and presses it
+// with Enter or Space; a disabled button is passed over. The focused control shows a ring.
+TEST_F(KitTest, TabReachesThePressableControlsAndEnterOrSpacePressesThem)
+{
+    QStringList pressed;
+    const auto note = [&pressed](const QString& what) {
+        return [&pressed, what] { pressed << what; };
+    };
+    bool toggled = false;
+    show(tk::make<tk::Row>(
+        {.mainAxisSize = tk::MainAxisSize::min,
+         .children = {
+             tk::make<QuorlButton>({.key = tk::valueKey(Value(u"go"_s)),
+                                    .label = u"Go"_s,
+                                    .onPressed = note(u"Go"_s)}),
+             tk::make<QuorlButton>({.label = u"Off"_s}),
+             tk::make<QuorlIconButton>(
+                 {.icon = tk::IconData::lucide(0xe0f5), .onPressed = note(u"icon"_s)}),
+             tk::make<QuorlToggle>(
+                 {.value = toggled,
+                  .onChanged = [&pressed](bool v) { pressed << (v ? u"on"_s : u"off"_s); }}),
+             tk::make<QuorlSegmentedControl>({.options = {{u"A"_s, Value(1)}, {u"B"_s, Value(2)}},
+                                              .value = Value(1),
+                                              .onChanged =
+                                                  [&pressed](const Value& v) {
+                                                      pressed << u"segment "_s +
+                                                                     QString::number(v.toInt());
+                                                  },
+                                              .segmentWidth = 40})}}));
+    const QImage resting = tester.captureImage(tk::Finder::byKey(Value(u"go"_s)));
+    const auto press = [this](std::uint64_t key) {
+        tester.sendKey(key);
+        tester.pump(Duration::fromMilliseconds(300));
+    };
+    press(tk::LogicalKeyboardKey::tab);
+    EXPECT_NE(tester.captureImage(tk::Finder::byKey(Value(u"go"_s))), resting)
+        << "the focused button shows its focus";
+    press(tk::LogicalKeyboardKey::enter);
+    for (int i = 0; i < 4; ++i) {
+        press(tk::LogicalKeyboardKey::tab);
+        press(i % 2 ? tk::LogicalKeyboardKey::enter : tk::LogicalKeyboardKey::space);
+    }
+    EXPECT_EQ(pressed, (QStringList{u"Go"_s, u"icon"_s, u"on"_s, u"segment 1"_s, u"segment 2"_s}));
 }
 
 TEST_F(KitTest, TheControlsMatchTheirGoldensInBothPalettes)

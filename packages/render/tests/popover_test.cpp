@@ -8,6 +8,7 @@
 #include "render/builders/overlays/popover_layout.h"
 
 #include "toolkit/scheduler/scheduler.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
@@ -316,6 +317,56 @@ TEST_F(PopoverPageTest, ATapOnTheAnchorIsInsideAndATapElsewhereReportsWithoutClo
     set(u"open"_qs, Value(u"yes"_qs));
     tester.pump();
     EXPECT_FALSE(panelShown());
+}
+
+// The mail app's sort popover by keyboard alone: Enter on the anchor opens the panel with the
+// focus on its first choice, Tab stays among the choices, Escape closes it and gives the focus
+// back to the anchor, and a choice picked with Enter closes it too.
+TEST_F(PopoverPageTest, TheOpenPanelTakesTheKeyboardAndEscapeGivesItBack)
+{
+    showPage(uR"(@open:false
+@sortBy:'date'
+Column crossAxisAlignment:start
+  TextButton onPressed:() {}
+    Text 'Before'
+  Popover open:$open onDismiss:() {open = false}
+    TextButton id:'anchor' onPressed:() {open = !open}
+      Text {'Sort: ' + sortBy}
+    Card id:'content' key:'panel'
+      Column mainAxisSize:min
+        TextButton onPressed:() {sortBy = 'date'; open = false}
+          Text 'By date'
+        TextButton onPressed:() {sortBy = 'sender'; open = false}
+          Text 'By sender'
+  TextButton onPressed:() {}
+    Text 'After'
+)"_qs);
+    const auto press = [this](std::uint64_t key) {
+        tester.sendKey(key);
+        tester.pump();
+        tester.pump(Duration::fromMilliseconds(300));
+    };
+    press(tk::LogicalKeyboardKey::tab);
+    press(tk::LogicalKeyboardKey::tab);
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(panelShown()) << "Enter on the anchor opens the panel";
+    // By date has the focus; Tab twice comes back round to it inside the panel.
+    press(tk::LogicalKeyboardKey::tab);
+    press(tk::LogicalKeyboardKey::tab);
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(valueOf(u"sortBy"_qs), Value(u"date"_qs)) << "Tab left the panel";
+
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(panelShown()) << "the focus went back to the anchor";
+    press(tk::LogicalKeyboardKey::escape);
+    EXPECT_FALSE(panelShown()) << "Escape closes the panel";
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(panelShown()) << "and gives the focus back to the anchor";
+    press(tk::LogicalKeyboardKey::tab);
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(valueOf(u"sortBy"_qs), Value(u"sender"_qs));
 }
 
 TEST_F(PopoverPageTest, OpenedWhileAFrameIsMadeItShowsAfterThatFrame)

@@ -94,6 +94,12 @@ ViewPtr wrapCupertinoControl(CupertinoControlProps props)
                 guarded(u"a control's tap down"_qs, [&] { onTapDown(d); });
             };
         }
+        if (props.onTapCancel) {
+            const auto onTapCancel = props.onTapCancel;
+            gestures.onTapCancel = [onTapCancel] {
+                guarded(u"a control's tap cancel"_qs, onTapCancel);
+            };
+        }
         if (props.onActivate) {
             const auto onActivate = props.onActivate;
             gestures.onTap = [onActivate] { guarded(u"a control's tap"_qs, onActivate); };
@@ -129,6 +135,7 @@ ViewPtr wrapCupertinoControl(CupertinoControlProps props)
          .autofocus = props.autofocus,
          .shortcuts = enabled ? props.shortcuts : std::vector<ShortcutBinding>{},
          .actions = std::move(actions),
+         .onShowFocusHighlight = props.onShowFocusHighlight,
          .mouseCursor = enabled ? MouseCursor::click : MouseCursor::basic,
          .child = make<GestureDetector>(std::move(gestures))});
     SemanticsProperties semantics = props.semantics;

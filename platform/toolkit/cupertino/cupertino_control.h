@@ -35,6 +35,10 @@ struct CupertinoControlProps {
     // A tap, or Enter or Space while focused.
     std::function<void()> onActivate{};
     std::function<void(const TapDownDetails&)> onTapDown{};
+    // A press that did not become a tap.
+    std::function<void()> onTapCancel{};
+    // Whether the focus is shown on the control (it has the focus after keyboard input).
+    std::function<void(bool)> onShowFocusHighlight{};
     std::function<void(const DragStartDetails&)> onDragStart{};
     std::function<void(const DragUpdateDetails&)> onDragUpdate{};
     std::function<void(const DragEndDetails&)> onDragEnd{};

@@ -1,5 +1,6 @@
 #include "toolkit/cupertino/cupertino_dialogs.h"
 
+#include "toolkit/cupertino/cupertino_control.h"
 #include "toolkit/cupertino/cupertino_theme.h"
 #include "toolkit/foundation/issues.h"
 #include "toolkit/painting/canvas.h"
@@ -9,7 +10,6 @@
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/paint_effect_views.h"
 #include "toolkit/widgets/render_object_view.h"
@@ -157,30 +157,37 @@ public:
                                 m_sheet ? ios::kActionSheetActionHeight : ios::kDialogActionHeight,
                                 kInfinity},
              .child = make<ColoredBox>(
-                 {.color =
-                      m_pressed ? theme.resolveColor(ios::kDialogPressed) : Color::transparent(),
+                 {.color = m_pressed || m_focused ? theme.resolveColor(ios::kDialogPressed)
+                                                  : Color::transparent(),
                   .child =
                       make<Padding>({.padding = EdgeInsets::symmetric(ios::kDialogActionPadding,
                                                                       ios::kDialogActionPadding),
                                      .child = make<Center>({.child = std::move(content)})})})});
-        GestureDetector::Props gestures{.child = std::move(content),
-                                        .behavior = HitTestBehavior::opaque};
-        if (enabled) {
-            gestures.onTapDown = [this](const TapDownDetails&) { setPressed(true); };
-            gestures.onTapCancel = [this] { setPressed(false); };
-            gestures.onTap = [this] {
-                setPressed(false);
-                if (const auto& pressed = this->view().props().onPressed)
-                    guarded(u"a Cupertino action's onPressed"_qs, pressed);
-            };
-        }
+        // Tab reaches an enabled action and Enter or Space presses it; the focused one shows the
+        // pressed tint.
         SemanticsProperties semantics;
-        semantics.set(SemanticsFlag::button, true).set(SemanticsFlag::enabled, enabled);
-        return make<MergeSemantics>(
-            {.properties = semantics, .child = make<GestureDetector>(std::move(gestures))});
+        semantics.set(SemanticsFlag::button, true);
+        return wrapCupertinoControl(
+            {.enabled = enabled,
+             .semantics = semantics,
+             .onActivate =
+                 [this] {
+                     setPressed(false);
+                     if (const auto& pressed = this->view().props().onPressed)
+                         guarded(u"a Cupertino action's onPressed"_qs, pressed);
+                 },
+             .onTapDown = [this](const TapDownDetails&) { setPressed(true); },
+             .onTapCancel = [this] { setPressed(false); },
+             .onShowFocusHighlight = [this](bool focused) { setFocused(focused); },
+             .child = std::move(content)});
     }
 
 private:
+    void setFocused(bool focused)
+    {
+        if (focused != m_focused && this->mounted())
+            this->setState([&] { m_focused = focused; });
+    }
     void setPressed(bool pressed)
     {
         if (pressed != m_pressed && this->mounted())
@@ -188,6 +195,7 @@ private:
     }
     bool m_sheet;
     bool m_pressed = false;
+    bool m_focused = false;
 };
 
 } // namespace

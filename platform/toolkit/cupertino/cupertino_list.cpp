@@ -1,11 +1,11 @@
 #include "toolkit/cupertino/cupertino_list.h"
 
+#include "toolkit/cupertino/cupertino_control.h"
 #include "toolkit/cupertino/cupertino_theme.h"
 #include "toolkit/foundation/issues.h"
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/semantics_views.h"
 
@@ -56,7 +56,7 @@ public:
         const double minHeight =
             p.subtitle ? ios::kListTileMinHeightWithSubtitle : ios::kListTileMinHeight;
         std::optional<Color> background = p.backgroundColor;
-        if (m_pressed)
+        if (m_pressed || m_focused)
             background =
                 p.backgroundColorActivated.value_or(theme.resolveColor(ios::kListTileActivated));
         ViewPtr tile = make<ConstrainedBox>(
@@ -69,19 +69,26 @@ public:
             {.color = background.value_or(Color::transparent()), .child = std::move(tile)});
         if (!p.onTap)
             return tile;
-        GestureDetector::Props gestures{.child = std::move(tile),
-                                        .behavior = HitTestBehavior::opaque};
-        gestures.onTapDown = [this](const TapDownDetails&) { setPressed(true); };
-        gestures.onTapCancel = [this] { setPressed(false); };
-        gestures.onTap = [this] {
-            setPressed(false);
-            if (const auto& tap = view().props().onTap)
-                guarded(u"a CupertinoListTile's onTap"_qs, tap);
-        };
+        // Tab reaches a tappable tile and Enter or Space taps it; the focused one shows the
+        // activated colour.
         SemanticsProperties semantics;
         semantics.set(SemanticsFlag::button, true);
-        return make<MergeSemantics>(
-            {.properties = semantics, .child = make<GestureDetector>(std::move(gestures))});
+        return wrapCupertinoControl(
+            {.semantics = semantics,
+             .onActivate =
+                 [this] {
+                     setPressed(false);
+                     if (const auto& tap = view().props().onTap)
+                         guarded(u"a CupertinoListTile's onTap"_qs, tap);
+                 },
+             .onTapDown = [this](const TapDownDetails&) { setPressed(true); },
+             .onTapCancel = [this] { setPressed(false); },
+             .onShowFocusHighlight =
+                 [this](bool focused) {
+                     if (focused != m_focused && mounted())
+                         setState([&] { m_focused = focused; });
+                 },
+             .child = std::move(tile)});
     }
 
 private:
@@ -91,6 +98,7 @@ private:
             setState([&] { m_pressed = pressed; });
     }
     bool m_pressed = false;
+    bool m_focused = false;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/cupertino/cupertino_tab_bar.h"
 
+#include "toolkit/cupertino/cupertino_control.h"
 #include "toolkit/cupertino/cupertino_theme.h"
 #include "toolkit/foundation/issues.h"
 #include "toolkit/painting/borders.h"
@@ -9,7 +10,6 @@
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon_theme.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
@@ -45,19 +45,21 @@ ViewPtr CupertinoTabBar::build(BuildContext& context) const
         }
         ViewPtr cell = make<Column>(
             {.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(column)});
-        GestureDetector::Props gestures{.child = std::move(cell),
-                                        .behavior = HitTestBehavior::opaque};
-        if (m_props.onTap) {
-            gestures.onTap = [onTap = m_props.onTap, index = int(i)] {
-                guarded(u"a CupertinoTabBar's onTap"_qs, [&] { onTap(index); });
-            };
-        }
         SemanticsProperties semantics;
         semantics.set(SemanticsFlag::selected, selected).set(SemanticsFlag::button, true);
         semantics.label = item.label;
-        cells.push_back(make<Expanded>(
-            {.child = make<MergeSemantics>(
-                 {.properties = semantics, .child = make<GestureDetector>(std::move(gestures))})}));
+        // Each item is a Tab stop that Enter or Space selects.
+        std::function<void()> select;
+        if (m_props.onTap)
+            select = [onTap = m_props.onTap, index = int(i)] {
+                guarded(u"a CupertinoTabBar's onTap"_qs, [&] { onTap(index); });
+            };
+        cells.push_back(make<Expanded>({.child = wrapCupertinoControl({
+                                            .enabled = bool(select),
+                                            .semantics = semantics,
+                                            .onActivate = std::move(select),
+                                            .child = std::move(cell),
+                                        })}));
     }
     const double bottom = MediaQuery::paddingOf(context).bottom;
     ViewPtr bar = make<DecoratedBox>(

@@ -1,5 +1,6 @@
 #include "toolkit/material/data_table.h"
 
+#include "toolkit/material/ink_well.h"
 #include "toolkit/material/material_metrics.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/material/toggles.h"
@@ -7,7 +8,6 @@
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/table.h"
@@ -128,7 +128,9 @@ ViewPtr DataTable::build(BuildContext& context) const
             label = make<Tooltip>({.message = *column.tooltip, .child = std::move(label)});
         if (column.onSort) {
             const bool ascending = p.sortColumnIndex == c ? !p.sortAscending : true;
-            label = make<GestureDetector>(
+            // InkWells, so that Tab reaches a sortable heading or a tappable cell and Enter or
+            // Space presses it.
+            label = make<InkWell>(
                 {.child = std::move(label),
                  .onTap = [onSort = column.onSort, c, ascending] { onSort(c, ascending); }});
         }
@@ -163,7 +165,7 @@ ViewPtr DataTable::build(BuildContext& context) const
             const bool numeric = c < p.columns.size() && p.columns[c].numeric;
             ViewPtr content = cell.child ? cell.child : SizedBox::shrink();
             if (cell.onTap)
-                content = make<GestureDetector>({.child = std::move(content), .onTap = cell.onTap});
+                content = make<InkWell>({.child = std::move(content), .onTap = cell.onTap});
             tableRow.children.push_back(placedCell(
                 DefaultTextStyle::merge({.style = dataStyle, .child = std::move(content)}), numeric,
                 cellPadding(int(c) + (checkboxes ? 1 : 0), columns, m), rowHeight));

@@ -1,5 +1,8 @@
 #include "toolkit/material/segmented_button.h"
 
+#include "toolkit/material/ink_well.h"
+#include "toolkit/material/material.h"
+#include "toolkit/material/material_metrics.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/material/theme_data.h"
 #include "toolkit/painting/borders.h"
@@ -8,10 +11,8 @@
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon_theme.h"
 #include "toolkit/widgets/layout_views.h"
-#include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <algorithm>
@@ -76,28 +77,35 @@ ViewPtr SegmentedButton::build(BuildContext& context) const
                                                                   .child = segment.labelView})}));
         else if (segment.label)
             content.push_back(make<Text>({.data = *segment.label, .style = style, .maxLines = 1}));
-        ViewPtr body = make<Container>(
-            {.alignment = AlignmentGeometry(Alignment::center()),
-             .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
-             .decoration = BoxDecoration::make(
-                 {.color = selected ? std::optional(scheme.secondaryContainer) : std::nullopt,
-                  .border = i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
-                                                 BorderSide::none(), outline)
-                                  : nullptr}),
-             .constraints =
-                 BoxConstraints{kSegmentMinWidth, kInfinity, kSegmentHeight, kSegmentHeight},
-             .child = make<Row>({.mainAxisSize = MainAxisSize::min,
-                                 .crossAxisAlignment = CrossAxisAlignment::center,
-                                 .children = std::move(content)})});
+        const DecorationPtr decoration = BoxDecoration::make(
+            {.color = selected ? std::optional(scheme.secondaryContainer) : std::nullopt,
+             .border = i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
+                                            BorderSide::none(), outline)
+                             : nullptr});
+        // An enabled segment paints its fill as ink, so that the focus and hover overlays of its
+        // InkWell show over it; Tab reaches it and Enter or Space presses it.
+        ViewPtr body =
+            make<Container>({.alignment = AlignmentGeometry(Alignment::center()),
+                             .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
+                             .decoration = enabled ? nullptr : decoration,
+                             .constraints = BoxConstraints{kSegmentMinWidth, kInfinity,
+                                                           kSegmentHeight, kSegmentHeight},
+                             .child = make<Row>({.mainAxisSize = MainAxisSize::min,
+                                                 .crossAxisAlignment = CrossAxisAlignment::center,
+                                                 .children = std::move(content)})});
         if (enabled) {
-            body = make<MouseRegion>(
-                {.cursor = MouseCursor::click,
-                 .child = make<GestureDetector>({.child = std::move(body),
-                                                 .behavior = HitTestBehavior::opaque,
-                                                 .onTap = [this, value = segment.value,
-                                                           onChanged = m_props.onSelectionChanged] {
-                                                     onChanged(selectionAfterTap(value));
-                                                 }})});
+            const Color overlay = selected ? scheme.onSecondaryContainer : scheme.onSurface;
+            body = make<Material>(
+                {.type = MaterialType::transparency,
+                 .child = make<InkWell>(
+                     {.child = make<Ink>({.decoration = decoration, .child = std::move(body)}),
+                      .onTap =
+                          [this, value = segment.value, onChanged = m_props.onSelectionChanged] {
+                              onChanged(selectionAfterTap(value));
+                          },
+                      .focusColor = overlay.withOpacity(m3::kFocusStateOpacity),
+                      .hoverColor = overlay.withOpacity(m3::kHoverStateOpacity),
+                      .highlightColor = overlay.withOpacity(m3::kPressedStateOpacity)})});
         }
         segments.push_back(make<Expanded>({.child = std::move(body)}));
     }

@@ -4,6 +4,7 @@
 #include "toolkit/animation/interval.h"
 #include "toolkit/foundation/issues.h"
 #include "toolkit/foundation/safe_clamp.h"
+#include "toolkit/material/ink_well.h"
 #include "toolkit/material/material_metrics.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/painting/canvas.h"
@@ -431,17 +432,25 @@ public:
             style = style.merge(TextStyle{.color = color});
             ViewPtr tab = p.tabs[std::size_t(i)] ? p.tabs[std::size_t(i)] : SizedBox::shrink();
             const double height = preferredSizeOf(tab).value_or(Size{0, m3::kTabHeight}).height;
-            tabs.push_back(make<Padding>(
-                {.padding = labelPadding,
-                 .child = make<ConstrainedBox>(
-                     {.constraints = BoxConstraints{0, kInfinity, height, kInfinity},
-                      .child = IconTheme::merge(
-                          IconThemeData{.color = color},
-                          DefaultTextStyle::merge(
-                              {.style = style,
-                               .softWrap = false,
-                               .child = make<Center>(
-                                   {.widthFactor = 1.0, .heightFactor = 1.0, .child = tab})}))})}));
+            // Each tab is a stop of the Tab order; Enter or Space selects it as a tap does.
+            const Color overlay = isSelected ? selectedColor : scheme.onSurface;
+            tabs.push_back(make<InkWell>(
+                {.child = make<Padding>(
+                     {.padding = labelPadding,
+                      .child = make<ConstrainedBox>(
+                          {.constraints = BoxConstraints{0, kInfinity, height, kInfinity},
+                           .child =
+                               IconTheme::merge(IconThemeData{.color = color},
+                                                DefaultTextStyle::merge(
+                                                    {.style = style,
+                                                     .softWrap = false,
+                                                     .child = make<Center>({.widthFactor = 1.0,
+                                                                            .heightFactor = 1.0,
+                                                                            .child = tab})}))})}),
+                 .onTap = [this, i] { select(i); },
+                 .focusColor = overlay.withOpacity(m3::kFocusStateOpacity),
+                 .hoverColor = overlay.withOpacity(m3::kHoverStateOpacity),
+                 .highlightColor = overlay.withOpacity(m3::kPressedStateOpacity)}));
         }
         const TabAlignment alignment = p.tabAlignment.value_or(
             p.isScrollable ? TabAlignment::startOffset : TabAlignment::fill);
@@ -513,17 +522,23 @@ private:
             postFrame([this] { scrollToSelected(true); });
     }
 
+    // A tap on the strip outside a tab's own box (its share of a fixed bar's width).
     void tapped(double x)
     {
         const RenderTabStrip* strip = this->strip();
-        if (!strip || !m_controller)
+        if (!strip)
             return;
-        const std::optional<int> index = strip->tabAt(x);
-        if (!index)
+        if (const std::optional<int> index = strip->tabAt(x))
+            select(*index);
+    }
+
+    void select(int index)
+    {
+        if (!m_controller)
             return;
-        m_controller->animateTo(*index);
+        m_controller->animateTo(index);
         if (const auto& onTap = props().onTap)
-            guarded(u"TabBar onTap"_qs, [&] { onTap(*index); });
+            guarded(u"TabBar onTap"_qs, [&] { onTap(index); });
     }
 
     // Brings the selected tab towards the middle of a scrollable bar.

@@ -1,5 +1,7 @@
 #include "toolkit/material/toggle_buttons.h"
 
+#include "toolkit/material/ink_well.h"
+#include "toolkit/material/material.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/material/theme_data.h"
 #include "toolkit/painting/borders.h"
@@ -8,9 +10,7 @@
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
-#include "toolkit/widgets/pointer_views.h"
 
 namespace tk {
 
@@ -39,27 +39,30 @@ ViewPtr ToggleButtons::build(BuildContext& context) const
             m_props.selectedColor.value_or(scheme.primary).withOpacity(0.12));
         const bool edgeSelected =
             selected || (i > 0 && i - 1 < m_props.isSelected.size() && m_props.isSelected[i - 1]);
+        const DecorationPtr decoration = BoxDecoration::make(
+            {.color = selected ? std::optional(fill) : std::nullopt,
+             .border = i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
+                                            BorderSide::none(), edgeSelected ? selectedSide : side)
+                             : nullptr});
+        // An enabled button paints its fill as ink, so that the focus and hover overlays of its
+        // InkWell show over it; Tab reaches it and Enter or Space presses it.
         ViewPtr body = make<Container>(
             {.alignment = AlignmentGeometry(Alignment::center()),
              .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(8, 0)),
-             .decoration = BoxDecoration::make(
-                 {.color = selected ? std::optional(fill) : std::nullopt,
-                  .border =
-                      i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
-                                           BorderSide::none(), edgeSelected ? selectedSide : side)
-                            : nullptr}),
+             .decoration = enabled ? nullptr : decoration,
              .constraints =
                  BoxConstraints{m_props.minWidth, kInfinity, m_props.minHeight, kInfinity},
              .child = make<DefaultTextStyle>(
                  {.style = theme.textTheme.bodyMedium.merge(TextStyle{.color = foreground}),
                   .child = m_props.children[i]})});
         if (enabled) {
-            body = make<MouseRegion>({.cursor = MouseCursor::click,
-                                      .child = make<GestureDetector>(
-                                          {.child = std::move(body),
-                                           .behavior = HitTestBehavior::opaque,
-                                           .onTap = [onPressed = m_props.onPressed,
-                                                     index = int(i)] { onPressed(index); }})});
+            body = make<Material>(
+                {.type = MaterialType::transparency,
+                 .child = make<InkWell>(
+                     {.child = make<Ink>({.decoration = decoration, .child = std::move(body)}),
+                      .onTap = [onPressed = m_props.onPressed, index = int(i)] {
+                          onPressed(index);
+                      }})});
         }
         buttons.push_back(std::move(body));
     }

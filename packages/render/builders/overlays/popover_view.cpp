@@ -6,7 +6,11 @@
 #include "toolkit/material/material.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/scheduler/scheduler.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/focus_traversal.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layer_link_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
@@ -16,6 +20,73 @@
 namespace quorl {
 
 namespace {
+
+// The open panel takes the keyboard, as a menu does: its first control gets the focus (the panel
+// itself when it has none, so that Escape reaches it), Tab stays inside, Escape dismisses it, and
+// when it goes away the focus goes back to where it was, usually the anchor that opened it.
+class PopoverPanel final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::ViewPtr child{};
+        std::function<void()> onEscape{};
+    };
+    TK_VIEW_CLASS(PopoverPanel)
+    explicit PopoverPanel(Props props)
+        : tk::StatefulView(nullptr)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class PopoverPanelState final : public tk::State<PopoverPanel> {
+public:
+    void initState() override
+    {
+        if (tk::FocusNode* previous = context().binding().focusManager().primaryFocus())
+            m_previousFocus = previous->weak_from_this();
+        // Explicitly, not by autofocus: the panel takes the keyboard also when a node of the page
+        // (its anchor) has the focus.
+        postFrame([this] {
+            tk::FocusNode* first = tk::firstTraversableNode(*m_scope);
+            (first ? *first : static_cast<tk::FocusNode&>(*m_scope)).requestFocus();
+        });
+    }
+
+    void dispose() override
+    {
+        const std::shared_ptr<tk::FocusNode> previous = m_previousFocus.lock();
+        if (previous && previous->attached() && (m_scope->hasFocus() || !m_scope->attached()))
+            previous->requestFocus();
+    }
+
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        return tk::make<tk::FocusScope>(
+            {.child = view().props().child,
+             .node = m_scope,
+             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                 if (event.kind != tk::KeyEventKind::down ||
+                     event.logical != tk::LogicalKeyboardKey::escape || !view().props().onEscape)
+                     return tk::KeyEventResult::ignored;
+                 view().props().onEscape();
+                 return tk::KeyEventResult::handled;
+             }});
+    }
+
+private:
+    tk::FocusScopeNodePtr m_scope =
+        std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"popover"_qs});
+    std::weak_ptr<tk::FocusNode> m_previousFocus;
+};
+
+std::unique_ptr<tk::StateBase> PopoverPanel::createState() const
+{
+    return std::make_unique<PopoverPanelState>();
+}
 
 class PopoverState final : public tk::State<QuorlPopover> {
 public:
@@ -162,6 +233,10 @@ private:
                 {.constraints = *props.constraints, .child = std::move(panel)});
         panel = tk::make<tk::Material>(
             {.type = tk::MaterialType::transparency, .child = std::move(panel)});
+        panel = tk::make<PopoverPanel>({.child = std::move(panel), .onEscape = [this] {
+                                            if (mounted() && view().props().onDismiss)
+                                                view().props().onDismiss();
+                                        }});
 
         // The regions hug the panel: a region as big as the overlay would take every tap.
         // The dismissal as the popover has it when the tap comes.

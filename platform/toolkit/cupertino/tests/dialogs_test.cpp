@@ -3,6 +3,7 @@
 
 #include "toolkit/cupertino/cupertino_dialogs.h"
 #include "toolkit/cupertino/cupertino_theme.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/layout_views.h"
@@ -95,6 +96,26 @@ TEST(CupertinoAlertDialogTest, ActionStylesAndPresses)
     tester.tap(byWords(u"Off"_qs));
     tester.tap(byWords(u"Save"_qs));
     EXPECT_EQ(pressed, 2);
+}
+
+// A keyboard user reaches each enabled action with Tab and presses it with Enter or Space; one
+// without a handler is passed over.
+TEST(CupertinoAlertDialogTest, TabReachesTheEnabledActionsAndEnterOrSpacePressesThem)
+{
+    ViewTester tester;
+    QStringList pressed;
+    tester.pumpView(make<CupertinoTheme>(
+        {.child = make<CupertinoAlertDialog>(
+             {.actions = {actionLabelled(u"Keep"_qs, [&] { pressed << u"Keep"_qs; }),
+                          make<CupertinoDialogAction>({.child = words(u"Off"_qs)}),
+                          actionLabelled(u"Delete"_qs, [&] { pressed << u"Delete"_qs; })}})}));
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.sendKey(LogicalKeyboardKey::enter);
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.sendKey(LogicalKeyboardKey::space);
+    tester.pump();
+    EXPECT_EQ(pressed, (QStringList{u"Delete"_qs, u"Keep"_qs}));
 }
 
 TEST(CupertinoActionSheetTest, OnlyACancelButtonShowsOnlyIt)

@@ -4,8 +4,10 @@
 #include "toolkit/cupertino/cupertino_list.h"
 #include "toolkit/cupertino/cupertino_tab_bar.h"
 #include "toolkit/cupertino/cupertino_theme.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon_theme.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
@@ -103,6 +105,36 @@ TEST(CupertinoTabBarTest, InactiveGreyByDefaultAndTapsReportTheirIndex)
     show(7);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(colourOf(i), ios::kInactiveGray.light);
+}
+
+// Tappable tiles and the tab bar's items are Tab stops; Enter or Space taps them. A tile without
+// onTap is passed over.
+TEST(CupertinoListTileTest, TabReachesTappableTilesAndTabBarItemsAndEnterPressesThem)
+{
+    ViewTester tester({.size = {390, 600}});
+    QStringList heard;
+    std::vector<CupertinoTabBarItem> items;
+    for (const char* label : {"Home", "Search"})
+        items.push_back({.icon = make<SizedBox>({.width = 10, .height = 10}),
+                         .label = QString::fromLatin1(label)});
+    tester.pumpView(make<Column>(
+        {.children = {
+             make<CupertinoListSection>(
+                 {.children = {make<CupertinoListTile>({.title = make<Text>({.data = u"Wi-Fi"_qs}),
+                                                        .onTap = [&] { heard << u"Wi-Fi"_qs; }}),
+                               make<CupertinoListTile>({.title = make<Text>({.data = u"Mail"_qs})}),
+                               make<CupertinoListTile>(
+                                   {.title = make<Text>({.data = u"Sounds"_qs}),
+                                    .onTap = [&] { heard << u"Sounds"_qs; }})}}),
+             make<CupertinoTabBar>({.items = items, .onTap = [&](int i) {
+                                        heard << u"tab "_qs + QString::number(i);
+                                    }})}}));
+    for (int i = 0; i < 4; ++i) {
+        tester.sendKey(LogicalKeyboardKey::tab);
+        tester.sendKey(i % 2 ? LogicalKeyboardKey::space : LogicalKeyboardKey::enter);
+        tester.pump();
+    }
+    EXPECT_EQ(heard, (QStringList{u"Wi-Fi"_qs, u"Sounds"_qs, u"tab 0"_qs, u"tab 1"_qs}));
 }
 
 } // namespace cupertino_list_test

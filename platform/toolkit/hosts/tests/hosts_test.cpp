@@ -442,6 +442,8 @@ TEST(OffscreenHost, AHighlightThatSlidesAwayWithItsPageLeavesNothingBehind)
     send(PointerEventKind::hover, {290, 24});
     send(PointerEventKind::down, {290, 24}, kPrimaryButton);
     send(PointerEventKind::up, {290, 24});
+    // Then off the bar, so that the tab it pressed shows no hover highlight of its own.
+    send(PointerEventKind::hover, {100, 280});
     frames(80);
 
     Engine fresh;

@@ -1,10 +1,12 @@
 // DataTable: column widths from the widest cell, numeric columns aligned to the end, the
-// checkbox column only with selection callbacks, row colours, and rows of the wrong length.
+// checkbox column only with selection callbacks, row colours, rows of the wrong length, and the
+// keyboard reaching sortable headings and tappable cells.
 
 #include "toolkit/material/data_table.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/toggles.h"
 #include "toolkit/rendering/table_box.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/table.h"
@@ -78,6 +80,26 @@ TEST(DataTable, SelectableRowsGetACheckboxColumnAndRowColours)
     props.showCheckboxColumn = false;
     t.pumpView(page(make<DataTable>(props)));
     EXPECT_TRUE(t.findAll(Finder::byType<Checkbox>()).empty());
+}
+
+// A sortable heading and a tappable cell are Tab stops that Enter presses.
+TEST(DataTable, TabReachesASortableHeadingAndATappableCell)
+{
+    ViewTester t({.size = {800, 400}});
+    std::vector<QString> heard;
+    DataTable::Props props = twoColumns();
+    props.columns[1].onSort = [&](int column, bool ascending) {
+        heard.push_back(u"sort "_qs + QString::number(column) +
+                        (ascending ? u" up"_qs : u" down"_qs));
+    };
+    props.rows[1].cells[0].onTap = [&] { heard.push_back(u"cell c"_qs); };
+    t.pumpView(page(make<DataTable>(props)));
+    for (int i = 0; i < 2; ++i) {
+        t.sendKey(LogicalKeyboardKey::tab);
+        t.sendKey(LogicalKeyboardKey::enter);
+        t.pump();
+    }
+    EXPECT_EQ(heard, (std::vector<QString>{u"sort 1 up"_qs, u"cell c"_qs}));
 }
 
 TEST(DataTable, RowsOfTheWrongLengthAndNoColumns)

@@ -4,6 +4,7 @@
 
 #include "engine/fake_clock.h"
 #include "toolkit/material/tabs.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/flex_views.h"
@@ -90,6 +91,51 @@ TEST(TabsTest, TapAnimatesThePagesAndTheIndicatorTogether)
     EXPECT_EQ(t.globalRect(pageFinder(2)).left, 0) << "the third page shows";
     EXPECT_GE(indicatorIn(t)->left, 200);
     EXPECT_LE(indicatorIn(t)->right, 300);
+}
+
+// The tabs are stops of the Tab order: a keyboard user reaches each one and selects it with Enter
+// or Space, and the bar's onTap hears it as it hears a tap. A tap beside a label (in its share of
+// the fixed bar) still selects that tab.
+TEST(TabsTest, TabReachesEachTabAndEnterOrSpaceSelectsIt)
+{
+    ViewTester t({.size = {300, 400}});
+    std::vector<int> heard;
+    std::vector<ViewPtr> tabs, pages;
+    for (int i = 0; i < 3; ++i) {
+        tabs.push_back(make<Tab>({.text = u"Tab "_qs + QString::number(i)}));
+        pages.push_back(pageNamed(i));
+    }
+    t.pumpView(make<DefaultTabController>(
+        {.length = 3,
+         .child = make<Column>(
+             {.children = {
+                  make<TabBar>({.tabs = std::move(tabs),
+                                .onTap = [&heard](int index) { heard.push_back(index); }}),
+                  make<Expanded>({.child = make<TabBarView>({.children = std::move(pages)})})}})}));
+    TabController* controller = controllerIn(t);
+    ASSERT_TRUE(controller);
+    const auto press = [&t](std::uint64_t key) {
+        t.sendKey(key);
+        t.pumpAndSettle();
+    };
+    press(LogicalKeyboardKey::tab);
+    press(LogicalKeyboardKey::tab);
+    press(LogicalKeyboardKey::enter);
+    EXPECT_EQ(controller->index(), 1) << "Tab, Tab, Enter: the second tab";
+    EXPECT_EQ(t.globalRect(pageFinder(1)).left, 0);
+    press(LogicalKeyboardKey::tab);
+    press(LogicalKeyboardKey::space);
+    EXPECT_EQ(controller->index(), 2);
+    press(LogicalKeyboardKey::tab);
+    press(LogicalKeyboardKey::enter);
+    EXPECT_EQ(controller->index(), 0) << "Tab wraps round to the first tab";
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 0}));
+
+    // Just inside the second slot's left edge, outside its label's box.
+    const Rect bar = t.globalRect(Finder::byType<TabBar>());
+    t.tapAt({bar.left + 102, bar.top + 24});
+    t.pumpAndSettle();
+    EXPECT_EQ(controller->index(), 1);
 }
 
 TEST(TabsTest, SwipeMovesTheSelectionAndTheIndicatorFollowsTheDrag)

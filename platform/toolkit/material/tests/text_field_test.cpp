@@ -495,6 +495,36 @@ TEST(SegmentedButtonTest, MultiSelectTogglesSegmentsAndKeepsTheLastUnlessEmptyIs
     }
 }
 
+// Each enabled segment is a Tab stop that Enter or Space presses; a disabled one is passed over.
+// The focused segment shows its overlay over the selected segment's fill.
+TEST(SegmentedButtonTest, TabReachesTheEnabledSegmentsAndEnterOrSpacePressesThem)
+{
+    using quorl::Value;
+    ViewTester tester;
+    std::vector<std::vector<Value>> reported;
+    tester.pumpView(
+        make<Center>({.child = make<SegmentedButton>(
+                          {.segments = {{.value = Value(1), .label = u"One"_qs},
+                                        {.value = Value(2), .label = u"Two"_qs, .enabled = false},
+                                        {.value = Value(3), .label = u"Three"_qs}},
+                           .selected = {Value(1)},
+                           .onSelectionChanged = [&](const std::vector<Value>& next) {
+                               reported.push_back(next);
+                           }})}));
+    const QImage resting = tester.captureImage(text_field_test::labelFinder(u"One"_qs));
+    tester.sendKey(LogicalKeyboardKey::tab);
+    // The overlay fades in over the frames after the focus moved.
+    tester.pump();
+    tester.pump(quorl::Duration::fromMilliseconds(300));
+    EXPECT_NE(tester.captureImage(text_field_test::labelFinder(u"One"_qs)), resting)
+        << "the focus shows on the selected segment";
+    tester.sendKey(LogicalKeyboardKey::space);
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.sendKey(LogicalKeyboardKey::enter);
+    tester.pump();
+    EXPECT_EQ(reported, (std::vector<std::vector<Value>>{{Value(1)}, {Value(3)}}));
+}
+
 } // namespace segmented_button_test
 } // namespace tk
 
@@ -524,6 +554,23 @@ TEST(ToggleButtonsTest, APressReportsItsIndexAndADisabledGroupNothing)
     show(false);
     tester.tap(text_field_test::labelFinder(u"I"_qs));
     EXPECT_EQ(pressed.size(), 2u);
+}
+
+TEST(ToggleButtonsTest, TabReachesEachButtonAndEnterOrSpacePressesIt)
+{
+    ViewTester tester;
+    std::vector<int> pressed;
+    tester.pumpView(make<Center>(
+        {.child = make<ToggleButtons>(
+             {.children = {make<Text>({.data = u"B"_qs}), make<Text>({.data = u"I"_qs})},
+              .isSelected = {true, false},
+              .onPressed = [&](int index) { pressed.push_back(index); }})}));
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.sendKey(LogicalKeyboardKey::enter);
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.sendKey(LogicalKeyboardKey::space);
+    tester.pump();
+    EXPECT_EQ(pressed, (std::vector<int>{0, 1}));
 }
 
 } // namespace toggle_buttons_test
