@@ -103,7 +103,7 @@ double EditorMeasurer::xFromCol(const QString& text, int col, const std::vector<
                                 double gapWidth)
 {
     col = std::max(0, std::min(col, int(text.size())));
-    double x = m_lines->caretX(text, col) + columnWidth() * std::min(col, leadingSpaces(text));
+    double x = m_lines->caretX(text, col);
     if (gapWidth > 0) {
         for (int gap : gapCols) {
             if (gap > 0 && gap <= col)
