@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tk {
@@ -72,7 +73,7 @@ public:
 // 1.5 times the font size.
 [[nodiscard]] tk::TextStyle editorTextStyle(double fontSize, const QString& fontFamily);
 
-// Lays lines out with the toolkit's paragraphs; the last line laid out is kept.
+// Lays lines out with the toolkit's paragraphs; the last few hundred lines laid out are kept.
 class ParagraphLineMeasurer final : public TextLineMeasurer {
 public:
     explicit ParagraphLineMeasurer(tk::TextStyle style);
@@ -89,8 +90,11 @@ public:
 private:
     tk::Paragraph& layout(const QString& text);
 
+    // More than the rows of a tall window, in case a frame measures each twice.
+    static constexpr std::size_t kKeptLayouts = 512;
+
     tk::TextStyle m_style;
-    std::unique_ptr<tk::Paragraph> m_paragraph;
+    std::unordered_map<QString, std::unique_ptr<tk::Paragraph>> m_laidOut;
     double m_lineHeight = 0;
     double m_charWidth = 0;
     double m_columnWidth = 0;
