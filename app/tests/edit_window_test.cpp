@@ -594,9 +594,9 @@ TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditorWhichTakesTypedDigit
     ASSERT_TRUE(waitForDrawing(QRect(38, 38, 200, 16))) << "the file's first row was not drawn";
     ASSERT_TRUE(waitForDrawing(QRect(745, 32, 150, 16))) << "the page was not analysed";
     const std::optional<QImage> before = screen.capture();
-    // "300ms" is drawn from x 381 to 423 on the second line. The pointer then leaves the text, so
+    // "300ms" is drawn from x 360 to 402 on the second line. The pointer then leaves the text, so
     // that what stays below the line is the value's editor, not the hover's tooltip.
-    click({402, kLineY[1]});
+    click({381, kLineY[1]});
     run({u"mousemove"_qs, u"600"_qs, u"600"_qs});
     QDeadlineTimer deadline(15'000);
     bool opened = false;

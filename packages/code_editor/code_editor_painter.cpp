@@ -336,8 +336,8 @@ void RenderCodeRows::paintText(tk::Canvas& canvas, int line, double x, double y)
     const QString text = model.document().lineAt(line);
     if (text.isEmpty())
         return;
-    // Leading spaces are drawn wide: the text starts where the measurer puts the first
-    // character after them.
+    // The indentation is not drawn: the text starts where the measurer puts the first character
+    // after it.
     const int lead = EditorMeasurer::leadingSpaces(text);
     if (lead == text.size())
         return;

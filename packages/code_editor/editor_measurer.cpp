@@ -32,13 +32,17 @@ ParagraphLineMeasurer::~ParagraphLineMeasurer() = default;
 
 tk::Paragraph& ParagraphLineMeasurer::layout(const QString& text)
 {
-    if (!m_paragraph || m_paragraph->plainText() != text) {
-        m_paragraph =
-            std::make_unique<tk::Paragraph>(tk::TextSpan{.text = text, .style = m_style},
-                                            tk::ParagraphStyle{.maxLines = 1, .softWrap = false});
-        m_paragraph->layout(0, 1e9);
-    }
-    return *m_paragraph;
+    if (const auto kept = m_laidOut.find(text); kept != m_laidOut.end())
+        return *kept->second;
+    // A frame measures every row in view, and the next frame mostly the same rows: keeping them
+    // saves laying each out again. A full cache starts over rather than tracking ages.
+    if (m_laidOut.size() >= kKeptLayouts)
+        m_laidOut.clear();
+    auto paragraph =
+        std::make_unique<tk::Paragraph>(tk::TextSpan{.text = text, .style = m_style},
+                                        tk::ParagraphStyle{.maxLines = 1, .softWrap = false});
+    paragraph->layout(0, 1e9);
+    return *m_laidOut.emplace(text, std::move(paragraph)).first->second;
 }
 
 double ParagraphLineMeasurer::caretX(const QString& text, int offset)
@@ -103,7 +107,7 @@ double EditorMeasurer::xFromCol(const QString& text, int col, const std::vector<
                                 double gapWidth)
 {
     col = std::max(0, std::min(col, int(text.size())));
-    double x = m_lines->caretX(text, col) + columnWidth() * std::min(col, leadingSpaces(text));
+    double x = m_lines->caretX(text, col);
     if (gapWidth > 0) {
         for (int gap : gapCols) {
             if (gap > 0 && gap <= col)

@@ -1,10 +1,10 @@
 #pragma once
 
 // EditorMeasurer: the code editor's one text measurer, so that a column has the same x in rows,
-// carets, highlights and popups. A line is laid out as a single line in the editor's text style;
-// its leading spaces are drawn twice as wide (one extra column each, tabs are not widened), and
-// an inline gap of `gapWidth` follows the character before each gap column above 0, where inline
-// value indicators are drawn.
+// carets, highlights and popups. A line is laid out as a single line in the editor's text style,
+// its indentation as wide as the file has it (two spaces take two columns), and an inline gap
+// of `gapWidth` follows the character before each gap column above 0, where inline value
+// indicators are drawn.
 //
 // The layout itself comes from a TextLineMeasurer: the toolkit's paragraphs in the view
 // (ParagraphLineMeasurer), a fixed-pitch fake in tests, so geometry and hit testing run without
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tk {
@@ -38,7 +39,7 @@ inline constexpr int kLongLineLength = 4096;
 inline constexpr int kLinePieceLength = 1024;
 
 // The pieces [from, to) of a long line that lie in view between the x `left` and `right` (from
-// the text's left edge, before leading spaces are widened), for a pitch of `pitch`; nothing for a
+// the text's left edge), for a pitch of `pitch`; nothing for a
 // line that is not long.
 struct LinePieces {
     int from = 0;
@@ -46,7 +47,7 @@ struct LinePieces {
 };
 [[nodiscard]] LinePieces longLinePiecesInView(int length, double pitch, double left, double right);
 
-// Measures one line of text laid out as a single line, without the editor's widening.
+// Measures one line of text laid out as a single line, without the editor's inline gaps.
 class TextLineMeasurer {
 public:
     virtual ~TextLineMeasurer() = default;
@@ -72,7 +73,7 @@ public:
 // 1.5 times the font size.
 [[nodiscard]] tk::TextStyle editorTextStyle(double fontSize, const QString& fontFamily);
 
-// Lays lines out with the toolkit's paragraphs; the last line laid out is kept.
+// Lays lines out with the toolkit's paragraphs; the last few hundred lines laid out are kept.
 class ParagraphLineMeasurer final : public TextLineMeasurer {
 public:
     explicit ParagraphLineMeasurer(tk::TextStyle style);
@@ -89,8 +90,11 @@ public:
 private:
     tk::Paragraph& layout(const QString& text);
 
+    // More than the rows of a tall window, in case a frame measures each twice.
+    static constexpr std::size_t kKeptLayouts = 512;
+
     tk::TextStyle m_style;
-    std::unique_ptr<tk::Paragraph> m_paragraph;
+    std::unordered_map<QString, std::unique_ptr<tk::Paragraph>> m_laidOut;
     double m_lineHeight = 0;
     double m_charWidth = 0;
     double m_columnWidth = 0;
@@ -143,7 +147,7 @@ public:
     [[nodiscard]] int colFromX(const QString& text, const std::vector<int>& gapCols, double x);
     // The x after n leading spaces.
     [[nodiscard]] double indentEdgeX(int n);
-    // The number of leading spaces, which are drawn wide.
+    // The number of leading spaces.
     [[nodiscard]] static int leadingSpaces(const QString& text);
 
 private:

@@ -110,19 +110,20 @@ TEST_F(CodeEditorModelTest, GutterGrowsByOneDigitAtTenLines)
     EXPECT_EQ(measurer.gutterWidth(100000), 60 + 24);
 }
 
-TEST_F(CodeEditorModelTest, LeadingSpacesAreDrawnWideAndGapsPushLaterColumns)
+TEST_F(CodeEditorModelTest, IndentationTakesTheFilesOwnWidthAndGapsPushLaterColumns)
 {
     EditorMeasurer& measurer = model->measurer();
-    EXPECT_EQ(measurer.xFromCol(u"  ab"_s, 2), 40) << "two leading spaces, four columns";
-    EXPECT_EQ(measurer.xFromCol(u"  ab"_s, 3), 50);
-    EXPECT_EQ(measurer.xFromCol(u"\tab"_s, 1), 10) << "a tab is not widened";
+    EXPECT_EQ(measurer.xFromCol(u"  ab"_s, 2), 20) << "two leading spaces, two columns";
+    EXPECT_EQ(measurer.xFromCol(u"  ab"_s, 3), 30);
+    EXPECT_EQ(measurer.xFromCol(u"    ab"_s, 4), measurer.xFromCol(u"xxxxab"_s, 4));
+    EXPECT_EQ(measurer.xFromCol(u"\tab"_s, 1), 10);
     const std::vector<int> gap{10};
     const QString line = u"color: #ffffff;"_s;
     EXPECT_EQ(measurer.xFromCol(line, 9, gap, kInlineGapWidth), 90);
     EXPECT_EQ(measurer.xFromCol(line, 10, gap, kInlineGapWidth), 115);
     EXPECT_EQ(measurer.colFromX(line, gap, 116), 10);
-    EXPECT_EQ(measurer.colFromX(u"  ab"_s, {}, 44), 2);
-    EXPECT_EQ(measurer.indentEdgeX(2), 40);
+    EXPECT_EQ(measurer.colFromX(u"  ab"_s, {}, 24), 2);
+    EXPECT_EQ(measurer.indentEdgeX(2), 20);
 }
 
 TEST_F(CodeEditorModelTest, HorizontalExtentIsZeroWhenTheLongestLineFitsAnd21WhenOneOver)

@@ -286,8 +286,8 @@ TEST_F(LanguageFeaturesTest, ThePopupStandsUnderTheAnchorLine)
     type(u"T"_s);
     const std::optional<EditorPopupOrigin> at = model->completionPopupOrigin();
     ASSERT_TRUE(at);
-    // Gutter 34, separator 6, column 5 of "    T" (four wide spaces, then T): 8 + 1 = 9 cells.
-    EXPECT_EQ(at->left, 34 + 6 + 90);
+    // Gutter 34, separator 6, column 5 of "    T" (four spaces, then T): 5 cells.
+    EXPECT_EQ(at->left, 34 + 6 + 50);
     EXPECT_EQ(at->top, 3 * 20) << "the row below line 2";
 }
 
@@ -342,9 +342,9 @@ TEST_F(LanguageFeaturesTest, AColourValueMovesRightBehindItsIndicatorAndOpensOnA
     show(u"Box\n  color: #FF0000\n"_s);
     ASSERT_EQ(model->affordancesForLine(1).size(), 1u);
     EXPECT_EQ(model->affordanceGapCols(1), std::vector<int>{9});
-    // Two wide leading spaces (4 cells) and "color: " (7): 110, then the gap of 15.
-    EXPECT_EQ(model->xFromCol(1, 9), 110 + 15);
-    const double valueX = 34 + 6 + 125;
+    // Two leading spaces and "color: " (7): 90, then the gap of 15.
+    EXPECT_EQ(model->xFromCol(1, 9), 90 + 15);
+    const double valueX = 34 + 6 + 105;
     EXPECT_TRUE(model->affordanceAt(1, valueX - 15)) << "the indicator belongs to the value";
     EXPECT_FALSE(model->affordanceAt(1, valueX - 16)) << "16 left of the value does not";
 
@@ -416,8 +416,8 @@ TEST_F(LanguageFeaturesTest, ANumberHasNoIndicatorAndIsHitOnItsTextOnly)
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].kind, u"int"_s);
     EXPECT_TRUE(model->affordanceGapCols(1).empty()) << "no gap without an indicator";
-    // "  width: " is 9 columns, the two leading spaces wide: x 110 from the text's edge.
-    const double valueX = 34 + 6 + 110;
+    // "  width: " is 9 columns: x 90 from the text's edge.
+    const double valueX = 34 + 6 + 90;
     EXPECT_TRUE(model->affordanceAt(1, valueX));
     EXPECT_TRUE(model->affordanceAt(1, valueX + 20)) << "the value's end is inclusive";
     EXPECT_FALSE(model->affordanceAt(1, valueX - 1));
