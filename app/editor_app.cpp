@@ -10,6 +10,7 @@
 #include "preview_main.h"
 #include "media_plugin/media_plugin.h"
 #include "shell/common_http.h"
+#include "panels_plugins/panels_plugin.h"
 #include "system_plugins/geo_plugin.h"
 #include "system_plugins/info_plugin.h"
 #include "single_instance.h"
@@ -551,6 +552,9 @@ int runEditorApplication(int argc, char** argv)
                                              deviceUidFrom(QSysInfo::machineUniqueId()));
                                          GeoPlugin::registerWith();
                                      }});
+    // "PanelLayout" for the editor's own screens.
+    options.enginePlugins.push_back(
+        {QStringLiteral("panels"), [](const EngineStart&) { PanelsPlugin::registerWith(); }});
     // Registered after the editor; dormant, so the agent router's installation removes it again.
     options.enginePlugins.push_back({QStringLiteral("local fleet agent"), [](const EngineStart&) {
                                          QuorlLocalAgentPlugin::registerWith();
