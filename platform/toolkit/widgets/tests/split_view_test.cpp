@@ -2,6 +2,7 @@
 // limits (written back so a resize keeps them), auto-hide, and the eased change of visibility.
 
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/split_view.h"
 
 #include <gtest/gtest.h>
