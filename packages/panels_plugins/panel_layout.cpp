@@ -126,7 +126,8 @@ private:
         for (const PanelEntry& entry : view().props().entries) {
             if (entry.id != id)
                 continue;
-            tk::ViewPtr content = entry.content ? buildWidgetFromQuorlElement(entry.content) : nullptr;
+            tk::ViewPtr content =
+                entry.content ? buildWidgetFromQuorlElement(entry.content) : nullptr;
             return content ? content : tk::SizedBox::shrink();
         }
         return tk::SizedBox::shrink();
@@ -175,8 +176,8 @@ public:
 
     tk::ViewPtr build(tk::BuildContext&) override
     {
-        return tk::make<PanelLayout>({.axis = view().props().axis,
-                                      .entries = readPanelEntries(view().props().children)});
+        return tk::make<PanelLayout>(
+            {.axis = view().props().axis, .entries = readPanelEntries(view().props().children)});
     }
 
 private:

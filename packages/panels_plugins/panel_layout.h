@@ -48,7 +48,8 @@ struct PanelEntry {
 
 // The entries of the children, in order. Throws when a child has no content child or a size or
 // limit is negative or not a number.
-[[nodiscard]] std::vector<PanelEntry> readPanelEntries(const std::vector<QuorlElementRef>& children);
+[[nodiscard]] std::vector<PanelEntry>
+readPanelEntries(const std::vector<QuorlElementRef>& children);
 
 class PanelLayout final : public tk::StatefulView {
 public:

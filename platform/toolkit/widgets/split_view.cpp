@@ -306,11 +306,11 @@ private:
     {
         const SplitView::Props& p = view().props();
         const bool horizontal = p.axis == Axis::horizontal;
-        ViewPtr line = make<Center>(
-            {.child = make<SizedBox>(
-                 {.width = horizontal ? std::optional<double>(1) : std::nullopt,
-                  .height = horizontal ? std::nullopt : std::optional<double>(1),
-                  .child = make<ColoredBox>({.color = kSeparatorLine})})});
+        ViewPtr line =
+            make<Center>({.child = make<SizedBox>(
+                              {.width = horizontal ? std::optional<double>(1) : std::nullopt,
+                               .height = horizontal ? std::nullopt : std::optional<double>(1),
+                               .child = make<ColoredBox>({.color = kSeparatorLine})})});
         ViewPtr band = make<SizedBox>(
             {.width = horizontal ? std::optional<double>(p.separatorThickness) : std::nullopt,
              .height = horizontal ? std::nullopt : std::optional<double>(p.separatorThickness),
