@@ -1,5 +1,6 @@
 #include "editor_builders/project_builds_outputs.h"
 
+#include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "project/project_domains.h"
 

@@ -103,6 +103,7 @@ public:
     Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) override;
     Task<Result<BuildTask>> enqueue(BuildRequest request) override;
     Task<Result<BuildTask>> task(QString taskId) override;
+    Task<Result<void>> saveArtifact(QString url, QString path, ArtifactProgress progress) override;
 
     // The same without the scripted failures' bookkeeping, for the HTTP server.
     [[nodiscard]] Result<ProjectView> createProject(const QString& orgId, const QString& name,
