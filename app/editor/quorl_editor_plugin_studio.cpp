@@ -15,6 +15,7 @@
 #include "editor/studio_preview_panel.h"
 
 #include "editor/git_window_dialog.h"
+#include "editor/project_builds_dialog.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "git_session/git_actions.h"
@@ -203,6 +204,10 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
             .openUrl = [&plugin](const QString& address) { openGitWindowAddress(plugin, address); }};
         (void)showGitWindowDialog(context, loader, std::move(openers), selectChanges,
                                   plugin.gitService().session());
+    };
+    services->showBuildsWindow = [&plugin, loader = builders.loadChromeMarkup](
+                                     tk::BuildContext& context) {
+        (void)showProjectBuildsDialog(context, loader, plugin.projectBuilds(), {});
     };
     services->gitHeaderAction = [&plugin](const QString& action,
                                           std::function<void(bool)> openWindow,

@@ -92,7 +92,8 @@ Task<> startBuilds(Session session, ProjectBuildsTexts texts)
 {
     const std::shared_ptr<PlatformBuildsController> controller = session->controller();
     const QStringList names = session->chosenOffered();
-    if (!controller || names.isEmpty())
+    // As the screen's disabled button: nothing while a start runs or a check awaits consent.
+    if (!controller || names.isEmpty() || controller->busy || !session->canPublish())
         co_return;
     std::optional<QString> failure;
     std::optional<ProjectBuild> first;
@@ -116,7 +117,7 @@ Task<> startBuilds(Session session, ProjectBuildsTexts texts)
 Task<> publishSessionContent(Session session, ProjectBuildsTexts texts)
 {
     const std::shared_ptr<PlatformBuildsController> controller = session->controller();
-    if (!controller)
+    if (!controller || controller->busy || !session->canPublish())
         co_return;
     auto publishing = controller->publishContent();
     const std::optional<ProjectBuild> build = co_await std::move(publishing);

@@ -1,0 +1,242 @@
+#include "editor/project_builds_dialog.h"
+
+#include "ai_ui/chrome/chrome_surface.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/platform_builds_controller.h"
+#include "editor_core/project_builds_actions.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "render/components/toast.h"
+
+#include "async/subscription.h"
+
+#include "toolkit/material/buttons.h"
+#include "toolkit/painting/decoration.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/media_query.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_views.h"
+
+namespace quorl {
+
+namespace {
+
+constexpr double kBuildsWidth = 960;
+constexpr double kBuildsHeight = 640;
+constexpr double kBuildsInset = 40;
+constexpr double kBuildsMaximisedInset = 16;
+constexpr double kBuildsCornerRadius = 12;
+
+struct BuildsSurfaceInputs {
+    std::shared_ptr<ProjectBuildsOperations> operations;
+    ChromeMarkupLoader loader;
+    ProjectBuildsWindowOpeners openers;
+};
+
+bool buildsInRussian(tk::BuildContext& context)
+{
+    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+}
+
+void closeBuildsAt(tk::BuildContext& context)
+{
+    if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(context))
+        navigator->pop();
+}
+
+ChromeMarkupLoader guardedBuildsLoader(ChromeMarkupLoader loader)
+{
+    return [loader](QString path) -> Task<std::optional<QString>> {
+        if (!loader)
+            co_return std::nullopt;
+        auto loading = loader(std::move(path));
+        co_return co_await std::move(loading);
+    };
+}
+
+// The native screen: the title, what the builds stand at, and Close.
+tk::ViewPtr buildsFallback(tk::BuildContext& context, const ProjectBuildsSession& session,
+                           std::function<void()> close)
+{
+    const bool russian = buildsInRussian(context);
+    const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+    const PlatformBuildsController* controller = session.controller().get();
+    QString state;
+    if (!session.sync.linked)
+        state = russian ? u"Привяжите проект к облаку, чтобы собирать"_qs
+                        : u"Link the project to the cloud to build it"_qs;
+    else if (controller && controller->error)
+        state = russian ? u"Не удалось загрузить сборки"_qs : u"Could not load the builds"_qs;
+    else
+        state = (russian ? u"Сборок: "_qs : u"Builds: "_qs) +
+                QString::number(controller ? qsizetype(controller->builds.size()) : 0);
+    return tk::make<tk::Padding>(
+        {.padding = tk::EdgeInsets::all(24),
+         .child = tk::make<tk::Column>(
+             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+              .children = {
+                  tk::make<tk::Text>({.data = russian ? u"Сборки проекта"_qs : u"Project builds"_qs,
+                                      .style = tk::TextStyle{.color = colors.textPrimary,
+                                                             .fontSize = 16,
+                                                             .fontWeight = 600}}),
+                  tk::make<tk::SizedBox>({.height = 12}),
+                  tk::make<tk::Text>(
+                      {.data = state,
+                       .style = tk::TextStyle{.color = colors.textMuted, .fontSize = 13}}),
+                  tk::make<tk::Spacer>({}),
+                  tk::make<tk::Align>(
+                      {.alignment = tk::Alignment{1, 0},
+                       .child = tk::make<tk::TextButton>(
+                           {.onPressed = std::move(close),
+                            .autofocus = true,
+                            .child = tk::make<tk::Text>(
+                                {.data = russian ? u"Закрыть"_qs : u"Close"_qs})})}),
+              }})});
+}
+
+class BuildsSurface final : public tk::StatefulView {
+public:
+    TK_VIEW_CLASS(BuildsSurface)
+    explicit BuildsSurface(BuildsSurfaceInputs inputs)
+        : tk::StatefulView(nullptr)
+        , m_inputs(std::move(inputs))
+    {}
+    const BuildsSurfaceInputs& inputs() const { return m_inputs; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    BuildsSurfaceInputs m_inputs;
+};
+
+class BuildsSurfaceState final : public tk::State<BuildsSurface> {
+public:
+    void initState() override
+    {
+        ProjectBuildsOperations& operations = *view().inputs().operations;
+        operations.resetWindowSize();
+        m_maximized = false;
+        m_listening = operations.session()->addListener([this, alive = anchor()] {
+            if (alive.mounted() && session().maximized != m_maximized)
+                setState([this] { m_maximized = session().maximized; });
+        });
+        tk::Scheduler& scheduler = tk::Binding::current().scheduler();
+        scheduler.addPostFrameCallback([this, alive = anchor()](Duration) {
+            if (alive.mounted())
+                (void)view().inputs().operations->open(texts());
+        });
+        scheduler.scheduleFrame();
+    }
+
+    void dispose() override { m_listening.cancel(); }
+
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        m_russian = buildsInRussian(context);
+        const tk::Size screen = tk::MediaQuery::sizeOf(context);
+        const double inset = m_maximized ? kBuildsMaximisedInset : kBuildsInset;
+        const double width = m_maximized ? std::max(0.0, screen.width - 32) : kBuildsWidth;
+        const double height = m_maximized ? std::max(0.0, screen.height - 32) : kBuildsHeight;
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const ChromeMarkupLoader loader = guardedBuildsLoader(view().inputs().loader);
+        const std::shared_ptr<ProjectBuildsSession> shown = view().inputs().operations->session();
+        tk::BuildContext* at = &context;
+        return tk::make<tk::Center>(
+            {.child = tk::make<tk::Padding>(
+                 {.padding = tk::EdgeInsets::all(inset),
+                  .child = tk::make<tk::Container>(
+                      {.decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
+                           .color = colors.backgroundPage,
+                           .borderRadius = tk::BorderRadius::circular(kBuildsCornerRadius)}),
+                       .width = width,
+                       .height = height,
+                       .clipBehavior = tk::Clip::antiAlias,
+                       .child = tk::make<ChromeSurface>(
+                           {.load = [loader] { return loader(u"chrome/project_builds"_qs); },
+                            .fallback =
+                                [shown, at](tk::BuildContext& c) {
+                                    return buildsFallback(c, *shown, [at] { closeBuildsAt(*at); });
+                                },
+                            .path = QStringLiteral("chrome/project_builds.quorl"),
+                            .importLoader = loader,
+                            .onAction = [this, alive = anchor()](const QString& action) {
+                                return alive.mounted() && handle(action);
+                            }})})})});
+    }
+
+private:
+    ProjectBuildsSession& session() const { return *view().inputs().operations->session(); }
+    ProjectBuildsTexts texts() const { return {.russian = m_russian}; }
+
+    bool handle(const QString& action)
+    {
+        tk::BuildContext* at = &context();
+        const BuildsSurfaceInputs& in = view().inputs();
+        ProjectBuildsCallbacks callbacks;
+        callbacks.onClose = [at] { closeBuildsAt(*at); };
+        callbacks.onDownload = [this, alive = anchor()](const QString& taskId) {
+            (void)download(taskId, alive);
+        };
+        callbacks.onLink = [this, alive = anchor()] { (void)link(alive); };
+        callbacks.onPay = [at, plans = in.openers.plans] {
+            closeBuildsAt(*at);
+            if (plans)
+                plans();
+        };
+        return handleProjectBuildsAction(*in.operations, texts(), action, callbacks);
+    }
+
+    Task<> download(QString taskId, tk::StateAnchor alive)
+    {
+        const std::shared_ptr<ProjectBuildsOperations> operations = view().inputs().operations;
+        const bool russian = m_russian;
+        auto saving = operations->download(std::move(taskId));
+        const bool saved = co_await std::move(saving);
+        if (saved || !alive.mounted())
+            co_return;
+        if (tk::BuildContext* place = QuorlToast::windowContext())
+            QuorlToast::show(*place, russian ? u"Не удалось скачать артефакт"_qs
+                                             : u"Could not download the artifact"_qs);
+    }
+
+    Task<> link(tk::StateAnchor alive)
+    {
+        const BuildsSurfaceInputs in = view().inputs();
+        if (!in.openers.link)
+            co_return;
+        auto linking = in.openers.link(context());
+        co_await std::move(linking);
+        if (alive.mounted())
+            (void)in.operations->open(texts());
+    }
+
+    bool m_maximized = false;
+    bool m_russian = false;
+    Subscription m_listening;
+};
+
+std::unique_ptr<tk::StateBase> BuildsSurface::createState() const
+{
+    return std::make_unique<BuildsSurfaceState>();
+}
+
+} // namespace
+
+Task<> showProjectBuildsDialog(tk::BuildContext& context, ChromeMarkupLoader loader,
+                               std::shared_ptr<ProjectBuildsOperations> operations,
+                               ProjectBuildsWindowOpeners openers)
+{
+    BuildsSurfaceInputs inputs{std::move(operations), std::move(loader), std::move(openers)};
+    const auto builder = [inputs](tk::BuildContext& dialogContext) {
+        return tk::make<EditorLocalizationsScope>(
+            {.texts = &EditorLocalizations::of(dialogContext),
+             .child = std::make_shared<BuildsSurface>(inputs)});
+    };
+    tk::RouteFuture closed = tk::showDialog(context, builder, {.barrierDismissible = true});
+    co_await std::move(closed);
+}
+
+} // namespace quorl
