@@ -208,7 +208,8 @@ TEST_F(PlatformBuildsTest, LoadReadsTheHistoryAndRefusalsSetTheAccess)
 {
     openLinked();
     finish(*clock, [](auto c) -> Task<bool> {
-        co_await c->load();
+        auto loading = c->load();
+        co_await std::move(loading);
         co_return true;
     }(controller));
     EXPECT_TRUE(controller->builds.empty());
@@ -233,7 +234,8 @@ TEST_F(PlatformBuildsTest, LoadReadsTheHistoryAndRefusalsSetTheAccess)
         controller->historyUnavailable = false;
         platform->fail(FakePlatformOp::buildHistory, c.failure);
         finish(*clock, [](auto ctl) -> Task<bool> {
-            co_await ctl->load();
+            auto loading = ctl->load();
+            co_await std::move(loading);
             co_return true;
         }(controller));
         EXPECT_EQ(controller->access, c.access) << c.failure.status;
@@ -318,13 +320,15 @@ TEST_F(PlatformBuildsTest, TheSessionDownloadsIntoTheChosenFileOrLeavesItWhole)
     auto session = std::make_shared<ProjectBuildsSession>(controller, transfers);
     ProjectBuildsOperations operations(session, services);
     runOnFakeTime([](ProjectBuildsOperations& ops) -> Task<bool> {
-        co_await ops.open({});
+        auto opening = ops.open({});
+        co_await std::move(opening);
         co_return true;
     }(operations));
     EXPECT_EQ(session->chosen, QStringList{u"release"_qs});
     EXPECT_TRUE(session->sync.linked);
     runOnFakeTime([](ProjectBuildsOperations& ops) -> Task<bool> {
-        co_await ops.start({});
+        auto starting = ops.start({});
+        co_await std::move(starting);
         co_return true;
     }(operations));
     ASSERT_EQ(controller->builds.size(), 1u);
