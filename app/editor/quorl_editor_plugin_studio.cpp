@@ -15,6 +15,7 @@
 #include "editor/studio_preview_panel.h"
 
 #include "editor/git_window_dialog.h"
+#include "editor/platform_link_dialog.h"
 #include "editor/project_builds_dialog.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
@@ -207,7 +208,12 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     };
     services->showBuildsWindow = [&plugin, loader = builders.loadChromeMarkup](
                                      tk::BuildContext& context) {
-        (void)showProjectBuildsDialog(context, loader, plugin.projectBuilds(), {});
+        ProjectBuildsWindowOpeners openers;
+        openers.link = [&plugin](tk::BuildContext& at) -> Task<> {
+            auto linking = showPlatformLinkDialog(at, plugin.platformSync());
+            (void)co_await std::move(linking);
+        };
+        (void)showProjectBuildsDialog(context, loader, plugin.projectBuilds(), std::move(openers));
     };
     services->gitHeaderAction = [&plugin](const QString& action,
                                           std::function<void(bool)> openWindow,
