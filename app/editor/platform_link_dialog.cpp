@@ -97,7 +97,7 @@ public:
                                      {.height = kLinkProgressHeight,
                                       .child = tk::make<tk::Center>(
                                           {.child = tk::make<tk::CircularProgressIndicator>({})})})
-                               : tk::make<tk::SingleChildScrollView>({.child = bodyOf(context)});
+                               : bodyOf(context);
         return tk::make<tk::AlertDialog>({
             .title = label(text(u"Link project to the platform", u"Привязать проект к платформе")),
             .content = tk::make<tk::SizedBox>({.width = kLinkBodyWidth, .child = std::move(body)}),
@@ -282,11 +282,11 @@ std::unique_ptr<tk::StateBase> LinkDialog::createState() const
 Task<std::optional<bool>> showPlatformLinkDialog(tk::BuildContext& context, PlatformSyncService& sync)
 {
     PlatformSyncService* service = &sync;
-    const auto builder = [service](tk::BuildContext& dialogContext) {
-        return tk::make<EditorLocalizationsScope>(
-            {.texts = &EditorLocalizations::of(dialogContext),
-             .child = std::make_shared<LinkDialog>(*service)});
-    };
+    const auto builder = EditorThemeScope::themedLike(
+        context, [service, texts = &EditorLocalizations::of(context)](tk::BuildContext&) {
+            return tk::make<EditorLocalizationsScope>(
+                {.texts = texts, .child = std::make_shared<LinkDialog>(*service)});
+        });
     tk::RouteFuture closed = tk::showDialog(context, builder, {.barrierDismissible = true});
     co_await std::move(closed);
     const Value result = closed.result();

@@ -60,6 +60,8 @@ public:
 
     // The bytes a succeeded build of the project offers as its artifact.
     void setArtifact(const QString& projectId, QByteArray bytes);
+    // The bytes of a succeeded build of any project that has none of its own.
+    void setDefaultArtifact(QByteArray bytes) { m_defaultArtifact = std::move(bytes); }
     // Where artifacts are served: the task's address is this base, "/artifacts/" and its id.
     void setArtifactBase(const QString& base) { m_artifactBase = base; }
     // Moves a build one step on (queued, running, succeeded); reading a task does it too.
@@ -156,6 +158,7 @@ private:
     QHash<QString, QString> m_taskProject;
     QStringList m_idempotencyKeys;
     QHash<QString, QByteArray> m_artifacts;
+    std::optional<QByteArray> m_defaultArtifact;
     QString m_artifactBase = QStringLiteral("https://artifacts.invalid");
     std::optional<std::pair<QString, QString>> m_buildFailure;
     int m_taskCounter = 0;

@@ -33,7 +33,7 @@ std::optional<QByteArray> FakePlatform::artifactOf(const QString& taskId) const
         return std::nullopt;
     const auto bytes = m_artifacts.constFind(m_taskProject.value(taskId));
     if (bytes == m_artifacts.constEnd())
-        return std::nullopt;
+        return m_defaultArtifact;
     return *bytes;
 }
 
