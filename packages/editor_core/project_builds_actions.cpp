@@ -276,6 +276,7 @@ ProjectBuildsOperations::ProjectBuildsOperations(std::shared_ptr<ProjectBuildsSe
 Task<> ProjectBuildsOperations::open(ProjectBuildsTexts texts)
 {
     m_texts = texts;
+    m_session->russian = texts.russian;
     return openSession(m_session, m_services, texts);
 }
 

@@ -155,6 +155,8 @@ public:
     QHash<QString, ProjectBuildReadiness> readinessByName;
     QHash<QString, QString> savedPaths;
     bool maximized = false;
+    // The window's texts are Russian (the language the last opening was given).
+    bool russian = false;
     bool checkingDomains = false;
     std::optional<QString> storeConfigurationAdded;
     std::optional<QString> lastActionError;
