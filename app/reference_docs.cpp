@@ -437,7 +437,8 @@ QString elementSection(const BuilderMetadata& element, bool rendered)
     QStringList slots;
     for (const ChildMacroDescriptor& slot : element.childMacros) {
         if (slot.name)
-            slots << u'`' + *slot.name + u'`' + (slot.required ? u" (required)"_s : QString());
+            slots << u'`' + *slot.name + u'`' + (slot.required ? u" (required)"_s : QString()) +
+                         (slot.repeated ? u" (several)"_s : QString());
     }
     for (const ChildParamDescriptor& slot : element.childParams)
         slots << u"`"_s + slot.name + u"` of the `"_s + slot.id + u"` children"_s;
@@ -479,8 +480,15 @@ QString elementSection(const BuilderMetadata& element, bool rendered)
 const QHash<QString, QString>& chosenElementExamples()
 {
     static const QHash<QString, QString> examples{
-        {u"FilterData"_s, u"FilterData from:[5, 1, 7] where:(x){ x > 2 } data:@kept count:@keptCount\n"
-                          u"  Text $'${keptCount} above two'\n"_s},
+        {u"FilterData"_s,
+         u"FilterData from:[5, 1, 7] where:(x){ x > 2 } data:@kept count:@keptCount\n"
+         u"  Text $'${keptCount} above two'\n"_s},
+        // Icons are named by the icon set, and a list needs its item template to show anything.
+        {u"Icon"_s, u"Icon favorite size:32\n"_s},
+        {u"Repeat"_s, u"Column\n"
+                      u"  Repeat values:['Milk', 'Tea']\n"
+                      u"    @Macros id:itemBuilder index:0\n"
+                      u"      Text {'Item ' + (index + 1)}\n"_s},
     };
     return examples;
 }

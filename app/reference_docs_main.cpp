@@ -49,7 +49,8 @@ int main(int argc, char** argv)
     qputenv("TZ", "UTC");
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
+    // An option is no folder: "--help" must not become a folder of that name.
+    if (arguments.size() != 2 || arguments[1].startsWith(u'-')) {
         printError(QStringLiteral("usage: quorl_reference_docs OUT_DIR"));
         return 2;
     }

@@ -141,7 +141,7 @@ endfunction()
 
 # quorl_add_test(name SOURCES ... DEPS ...): one GoogleTest binary of a package, registered with CTest
 # twice: under the environment's locale and under a Russian one (comma as decimal separator), so that
-# nothing user-visible may depend on the C locale.
+# nothing user-visible may depend on the C locale (where each runs in CI: quorl_run_in_sanitizer_stage).
 function(quorl_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     if(NOT QUORL_BUILD_TESTS)
@@ -156,14 +156,52 @@ function(quorl_add_test name)
     add_test(NAME ${name}.ru_RU COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
     set_tests_properties(${name}.ru_RU PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8")
+    quorl_order_by_cost(${name})
     # The sanitizer stage of CI runs the binaries of the code that parses outside input or manages
     # lifetimes by hand: everything but the toolkit's value, painting, text and component libraries,
     # whose tests are many and mostly arithmetic on values (kept out to hold CI's time).
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT relative MATCHES "^platform/toolkit/(foundation|painting|text|material|cupertino)(/|$)")
-        set_tests_properties(${name} PROPERTIES LABELS sanitized)
-        set_property(GLOBAL APPEND PROPERTY QUORL_SANITIZED_TESTS ${name})
+        quorl_run_in_sanitizer_stage(${name})
     endif()
+endfunction()
+
+# Seconds a test took in the CI stage (the slowest only). CTest starts the costliest tests first,
+# but a fresh clone has no record of past runs; without these it starts them in the order they were
+# declared, and a two-minute binary started last holds the whole run after the others are done.
+set(QUORL_SLOW_TEST_SECONDS
+    app_tests=163 agent_cli_outside_tests=132 git_session_tests=66 web_pages_browser_check=63
+    agent_cli_tests=55 web_parity_check=42 web_pages_static_check=41 web_render_tests=38
+    quorl_git_tests=17 web_server_tests=15 editor_core_tests=15 web_pages_services_check=13
+    shell_tests=12 web_pages_theme_check=12 guest_view_plugin_tests=12 agent_chat_tests=11)
+
+# quorl_order_by_cost(name...): gives the tests named (and their Russian-locale copies) the cost
+# the table above records for them.
+function(quorl_order_by_cost)
+    foreach(name ${ARGN})
+        foreach(entry ${QUORL_SLOW_TEST_SECONDS})
+            if(entry MATCHES "^${name}=([0-9]+)$")
+                set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+                if(TEST ${name}.ru_RU)
+                    set_tests_properties(${name}.ru_RU PROPERTIES COST ${CMAKE_MATCH_1})
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# quorl_run_in_sanitizer_stage(name): the sanitizer stage of CI builds and runs test binary `name`.
+# A binary registered under both locales runs under the environment's in the CI stage and under the
+# Russian one in the sanitizer stage (label "sanitizer-stage-only", which the CI stage leaves out):
+# each locale is run once, and a binary is not run twice at the optimised build's speed. A binary
+# registered once runs in both stages.
+function(quorl_run_in_sanitizer_stage name)
+    if(TEST ${name}.ru_RU)
+        set_tests_properties(${name}.ru_RU PROPERTIES LABELS "sanitized;sanitizer-stage-only")
+    else()
+        set_tests_properties(${name} PROPERTIES LABELS sanitized)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUORL_SANITIZED_TESTS ${name})
 endfunction()
 
 # sanitized_tests: builds the test binaries labelled "sanitized" (call once, after every package).

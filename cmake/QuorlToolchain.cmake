@@ -44,5 +44,12 @@ endif()
 if(QUORL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # The undefined-behaviour checks give every check site a record of its source place and types,
+    # millions of pointers in all. In a position-independent program the loader relocates each one
+    # at every start: 16 million relocations and 400 MB of written pages, a second of system time
+    # for each editor, command or test binary a test starts. Linked at a fixed address, the records
+    # are final in the file and read only where a check fails. (The sources stay position
+    # independent, as Qt requires; only this test build drops the shipped program's PIE.)
+    add_link_options(-no-pie)
 endif()
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, checks the source rules, builds everything with the CI settings (warnings
-# are errors) and runs every test binary, each under the environment's locale and under ru_RU.UTF-8;
-# then builds the test binaries of the code that parses outside input or manages lifetimes with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more, so that a memory or
-# lifetime fault fails the run. The fuzz targets run there too, over their seed inputs (their
+# are errors) and runs every test binary under the environment's locale; then builds the test
+# binaries of the code that parses outside input or manages lifetimes with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them once more, under ru_RU.UTF-8 (comma as the decimal
+# separator), so that a memory or lifetime fault, or text that follows the C locale, fails the run.
+# The toolkit's value, painting and text binaries, which the sanitizer stage leaves out, run under
+# both locales in the first stage. The fuzz targets run there too, over their seed inputs (their
 # replay tests); fuzzing them with libFuzzer is the fuzz preset's, left to developers
 # (fuzz/CMakeLists.txt).
 #

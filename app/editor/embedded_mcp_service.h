@@ -258,6 +258,11 @@ public:
     {
         m_cancelExport = std::move(handler);
     }
+    using FollowedExport = std::function<Task<std::optional<Value>>(
+        Value args, std::function<void(std::int64_t done, std::int64_t total)> progress)>;
+    void setFollowedExportHandler(FollowedExport handler) { m_followedExport = std::move(handler); }
+    // The person's film export through the preview; none while no preview can export.
+    [[nodiscard]] const FollowedExport& followedExport() const { return m_followedExport; }
 
     // Whether a preview has put its capture into the screenshot slot.
     [[nodiscard]] bool hasPreviewCapture() const { return bool(m_kept.screenshotPreview); }
@@ -307,6 +312,7 @@ private:
     std::function<Task<>()> m_freezePreview;
     std::function<void()> m_unfreezePreview;
     std::function<void()> m_cancelExport;
+    FollowedExport m_followedExport;
     // An ended stream for before start() and after stop().
     StreamController<ToolCallEvent> m_noEvents;
 };

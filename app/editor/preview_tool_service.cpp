@@ -38,6 +38,7 @@ void McpPreviewToolService::setGuestHandlers(PreviewGuestHandlers h)
     service->setEnterSelectModeHandler(std::move(h.enterSelectMode));
     service->setSetDataHandler(std::move(h.setData));
     service->setCancelExportHandler(std::move(h.cancelExport));
+    service->setFollowedExportHandler(std::move(h.exportFilmFollowed));
 }
 
 void McpPreviewToolService::setFreezeHooks(std::function<Task<>()> freeze,

@@ -42,6 +42,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "timeline/scene_timeline_session.h"
+#include "timeline/studio_media_guard.h"
 #include "watch/inotify_folder_watch.h"
 
 #include <QDir>
@@ -123,6 +124,8 @@ QuorlEditorPlugin::QuorlEditorPlugin()
 
 QuorlEditorPlugin::~QuorlEditorPlugin()
 {
+    // Stops the chat's player while the project state it listens to is still there.
+    m_mediaGuard.reset();
     // Its subscriptions are to the project service, which goes before it otherwise.
     m_workspace.reset();
     m_menuHistory.cancel();
@@ -184,8 +187,12 @@ WorkspaceTrustStore& QuorlEditorPlugin::workspaceTrust()
 
 SceneTimelineSession& QuorlEditorPlugin::sceneTimeline()
 {
-    if (!m_sceneTimeline)
+    if (!m_sceneTimeline) {
         m_sceneTimeline = std::make_unique<SceneTimelineSession>();
+        // A scene that starts playing pauses the chat's player; another project stops it.
+        m_mediaGuard = std::make_unique<StudioMediaGuard>(
+            m_sceneTimeline->clock(), *chatMedia(), projectState().projectPath());
+    }
     return *m_sceneTimeline;
 }
 

@@ -52,6 +52,7 @@ class HomeGeneration;
 class HomeSessionStore;
 class ServiceTurns;
 class SceneTimelineSession;
+class StudioMediaGuard;
 struct InstallableSkill;
 class PreviewCaptureFolder;
 class AttachmentController;
@@ -481,6 +482,9 @@ private:
     std::shared_ptr<ChatMediaController> m_chatMedia;
     std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
     std::unique_ptr<SceneTimelineSession> m_sceneTimeline;
+    // Made with the timeline session; it listens to the session's clock, the project path and the
+    // chat's player, so it is declared after them and goes first.
+    std::unique_ptr<StudioMediaGuard> m_mediaGuard;
     std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
     Subscription m_projectsFolderAccess;
     std::unique_ptr<ProjectIndex> m_projectIndex;

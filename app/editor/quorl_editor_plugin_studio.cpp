@@ -17,6 +17,7 @@
 #include "editor/git_window_dialog.h"
 #include "editor/platform_link_dialog.h"
 #include "editor/project_builds_dialog.h"
+#include "editor/project_windows.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "git_session/git_actions.h"
@@ -192,6 +193,10 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     };
     services->studioActionHook = [](tk::BuildContext& context, const QString& action) {
         return studioActionHook(context, action);
+    };
+    services->projectWindowAction = [&plugin, loader = builders.loadChromeMarkup](
+                                        tk::BuildContext& context, const QString& action) {
+        return openProjectWindow(plugin, context, action, loader);
     };
     services->inspectorBus = builders.inspectorBus;
     services->designSystem = builders.designSystem;

@@ -306,7 +306,9 @@ TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
                                u"    Text 'b' id:'one'\n"               // 15
                                u"    Text 'c' items:[{\"t\": \"a\"}]\n" // 16
                                u"    Divider\n"                         // 17
-                               u"      Text 'd'\n"_s);                  // 18
+                               u"      Text 'd'\n"                      // 18
+                               u"    Text 'e'\n"                        // 19
+                               u"      #style fontWeight:600\n"_s);     // 20
     const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
     const QStringList expected{
         u":5:11: warning: Unknown function 'push3'"_s,
@@ -319,6 +321,7 @@ TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
         u":15:5: warning: id 'one' is already used by a sibling (first used at line 14)"_s,
         u":16:21: warning: A brace expression inside a list literal"_s,
         u":18:7: error: 'Divider' takes no child, so 'Text' under it never renders"_s,
+        u":20:25: warning: Invalid value '600' for 'fontWeight'. Allowed: w100, "_s,
     };
     for (const QString& finding : expected)
         EXPECT_TRUE(run.out.contains(page + finding)) << finding.toStdString() << "\n"
@@ -327,8 +330,10 @@ TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
     for (const QString& code :
          {u"unknown_function"_s, u"type_mismatch"_s, u"unknown_variable"_s,
           u"duplicate_storage_key"_s, u"unclosed_list"_s, u"unresolved_macro"_s, u"duplicate_id"_s,
-          u"expression_in_list"_s, u"unexpected_child"_s})
+          u"expression_in_list"_s, u"unexpected_child"_s, u"invalid_param_value"_s})
         EXPECT_TRUE(codes.contains(code)) << code.toStdString();
+    // A bare number reads as the thinnest weight; the finding names the word meant.
+    EXPECT_TRUE(run.out.contains(u"Did you mean 'w600'?"_s)) << run.out.toStdString();
     // The macro's own parameter, read with $, is no finding.
     EXPECT_FALSE(run.out.contains(u"'name'"_s)) << run.out.toStdString();
 }
@@ -408,7 +413,8 @@ TEST_F(AnalyzeCommandTest, APackedDocumentOfDeepNestingWithAFindingPerLineStaysI
     ASSERT_GT(baseline, 0);
     // The documented budget: about 170 bytes per byte of markup.
     EXPECT_LT(peak - baseline, 170 * qint64(packed.size()))
-        << peak / (1 << 20) << " MiB at the peak, " << baseline / (1 << 20) << " MiB without the page";
+        << peak / (1 << 20) << " MiB at the peak, " << baseline / (1 << 20)
+        << " MiB without the page";
 
     // Each finding shows the part of the line around it, with "..." where the line goes on.
     const ProgramOutput output = runQuorlProgram({u"analyze"_s, page});

@@ -147,7 +147,10 @@ TEST_F(EditWindowAgentsTest, AnAgentFindsTheEditorAndSteersItsTabs)
     EXPECT_FALSE(QDir(tokenFile).entryList(QDir::Files).isEmpty());
 
     ASSERT_TRUE(testing::askWindowToClose(screen, window));
-    ASSERT_TRUE(waitFor([&] { return editor.state() == QProcess::NotRunning; }, 30'000));
+    // The window's own steps take at most 2 s; the leak check of a sanitizer build at its exit
+    // walks the whole heap, which a loaded two-core machine takes tens of seconds for.
+    ASSERT_TRUE(waitFor([&] { return editor.state() == QProcess::NotRunning; }, 120'000))
+        << editor.readAllStandardError().toStdString();
     EXPECT_EQ(readAll(instancesFile()), QByteArray("[]"));
     EXPECT_TRUE(QDir(tokenFile).entryList(QDir::Files).isEmpty());
 }
@@ -186,7 +189,10 @@ TEST_F(EditWindowAgentsTest, AnAgentReadsAndLocatesTheWordTheUserTyped)
         << answers.constData();
 
     ASSERT_TRUE(testing::askWindowToClose(screen, window));
-    ASSERT_TRUE(waitFor([&] { return editor.state() == QProcess::NotRunning; }, 30'000));
+    // The window's own steps take at most 2 s; the leak check of a sanitizer build at its exit
+    // walks the whole heap, which a loaded two-core machine takes tens of seconds for.
+    ASSERT_TRUE(waitFor([&] { return editor.state() == QProcess::NotRunning; }, 120'000))
+        << editor.readAllStandardError().toStdString();
 }
 
 } // namespace

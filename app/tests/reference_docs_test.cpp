@@ -75,9 +75,14 @@ TEST(ReferenceDocsTest, EveryElementsExampleRenders)
 {
     QTemporaryDir pages;
     const std::vector<ElementExample> examples = writeElementExamples(pages);
-    for (const ElementExample& example : examples) {
-        const test::ProgramOutput run = test::runQuorlProgram(
-            {u"render"_s, example.page, pages.filePath(u"out.png"_s), u"--size"_s, u"300x200"_s});
+    std::vector<QStringList> renders;
+    for (const ElementExample& example : examples)
+        renders.push_back({u"render"_s, example.page, example.page + u".png"_s, u"--size"_s,
+                           u"300x200"_s});
+    const std::vector<test::ProgramOutput> runs = test::runQuorlPrograms(renders);
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        const ElementExample& example = examples[i];
+        const test::ProgramOutput& run = runs[i];
         const std::string name = example.name.toStdString();
         if (example.drawn) {
             EXPECT_EQ(run.exitCode, 0) << name << "\n" << run.errors.toStdString();

@@ -26,11 +26,15 @@
 #include "toolkit/widgets/ticker_provider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace quorl {
 
 namespace {
+
+// Engine threads of several windows may count at once.
+std::atomic<std::uint64_t> inViewTests{0};
 
 const tk::Color kBlack(0xFF000000);
 const tk::Color kWhite(0xFFFFFFFF);
@@ -159,6 +163,7 @@ private:
 
     bool inView()
     {
+        inViewTests.fetch_add(1, std::memory_order_relaxed);
         auto* scrollable = context().findAncestorState<tk::ScrollableState>();
         auto* box = dynamic_cast<tk::RenderBox*>(context().findRenderObject());
         auto* frame = scrollable ? dynamic_cast<tk::RenderBox*>(
@@ -373,6 +378,8 @@ tk::ViewPtr ChatSeekBar::build(tk::BuildContext&) const
         });
     }});
 }
+
+std::uint64_t chatMediaInViewTests() { return inViewTests.load(std::memory_order_relaxed); }
 
 tk::ViewPtr chatMediaRowPlayer(const Value& row, std::shared_ptr<ChatMediaController> controller)
 {

@@ -22,6 +22,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,10 @@ private:
 // fill, no still picture, 6 px above it; none when the row has no path or nothing can play.
 [[nodiscard]] tk::ViewPtr chatMediaRowPlayer(const Value& row,
                                             std::shared_ptr<ChatMediaController> controller);
+
+// How many in-view tests the feed players of this process have run; the benchmark that bounds
+// them to one a player a frame reads it.
+[[nodiscard]] std::uint64_t chatMediaInViewTests();
 
 // Whole minutes (past 59 too), ":", the seconds as two digits: "0:05", "3:07", "75:03".
 [[nodiscard]] QString chatMediaClock(Duration duration);

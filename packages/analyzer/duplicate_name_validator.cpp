@@ -1,7 +1,6 @@
 #include "analyzer/duplicate_name_validator.h"
 
 #include "analyzer/analysis_result.h"
-#include "analyzer/element_walk.h"
 #include "base/value_map.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -17,20 +16,6 @@ using namespace Qt::StringLiterals;
 QString lineText(int zeroBasedLine)
 {
     return QString::number(zeroBasedLine + 1);
-}
-
-Diagnostic duplicateId(const QString& id, int firstLine, const SourceRange& range)
-{
-    return Diagnostic{DiagnosticSeverity::warning, range,
-                      u"id '"_s + id + u"' is already used by a sibling (first used at line "_s +
-                          lineText(firstLine) +
-                          u"). Elements are picked by their id, so this one is never the one "
-                          u"shown or opened; give it an id of its own."_s,
-                      u"duplicate_id"_s,
-                      u"id “"_s + id + u"” уже занят соседним элементом (впервые в строке "_s +
-                          lineText(firstLine) +
-                          u"). Элементы выбираются по id, и этот никогда не будет показан или "
-                          u"открыт; дайте ему свой id."_s};
 }
 
 Diagnostic duplicateStorageKey(const QString& element, const QString& key, const QString& variable,
@@ -95,8 +80,6 @@ void checkStorageKeys(const QuorlElement& element, const SourceRange& range,
 
 void DuplicateNameValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    // Sibling ids by parent; storage keys for the whole document.
-    QHash<const QuorlElement*, QHash<QString, int>> idsByParent;
     QHash<QString, FirstUse> storageKeys;
     std::vector<Diagnostic> found;
     result.forEachElement(
@@ -105,16 +88,6 @@ void DuplicateNameValidator::validate(AnalysisResult& result, const DocumentFact
                 return;
             if (element->name() == u"Storage" || element->name() == u"Records")
                 checkStorageKeys(*element, range, storageKeys, found);
-            const std::optional<QString> id = paramText(*element, u"id"_s);
-            if (!id || id->isEmpty() || id->startsWith(u'$') || id->startsWith(u'{') ||
-                !element->parent())
-                return;
-            QHash<QString, int>& siblings = idsByParent[element->parent()];
-            const auto first = siblings.constFind(*id);
-            if (first == siblings.constEnd())
-                siblings.insert(*id, range.start.line);
-            else
-                found.push_back(duplicateId(*id, *first, range));
         });
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
 }

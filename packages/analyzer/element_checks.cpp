@@ -468,11 +468,18 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
         if (place.writtenAsExpressionOfNames())
             return;
         const QString list = allowed.join(QStringLiteral(", "));
+        const QStringList meant = closestNames(text, allowed, 1, 2);
         addWarning(place.valueRange(), code,
                    QStringLiteral("Invalid value '") + text + QStringLiteral("' for '") + param +
-                       QStringLiteral("'. Allowed: ") + list,
+                       QStringLiteral("'. Allowed: ") + list +
+                       (meant.isEmpty() ? QString()
+                                        : QStringLiteral(". Did you mean '") + meant.front() +
+                                              QStringLiteral("'?")),
                    QStringLiteral("Недопустимое значение “") + text + QStringLiteral("” у “") +
-                       param + QStringLiteral("”. Допустимы: ") + list);
+                       param + QStringLiteral("”. Допустимы: ") + list +
+                       (meant.isEmpty() ? QString()
+                                        : QStringLiteral(". Возможно, имелось в виду “") +
+                                              meant.front() + QStringLiteral("”?")));
     };
 
     if (declared.allowedValues) {

@@ -364,20 +364,26 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
         if (const ParamDescriptor* field = findNamedParam(fields, key)) {
             // A number where only named values are allowed is judged by its text: the renderer
             // reads "600" as a weight it does not know and falls back to its default, silently.
-            const QString text = value.isNumber() ? valueToText(value)
+            const QString text = value.isNumber()   ? valueToText(value)
                                  : value.isString() ? value.toString()
                                                     : QString();
             if (field->allowedValues && !text.isEmpty() && !isUnsettledValueText(text) &&
                 !field->allowedValues->contains(text)) {
                 const QString list = field->allowedValues->join(QStringLiteral(", "));
+                const std::optional<QString> meant = nearestName(text, *field->allowedValues);
                 const std::optional<ParamValueSpan> span = locate(key);
                 addObjectFinding(
                     result, DiagnosticSeverity::warning, span ? span->valueRange : range,
                     QStringLiteral("invalid_param_value"),
                     QStringLiteral("Invalid value '") + text + QStringLiteral("' for '") + key +
-                        QStringLiteral("'. Allowed: ") + list,
+                        QStringLiteral("'. Allowed: ") + list +
+                        (meant ? QStringLiteral(". Did you mean '") + *meant + QStringLiteral("'?")
+                               : QString()),
                     QStringLiteral("Недопустимое значение “") + text + QStringLiteral("” у “") +
-                        key + QStringLiteral("”. Допустимы: ") + list);
+                        key + QStringLiteral("”. Допустимы: ") + list +
+                        (meant ? QStringLiteral(". Возможно, имелось в виду “") + *meant +
+                                     QStringLiteral("”?")
+                               : QString()));
                 continue;
             }
             if (!lengthLike || !value.isString())

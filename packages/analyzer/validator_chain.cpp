@@ -8,6 +8,7 @@
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/decoration_conflict_validator.h"
 #include "analyzer/duplicate_anchor_validator.h"
+#include "analyzer/duplicate_id_validator.h"
 #include "analyzer/duplicate_name_validator.h"
 #include "analyzer/duplicate_object_validator.h"
 #include "analyzer/expression_call_validator.h"
@@ -110,6 +111,7 @@ ValidatorChain defaultValidatorChain(std::shared_ptr<const ExtractComponentProvi
     chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
     chain.singleChild = std::make_shared<SingleChildValidator>();
     chain.unexpectedChild = std::make_shared<UnexpectedChildValidator>();
+    chain.duplicateId = std::make_shared<DuplicateIdValidator>();
     chain.sliverPlacement = std::make_shared<SliverPlacementValidator>();
     chain.viewportIntrinsics = std::make_shared<ViewportIntrinsicsValidator>();
     chain.decorationConflict = std::make_shared<DecorationConflictValidator>();
@@ -171,6 +173,7 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
 {
     runVocabulary(chain.singleChild.get(), result, registry);
     runVocabulary(chain.unexpectedChild.get(), result, registry);
+    runVocabulary(chain.duplicateId.get(), result, registry);
     runVocabulary(chain.sliverPlacement.get(), result, registry);
     runVocabulary(chain.viewportIntrinsics.get(), result, registry);
     runTree({chain.decorationConflict.get(), chain.borderStyle.get(),

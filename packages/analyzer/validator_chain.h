@@ -149,6 +149,7 @@ struct ValidatorChain {
     // On the parsed document with the vocabulary
     std::shared_ptr<const VocabularyTreeValidator> singleChild;
     std::shared_ptr<const VocabularyTreeValidator> unexpectedChild;
+    std::shared_ptr<const VocabularyTreeValidator> duplicateId;
     std::shared_ptr<const VocabularyTreeValidator> sliverPlacement;
     std::shared_ptr<const VocabularyTreeValidator> viewportIntrinsics;
     std::shared_ptr<const VocabularyTreeValidator> nestedScroller;
@@ -165,7 +166,8 @@ defaultValidatorChain(std::shared_ptr<const ExtractComponentProvider> planner = 
 // ---- Running groups of slots (the analyzer's steps)
 
 // The validators that both entries run in the same order: the text validators from
-// expressionSyntax to flatInterpolation, then macroCall, duplicateAnchor and duplicateName.
+// expressionSyntax to flatInterpolation, then macroCall, duplicateAnchor and duplicateName (the
+// storage keys).
 void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
                          const SourceText& text, const DocumentFacts& facts);
 
@@ -187,9 +189,9 @@ struct ParsedTreeFindings {
                                                       const DocumentFacts& facts);
 
 // The tree validators that end the element checks, in their order: singleChild, unexpectedChild,
-// sliverPlacement, viewportIntrinsics, decorationConflict, borderStyle, visibilityInsteadOfIf,
-// scene, nestedScroller, videoDoubleControls, authorWeb, inertHandler. A validator whose findings
-// `early` holds is not run again: those findings are added in its place.
+// duplicateId, sliverPlacement, viewportIntrinsics, decorationConflict, borderStyle,
+// visibilityInsteadOfIf, scene, nestedScroller, videoDoubleControls, authorWeb, inertHandler. A
+// validator whose findings `early` holds is not run again: those findings are added in its place.
 void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisResult& result,
                                          const DocumentFacts& facts,
                                          const BuilderRegistry& registry,

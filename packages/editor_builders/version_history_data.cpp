@@ -41,9 +41,12 @@ QString revisionDateText(const std::optional<QString>& committedAt)
 {
     if (!committedAt)
         return {};
-    const QDateTime moment = QDateTime::fromString(committedAt->trimmed(), Qt::ISODateWithMs);
+    QDateTime moment = QDateTime::fromString(committedAt->trimmed(), Qt::ISODateWithMs);
     if (!moment.isValid())
         return {};
+    // A zone designator or an offset is read in UTC; a time without one is taken as written.
+    if (moment.timeSpec() != Qt::LocalTime)
+        moment = moment.toUTC();
     const QDate date = moment.date();
     return u"%1.%2.%3"_qs.arg(date.day()).arg(date.month()).arg(date.year());
 }

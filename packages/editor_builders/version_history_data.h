@@ -36,8 +36,8 @@ makeVersionHistoryDataBuilder(VersionHistorySessionGetter session);
 [[nodiscard]] const QStringList& versionHistoryDataKeys();
 [[nodiscard]] DataOutputs versionHistoryOutputs(const VersionHistorySession& session);
 
-// A platform time as day.month.year without leading zeros, in the time's own offset; empty when
-// it does not read as a date and time.
+// A platform time as day.month.year without leading zeros: a time with a zone or an offset is
+// read in UTC, one without as written; empty when it does not read as a date and time.
 [[nodiscard]] QString revisionDateText(const std::optional<QString>& committedAt);
 
 } // namespace quorl

@@ -79,6 +79,10 @@ public:
     void selectFormat(const QString& id);
 
     [[nodiscard]] ExportController& controller() const { return *m_controller; }
+    [[nodiscard]] const std::shared_ptr<ExportController>& sharedController() const
+    {
+        return m_controller;
+    }
     [[nodiscard]] const ExportServices& services() const { return m_services; }
 
 private:

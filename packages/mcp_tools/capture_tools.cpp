@@ -145,6 +145,15 @@ QString shortNumber(double value)
     return doubleToText(value);
 }
 
+std::optional<QString> refusedChosenFilmPath(const QString& path)
+{
+    if (!path.endsWith(u".mp4", Qt::CaseInsensitive))
+        return u"quorl_export: `path` must end in .mp4."_qs;
+    if (QFileInfo::exists(path) && !isMp4File(path))
+        return u"quorl_export: `path` names a file that is not an MP4; it is not replaced."_qs;
+    return std::nullopt;
+}
+
 std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path)
 {
     if (!path.endsWith(u".mp4", Qt::CaseInsensitive))
@@ -164,9 +173,7 @@ std::optional<QString> refusedFilmPath(const QString& workspace, const QString& 
     }
     if (!inside)
         return u"quorl_export: `path` must lie in the project or in your videos folder."_qs;
-    if (QFileInfo::exists(path) && !isMp4File(path))
-        return u"quorl_export: `path` names a file that is not an MP4; it is not replaced."_qs;
-    return std::nullopt;
+    return refusedChosenFilmPath(path);
 }
 
 std::optional<double> readSeconds(const Value& value)

@@ -43,6 +43,9 @@ struct CaptureHandlers {
 // Why the film may not be written at `path`, or nothing: it must be an ".mp4" that lies in the
 // project or the user's videos folder, and may replace only another MP4.
 [[nodiscard]] std::optional<QString> refusedFilmPath(const QString& workspace, const QString& path);
+// The part of that rule a path the person chose in the save dialog must keep: an MP4 name, and no
+// other kind of file replaced.
+[[nodiscard]] std::optional<QString> refusedChosenFilmPath(const QString& path);
 
 // {"content": [the JSON text of {"error": message}], "isError": isError}
 [[nodiscard]] Value jsonErrorResult(const QString& message, bool isError = true);

@@ -340,7 +340,8 @@ PreviewAgentHandlers::captureMotionStrip(std::vector<double> seconds, bool onion
 
 // ---- Film export
 
-Task<Result<std::optional<Value>>> PreviewAgentHandlers::exportRange(Value args)
+Task<Result<std::optional<Value>>>
+PreviewAgentHandlers::exportRange(Value args, ProgressCallback progress, bool chosenByPerson)
 {
     LivePreviewBackend* backend = m_core.backend();
     if (!backend || !backend->capabilities().filmRender)
@@ -349,7 +350,8 @@ Task<Result<std::optional<Value>>> PreviewAgentHandlers::exportRange(Value args)
     const QString path = textOf(arg(args, u"path")).value_or(QString());
     // The tool checked the path; it is checked again here, right before the guest writes it.
     if (const std::optional<QString> refused =
-            refusedFilmPath(m_core.projectRoot().value_or(QString()), path))
+            chosenByPerson ? refusedChosenFilmPath(path)
+                           : refusedFilmPath(m_core.projectRoot().value_or(QString()), path))
         co_return std::optional<Value>(refusal(*refused));
     const BuildConfiguration* configuration = m_core.selectedConfiguration();
     FilmRange range;
@@ -369,7 +371,7 @@ Task<Result<std::optional<Value>>> PreviewAgentHandlers::exportRange(Value args)
         range.outputSize = std::pair(*numberAt(*output, 0), *numberAt(*output, 1));
     const double fps = range.fps;
     auto exporting = m_lifetime.guard(renderUnderClock(
-        m_core.services().sceneClock, {},
+        m_core.services().sceneClock, std::move(progress),
         [backend, range](ProgressCallback progress) mutable {
             range.onProgress = std::move(progress);
             return backend->renderRange(std::move(range));
@@ -552,6 +554,16 @@ PreviewGuestHandlers PreviewAgentHandlers::guestHandlers()
             co_return refusal(result.error().message);
         co_return *result;
     });
+    h.exportFilmFollowed = [this, alive](Value args, ProgressCallback progress)
+        -> Task<std::optional<Value>> {
+        if (!alive.alive())
+            co_return std::nullopt;
+        auto exporting = exportRange(std::move(args), std::move(progress), true);
+        Result<std::optional<Value>> result = co_await std::move(exporting);
+        if (!result)
+            co_return refusal(result.error().message);
+        co_return *result;
+    };
     h.cancelExport = [this, alive] {
         if (alive.alive())
             if (LivePreviewBackend* backend = m_core.backend())

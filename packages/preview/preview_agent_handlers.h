@@ -82,7 +82,10 @@ public:
     captureMotionStrip(std::vector<double> seconds, bool onion, std::optional<QRectF> region,
                        std::optional<QString> element);
     [[nodiscard]] Task<Result<std::optional<QRectF>>> elementCrop(QString id, double seconds);
-    [[nodiscard]] Task<Result<std::optional<Value>>> exportRange(Value args);
+    // `chosenByPerson`: the path came from the save dialog, so only its being an MP4 is checked
+    // (agents' paths must stay in the project or the videos folder).
+    [[nodiscard]] Task<Result<std::optional<Value>>>
+    exportRange(Value args, ProgressCallback progress = {}, bool chosenByPerson = false);
     [[nodiscard]] Task<Result<std::optional<ListenAudio>>>
     listen(double from, double to, std::optional<QString> path);
 

@@ -34,6 +34,11 @@ struct PreviewGuestHandlers {
     SelectModeHandler enterSelectMode;
     ToolArgsHandler setData;
     std::function<void()> cancelExport;
+    // The person's film export into the file they chose: the same answer as `exportFilm`, with
+    // each frame written reported as it goes.
+    std::function<Task<std::optional<Value>>(
+        Value args, std::function<void(std::int64_t done, std::int64_t total)> progress)>
+        exportFilmFollowed;
 };
 
 class PreviewToolService {

@@ -8,7 +8,7 @@ namespace quorl {
 ChatMediaPlayback::~ChatMediaPlayback() = default;
 
 StudioMediaGuard::StudioMediaGuard(SceneClockController& clock, ChatMediaPlayback& chatMedia,
-                                   ValueNotifier<QString>& projectRoot)
+                                   ValueNotifier<std::optional<QString>>& projectRoot)
     : m_clock(clock)
     , m_chatMedia(chatMedia)
     , m_projectRoot(projectRoot)

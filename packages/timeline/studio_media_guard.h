@@ -2,6 +2,7 @@
 
 // StudioMediaGuard keeps the chat's media player quiet while a scene plays: a scene starting to
 // play pauses it, and a change of project stops it. Disposing it stops the chat's player too.
+// The studio window owns one beside its scene timeline session.
 //
 // Engine thread only; the clock, the controller and the root notifier outlive the guard.
 
@@ -9,6 +10,8 @@
 #include "async/subscription.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace quorl {
 
@@ -18,7 +21,7 @@ class SceneClockController;
 class StudioMediaGuard {
 public:
     StudioMediaGuard(SceneClockController& clock, ChatMediaPlayback& chatMedia,
-                     ValueNotifier<QString>& projectRoot);
+                     ValueNotifier<std::optional<QString>>& projectRoot);
     ~StudioMediaGuard();
     StudioMediaGuard(const StudioMediaGuard&) = delete;
     StudioMediaGuard& operator=(const StudioMediaGuard&) = delete;
@@ -31,9 +34,9 @@ private:
 
     SceneClockController& m_clock;
     ChatMediaPlayback& m_chatMedia;
-    ValueNotifier<QString>& m_projectRoot;
+    ValueNotifier<std::optional<QString>>& m_projectRoot;
     bool m_wasPlaying = false;
-    QString m_lastRoot;
+    std::optional<QString> m_lastRoot;
     Subscription m_clockListener;
     Subscription m_rootListener;
     bool m_disposed = false;

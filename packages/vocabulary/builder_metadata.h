@@ -96,6 +96,8 @@ struct ChildParamDescriptor {
 struct ChildMacroDescriptor {
     std::optional<QString> name;
     bool required = false;
+    // Several children may carry the slot's id (an app bar's actions); each is shown.
+    bool repeated = false;
 
     friend bool operator==(const ChildMacroDescriptor&, const ChildMacroDescriptor&) = default;
 };

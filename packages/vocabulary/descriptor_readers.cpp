@@ -424,6 +424,7 @@ Result<ChildMacroDescriptor> readChildMacroDescriptor(const QuorlElement& elemen
     TRY_ASSIGN(name, stringSubject(element));
     descriptor.name = std::move(name);
     descriptor.required = flag(element, u"required");
+    descriptor.repeated = flag(element, u"repeated");
     return descriptor;
 }
 

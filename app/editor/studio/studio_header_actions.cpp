@@ -30,6 +30,8 @@ bool routeStudioHeaderAction(const QString& action, const StudioHeaderRoutes& ro
 {
     if (routes.gitWindowActions && routes.gitWindowActions(action))
         return true;
+    if (routes.projectWindowActions && routes.projectWindowActions(action))
+        return true;
     if (handleEditorHeaderAction(action, routes.headerAction))
         return true;
     return routes.studioActionHook && routes.studioActionHook(action);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Where the studio header's actions go. The header screen's actions go first to the git window
-// actions, then to the header router (modes and the "studio:" windows), then to the studio action
+// actions, then to the project windows, then to the header router (modes and the "studio:" windows), then to the studio action
 // hook when one is installed; an action none of them takes is not handled. The chat pane's mode
 // strip goes to the header router only.
 //
@@ -22,6 +22,9 @@ class EditorShellController;
 struct StudioHeaderRoutes {
     // Answers whether it took the action; none until the git windows exist.
     std::function<bool(const QString& action)> gitWindowActions;
+    // The project windows ("studio:history", "studio:export"); answers whether it took the
+    // action; none: the header router's toast names them.
+    std::function<bool(const QString& action)> projectWindowActions;
     // The shell's handler of the header router's actions.
     std::function<void(const QString& action)> headerAction;
     // The window-wide studio action hook; none when not installed.

@@ -938,9 +938,14 @@ private:
             *m_shell, [this](const QString& message) { showToast(message); });
         tk::BuildContext* at = &context();
         const auto& hook = services().studioActionHook;
+        const auto& windows = services().projectWindowAction;
         return routeStudioHeaderAction(
             action,
             {.gitWindowActions = gitHeaderRoute(),
+             .projectWindowActions =
+                 windows ? std::function<bool(const QString&)>(
+                               [at, windows](const QString& a) { return windows(*at, a); })
+                         : nullptr,
              .headerAction = handler,
              .studioActionHook = hook ? std::function<bool(const QString&)>(
                                             [at, hook](const QString& a) { return hook(*at, a); })

@@ -112,6 +112,9 @@ struct StudioShellServices {
     std::function<bool(const QString& action, std::function<void(bool selectChanges)> openWindow,
                        std::function<void(const QString& path, int line)> openFile)>
         gitHeaderAction{};
+    // Opens the header's project windows over `context` ("studio:history", "studio:export");
+    // answers whether it took the action. None: a toast says the window is not in this build.
+    std::function<bool(tk::BuildContext& context, const QString& action)> projectWindowAction{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.

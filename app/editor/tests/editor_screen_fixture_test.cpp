@@ -578,5 +578,58 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     EXPECT_EQ(contentProviders.front()->workspaceRoot(), std::nullopt);
 }
 
+// The two project dialogs' documents render over their data elements (no native fallback) and
+// show the states the people act on.
+TEST_F(EditorScreenFixtureTest, TheRevisionAndExportDocumentsRenderTheirSessions)
+{
+    history->linked = true;
+    history->loadedOnce = true;
+    history->revisions = {RevisionSummary{.revisionId = u"rev-2"_qs,
+                                          .revision = 2,
+                                          .fileCount = 12,
+                                          .committedAt = u"2025-03-05T10:00:00Z"_qs},
+                          RevisionSummary{.revisionId = u"rev-1"_qs}};
+    history->syncedRevisionId = u"rev-1"_qs;
+    history->awaiting = u"rev-2"_qs;
+    exportController->filmFrame = MotionFrame{1080, 1920};
+    exportController->filmFps = 30;
+    exportController->duration = 12.5;
+    exportController->phase = ExportPhase::running;
+    exportController->done = 7;
+    exportController->total = 375;
+    const auto render = [this](const QString& name) {
+        const QString document = chromeDocument(name);
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                QuorlEditorTheme::dark(),
+                tk::make<tk::AppRoot>({.child = tk::make<ChromeSurface>(
+                                           {.key = tk::valueKey(Value(name)),
+                                            .load = [document]() -> Task<std::optional<QString>> {
+                                                co_return document;
+                                            },
+                                            .fallback =
+                                                [](tk::BuildContext&) {
+                                                    return tk::make<tk::Text>({.data = u"native"_qs});
+                                                },
+                                            .path = u"chrome/"_qs + name,
+                                            .onAction = [](const QString&) { return true; }})})),
+            tk::Size{680, 560});
+        settle();
+        return shownTexts().join(u"\n"_qs);
+    };
+    const QString revisions = render(u"project_revisions.quorl"_qs);
+    EXPECT_FALSE(revisions.contains(u"native"_qs)) << qPrintable(revisions);
+    EXPECT_TRUE(revisions.contains(u"Revision 2"_qs)) << qPrintable(revisions);
+    EXPECT_TRUE(revisions.contains(u"5.3.2025 · 12 files"_qs)) << qPrintable(revisions);
+    EXPECT_TRUE(revisions.contains(u"Restore revision 2?"_qs)) << qPrintable(revisions);
+    EXPECT_TRUE(revisions.contains(u"Current"_qs)) << qPrintable(revisions);
+    const QString film = render(u"export.quorl"_qs);
+    EXPECT_FALSE(film.contains(u"native"_qs)) << qPrintable(film);
+    EXPECT_TRUE(film.contains(u"Frame 7 of 375"_qs)) << qPrintable(film);
+    EXPECT_TRUE(film.contains(u"Stop"_qs)) << qPrintable(film);
+    EXPECT_FALSE(film.contains(u"Export\n"_qs)) << qPrintable(film);
+    EXPECT_TRUE(tester.takeIssues().empty());
+}
+
 } // namespace
 } // namespace quorl::testing

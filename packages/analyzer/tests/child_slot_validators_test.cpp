@@ -1,4 +1,5 @@
 #include "analyzer/child_slot_validator.h"
+#include "analyzer/duplicate_id_validator.h"
 #include "analyzer/import_child_validator.h"
 #include "analyzer/lifecycle_slots_validator.h"
 #include "analyzer/scaffold_slots_validator.h"
@@ -30,6 +31,11 @@ Builder "SliverList" type:"multiWidget" sliver:true
 Builder "SliverToBoxAdapter" sliver:true
 Builder "State" type:"logic" dynamicParams:true
 Builder "JsonData" type:"logic" variantContainer:true dynamicParams:true
+Builder "AppBar" type:"multiWidget"
+  ChildMacro "title"
+  ChildMacro "action" repeated:true
+Builder "NavigationBar" type:"multiWidget"
+  ChildParam "label" id:"destination"
 )"_s;
 
 class ChildValidatorsTest : public testing::AnalyzerTest {
@@ -244,6 +250,48 @@ TEST(ImportChildValidatorTest, LinesIndentedUnderAnImport)
               (QStringList{u"import_child 19-25"_s, u"import_child 30-36"_s}));
     EXPECT_TRUE(
         testing::findingSpans(validator, u"import \"a\"\nimport \"b\"\nText\n  x\n"_s).isEmpty());
+}
+
+// Two children of one parent with one id: the second is never the one picked, unless the parent
+// reads every child of that id.
+TEST_F(ChildValidatorsTest, ASiblingIdUsedTwiceIsFoundWithTheLineOfTheFirst)
+{
+    const auto registry = vocabulary();
+    const DuplicateIdValidator validator;
+    const struct {
+        const char* name;
+        QString source;
+        QStringList findings;
+    } cases[] = {
+        {"sibling ids",
+         u"Column\n  Text 'a' id:one\n  Text 'b' id:one\n"_s,
+         {u"duplicate_id 2:2"_s}},
+        {"the same id under two parents",
+         u"Column\n  Padding\n    Text 'a' id:title\n  Padding\n    Text 'b' id:title\n"_s,
+         {}},
+        {"a bar's several actions",
+         u"AppBar\n  Text 'a' id:title\n  Text 'b' id:action\n  Text 'c' id:action\n"_s,
+         {}},
+        {"a bar's one title, twice",
+         u"AppBar\n  Text 'a' id:title\n  Text 'b' id:title\n"_s,
+         {u"duplicate_id 2:2"_s}},
+        {"the children a child parameter is read from",
+         u"NavigationBar\n  Text 'a' id:destination label:'A'\n  Text 'b' id:destination "
+         u"label:'B'\n"_s,
+         {}},
+        {"an id the element does not repeat, under an element that repeats another",
+         u"AppBar\n  Text 'a' id:x\n  Text 'b' id:x\n"_s,
+         {u"duplicate_id 2:2"_s}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Diagnostic> found =
+            testing::runVocabularyValidator(validator, *registry, c.source);
+        EXPECT_EQ(findingsAt(found), c.findings) << c.name;
+        if (!found.empty()) {
+            EXPECT_TRUE(found[0].message.contains(u"first used at line 2"_s))
+                << found[0].message.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -110,8 +110,8 @@ TEST_F(DuplicateAnchorValidatorTest, AHashedKeyIsUsedOnce)
     EXPECT_TRUE(found[0].message.contains(u"`Duplicate keys found`"_s));
 }
 
-// Ids among siblings, and storage keys bound to two variables, are named once; the finding is
-// at the second use and names the first one's line.
+// Storage keys bound to two variables are named once; the finding is at the second use and names
+// the first one's line.
 TEST(DuplicateNameValidatorTest, ASecondUseIsFoundWithTheLineOfTheFirst)
 {
     const struct {
@@ -120,14 +120,6 @@ TEST(DuplicateNameValidatorTest, ASecondUseIsFoundWithTheLineOfTheFirst)
         QStringList findings;
         QString firstLine;
     } cases[] = {
-        {"sibling ids",
-         u"Column\n  Text 'a' id:one\n  Text 'b' id:one\n"_s,
-         {u"duplicate_id 2:2"_s},
-         u"first used at line 2"_s},
-        {"the same id under two parents",
-         u"Column\n  Row\n    Text 'a' id:title\n  Row\n    Text 'b' id:title\n"_s,
-         {},
-         {}},
         {"one key, two variables",
          u"State @a:0 @b:0\n  Column\n    Storage keep:$a\n      Text 'x'\n    Storage "
          u"keep:$b\n      Text 'y'\n"_s,

@@ -36,7 +36,7 @@ TEST(VersionHistoryOutputsTest, RowsLabelsDatesAndRestoreActions)
     EXPECT_EQ(cell((*items)[1], u"date"), Value(u""_qs));
     EXPECT_EQ(cell((*items)[1], u"files"), Value(u""_qs));
     EXPECT_EQ(cell((*items)[1], u"restoreAction"), Value(u"history:restore:r2"_qs));
-    EXPECT_EQ(cell((*items)[2], u"date"), Value(u"31.12.2026"_qs)) << "not moved to local time";
+    EXPECT_EQ(cell((*items)[2], u"date"), Value(u"1.1.2027"_qs)) << "an offset is read in UTC";
     EXPECT_EQ(outputValue(outputs, u"listState"), Value(u"ready"_qs));
 
     session.restoring = true;

@@ -176,7 +176,7 @@ TEST(StudioMediaGuard, StartingToPlayPausesTheChatAndANewProjectStopsIt)
     SceneClockController clock;
     clock.configure(5, 30);
     FakeChatMedia chat;
-    ValueNotifier<QString> root(u"/projects/a"_qs);
+    ValueNotifier<std::optional<QString>> root(u"/projects/a"_qs);
     {
         StudioMediaGuard guard(clock, chat, root);
         clock.setPlaying(true);
@@ -189,13 +189,19 @@ TEST(StudioMediaGuard, StartingToPlayPausesTheChatAndANewProjectStopsIt)
         EXPECT_EQ(chat.pauses, 2);
         root.setValue(u"/projects/b"_qs);
         EXPECT_EQ(chat.stops, 1);
-        guard.dispose();
+        root.setValue(std::nullopt); // the project closed
         EXPECT_EQ(chat.stops, 2);
+        root.setValue(std::nullopt);
+        EXPECT_EQ(chat.stops, 2);
+        guard.dispose();
+        EXPECT_EQ(chat.stops, 3);
         clock.setPlaying(false);
         clock.setPlaying(true); // no longer listening
         EXPECT_EQ(chat.pauses, 2);
+        root.setValue(u"/projects/c"_qs);
+        EXPECT_EQ(chat.stops, 3);
     }
-    EXPECT_EQ(chat.stops, 2); // disposed once only
+    EXPECT_EQ(chat.stops, 3); // disposed once only
     clock.dispose();
 }
 

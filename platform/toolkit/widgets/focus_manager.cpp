@@ -300,8 +300,32 @@ FocusNode& FocusScopeNode::focusTarget()
 
 void FocusScopeNode::autofocus(FocusNode& node)
 {
-    if (!focusedChild())
+    if (focusedChild())
+        return;
+    // Where the focus is, or is about to be: a node marked this frame has not yet been applied.
+    const FocusManager* focus = manager();
+    const FocusNode* current =
+        focus ? (focus->m_markedForFocus ? focus->m_markedForFocus : focus->m_primaryFocus)
+              : nullptr;
+    const bool onTheFocusPath = !current || current == this || isDescendantOf(*current) ||
+                                current->isDescendantOf(*this);
+    if (onTheFocusPath) {
         node.requestFocus();
+        return;
+    }
+    // A scope away from the focus (a page under an open dialog, whose document came late) keeps
+    // the node for when the focus comes back to it, rather than taking the keys from where the
+    // person is typing. Scopes above that remember a child of their own keep it.
+    FocusNode* child = &node;
+    for (FocusNode* n = node.parent(); n; n = n->parent()) {
+        if (!n->isScope())
+            continue;
+        auto* scope = static_cast<FocusScopeNode*>(n);
+        if (scope != this && scope->focusedChild())
+            break;
+        scope->rememberFocusedChild(*child);
+        child = scope;
+    }
 }
 
 void FocusScopeNode::rememberFocusedChild(FocusNode& child)

@@ -158,7 +158,8 @@ public:
     bool isScope() const override { return true; }
     // The descendant that had focus last and still may (a node or a nested scope), or null.
     FocusNode* focusedChild() const;
-    // Focuses `node` unless something in this scope has had focus.
+    // Focuses `node` unless something in this scope has had focus; a scope away from the focus
+    // (under a dialog) only remembers it, for when the focus comes back.
     void autofocus(FocusNode& node);
 
     FocusNode& focusTarget() override;

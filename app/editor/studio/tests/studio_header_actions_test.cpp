@@ -31,9 +31,18 @@ TEST(StudioHeaderRoutesTest, GitFirstThenTheHeaderThenTheHook)
         heard << QStringLiteral("hook ") + action;
         return true;
     };
-    const StudioHeaderRoutes all{git, header, hook};
-    const StudioHeaderRoutes withoutHook{git, header, {}};
-    const StudioHeaderRoutes withoutGit{{}, header, hook};
+    const auto windows = [&](const QString& action) {
+        if (action != QStringLiteral("studio:history"))
+            return false;
+        heard << QStringLiteral("window ") + action;
+        return true;
+    };
+    const StudioHeaderRoutes all{
+        .gitWindowActions = git, .projectWindowActions = {}, .headerAction = header, .studioActionHook = hook};
+    const StudioHeaderRoutes withoutHook{.gitWindowActions = git, .projectWindowActions = {}, .headerAction = header, .studioActionHook = {}};
+    const StudioHeaderRoutes withoutGit{.gitWindowActions = {}, .projectWindowActions = {}, .headerAction = header, .studioActionHook = hook};
+    const StudioHeaderRoutes withWindows{
+        .gitWindowActions = git, .projectWindowActions = windows, .headerAction = header, .studioActionHook = hook};
     struct Case {
         const char* action;
         const StudioHeaderRoutes* routes;
@@ -49,6 +58,10 @@ TEST(StudioHeaderRoutesTest, GitFirstThenTheHeaderThenTheHook)
         {"studio:unknown", &all, false, ""},
         {"git:commit", &withoutGit, false, ""},
         {"mode:designer", &withoutGit, true, "header mode:designer"},
+        // The project windows come before the header router's toast, and only for their own.
+        {"studio:history", &withWindows, true, "window studio:history"},
+        {"studio:skills", &withWindows, true, "header studio:skills"},
+        {"git:commit", &withWindows, true, "git git:commit"},
     };
     for (const Case& c : cases) {
         heard.clear();

@@ -254,6 +254,85 @@ TEST_F(DialogFocusTest, AnAutofocusNodeWinsOverTheFirstAndAnEmptyDialogKeepsTheF
     EXPECT_FALSE(p1->hasFocus());
 }
 
+// A part of a page that comes after the page itself (a document that loads late): empty until
+// `show` is called.
+class ShownLater final : public StatefulView {
+public:
+    struct Props {
+        ViewPtr child{};
+        std::function<void()>* show = nullptr;
+    };
+    TK_VIEW_CLASS(ShownLater)
+    explicit ShownLater(Props p)
+        : StatefulView({})
+        , m_p(std::move(p))
+    {}
+    const Props& props() const { return m_p; }
+    std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_p;
+};
+
+class ShownLaterState final : public State<ShownLater> {
+public:
+    void initState() override
+    {
+        *view().props().show = [this] { setState([this] { m_shown = true; }); };
+    }
+    ViewPtr build(BuildContext&) override { return m_shown ? view().props().child : box(10, 10); }
+
+private:
+    bool m_shown = false;
+};
+
+std::unique_ptr<StateBase> ShownLater::createState() const
+{
+    return std::make_unique<ShownLaterState>();
+}
+
+TEST_F(DialogFocusTest, AnAutofocusFieldThatArrivesUnderAnOpenDialogWaitsForItToClose)
+{
+    // The page's late part has a scope of its own, as a loaded document has.
+    const FocusNodePtr late = node(u"late"_qs);
+    std::function<void()> showLatePart;
+    start(layers({at(0, 0, focusable(p1)),
+                  at(0, 40,
+                     make<ShownLater>(
+                         {.child = make<FocusScope>({.child = make<Focus>({.child = box(10, 10),
+                                                                           .focusNode = late,
+                                                                           .autofocus = true})}),
+                          .show = &showLatePart}))}));
+    RouteFuture result = open([this](BuildContext&) { return column({keep, remove}, 200); });
+    t.pumpAndSettle();
+    ASSERT_EQ(focusedLabel(t), u"keep"_qs);
+    showLatePart();
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"keep"_qs) << "the keys stay in the dialog";
+    t.sendKey(LogicalKeyboardKey::tab);
+    EXPECT_EQ(focusedLabel(t), u"delete"_qs);
+    t.sendKey(LogicalKeyboardKey::escape);
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"late"_qs) << "the page's field takes the focus it asked for";
+}
+
+TEST(Focus, AnAutofocusFieldThatArrivesInThePageWithTheFocusTakesIt)
+{
+    ViewTester t;
+    const FocusNodePtr late = node(u"late"_qs);
+    std::function<void()> showLatePart;
+    t.pumpView(make<Navigator>({.initialRoutes = {pageOf(make<ShownLater>(
+                                    {.child = make<FocusScope>({.child = make<Focus>(
+                                                                    {.child = box(10, 10),
+                                                                     .focusNode = late,
+                                                                     .autofocus = true})}),
+                                     .show = &showLatePart}))}}));
+    t.pumpAndSettle();
+    showLatePart();
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"late"_qs);
+}
+
 TEST(FocusTraversal, TheOrderFollowsNodesThatMovedOrCameSinceTheLastTab)
 {
     ViewTester t;

@@ -1,0 +1,45 @@
+#pragma once
+
+// The frame of the project dialogs that show an editor markup screen (version history, film
+// export): the page background with corners of 12 inside an inset of 40, a box of the dialog's
+// normal size; maximised, an inset of 16 and the screen less 32 in each direction. And the
+// document loaders such a dialog gives its `ChromeSurface`.
+//
+// Engine thread only.
+
+#include "ai_ui/shell/ai_shell_services.h"
+
+#include "async/task.h"
+
+#include "toolkit/widgets/component.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorl {
+
+struct ChromeDialogSize {
+    double width = 0;
+    double height = 0;
+};
+
+[[nodiscard]] tk::ViewPtr chromeDialogFrame(tk::BuildContext& context, ChromeDialogSize normal,
+                                            bool maximized, tk::ViewPtr child);
+
+// Loads `fragment` ("chrome/export") through the plug-in's loader; none without a loader.
+[[nodiscard]] std::function<Task<std::optional<QString>>()>
+chromeDocumentLoad(ChromeMarkupLoader loader, QString fragment);
+// The screen's imports through the same loader.
+[[nodiscard]] std::function<Task<std::optional<QString>>(QString path)>
+chromeImportLoad(ChromeMarkupLoader loader);
+
+// The text of the dialog's language: Russian when the editor's localisations are, else English.
+[[nodiscard]] QString dialogText(bool russian, const char16_t* english, const char16_t* russianText);
+[[nodiscard]] bool isRussianEditor(tk::BuildContext& context);
+
+// Pops the dialog route `context` is in, when there is one.
+void closeDialogAt(tk::BuildContext& context);
+
+} // namespace quorl

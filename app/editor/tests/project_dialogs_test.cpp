@@ -1,0 +1,220 @@
+// The version history and film export windows where their markup screens cannot be shown: the
+// native dialogs a person meets, driven by taps in a headless window.
+
+#include "editor/export_dialog.h"
+#include "editor/version_history_dialog.h"
+
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
+
+#include "toolkit/material/buttons.h"
+#include "toolkit/testing/finder.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+tk::KeyPtr key(const QString& name)
+{
+    return tk::valueKey(Value(name));
+}
+
+// A source whose restores answer as told and are counted.
+struct RecordingHistory {
+    std::vector<RevisionSummary> revisions;
+    std::optional<QString> synced;
+    bool restoreAnswer = true;
+    QStringList restored;
+
+    VersionHistorySource source()
+    {
+        return {.revisionHistory = [this]() -> Task<Result<std::vector<RevisionSummary>>> {
+                    co_return std::vector<RevisionSummary>(revisions);
+                },
+                .syncedRevisionId = [this]() -> Task<std::optional<QString>> {
+                    co_return std::optional<QString>(synced);
+                },
+                .checkoutRevision = [this](QString id, QString) -> Task<Result<bool>> {
+                    restored.append(id);
+                    co_return restoreAnswer;
+                },
+                .isLinked = [] { return true; }};
+    }
+};
+
+class ProjectDialogsTest : public ::testing::Test {
+protected:
+    // A window whose home page opens dialogs; nothing shows a markup screen.
+    void startWindow(bool russian = false)
+    {
+        const EditorLocalizations* texts =
+            russian ? &EditorLocalizations::russian() : &EditorLocalizations::english();
+        auto home = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [](tk::BuildContext&, const tk::AnimationPtr&) {
+                return tk::make<tk::SizedBox>({.key = key(u"home"_qs)});
+            },
+            .settings = {.name = u"home"_qs}});
+        tester.pumpView(EditorThemeScope::wrap(
+                            QuorlEditorTheme::dark(),
+                            tk::make<EditorLocalizationsScope>(
+                                {.texts = texts,
+                                 .child = tk::make<tk::AppRoot>({.child = tk::make<tk::Navigator>(
+                                                                     {.initialRoutes = {home}})})})),
+                        tk::Size{1200, 900});
+    }
+    tk::BuildContext& home() { return *tester.element(tk::Finder::byKey(Value(u"home"_qs))); }
+    bool shows(const QString& text) { return !tester.findAll(tk::Finder::byText(text)).empty(); }
+    bool showsKey(const QString& name)
+    {
+        return !tester.findAll(tk::Finder::byKey(Value(name))).empty();
+    }
+    bool enabled(const QString& buttonKey)
+    {
+        tk::Element* button = tester.element(tk::Finder::byKey(Value(buttonKey)));
+        return button &&
+               bool(static_cast<const tk::TextButton&>(button->view()).props().onPressed);
+    }
+
+    tk::ViewTester tester;
+};
+
+TEST_F(ProjectDialogsTest, RevisionLinesJoinTheirDateAndFileCount)
+{
+    struct Case {
+        const char* name;
+        RevisionSummary revision;
+        bool russian;
+        QString line;
+    };
+    const Case cases[] = {
+        {"date and files",
+         {.revisionId = u"r"_qs, .fileCount = 12, .committedAt = u"2025-03-05T10:00:00Z"_qs},
+         false,
+         u"5.3.2025 · 12 files"_qs},
+        {"an offset is read in UTC",
+         {.revisionId = u"r"_qs, .committedAt = u"2025-03-05T23:30:00-02:00"_qs},
+         false,
+         u"6.3.2025"_qs},
+        {"files only, Russian", {.revisionId = u"r"_qs, .fileCount = 3}, true, u"3 файлов"_qs},
+        {"only an id", {.revisionId = u"r"_qs}, false, QString()},
+        {"an unreadable date", {.revisionId = u"r"_qs, .committedAt = u"soon"_qs}, false, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(revisionDetailLine(c.revision, c.russian), c.line) << c.name;
+}
+
+TEST_F(ProjectDialogsTest, TheNativeHistoryRestoresOnlyAfterItsQuestion)
+{
+    RecordingHistory history;
+    history.revisions = {{.revisionId = u"rev-2"_qs, .revision = 2, .fileCount = 12,
+                          .committedAt = u"2025-03-05T10:00:00Z"_qs},
+                         {.revisionId = u"rev-1"_qs}};
+    history.synced = u"rev-1"_qs;
+    startWindow();
+    tk::RouteFuture shown = tk::showDialog(home(), [&history](tk::BuildContext&) {
+        return versionHistoryFallback(history.source());
+    });
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"Version history"_qs));
+    EXPECT_TRUE(shows(u"Revision 2"_qs));
+    EXPECT_TRUE(shows(u"5.3.2025 · 12 files"_qs));
+    // A row of only an id: its id as the label, no second line.
+    EXPECT_TRUE(shows(u"Revision rev-1"_qs));
+    EXPECT_TRUE(showsKey(u"history-current:rev-1"_qs));
+    EXPECT_FALSE(showsKey(u"history-restore:rev-1"_qs));
+
+    // Cancelling the question keeps the dialog and its buttons.
+    tester.tap(tk::Finder::byKey(Value(u"history-restore:rev-2"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"Restore this revision?"_qs));
+    tester.tap(tk::Finder::byKey(Value(u"history-restore-cancel"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_TRUE(history.restored.isEmpty());
+    EXPECT_TRUE(shows(u"Version history"_qs));
+    EXPECT_TRUE(enabled(u"history-restore:rev-2"_qs));
+
+    // A confirmed restore runs once and closes the dialog.
+    tester.tap(tk::Finder::byKey(Value(u"history-restore:rev-2"_qs)));
+    tester.pumpAndSettle();
+    tester.tap(tk::Finder::byKey(Value(u"history-restore-confirm"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(history.restored, QStringList{u"rev-2"_qs});
+    EXPECT_FALSE(shows(u"Version history"_qs));
+    EXPECT_TRUE(shown.isCompleted());
+}
+
+TEST_F(ProjectDialogsTest, TheNativeHistoryWithoutRevisionsSaysSo)
+{
+    RecordingHistory history;
+    startWindow(true);
+    (void)tk::showDialog(home(), [&history](tk::BuildContext&) {
+        return versionHistoryFallback(history.source());
+    });
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"История версий"_qs));
+    EXPECT_TRUE(shows(u"Пока нет зафиксированных ревизий"_qs));
+}
+
+ExportOperations exportOperations(std::shared_ptr<ExportController> controller)
+{
+    return ExportOperations(std::move(controller), ExportServices{});
+}
+
+TEST_F(ProjectDialogsTest, TheNativeExportFollowsItsPhases)
+{
+    auto controller = std::make_shared<ExportController>();
+    controller->filmFrame = MotionFrame{1080, 1920};
+    controller->duration = 12.5;
+    EXPECT_EQ(exportSummaryLine(*controller, false), u"1080×1920, 30 fps, 12.5s"_qs);
+    EXPECT_EQ(exportSummaryLine(*controller, true), u"1080×1920, 30 кадров/с, 12.5 с"_qs);
+    ExportVariant reel;
+    reel.name = u"Reel"_qs;
+    controller->variants = {reel};
+    startWindow();
+    (void)tk::showDialog(home(), [controller](tk::BuildContext&) {
+        return exportDialogFallback(exportOperations(controller));
+    });
+    tester.pumpAndSettle();
+    // One variant: no variant picker; the frame's five sizes: a resolution picker.
+    EXPECT_FALSE(showsKey(u"export-variant"_qs));
+    EXPECT_TRUE(showsKey(u"export-codec"_qs));
+    EXPECT_TRUE(showsKey(u"export-resolution"_qs));
+    EXPECT_TRUE(showsKey(u"export-start"_qs));
+
+    controller->phase = ExportPhase::running;
+    controller->done = 7;
+    controller->total = 375;
+    controller->notifyListeners();
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"Frame 7 of 375"_qs));
+    EXPECT_TRUE(showsKey(u"export-cancel"_qs));
+    EXPECT_FALSE(showsKey(u"export-start"_qs));
+    EXPECT_FALSE(showsKey(u"export-close"_qs));
+
+    struct Result {
+        ExportPhase phase;
+        QString line;
+    };
+    controller->file = u"/tmp/Reel.mp4"_qs;
+    controller->error = u"the preview wrote no file"_qs;
+    for (const Result& r : {Result{ExportPhase::done, u"Exported to /tmp/Reel.mp4"_qs},
+                            Result{ExportPhase::cancelled, u"Export stopped — no file written"_qs},
+                            Result{ExportPhase::failed,
+                                   u"Export failed: the preview wrote no file"_qs}}) {
+        controller->phase = r.phase;
+        controller->notifyListeners();
+        tester.pumpAndSettle();
+        EXPECT_TRUE(shows(r.line)) << qPrintable(r.line);
+        EXPECT_EQ(showsKey(u"export-reveal"_qs), r.phase == ExportPhase::done);
+    }
+}
+
+} // namespace
+} // namespace quorl::testing

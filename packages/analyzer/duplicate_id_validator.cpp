@@ -1,0 +1,78 @@
+#include "analyzer/duplicate_id_validator.h"
+
+#include "analyzer/analysis_result.h"
+#include "analyzer/element_walk.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/markup/element.h"
+#include "vocabulary/builder_registry.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+Diagnostic duplicateId(const QString& id, int firstLine, const SourceRange& range)
+{
+    const QString line = QString::number(firstLine + 1);
+    return Diagnostic{
+        DiagnosticSeverity::warning, range,
+        u"id '"_s + id + u"' is already used by a sibling (first used at line "_s + line +
+            u"). Elements are picked by their id, so this one is never the one "
+            u"shown or opened; give it an id of its own."_s,
+        u"duplicate_id"_s,
+        u"id “"_s + id + u"” уже занят соседним элементом (впервые в строке "_s + line +
+            u"). Элементы выбираются по id, и этот никогда не будет показан или "
+            u"открыт; дайте ему свой id."_s};
+}
+
+// Whether the parent reads every child of this id, not one of them.
+bool takesSeveral(const QuorlElement& parent, const QString& id, const BuilderRegistry& registry)
+{
+    if (!parent.hasName())
+        return false;
+    const BuilderMetadata* metadata = registry.getBuilder(parent.name());
+    if (!metadata)
+        return false;
+    for (const ChildMacroDescriptor& slot : metadata->childMacros) {
+        if (slot.repeated && slot.name == id)
+            return true;
+    }
+    for (const ChildParamDescriptor& slot : metadata->childParams) {
+        if (slot.id == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void DuplicateIdValidator::validate(AnalysisResult& result, const BuilderRegistry& registry) const
+{
+    QHash<const QuorlElement*, QHash<QString, int>> idsByParent;
+    std::vector<Diagnostic> found;
+    result.forEachElement(
+        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
+            if (element->isObjectElement())
+                return;
+            const std::optional<QString> id = paramText(*element, u"id"_s);
+            const QuorlElement* parent = element->parent();
+            if (!id || id->isEmpty() || id->startsWith(u'$') || id->startsWith(u'{') || !parent)
+                return;
+            QHash<QString, int>& siblings = idsByParent[parent];
+            const auto first = siblings.constFind(*id);
+            if (first == siblings.constEnd())
+                siblings.insert(*id, range.start.line);
+            else if (!takesSeveral(*parent, *id, registry))
+                found.push_back(duplicateId(*id, *first, range));
+        });
+    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+}
+
+} // namespace quorl
