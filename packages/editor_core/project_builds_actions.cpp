@@ -131,6 +131,26 @@ Task<> publishSessionContent(Session session, ProjectBuildsTexts texts)
     co_await std::move(refreshing);
 }
 
+// The added configuration is chosen after the sync facts were read again (it is in the manifest
+// now, so it is offered).
+Task<> addSessionStoreConfiguration(Session session, Services services)
+{
+    if (!services->addStoreConfiguration)
+        co_return;
+    auto adding = services->addStoreConfiguration();
+    const std::optional<QString> name = co_await std::move(adding);
+    if (!name)
+        co_return;
+    if (services->readSync)
+        session->sync = services->readSync();
+    session->storeConfigurationAdded = name;
+    if (!session->chosen.contains(*name))
+        session->chosen.push_back(*name);
+    session->notifyListeners();
+    auto refreshing = refreshReadinessOf(session);
+    co_await std::move(refreshing);
+}
+
 Task<bool> downloadArtifactOf(Session session, Services services, QString taskId)
 {
     const std::shared_ptr<PlatformBuildsController> controller = session->controller();
@@ -256,8 +276,10 @@ ProjectBuildsServices projectBuildsServicesOf(PlatformSyncService& sync)
         facts.linked = sync.isLinked();
         facts.configurations = sync.configurations();
         facts.server = sync.accountServer();
+        facts.canAddStoreConfiguration = sync.canAddStoreConfiguration();
         return facts;
     };
+    services.addStoreConfiguration = [&sync] { return sync.addStoreConfiguration(); };
     services.selectedConfiguration = [&sync]() -> std::optional<QString> {
         const std::optional<BuildConfiguration> selected = sync.selectedConfiguration();
         return selected ? std::optional<QString>(selected->name) : std::nullopt;
@@ -298,6 +320,11 @@ Task<> ProjectBuildsOperations::start(ProjectBuildsTexts texts)
 Task<> ProjectBuildsOperations::publishContent(ProjectBuildsTexts texts)
 {
     return publishSessionContent(m_session, texts);
+}
+
+Task<> ProjectBuildsOperations::addStoreConfiguration()
+{
+    return addSessionStoreConfiguration(m_session, m_services);
 }
 
 Task<bool> ProjectBuildsOperations::download(QString taskId)
@@ -416,9 +443,9 @@ bool handleProjectBuildsAction(ProjectBuildsOperations& operations, ProjectBuild
         (void)operations.start(texts);
     else if (verb == u"publish-content")
         (void)operations.publishContent(texts);
-    else if (verb == u"add-store-configuration") {
-        // Adding a store configuration writes the manifest; this build does not offer it yet.
-    } else if (verb == u"download") {
+    else if (verb == u"add-store-configuration")
+        (void)operations.addStoreConfiguration();
+    else if (verb == u"download") {
         if (argument && !argument->isEmpty() && callbacks.onDownload)
             callbacks.onDownload(*argument);
     } else if (verb == u"reveal") {

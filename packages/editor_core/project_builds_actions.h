@@ -62,6 +62,8 @@ struct ProjectBuildsServices {
     // The path to save a suggested file name to; none when cancelled.
     std::function<Task<std::optional<QString>>(QString suggestedName)> chooseSaveLocation{};
     std::function<void(const QString& path)> revealInFileManager{};
+    // Appends the Google Play configuration to the manifest; its name, or none.
+    std::function<Task<std::optional<QString>>()> addStoreConfiguration{};
     // The domains the hosting serves now; none when that cannot be asked.
     std::function<Task<std::optional<QSet<QString>>>()> servedDomains{};
 };
@@ -82,6 +84,8 @@ public:
     [[nodiscard]] Task<> recheckDomains();
     [[nodiscard]] Task<> start(ProjectBuildsTexts texts);
     [[nodiscard]] Task<> publishContent(ProjectBuildsTexts texts);
+    // Adds the Google Play configuration (store_configuration.h) and chooses it.
+    [[nodiscard]] Task<> addStoreConfiguration();
     // True only when the artifact was saved; false when cancelled, unknown or failed.
     [[nodiscard]] Task<bool> download(QString taskId);
     void reveal(const QString& taskId) const;

@@ -1,4 +1,5 @@
 #include "editor_core/project_builds_actions.h"
+#include "editor_core/store_configuration.h"
 
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/platform_sync_service.h"
@@ -353,6 +354,67 @@ TEST_F(PlatformBuildsTest, TheSessionDownloadsIntoTheChosenFileOrLeavesItWhole)
     EXPECT_FALSE(runOnFakeTime(operations.download(taskId)));
     EXPECT_EQ(bytesAt(workspace.path(), u"saved.apk"_qs), QByteArray("earlier"));
     EXPECT_EQ(transfers->byTask.value(taskId).phase, TransferPhase::failed);
+}
+
+TEST(StoreConfiguration, TheFirstApkBuildOfAProjectWithoutAnAabOneUnderTheNextFreeName)
+{
+    const auto config = [](const char16_t* name, const char16_t* target,
+                           const char16_t* artifact = nullptr) {
+        BuildConfiguration configuration;
+        configuration.name = QString::fromUtf16(name);
+        configuration.target = QString::fromUtf16(target);
+        if (artifact)
+            configuration.artifact = QString::fromUtf16(artifact);
+        return configuration;
+    };
+    const struct {
+        std::vector<BuildConfiguration> configurations;
+        std::optional<QString> added;
+    } cases[] = {
+        {{config(u"site", u"web"), config(u"release", u"android")}, u"release_store"_qs},
+        {{config(u"debug", u"android", u"apk"), config(u"release", u"android")}, u"debug_store"_qs},
+        {{config(u"release", u"android"), config(u"play", u"android", u"aab")}, std::nullopt},
+        {{config(u"site", u"web"), config(u"phone", u"ios")}, std::nullopt},
+        {{config(u"release", u"android"), config(u"release_store", u"web")}, u"release_store2"_qs},
+        {{config(u"release", u"android"), config(u"release_store", u"web"),
+          config(u"release_store2", u"ios")},
+         u"release_store3"_qs},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<BuildConfiguration> added = storeConfigurationFor(c.configurations);
+        EXPECT_EQ(added ? std::optional<QString>(added->name) : std::nullopt, c.added);
+        if (added) {
+            EXPECT_EQ(added->artifact, u"aab");
+            EXPECT_EQ(added->target, u"android");
+        }
+    }
+}
+
+TEST_F(PlatformBuildsTest, AddingAStoreConfigurationWritesTheManifestAndChoosesIt)
+{
+    openLinked();
+    ProjectBuildsOperations operations(std::make_shared<ProjectBuildsSession>(
+                                           controller, std::make_shared<Transfers>()),
+                                       projectBuildsServicesOf(sync));
+    const std::shared_ptr<ProjectBuildsSession> session = operations.session();
+    runOnFakeTime([](ProjectBuildsOperations& ops) -> Task<bool> {
+        auto opening = ops.open({});
+        co_await std::move(opening);
+        co_return true;
+    }(operations));
+    EXPECT_TRUE(session->sync.canAddStoreConfiguration);
+
+    EXPECT_TRUE(handleProjectBuildsAction(operations, {}, u"builds:add-store-configuration"_qs, {}));
+    runUntil(*clock, [&] { return session->storeConfigurationAdded.has_value(); });
+    EXPECT_EQ(session->storeConfigurationAdded, u"release_store");
+    EXPECT_TRUE(session->chosen.contains(u"release_store"_qs));
+    EXPECT_FALSE(session->sync.canAddStoreConfiguration) << "an aab build exists now";
+    const std::optional<BuildConfiguration> written = sync.configurationNamed(u"release_store"_qs);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->artifact, u"aab");
+    EXPECT_TRUE(QString::fromUtf8(bytesAt(root, u"project.json"_qs)).contains(u"release_store"_qs));
+    EXPECT_TRUE(sync.isLinked()) << "the remote is kept";
 }
 
 } // namespace
