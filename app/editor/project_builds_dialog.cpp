@@ -230,10 +230,10 @@ Task<> showProjectBuildsDialog(tk::BuildContext& context, ChromeMarkupLoader loa
                                ProjectBuildsWindowOpeners openers)
 {
     BuildsSurfaceInputs inputs{std::move(operations), std::move(loader), std::move(openers)};
-    const auto builder = [inputs](tk::BuildContext& dialogContext) {
+    // The opener's texts: the dialog's route lies above the scope that gives the window's.
+    const auto builder = [inputs, texts = &EditorLocalizations::of(context)](tk::BuildContext&) {
         return tk::make<EditorLocalizationsScope>(
-            {.texts = &EditorLocalizations::of(dialogContext),
-             .child = std::make_shared<BuildsSurface>(inputs)});
+            {.texts = texts, .child = std::make_shared<BuildsSurface>(inputs)});
     };
     tk::RouteFuture closed = tk::showDialog(context, builder, {.barrierDismissible = true});
     co_await std::move(closed);
