@@ -288,8 +288,7 @@ Task<std::optional<bool>> showPlatformLinkDialog(tk::BuildContext& context, Plat
                 {.texts = texts, .child = std::make_shared<LinkDialog>(*service)});
         });
     tk::RouteFuture closed = tk::showDialog(context, builder, {.barrierDismissible = true});
-    co_await std::move(closed);
-    const Value result = closed.result();
+    const Value result = co_await std::move(closed);
     co_return result.isBool() ? std::optional<bool>(result.toBool()) : std::nullopt;
 }
 

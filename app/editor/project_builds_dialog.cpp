@@ -1,5 +1,7 @@
 #include "editor/project_builds_dialog.h"
 
+#include "editor/chrome_dialog_frame.h"
+
 #include "ai_ui/chrome/chrome_surface.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/platform_builds_controller.h"
@@ -10,13 +12,11 @@
 #include "async/subscription.h"
 
 #include "toolkit/material/buttons.h"
-#include "toolkit/painting/decoration.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
-#include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
@@ -25,11 +25,7 @@ namespace quorl {
 
 namespace {
 
-constexpr double kBuildsWidth = 960;
-constexpr double kBuildsHeight = 640;
-constexpr double kBuildsInset = 40;
-constexpr double kBuildsMaximisedInset = 16;
-constexpr double kBuildsCornerRadius = 12;
+constexpr ChromeDialogSize kBuildsNormalSize{960, 640};
 
 struct BuildsSurfaceInputs {
     std::shared_ptr<ProjectBuildsOperations> operations;
@@ -37,32 +33,11 @@ struct BuildsSurfaceInputs {
     ProjectBuildsWindowOpeners openers;
 };
 
-bool buildsInRussian(tk::BuildContext& context)
-{
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
-}
-
-void closeBuildsAt(tk::BuildContext& context)
-{
-    if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(context))
-        navigator->pop();
-}
-
-ChromeMarkupLoader guardedBuildsLoader(ChromeMarkupLoader loader)
-{
-    return [loader](QString path) -> Task<std::optional<QString>> {
-        if (!loader)
-            co_return std::nullopt;
-        auto loading = loader(std::move(path));
-        co_return co_await std::move(loading);
-    };
-}
-
 // The native screen: the title, what the builds stand at, and Close.
 tk::ViewPtr buildsFallback(tk::BuildContext& context, const ProjectBuildsSession& session,
                            std::function<void()> close)
 {
-    const bool russian = buildsInRussian(context);
+    const bool russian = isRussianEditor(context);
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     const PlatformBuildsController* controller = session.controller().get();
     QString state;
@@ -135,36 +110,23 @@ public:
 
     tk::ViewPtr build(tk::BuildContext& context) override
     {
-        m_russian = buildsInRussian(context);
-        const tk::Size screen = tk::MediaQuery::sizeOf(context);
-        const double inset = m_maximized ? kBuildsMaximisedInset : kBuildsInset;
-        const double width = m_maximized ? std::max(0.0, screen.width - 32) : kBuildsWidth;
-        const double height = m_maximized ? std::max(0.0, screen.height - 32) : kBuildsHeight;
-        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        const ChromeMarkupLoader loader = guardedBuildsLoader(view().inputs().loader);
-        const std::shared_ptr<ProjectBuildsSession> shown = view().inputs().operations->session();
+        m_russian = isRussianEditor(context);
+        const BuildsSurfaceInputs& in = view().inputs();
+        const std::shared_ptr<ProjectBuildsSession> shown = in.operations->session();
         tk::BuildContext* at = &context;
-        return tk::make<tk::Center>(
-            {.child = tk::make<tk::Padding>(
-                 {.padding = tk::EdgeInsets::all(inset),
-                  .child = tk::make<tk::Container>(
-                      {.decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
-                           .color = colors.backgroundPage,
-                           .borderRadius = tk::BorderRadius::circular(kBuildsCornerRadius)}),
-                       .width = width,
-                       .height = height,
-                       .clipBehavior = tk::Clip::antiAlias,
-                       .child = tk::make<ChromeSurface>(
-                           {.load = [loader] { return loader(u"chrome/project_builds"_qs); },
-                            .fallback =
-                                [shown, at](tk::BuildContext& c) {
-                                    return buildsFallback(c, *shown, [at] { closeBuildsAt(*at); });
-                                },
-                            .path = QStringLiteral("chrome/project_builds.quorl"),
-                            .importLoader = loader,
-                            .onAction = [this, alive = anchor()](const QString& action) {
-                                return alive.mounted() && handle(action);
-                            }})})})});
+        return chromeDialogFrame(
+            context, kBuildsNormalSize, m_maximized,
+            tk::make<ChromeSurface>(
+                {.load = chromeDocumentLoad(in.loader, u"chrome/project_builds"_qs),
+                 .fallback =
+                     [shown, at](tk::BuildContext& c) {
+                         return buildsFallback(c, *shown, [at] { closeDialogAt(*at); });
+                     },
+                 .path = QStringLiteral("chrome/project_builds.quorl"),
+                 .importLoader = chromeImportLoad(in.loader),
+                 .onAction = [this, alive = anchor()](const QString& action) {
+                     return alive.mounted() && handle(action);
+                 }}));
     }
 
 private:
@@ -176,13 +138,13 @@ private:
         tk::BuildContext* at = &context();
         const BuildsSurfaceInputs& in = view().inputs();
         ProjectBuildsCallbacks callbacks;
-        callbacks.onClose = [at] { closeBuildsAt(*at); };
+        callbacks.onClose = [at] { closeDialogAt(*at); };
         callbacks.onDownload = [this, alive = anchor()](const QString& taskId) {
             (void)download(taskId, alive);
         };
         callbacks.onLink = [this, alive = anchor()] { (void)link(alive); };
         callbacks.onPay = [at, plans = in.openers.plans] {
-            closeBuildsAt(*at);
+            closeDialogAt(*at);
             if (plans)
                 plans();
         };
