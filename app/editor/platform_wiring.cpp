@@ -87,6 +87,16 @@ std::optional<QString> referralCodeFromLink(const QString& text)
     return candidate.toLower();
 }
 
+bool rememberPendingReferral(EditorReferralCodeStore& store, const QString& text,
+                             ReferralSource source, QDateTime now)
+{
+    const std::optional<QString> code = referralCodeFromLink(text);
+    if (!code)
+        return false;
+    store.write({*code, std::move(now), source});
+    return true;
+}
+
 std::optional<StoredReferralCode> EditorReferralCodeStore::read() const
 {
     const std::shared_ptr<QuorlStorageInterface> storage = m_storage ? m_storage() : nullptr;

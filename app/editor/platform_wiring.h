@@ -95,6 +95,11 @@ struct ReferralAttributionAnswer {
     int status = 0;
 };
 
+// Stores the code of the text (referralCodeFromLink) with the time and source; a text without a
+// code stores nothing and answers false.
+bool rememberPendingReferral(EditorReferralCodeStore& store, const QString& text,
+                             ReferralSource source, QDateTime now);
+
 // Sends the stored code once it can be credited: younger than 90 days it is sent and cleared on
 // success, 404 or 409 (kept on any other answer, for the next sign-in); older it is cleared unsent.
 // A failure of `send` itself propagates.

@@ -64,6 +64,7 @@ class DebugControlHost;
 class DebugControlServer;
 class DiagnosticsHub;
 class EditorDiagnostics;
+class ProjectBuildsOperations;
 class ProjectGate;
 class ProjectConsentGate;
 class AgentGitTools;
@@ -336,6 +337,9 @@ public:
     std::function<std::shared_ptr<PlatformAccountPort>()> makePlatformAccount;
     // The version history's view of the sync service.
     [[nodiscard]] PlatformVersionHistorySync& versionHistorySync();
+    // The builds window's session with its cloud builds controller and artifact transfers, over
+    // the sync service; made at first use and kept for the window's life.
+    [[nodiscard]] const std::shared_ptr<ProjectBuildsOperations>& projectBuilds();
     // Loads the catalogue of the history's folders and refreshes the project index when its
     // cloud-only projects changed.
     [[nodiscard]] Task<> refreshCloudProjects();
@@ -511,6 +515,7 @@ private:
     std::shared_ptr<PlatformAccountPort> m_platformAccount;
     std::unique_ptr<PlatformSyncService> m_platformSync;
     std::unique_ptr<PlatformVersionHistorySync> m_versionHistorySync;
+    std::shared_ptr<ProjectBuildsOperations> m_projectBuilds;
     // The cloud projects of the last catalogue that have no folder here, for the index.
     std::vector<ProjectIndexEntry> m_cloudOnlyProjects;
     Subscription m_cloudAccountFollow;

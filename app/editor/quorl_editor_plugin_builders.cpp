@@ -213,10 +213,9 @@ void QuorlEditorPlugin::registerStudioBuilders()
     if (!m_account)
         m_account = std::make_shared<SignedOutAccount>(
             [this](QString key) { return loadChromeMarkup(std::move(key)); },
-            [this](const QString& code) {
-                referralCodes().write({.code = code,
-                                       .receivedAt = QDateTime::currentDateTimeUtc(),
-                                       .source = ReferralSource::onboarding});
+            [this](const QString& text) {
+                (void)rememberPendingReferral(referralCodes(), text, ReferralSource::onboarding,
+                                              QDateTime::currentDateTimeUtc());
             });
     if (!m_workspaces)
         m_workspaces = std::make_shared<NoWorkspaces>();

@@ -5,7 +5,11 @@
 #include "editor/project_folders.h"
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor_core/platform_builds_controller.h"
+#include "editor_core/project_builds_actions.h"
 #include "editor_core/project_history.h"
+#include "editor_core/screenshot_saver.h"
+#include "project/project_manifest.h"
 #include "editor_core/projects_directory.h"
 #include "editor_core/workspace_trust_store.h"
 #include "render/components/toast.h"
@@ -62,6 +66,30 @@ PlatformVersionHistorySync& QuorlEditorPlugin::versionHistorySync()
     if (!m_versionHistorySync)
         m_versionHistorySync = std::make_unique<PlatformVersionHistorySync>(platformSync());
     return *m_versionHistorySync;
+}
+
+const std::shared_ptr<ProjectBuildsOperations>& QuorlEditorPlugin::projectBuilds()
+{
+    if (m_projectBuilds)
+        return m_projectBuilds;
+    PlatformSyncService& sync = platformSync();
+    auto controller = std::make_shared<PlatformBuildsController>(sync);
+    auto session = std::make_shared<ProjectBuildsSession>(controller, std::make_shared<Transfers>());
+    ProjectBuildsServices services = projectBuildsServicesOf(sync);
+    services.customDomains = [this] {
+        const ProjectService::ManifestRef manifest = projectService().manifest().value();
+        return manifest ? manifest->domains : QStringList();
+    };
+    services.chooseSaveLocation = [](QString suggested) {
+        return chooseSaveLocation(std::move(suggested));
+    };
+    services.revealInFileManager = [this](const QString& path) {
+        if (revealFile)
+            revealFile(path);
+    };
+    windowSessions.buildsSession = session;
+    m_projectBuilds = std::make_shared<ProjectBuildsOperations>(session, std::move(services));
+    return m_projectBuilds;
 }
 
 Task<> QuorlEditorPlugin::refreshCloudProjects()

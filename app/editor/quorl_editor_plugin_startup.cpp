@@ -367,11 +367,8 @@ void QuorlEditorPlugin::setUpPlatform()
         // Editor links are never referral links, even with a "ref" in them.
         if (!watch.alive() || editorCommandFromLink(link))
             return false;
-        const std::optional<QString> code = referralCodeFromLink(link.toString());
-        if (!code)
-            return false;
-        referralCodes().write({*code, QDateTime::currentDateTime(), ReferralSource::link});
-        return true;
+        return rememberPendingReferral(referralCodes(), link.toString(), ReferralSource::link,
+                                       QDateTime::currentDateTime());
     });
     deepLinks.addHandler([this, watch](const QUrl& link, LinkDelivery delivery) {
         if (!watch.alive())

@@ -15,6 +15,8 @@
 #include "editor/studio_preview_panel.h"
 
 #include "editor/git_window_dialog.h"
+#include "editor/platform_link_dialog.h"
+#include "editor/project_builds_dialog.h"
 #include "editor/project_windows.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
@@ -208,6 +210,15 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
             .openUrl = [&plugin](const QString& address) { openGitWindowAddress(plugin, address); }};
         (void)showGitWindowDialog(context, loader, std::move(openers), selectChanges,
                                   plugin.gitService().session());
+    };
+    services->showBuildsWindow = [&plugin, loader = builders.loadChromeMarkup](
+                                     tk::BuildContext& context) {
+        ProjectBuildsWindowOpeners openers;
+        openers.link = [&plugin](tk::BuildContext& at) -> Task<> {
+            auto linking = showPlatformLinkDialog(at, plugin.platformSync());
+            (void)co_await std::move(linking);
+        };
+        (void)showProjectBuildsDialog(context, loader, plugin.projectBuilds(), std::move(openers));
     };
     services->gitHeaderAction = [&plugin](const QString& action,
                                           std::function<void(bool)> openWindow,

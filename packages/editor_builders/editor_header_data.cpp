@@ -94,11 +94,19 @@ class EditorHeaderState final : public EditorDataState<EditorHeaderView> {
                               {u"enabled", Value(true)},
                               {u"active", Value(false)}});
         };
-        return {row(u"git", u"git-branch", russian ? u"Версии" : u"Versions", u"git:open"),
-                row(u"skills", u"sparkles", russian ? u"Скиллы и плагины" : u"Skills & Plugins",
-                    u"studio:skills"),
-                row(u"history", u"history", russian ? u"История версий" : u"Version history",
-                    u"studio:history")};
+        ValueList rows{row(u"git", u"git-branch", russian ? u"Версии" : u"Versions", u"git:open")};
+        // Versions stays the first button (F6 lands on it). A motion project exports a film
+        // instead of building; every other configuration builds.
+        const BuildConfiguration* configuration =
+            services().project ? services().project->selectedConfiguration() : nullptr;
+        if (!configuration || configuration->kind != u"motion")
+            rows.push_back(row(u"builds", u"hammer", russian ? u"Сборки" : u"Builds",
+                               u"builds:open"));
+        rows.push_back(row(u"skills", u"sparkles",
+                           russian ? u"Скиллы и плагины" : u"Skills & Plugins", u"studio:skills"));
+        rows.push_back(row(u"history", u"history", russian ? u"История версий" : u"Version history",
+                           u"studio:history"));
+        return rows;
     }
 
     std::optional<QString> m_mode;

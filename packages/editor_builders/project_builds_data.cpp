@@ -3,6 +3,7 @@
 #include "editor_builders/project_builds_outputs.h"
 #include "editor_builders/session_data_element.h"
 
+#include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
 
 namespace quorl {

@@ -1,5 +1,6 @@
 #include "editor_builders/project_builds_outputs.h"
 
+#include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "project/project_domains.h"
 
@@ -303,7 +304,7 @@ const QStringList& projectBuildsDataKeys()
         u"readinessTaskId"_qs,  u"readinessHasArtifact"_qs, u"checks"_qs,
         u"checkCount"_qs,       u"dnsDomains"_qs,        u"dnsDomainCount"_qs,
         u"canPublish"_qs,       u"canPublishContent"_qs, u"canAddStoreConfiguration"_qs,
-        u"storeConfigurationAdded"_qs, u"actionError"_qs,
+        u"storeConfigurationAdded"_qs, u"actionError"_qs, u"language"_qs,
     };
     return keys;
 }
@@ -359,6 +360,7 @@ DataOutputs projectBuildsOutputs(const ProjectBuildsSession& session, const QDat
         {u"canAddStoreConfiguration"_qs, Value(session.sync.canAddStoreConfiguration)},
         {u"storeConfigurationAdded"_qs, textOrEmpty(session.storeConfigurationAdded)},
         {u"actionError"_qs, textOrEmpty(session.lastActionError)},
+        {u"language"_qs, Value(session.russian ? u"ru"_qs : u"en"_qs)},
     };
 }
 

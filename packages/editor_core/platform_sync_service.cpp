@@ -1,5 +1,7 @@
 #include "editor_core/platform_sync_service.h"
 
+#include "editor_core/store_configuration.h"
+
 #include "async/worker.h"
 #include "common/app_logger.h"
 #include "editor_core/editor_project_state.h"
@@ -469,6 +471,33 @@ Task<Result<void>> PlatformSyncService::linkProject(QString projectId, QString o
     auto writing = writeRemote(remoteFor(std::move(projectId), std::move(orgId), std::move(name),
                                          std::move(slug), std::move(contentBaseUrl)));
     co_return co_await std::move(writing);
+}
+
+bool PlatformSyncService::canAddStoreConfiguration() const
+{
+    return storeCandidateOf(configurations()).has_value();
+}
+
+Task<std::optional<QString>> PlatformSyncService::addStoreConfiguration()
+{
+    const ProjectService::ManifestRef manifest = m_projects.manifest().value();
+    if (!manifest)
+        co_return std::nullopt;
+    std::optional<BuildConfiguration> added = storeConfigurationFor(manifest->configurations);
+    if (!added)
+        co_return std::nullopt;
+    const QString name = added->name;
+    std::vector<BuildConfiguration> configurations = manifest->configurations;
+    configurations.push_back(std::move(*added));
+    auto saving = m_lifetime.guard(m_projects.save(manifest->copyWith(std::move(configurations))));
+    std::optional<Result<void>> saved = co_await std::move(saving);
+    if (!saved)
+        co_return std::nullopt;
+    if (!*saved) {
+        logLine(u"the store configuration was not saved: "_qs + saved->error().message);
+        co_return std::nullopt;
+    }
+    co_return std::optional<QString>(name);
 }
 
 Task<Result<void>> PlatformSyncService::unlink()

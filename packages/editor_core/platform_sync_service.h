@@ -132,6 +132,13 @@ public:
                                                  QString slug, std::optional<QString> contentBaseUrl);
     [[nodiscard]] Task<Result<void>> unlink();
 
+    // Whether the manifest has an Android "apk" configuration and no "aab" one
+    // (store_configuration.h).
+    [[nodiscard]] bool canAddStoreConfiguration() const;
+    // Appends the Google Play copy of that configuration to project.json and answers its name;
+    // none without a candidate or a manifest, or when project.json could not be written.
+    [[nodiscard]] Task<std::optional<QString>> addStoreConfiguration();
+
     // The linked project's revisions, newest first; empty when not linked and when the platform
     // refuses. Other failures (no connection) are errors.
     [[nodiscard]] Task<Result<std::vector<RevisionSummary>>> revisionHistory();

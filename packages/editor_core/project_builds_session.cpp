@@ -1,4 +1,7 @@
+#include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
+
+#include "engine/engine_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,13 @@ void Transfers::progress(const QString& id, std::int64_t done, std::optional<std
     Transfer& transfer = byTask[id];
     transfer.bytesDone = done;
     transfer.totalBytes = total;
+    // A fast download reports many chunks a frame: listeners hear at most one every 100 ms (the
+    // end is heard anyway, through done or setPhase).
+    const EngineContext* engine = EngineContext::current();
+    const std::int64_t now = engine ? engine->clock().monotonicMicros() : 0;
+    if (engine && m_lastProgressNotice && now - *m_lastProgressNotice < kProgressNoticeMicros)
+        return;
+    m_lastProgressNotice = now;
     notifyListeners();
 }
 

@@ -14,6 +14,7 @@
 
 #include "async/notifier.h"
 #include "async/subscription.h"
+#include "platform_client/build_rules.h"
 #include "project/build_configuration.h"
 
 #include <QDateTime>
@@ -36,17 +37,17 @@ enum class ProjectBuildStatus { queued, running, succeeded, failed };
 [[nodiscard]] ProjectBuildStatus projectBuildStatusNamed(QStringView name);
 
 struct ProjectBuild {
-    QString taskId;
+    QString taskId{};
     ProjectBuildStatus status = ProjectBuildStatus::queued;
-    QString configurationName;
-    QString target;
-    QString revisionId;
-    std::optional<std::int64_t> revision;
-    std::optional<QString> errorCode;
-    std::optional<QString> errorMessage;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> startedAt;
-    std::optional<QDateTime> finishedAt;
+    QString configurationName{};
+    QString target{};
+    QString revisionId{};
+    std::optional<std::int64_t> revision{};
+    std::optional<QString> errorCode{};
+    std::optional<QString> errorMessage{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> startedAt{};
+    std::optional<QDateTime> finishedAt{};
 
     // Succeeded, and neither a site ("web") nor a content publication ("app_content").
     [[nodiscard]] bool hasArtifact() const;
@@ -54,24 +55,10 @@ struct ProjectBuild {
     [[nodiscard]] QString revisionText() const;
 };
 
-enum class BuildsAccess { ok, signedOut, forbidden, subscriptionRequired, publicationLimitReached };
+// "ok", "signedOut" and so on.
 [[nodiscard]] QString buildsAccessName(BuildsAccess access);
 
-// The cloud build history of the linked project.
-class PlatformBuildsController : public ChangeNotifier {
-public:
-    // In server order.
-    std::vector<ProjectBuild> builds;
-    bool loading = false;
-    // A build start or a content publication runs.
-    bool busy = false;
-    // Of the last operation (loading, start or publish).
-    std::optional<QString> error;
-    bool historyUnavailable = false;
-    BuildsAccess access = BuildsAccess::ok;
-    std::optional<std::int64_t> publicationLimit;
-    std::optional<std::int64_t> publicationsUsed;
-};
+class PlatformBuildsController;
 
 // A transfer that ends well leaves the list; one that fails stays, marked failed.
 enum class TransferPhase { queued, running, paused, finishing, failed };
@@ -99,6 +86,10 @@ public:
     void done(const QString& id);
     // done / total, at most 1; none without a total.
     [[nodiscard]] std::optional<double> fraction(const QString& id) const;
+
+private:
+    static constexpr std::int64_t kProgressNoticeMicros = 100'000;
+    std::optional<std::int64_t> m_lastProgressNotice;
 };
 
 enum class BuildReadiness { notLinked, dirty, synced, building, built };
@@ -107,17 +98,17 @@ enum class BuildReadiness { notLinked, dirty, synced, building, built };
 
 struct ProjectBuildReadiness {
     BuildReadiness state = BuildReadiness::notLinked;
-    std::optional<QString> syncedRevisionId;
-    std::optional<QString> syncedRevisionLabel;
-    std::optional<ProjectBuild> build;
+    std::optional<QString> syncedRevisionId{};
+    std::optional<QString> syncedRevisionLabel{};
+    std::optional<ProjectBuild> build{};
     // Builds of the configuration on the synced revision.
     std::int64_t attempts = 0;
 };
 
 struct PrePublishCheck {
-    QString id;
-    QString title;
-    QString detail;
+    QString id{};
+    QString title{};
+    QString detail{};
     bool needsConsent = false;
 };
 
@@ -164,6 +155,8 @@ public:
     QHash<QString, ProjectBuildReadiness> readinessByName;
     QHash<QString, QString> savedPaths;
     bool maximized = false;
+    // The window's texts are Russian (the language the last opening was given).
+    bool russian = false;
     bool checkingDomains = false;
     std::optional<QString> storeConfigurationAdded;
     std::optional<QString> lastActionError;

@@ -20,9 +20,6 @@ namespace quorl {
 // Most bytes an artifact may have.
 inline constexpr qint64 kMaxArtifactBytes = qint64(4) << 30;
 
-// Bytes received and the announced total (none when unknown).
-using ArtifactProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
-
 // Whether an artifact address may be fetched: https anywhere, http only on the loopback address.
 [[nodiscard]] bool isFetchableArtifactUrl(const QUrl& url);
 

@@ -22,6 +22,17 @@ BuildsAccess buildsAccessAfter(const Error& failure, BuildsAccess current)
     return current;
 }
 
+QString buildsFailureText(const Error& failure)
+{
+    const std::optional<PlatformApiException> refusal = PlatformApiException::from(failure);
+    if (!refusal)
+        return failure.message;
+    for (const std::optional<QString>& text : {refusal->detail, refusal->title, refusal->code})
+        if (text && !text->isEmpty())
+            return *text;
+    return u"HTTP "_qs + QString::number(refusal->status);
+}
+
 QString buildIdempotencyKey(const QString& projectId, const QString& revisionId,
                             const QString& configurationName, const QString& target, int attempts)
 {

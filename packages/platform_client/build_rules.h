@@ -22,6 +22,10 @@ enum class BuildsAccess { ok, signedOut, forbidden, subscriptionRequired, public
 // `current`.
 [[nodiscard]] BuildsAccess buildsAccessAfter(const Error& failure, BuildsAccess current);
 
+// What a failed builds operation tells the person: of a platform refusal its detail, else its
+// title, else its code, else "HTTP " and the status; of any other failure its message.
+[[nodiscard]] QString buildsFailureText(const Error& failure);
+
 // Project id, revision id, configuration name and target joined by ":", then "#" and the number
 // of earlier attempts when there were any.
 [[nodiscard]] QString buildIdempotencyKey(const QString& projectId, const QString& revisionId,

@@ -12,6 +12,7 @@
 //   BuildsApi.history(projectId)               GET /api/v1/projects/{id}/builds
 //   BuildsApi.enqueue(request)                 POST /api/v1/quorl/builds (Idempotency-Key)
 //   BuildsApi.get(taskId)                      GET /api/v1/quorl/builds/{taskId}
+//   BuildsApi.saveArtifact(url, path)          GET of the task's artifact address, no token
 //   SnapshotsApi.current(projectId)            GET /api/v1/projects/{id}/snapshots/current
 //                                              (404 gives none: the project has no revision)
 //   SnapshotsApi.getRevision(projectId, rev)   GET /api/v1/projects/{id}/snapshots/{rev}
@@ -31,6 +32,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +71,9 @@ struct BuildRequest {
     QString idempotencyKey;
 };
 
+// Bytes received and the announced total (none when unknown).
+using ArtifactProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
+
 class BuildsApi {
 public:
     virtual ~BuildsApi() = default;
@@ -76,6 +81,10 @@ public:
     [[nodiscard]] virtual Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) = 0;
     [[nodiscard]] virtual Task<Result<BuildTask>> enqueue(BuildRequest request) = 0;
     [[nodiscard]] virtual Task<Result<BuildTask>> task(QString taskId) = 0;
+    // Saves a finished task's artifact (its artifactRef) into the file at `path`, replacing
+    // what was there only once the whole artifact came.
+    [[nodiscard]] virtual Task<Result<void>> saveArtifact(QString url, QString path,
+                                                          ArtifactProgress progress) = 0;
 };
 
 class SnapshotsApi {

@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/value_map.h"
+#include "platform_client/artifact_download.h"
 #include "platform_client/platform_error.h"
 
 #include <QUrlQuery>
@@ -196,6 +197,16 @@ Task<Result<BuildTask>> PlatformHttpApis::task(QString taskId)
     if (!json)
         co_return tl::unexpected<Error>(json.error());
     co_return BuildTask::fromJson(*json);
+}
+
+Task<Result<void>> PlatformHttpApis::saveArtifact(QString url, QString path,
+                                                ArtifactProgress progress)
+{
+    // The artifact lives in storage, not on the account's server: downloadArtifact sends no
+    // token.
+    auto saving = downloadArtifact(m_options.send, std::move(url), std::move(path),
+                                   std::move(progress));
+    co_return co_await std::move(saving);
 }
 
 } // namespace quorl

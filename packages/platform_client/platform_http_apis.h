@@ -78,6 +78,7 @@ public:
     Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) override;
     Task<Result<BuildTask>> enqueue(BuildRequest request) override;
     Task<Result<BuildTask>> task(QString taskId) override;
+    Task<Result<void>> saveArtifact(QString url, QString path, ArtifactProgress progress) override;
 
     // Every operation as one bundle sharing this object.
     [[nodiscard]] static PlatformApis bundle(const std::shared_ptr<PlatformHttpApis>& apis);

@@ -930,6 +930,10 @@ private:
 
     bool headerAction(const QString& action)
     {
+        if (action == u"builds:open" && services().showBuildsWindow) {
+            services().showBuildsWindow(context());
+            return true;
+        }
         const StudioHeaderActionHandler handler(
             *m_shell, [this](const QString& message) { showToast(message); });
         tk::BuildContext* at = &context();

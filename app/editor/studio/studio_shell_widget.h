@@ -105,6 +105,8 @@ struct StudioShellServices {
     std::function<void(tk::BuildContext& context, bool selectChanges,
                        std::function<void(const QString& path, int line)> openFile)>
         showGitWindow{};
+    // Shows the builds window over `context`; none: the header offers no builds button.
+    std::function<void(tk::BuildContext& context)> showBuildsWindow{};
     // The header's "git:" actions; answers whether it took the action. `openWindow` opens the
     // git window (on the changes when true). None: the header has no git actions.
     std::function<bool(const QString& action, std::function<void(bool selectChanges)> openWindow,

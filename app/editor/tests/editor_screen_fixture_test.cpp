@@ -26,6 +26,7 @@
 #include "editor_core/design_system_controller.h"
 #include "editor_core/file_entry.h"
 #include "editor_core/export_controller.h"
+#include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "editor_ui/l10n/editor_localizations.h"

@@ -127,6 +127,25 @@ TEST(PendingReferral, SentWithinNinetyDaysClearedAfterAndOnlyKeptWhenThePlatform
     }
 }
 
+TEST(PendingReferral, RemembersOnlyTheCodeOfATextWithItsSource)
+{
+    auto storage = std::make_shared<MemoryStorageForReferrals>();
+    EditorReferralCodeStore store([storage] { return storage; });
+    const QDateTime now = QDateTime::fromString(u"2026-12-18T12:00:00"_qs, Qt::ISODate);
+    EXPECT_TRUE(rememberPendingReferral(store, u" https://quorl.app/join?ref=Friend_9 "_qs,
+                                        ReferralSource::onboarding, now));
+    std::optional<StoredReferralCode> stored = store.read();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->code, u"friend_9") << "the sign-up form's field may hold the whole link";
+    EXPECT_EQ(stored->source, ReferralSource::onboarding);
+    EXPECT_EQ(stored->receivedAt, now);
+
+    EXPECT_FALSE(rememberPendingReferral(store, u"a b"_qs, ReferralSource::link, now));
+    stored = store.read();
+    ASSERT_TRUE(stored) << "a text without a code leaves the earlier one";
+    EXPECT_EQ(stored->code, u"friend_9");
+}
+
 TEST(EditorReferralCodeStore, ReadsNothingFromBadValuesOrWithoutStorage)
 {
     auto storage = std::make_shared<MemoryStorageForReferrals>();

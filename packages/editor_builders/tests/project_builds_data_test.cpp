@@ -2,6 +2,7 @@
 
 #include "editor_builders/project_builds_data.h"
 #include "editor_builders/project_builds_outputs.h"
+#include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "project/project_domains.h"
 
@@ -60,10 +61,10 @@ protected:
     ProjectBuildsSession session{controller, transfers};
 };
 
-TEST_F(ProjectBuildsOutputsTest, PublishesThirtyTwoKeysInOrderWithThePayAction)
+TEST_F(ProjectBuildsOutputsTest, PublishesThirtyThreeKeysInOrderWithThePayAction)
 {
     const DataOutputs outputs = publish();
-    ASSERT_EQ(outputs.size(), 32U);
+    ASSERT_EQ(outputs.size(), 33U);
     for (std::size_t i = 0; i < outputs.size(); ++i)
         EXPECT_EQ(outputs[i].first, projectBuildsDataKeys()[qsizetype(i)]);
     for (const auto& [access, pay] : {std::pair{BuildsAccess::ok, u""},
@@ -76,6 +77,9 @@ TEST_F(ProjectBuildsOutputsTest, PublishesThirtyTwoKeysInOrderWithThePayAction)
         EXPECT_EQ(output(u"payAction"), Value(QString::fromUtf16(pay)))
             << buildsAccessName(access).toStdString();
     }
+    EXPECT_EQ(output(u"language"), Value(u"en"_qs));
+    session.russian = true;
+    EXPECT_EQ(output(u"language"), Value(u"ru"_qs)) << "the screen's texts follow the window's";
 }
 
 TEST_F(ProjectBuildsOutputsTest, ListStateFirstMatchWins)

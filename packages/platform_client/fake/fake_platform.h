@@ -60,6 +60,8 @@ public:
 
     // The bytes a succeeded build of the project offers as its artifact.
     void setArtifact(const QString& projectId, QByteArray bytes);
+    // The bytes of a succeeded build of any project that has none of its own.
+    void setDefaultArtifact(QByteArray bytes) { m_defaultArtifact = std::move(bytes); }
     // Where artifacts are served: the task's address is this base, "/artifacts/" and its id.
     void setArtifactBase(const QString& base) { m_artifactBase = base; }
     // Moves a build one step on (queued, running, succeeded); reading a task does it too.
@@ -103,6 +105,7 @@ public:
     Task<Result<std::vector<BuildTask>>> buildHistory(QString projectId) override;
     Task<Result<BuildTask>> enqueue(BuildRequest request) override;
     Task<Result<BuildTask>> task(QString taskId) override;
+    Task<Result<void>> saveArtifact(QString url, QString path, ArtifactProgress progress) override;
 
     // The same without the scripted failures' bookkeeping, for the HTTP server.
     [[nodiscard]] Result<ProjectView> createProject(const QString& orgId, const QString& name,
@@ -155,6 +158,7 @@ private:
     QHash<QString, QString> m_taskProject;
     QStringList m_idempotencyKeys;
     QHash<QString, QByteArray> m_artifacts;
+    std::optional<QByteArray> m_defaultArtifact;
     QString m_artifactBase = QStringLiteral("https://artifacts.invalid");
     std::optional<std::pair<QString, QString>> m_buildFailure;
     int m_taskCounter = 0;

@@ -3,6 +3,8 @@
 // succeeded (with the project's artifact) or failed.
 #include "platform_client/fake/fake_platform.h"
 
+#include "async/file_tasks.h"
+
 namespace quorl {
 
 namespace {
@@ -31,7 +33,7 @@ std::optional<QByteArray> FakePlatform::artifactOf(const QString& taskId) const
         return std::nullopt;
     const auto bytes = m_artifacts.constFind(m_taskProject.value(taskId));
     if (bytes == m_artifacts.constEnd())
-        return std::nullopt;
+        return m_defaultArtifact;
     return *bytes;
 }
 
@@ -43,7 +45,7 @@ Result<ProjectView> FakePlatform::createProject(const QString& orgId, const QStr
     for (const auto& [id, project] : m_projects)
         if (project.view.slug == slug)
             return tl::unexpected<Error>(
-                refusal(409, u"slug_taken"_qs, u"the slug is taken"_qs));
+                refusal(409, u"slug_conflict"_qs, u"the slug is taken"_qs));
     ProjectView view{.projectId = QStringLiteral("created-%1").arg(++m_projectCounter),
                      .orgId = orgId,
                      .slug = slug,
@@ -141,6 +143,21 @@ Task<Result<BuildTask>> FakePlatform::task(QString taskId)
     if (std::optional<Error> failure = failureFor(FakePlatformOp::buildTask))
         co_return tl::unexpected<Error>(*failure);
     co_return readTask(taskId);
+}
+
+Task<Result<void>> FakePlatform::saveArtifact(QString url, QString path, ArtifactProgress progress)
+{
+    if (std::optional<Error> failure = failureFor(FakePlatformOp::artifact))
+        co_return tl::unexpected<Error>(*failure);
+    const QString taskId = url.section(u'/', -1);
+    const std::optional<QByteArray> bytes = artifactOf(taskId);
+    if (!bytes || !url.startsWith(m_artifactBase + u"/artifacts/"_qs))
+        co_return tl::unexpected<Error>(
+            PlatformApiException{.status = 404, .detail = u"artifact download"_qs}.toError());
+    if (progress)
+        progress(bytes->size(), bytes->size());
+    auto writing = writeFileAtomicallyAsync(path, *bytes);
+    co_return co_await std::move(writing);
 }
 
 } // namespace quorl

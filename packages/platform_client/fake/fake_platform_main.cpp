@@ -2,7 +2,9 @@
 // address for development builds of the editor (QUORL_DEV_PLATFORM). The bearer token is new
 // for every run and goes only into the token file (mode 0600), never to the output.
 //
-//   quorl-fake-platform [--port N] [--token-file PATH]
+//   quorl-fake-platform [--port N] [--token-file PATH] [--artifact PATH]
+//
+// --artifact: the file whose bytes every succeeded build offers as its artifact.
 //
 // Prints "QUORL_DEV_PLATFORM=http://127.0.0.1:<port>" once it listens; runs until ended.
 
@@ -45,14 +47,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     quint16 port = 0;
     QString tokenFile = QDir::homePath() + QStringLiteral("/.quorl/dev-platform-token");
+    QString artifactFile;
     const QStringList arguments = app.arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == u"--port" && i + 1 < arguments.size())
             port = quint16(arguments[++i].toUInt());
         else if (arguments[i] == u"--token-file" && i + 1 < arguments.size())
             tokenFile = arguments[++i];
+        else if (arguments[i] == u"--artifact" && i + 1 < arguments.size())
+            artifactFile = arguments[++i];
         else {
-            std::fprintf(stderr, "usage: quorl-fake-platform [--port N] [--token-file PATH]\n");
+            std::fprintf(stderr, "usage: quorl-fake-platform [--port N] [--token-file PATH] "
+                                 "[--artifact PATH]\n");
             return 2;
         }
     }
@@ -61,6 +67,14 @@ int main(int argc, char** argv)
 
     auto platform = std::make_shared<quorl::FakePlatform>();
     quorl::seedDemoPlatform(*platform);
+    if (!artifactFile.isEmpty()) {
+        quorl::Result<QByteArray> artifact = quorl::readFileBytes(artifactFile);
+        if (!artifact) {
+            std::fprintf(stderr, "cannot read the artifact %s\n", qPrintable(artifactFile));
+            return 1;
+        }
+        platform->setDefaultArtifact(std::move(*artifact));
+    }
     const QByteArray token = quorl::newAccessToken();
     if (!writeTokenFile(tokenFile, token)) {
         std::fprintf(stderr, "cannot write the token file %s\n", qPrintable(tokenFile));
