@@ -79,10 +79,10 @@ bool isRussianEditor(tk::BuildContext& context)
     return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
 }
 
-void closeDialogAt(tk::BuildContext& context)
+void closeDialogAt(tk::BuildContext& context, const Value& answer)
 {
     if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(context))
-        navigator->pop();
+        navigator->pop(answer);
 }
 
 } // namespace quorl

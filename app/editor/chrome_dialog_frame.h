@@ -10,6 +10,7 @@
 #include "ai_ui/shell/ai_shell_services.h"
 
 #include "async/task.h"
+#include "base/value.h"
 
 #include "toolkit/widgets/component.h"
 
@@ -39,7 +40,7 @@ chromeImportLoad(ChromeMarkupLoader loader);
 [[nodiscard]] QString dialogText(bool russian, const char16_t* english, const char16_t* russianText);
 [[nodiscard]] bool isRussianEditor(tk::BuildContext& context);
 
-// Pops the dialog route `context` is in, when there is one.
-void closeDialogAt(tk::BuildContext& context);
+// Pops the dialog route `context` is in, when there is one, with `answer` as its result.
+void closeDialogAt(tk::BuildContext& context, const Value& answer = {});
 
 } // namespace quorl
