@@ -247,7 +247,9 @@ struct RecordingTemplates {
                     used.append(id);
                     pending.emplace();
                     const SharedOutcome<Result<void>> outcome = *pending;
-                    co_return co_await outcome.wait();
+                    auto waiting = outcome.wait();
+                    Result<void> made = co_await waiting;
+                    co_return made;
                 }};
     }
 };
