@@ -13,6 +13,7 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_list_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -69,7 +70,8 @@ public:
              .child = tk::make<tk::Dialog>(
                  {.surface = {.backgroundColor = colors.backgroundSurface},
                   .child = tk::make<tk::ConstrainedBox>(
-                      {.constraints = tk::BoxConstraints(0, kPickerMaxWidth, 0, kPickerMaxHeight),
+                      {.key = tk::valueKey(Value(u"template-picker"_qs)),
+                       .constraints = tk::BoxConstraints(0, kPickerMaxWidth, 0, kPickerMaxHeight),
                        .child = tk::make<tk::Padding>(
                            {.padding = tk::EdgeInsets::all(20),
                             .child = tk::make<tk::Column>(
@@ -121,12 +123,11 @@ private:
         rows.reserve(m_templates->size());
         for (const ProjectTemplate& entry : *m_templates)
             rows.push_back(row(colors, entry));
+        // As tall as its rows, up to the dialog's height; then it scrolls.
         return tk::make<tk::Flexible>(
-            {.child = tk::make<tk::SingleChildScrollView>(
-                 {.child = tk::make<tk::Column>(
-                      {.mainAxisSize = tk::MainAxisSize::min,
-                       .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                       .children = std::move(rows)})})});
+            {.child = tk::make<tk::ListView>(
+                 {.options = {.shrinkWrap = true},
+                  .delegate = tk::SliverChildDelegate::list(std::move(rows))})});
     }
 
     tk::ViewPtr row(const QuorlColors& colors, const ProjectTemplate& entry)

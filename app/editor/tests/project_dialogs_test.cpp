@@ -295,6 +295,8 @@ TEST_F(TemplatePickerTest, AChosenTemplateMakesTheProjectAndAnswersTrue)
     EXPECT_TRUE(shows(u"Landing page"_qs));
     EXPECT_TRUE(shows(u"One page with a form"_qs));
     EXPECT_TRUE(shows(u"Short film"_qs));
+    // Two rows do not stretch the dialog to its largest height.
+    EXPECT_LT(tester.globalRect(tk::Finder::byKey(Value(u"template-picker"_qs))).height(), 320);
 
     tester.tap(tk::Finder::byKey(Value(u"template:short-film"_qs)));
     tester.pumpAndSettle();
