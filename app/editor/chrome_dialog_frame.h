@@ -13,6 +13,7 @@
 #include "base/value.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/navigator.h"
 
 #include <QString>
 
@@ -39,6 +40,11 @@ chromeImportLoad(ChromeMarkupLoader loader);
 // The text of the dialog's language: Russian when the editor's localisations are, else English.
 [[nodiscard]] QString dialogText(bool russian, const char16_t* english, const char16_t* russianText);
 [[nodiscard]] bool isRussianEditor(tk::BuildContext& context);
+
+// Shows `makeView()` as a modal dialog in the editor theme and the localisations of the window
+// `opener` is in (a dialog opens in the overlay, above both).
+[[nodiscard]] tk::RouteFuture showEditorDialog(tk::BuildContext& opener,
+                                               std::function<tk::ViewPtr()> makeView);
 
 // Pops the dialog route `context` is in, when there is one, with `answer` as its result.
 void closeDialogAt(tk::BuildContext& context, const Value& answer = {});

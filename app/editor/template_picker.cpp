@@ -204,12 +204,8 @@ Task<bool> showTemplatePicker(tk::BuildContext& context, QString folder,
                               TemplatePickerServices services)
 {
     PickerInputs inputs{std::move(folder), std::move(services)};
-    const EditorLocalizations* texts = &EditorLocalizations::of(context);
-    tk::RouteFuture closed = tk::showDialog(
-        context, EditorThemeScope::themedLike(context, [inputs, texts](tk::BuildContext&) {
-            return tk::make<EditorLocalizationsScope>(
-                {.texts = texts, .child = std::make_shared<TemplatePicker>(inputs)});
-        }));
+    tk::RouteFuture closed = showEditorDialog(
+        context, [inputs] { return std::make_shared<TemplatePicker>(inputs); });
     const Value answer = co_await std::move(closed);
     co_return answer.isBool() && answer.toBool();
 }

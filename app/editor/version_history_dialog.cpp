@@ -357,12 +357,8 @@ Task<> showVersionHistoryDialog(tk::BuildContext& context, VersionHistorySource 
                                 std::shared_ptr<VersionHistorySession> session)
 {
     HistorySurfaceInputs inputs{std::move(session), std::move(source), std::move(loader)};
-    const EditorLocalizations* texts = &EditorLocalizations::of(context);
-    tk::RouteFuture closed = tk::showDialog(
-        context, EditorThemeScope::themedLike(context, [inputs, texts](tk::BuildContext&) {
-            return tk::make<EditorLocalizationsScope>(
-                {.texts = texts, .child = std::make_shared<VersionHistorySurface>(inputs)});
-        }));
+    tk::RouteFuture closed = showEditorDialog(
+        context, [inputs] { return std::make_shared<VersionHistorySurface>(inputs); });
     co_await std::move(closed);
 }
 
