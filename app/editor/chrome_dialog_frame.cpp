@@ -8,6 +8,7 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
 
 #include <algorithm>
 
@@ -79,10 +80,21 @@ bool isRussianEditor(tk::BuildContext& context)
     return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
 }
 
-void closeDialogAt(tk::BuildContext& context)
+tk::RouteFuture showEditorDialog(tk::BuildContext& opener, std::function<tk::ViewPtr()> makeView)
+{
+    const EditorLocalizations* texts = &EditorLocalizations::of(opener);
+    return tk::showDialog(opener, EditorThemeScope::themedLike(
+                                      opener, [texts, makeView = std::move(makeView)](
+                                                  tk::BuildContext&) {
+                                          return tk::make<EditorLocalizationsScope>(
+                                              {.texts = texts, .child = makeView()});
+                                      }));
+}
+
+void closeDialogAt(tk::BuildContext& context, const Value& answer)
 {
     if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(context))
-        navigator->pop();
+        navigator->pop(answer);
 }
 
 } // namespace quorl

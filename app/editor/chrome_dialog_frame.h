@@ -10,8 +10,10 @@
 #include "ai_ui/shell/ai_shell_services.h"
 
 #include "async/task.h"
+#include "base/value.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/navigator.h"
 
 #include <QString>
 
@@ -39,7 +41,12 @@ chromeImportLoad(ChromeMarkupLoader loader);
 [[nodiscard]] QString dialogText(bool russian, const char16_t* english, const char16_t* russianText);
 [[nodiscard]] bool isRussianEditor(tk::BuildContext& context);
 
-// Pops the dialog route `context` is in, when there is one.
-void closeDialogAt(tk::BuildContext& context);
+// Shows `makeView()` as a modal dialog in the editor theme and the localisations of the window
+// `opener` is in (a dialog opens in the overlay, above both).
+[[nodiscard]] tk::RouteFuture showEditorDialog(tk::BuildContext& opener,
+                                               std::function<tk::ViewPtr()> makeView);
+
+// Pops the dialog route `context` is in, when there is one, with `answer` as its result.
+void closeDialogAt(tk::BuildContext& context, const Value& answer = {});
 
 } // namespace quorl

@@ -335,12 +335,8 @@ Task<> showExportDialog(tk::BuildContext& context, ExportOperations operations,
     const std::shared_ptr<ExportController> controller = operations.sharedController();
     slot.exportController = controller;
     ExportSurfaceInputs inputs{std::move(operations), std::move(loader)};
-    const EditorLocalizations* texts = &EditorLocalizations::of(context);
-    tk::RouteFuture closed = tk::showDialog(
-        context, EditorThemeScope::themedLike(context, [inputs, texts](tk::BuildContext&) {
-            return tk::make<EditorLocalizationsScope>(
-                {.texts = texts, .child = std::make_shared<ExportSurface>(inputs)});
-        }));
+    tk::RouteFuture closed = showEditorDialog(
+        context, [inputs] { return std::make_shared<ExportSurface>(inputs); });
     // The slot outlives the dialog: it is the plug-in's.
     EditorWindowSessions* sessions = &slot;
     co_await std::move(closed);

@@ -214,6 +214,12 @@ public:
     // the projects folder; trusted for agents, created in the editor's language with the name as
     // title, the plan in "PLAN.md"; opened here when `open`. Answers the folder.
     [[nodiscard]] Task<Result<QString>> scaffoldProject(ScaffoldRequest request, bool open = true);
+    // Makes the project of a built-in template in a folder the person picked, named after the
+    // folder's last piece, in the editor's language (the template picker's creation).
+    [[nodiscard]] Task<Result<void>> makeProjectInFolder(QString templateId, QString folder);
+    // Lets the person pick a project folder to open; a folder without "project.json" is answered
+    // only once the template picker has made a project in it. None when nothing is to open.
+    [[nodiscard]] Task<std::optional<QString>> pickProjectToOpen();
 
     // ---- Agents at work (quorl_editor_plugin_agents.cpp)
     // The window's home sessions (the prompt-to-project conversations), made at first use.
@@ -389,7 +395,7 @@ public:
     void deliverConsentOutcome(const QString& outcome);
     // One window per project: the claims of this window's project folders.
     [[nodiscard]] ProjectGate& projectGate();
-    // Tells the person, in a toast naming the folder, that the project is open in another window.
+    // Tells the person, in a notice naming the folder, that the project is open in another window.
     void sayProjectOpenElsewhere(const QString& path);
     // Lets the window that holds a project come to the front.
     static void letProjectHolderForward(const ProjectHolder& holder);

@@ -255,10 +255,8 @@ void QuorlEditorPlugin::openProjectFromDisk()
 
 Task<> QuorlEditorPlugin::openPickedProject()
 {
-    if (!pickProjectFolder)
-        co_return;
     const LifetimeWatch watch = m_lifetime.watch();
-    auto picking = pickProjectFolder();
+    auto picking = pickProjectToOpen();
     const std::optional<QString> picked = co_await std::move(picking);
     if (!watch.alive() || !picked || !openFromProduct)
         co_return;

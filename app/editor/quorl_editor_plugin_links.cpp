@@ -134,7 +134,7 @@ EditorLinkRunner& QuorlEditorPlugin::linkCommands()
                 openFromProduct(path);
         };
         functions.pickProjectFolder = [this]() -> Task<std::optional<QString>> {
-            return pickProjectFolder();
+            return pickProjectToOpen();
         };
         functions.goHome = [this] {
             if (goHome) {

@@ -7,6 +7,8 @@
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
 #include "editor/project_from_template.h"
+#include "editor/project_open_elsewhere_dialog.h"
+#include "editor/template_picker.h"
 
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "async/worker.h"
@@ -28,6 +30,7 @@
 #include "shell/content_hooks.h"
 #include "shell/runtime_ambient.h"
 
+#include <QFileInfo>
 #include <QThreadPool>
 
 namespace quorl {
@@ -71,14 +74,6 @@ Value projectRow(const ProjectIndexEntry& entry)
                              : entry.path  ? u"local"_qs
                                            : u"cloud"_qs);
     return Value(row);
-}
-
-void showProjectsMessage(const QString& message)
-{
-    if (tk::BuildContext* place = QuorlToast::windowContext())
-        QuorlToast::show(*place, message);
-    else
-        qInfo("[studio] %s", qPrintable(message));
 }
 
 } // namespace
@@ -133,9 +128,9 @@ QString QuorlEditorPlugin::editorLanguage() const
 
 void QuorlEditorPlugin::sayProjectOpenElsewhere(const QString& path)
 {
-    const ProjectOpenElsewhereNotice notice =
-        projectOpenElsewhereNotice(path, editorLanguage() == u"ru");
-    showProjectsMessage(notice.title + u". "_qs + notice.message);
+    qInfo("[studio] %s is open in another window", qPrintable(path));
+    if (tk::BuildContext* place = QuorlToast::windowContext())
+        (void)showProjectOpenElsewhereDialog(*place, editorLanguage() == u"ru", path);
 }
 
 // ---- Consent
@@ -396,6 +391,53 @@ Task<Result<QString>> QuorlEditorPlugin::scaffoldProject(ScaffoldRequest request
         co_return tl::unexpected(made.error());
     if (open && watch.alive())
         openStudioProject(folder);
+    co_return folder;
+}
+
+Task<Result<void>> QuorlEditorPlugin::makeProjectInFolder(QString templateId, QString folder)
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    const ProjectTemplateRepository templates = templateRepository();
+    auto instantiating =
+        templates.instantiate(std::move(templateId), templateProjectName(folder), std::nullopt);
+    Result<TemplateInstance> instance = co_await std::move(instantiating);
+    if (!instance)
+        co_return tl::unexpected(instance.error());
+    if (!watch.alive())
+        co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+    auto creating = runOnWorker(projectWorkers(),
+                                [plan = std::move(instance->plan), folder,
+                                 locale = editorLanguage()]() -> Result<void> {
+                                    return writeProjectFromPlan(plan, folder, locale, {});
+                                });
+    co_return co_await std::move(creating);
+}
+
+Task<std::optional<QString>> QuorlEditorPlugin::pickProjectToOpen()
+{
+    if (!pickProjectFolder)
+        co_return std::nullopt;
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto picking = pickProjectFolder();
+    std::optional<QString> picked = co_await std::move(picking);
+    if (!watch.alive() || !picked || QFileInfo::exists(*picked + u"/project.json"_qs))
+        co_return picked;
+    tk::BuildContext* host = QuorlToast::windowContext();
+    if (!host)
+        co_return picked; // no window to ask in: the opening says what is missing
+    const QString folder = *picked;
+    auto choosing = showTemplatePicker(
+        *host, folder,
+        {.listTemplates = [templates = templateRepository()] { return templates.list(); },
+         .createFromTemplate = [this, watch, folder](QString id) -> Task<Result<void>> {
+             if (!watch.alive())
+                 co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+             auto making = makeProjectInFolder(std::move(id), folder);
+             co_return co_await std::move(making);
+         }});
+    const bool made = co_await std::move(choosing);
+    if (!made || !watch.alive())
+        co_return std::nullopt;
     co_return folder;
 }
 

@@ -24,6 +24,7 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_list_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -212,23 +213,28 @@ private:
                                                            u"No committed revisions yet",
                                                            u"Пока нет зафиксированных ревизий"),
                                               .style = tk::TextStyle{.color = colors.textMuted}})});
-        std::vector<tk::ViewPtr> rows;
-        for (const RevisionSummary& revision : *m_revisions) {
-            if (!rows.empty())
-                rows.push_back(tk::make<tk::Divider>({.space = 1, .thickness = 1, .color = colors.borderSoft}));
-            std::function<void()> restore;
-            if (!m_restoring)
-                restore = [this, revision] { (void)confirmAndRestore(this, anchor(), revision); };
-            rows.push_back(
-                revisionRow(context, revision, revision.revisionId == m_synced, std::move(restore)));
-        }
+        // Rows are built as they scroll into view: a project may have a thousand revisions.
+        const tk::Color separator = colors.borderSoft;
         return tk::make<tk::ConstrainedBox>(
             {.constraints = tk::BoxConstraints(0, kNativeBodyWidth, 0, kNativeListHeight),
-             .child = tk::make<tk::SingleChildScrollView>(
-                 {.child = tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
-                                                 .crossAxisAlignment =
-                                                     tk::CrossAxisAlignment::stretch,
-                                                 .children = std::move(rows)})})});
+             .child = tk::make<tk::ListView>(
+                 {.options = {.shrinkWrap = true},
+                  .delegate = tk::SliverChildDelegate::separated(
+                      [this](tk::BuildContext& inner, int index) { return row(inner, index); },
+                      [separator](tk::BuildContext&, int) {
+                          return tk::make<tk::Divider>(
+                              {.space = 1, .thickness = 1, .color = separator});
+                      },
+                      int(m_revisions->size()))})});
+    }
+
+    tk::ViewPtr row(tk::BuildContext& context, int index)
+    {
+        const RevisionSummary& revision = m_revisions->at(std::size_t(index));
+        std::function<void()> restore;
+        if (!m_restoring)
+            restore = [this, revision] { (void)confirmAndRestore(this, anchor(), revision); };
+        return revisionRow(context, revision, revision.revisionId == m_synced, std::move(restore));
     }
 
     static Task<> loadList(VersionHistoryNativeState* self, tk::StateAnchor alive,
@@ -351,12 +357,8 @@ Task<> showVersionHistoryDialog(tk::BuildContext& context, VersionHistorySource 
                                 std::shared_ptr<VersionHistorySession> session)
 {
     HistorySurfaceInputs inputs{std::move(session), std::move(source), std::move(loader)};
-    const EditorLocalizations* texts = &EditorLocalizations::of(context);
-    tk::RouteFuture closed = tk::showDialog(
-        context, EditorThemeScope::themedLike(context, [inputs, texts](tk::BuildContext&) {
-            return tk::make<EditorLocalizationsScope>(
-                {.texts = texts, .child = std::make_shared<VersionHistorySurface>(inputs)});
-        }));
+    tk::RouteFuture closed = showEditorDialog(
+        context, [inputs] { return std::make_shared<VersionHistorySurface>(inputs); });
     co_await std::move(closed);
 }
 

@@ -21,6 +21,7 @@
 #include "agent_chat/permission_card.h"
 #include "editor_core/screenshot_saver.h"
 #include "agent_chat/tool_blocks.h"
+#include "agent_chat/workspace_trust_dialog.h"
 #include "async/worker.h"
 #include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -98,52 +99,6 @@ tk::ViewPtr chip(const QuorlColors& colors, const QString& label, std::function<
 }
 
 // The modal question before an agent may work in a folder; pops true for "Allow".
-tk::ViewPtr trustQuestion(tk::BuildContext& context, const QString& folder, bool ru)
-{
-    tk::NavigatorState* navigator = tk::Navigator::maybeOf(context, true);
-    auto answer = [navigator](bool allow) {
-        return [navigator, allow] {
-            if (navigator)
-                navigator->pop(Value(allow));
-        };
-    };
-    return tk::make<tk::AlertDialog>({
-        .title = tk::make<tk::Text>({.data = ru ? u"Разрешить агенту работать в этой папке?"_qs
-                                                : u"Let the agent work in this folder?"_qs}),
-        .content = tk::make<tk::Column>({
-            .mainAxisSize = tk::MainAxisSize::min,
-            .crossAxisAlignment = tk::CrossAxisAlignment::start,
-            // The folder can be selected with the mouse, but Tab goes only between the two
-            // answers: a focus on the text would show nothing and Enter would choose nothing.
-            .children = {tk::make<tk::Focus>(
-                             {.child = tk::make<tk::SelectableText>(
-                                  {.text = tk::TextSpan{.text = folder},
-                                   .style = tk::TextStyle{.fontFamily = u"DejaVu Sans Mono"_qs,
-                                                          .fontSize = 12.0}}),
-                              .skipTraversal = true,
-                              .descendantsAreTraversable = false}),
-                         tk::make<tk::SizedBox>({.height = 12.0}),
-                         tk::make<tk::Text>(
-                             {.data = ru ? u"Агент сможет читать, менять и выполнять здесь файлы. "
-                                           u"Открывайте, только если знаете, откуда взялся этот "
-                                           u"проект."_qs
-                                         : u"The agent will be able to read, change and run files "
-                                           u"here. Open it only if you know where this project "
-                                           u"came from."_qs})},
-        }),
-        .actions = {tk::make<tk::TextButton>({.key = tk::valueKey(Value(u"trust-not-now"_qs)),
-                                              .onPressed = answer(false),
-                                              .child = tk::make<tk::Text>(
-                                                  {.data = ru ? u"Не сейчас"_qs : u"Not now"_qs})}),
-                    tk::make<tk::FilledButton>(
-                        {.key = tk::valueKey(Value(u"trust-allow"_qs)),
-                         .onPressed = answer(true),
-                         .autofocus = true,
-                         .child =
-                             tk::make<tk::Text>({.data = ru ? u"Разрешить"_qs : u"Allow"_qs})})},
-    });
-}
-
 class ChatPanelState final : public tk::State<ChatPanelWidget> {
 public:
     void initState() override
@@ -182,7 +137,7 @@ public:
         hooks.askForTrust = [this, alive](QString folder) -> Task<bool> {
             if (!alive.alive() || !mounted())
                 co_return false;
-            auto asking = askForTrust(std::move(folder));
+            auto asking = askForWorkspaceTrust(context(), std::move(folder), m_russian);
             co_return co_await std::move(asking);
         };
         bindCards();
@@ -734,17 +689,6 @@ private:
             if (mounted())
                 setState([this] { m_note.clear(); });
         });
-    }
-
-    Task<bool> askForTrust(QString folder)
-    {
-        const bool ru = m_russian;
-        tk::RouteFuture asked = tk::showDialog(
-            context(),
-            [folder, ru](tk::BuildContext& inner) { return trustQuestion(inner, folder, ru); },
-            tk::DialogOptions{.barrierDismissible = false});
-        const Value answer = co_await std::move(asked);
-        co_return answer.isBool() && answer.toBool();
     }
 
     tk::ViewPtr noteLine() const

@@ -7,9 +7,9 @@
 //
 // Outputs, in writing order: "window" {maximized, toggleAction "history:window", closeAction
 // "history:close"}, "linked", "loading", "restoring", "listState" ("notLinked", "loading",
-// "empty", "ready"), "items" (one row per revision: revisionId, label, date as "5.3.2026" in the
-// time's own offset, files, isCurrent, restoreAction "history:restore:<id>" unless current or
-// while a restore runs), "count", "pendingId", "pendingLabel", "outcome" ("restored", "failed" or
+// "empty", "ready"), "items" (one row per revision: revisionId, label, date as "5.3.2026" (a
+// time with a zone or an offset read in UTC), files, isCurrent, restoreAction
+// "history:restore:<id>" unless current or while a restore runs), "count", "pendingId", "pendingLabel", "outcome" ("restored", "failed" or
 // empty), "outcomeLabel". The window's host runs the "history:" actions.
 //
 // Engine thread only.

@@ -2,12 +2,19 @@
 // native dialogs a person meets, driven by taps in a headless window.
 
 #include "editor/export_dialog.h"
+#include "editor/project_open_elsewhere_dialog.h"
+#include "editor/template_picker.h"
 #include "editor/version_history_dialog.h"
 
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/project_commands.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "async/shared_outcome.h"
+
 #include "toolkit/material/buttons.h"
+#include "toolkit/material/list_tile.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
@@ -213,6 +220,156 @@ TEST_F(ProjectDialogsTest, TheNativeExportFollowsItsPhases)
         tester.pumpAndSettle();
         EXPECT_TRUE(shows(r.line)) << qPrintable(r.line);
         EXPECT_EQ(showsKey(u"export-reveal"_qs), r.phase == ExportPhase::done);
+    }
+}
+
+ProjectTemplate listed(const QString& id, const QString& name, const QString& description = {})
+{
+    ProjectTemplate entry;
+    entry.id = id;
+    entry.name = name;
+    entry.description = description;
+    return entry;
+}
+
+// Templates the picker lists, and creations that finish when the test says.
+struct RecordingTemplates {
+    std::vector<ProjectTemplate> templates;
+    QStringList used;
+    std::optional<SharedOutcome<Result<void>>> pending;
+
+    TemplatePickerServices services()
+    {
+        return {.listTemplates = [this]() -> Task<std::vector<ProjectTemplate>> {
+                    co_return std::vector<ProjectTemplate>(templates);
+                },
+                .createFromTemplate = [this](QString id) -> Task<Result<void>> {
+                    used.append(id);
+                    pending.emplace();
+                    const SharedOutcome<Result<void>> outcome = *pending;
+                    auto waiting = outcome.wait();
+                    Result<void> made = co_await waiting;
+                    co_return made;
+                }};
+    }
+};
+
+Task<> answerInto(Task<bool> asking, std::optional<bool>& answer)
+{
+    const bool answered = co_await std::move(asking);
+    answer = answered;
+}
+
+class TemplatePickerTest : public ProjectDialogsTest {
+protected:
+    void open(RecordingTemplates& source, bool russian = false)
+    {
+        startWindow(russian);
+        picking = answerInto(showTemplatePicker(home(), u"/work/Shop"_qs, source.services()),
+                             answer);
+        tester.pumpAndSettle();
+    }
+    bool rowEnabled(const QString& id)
+    {
+        tk::Element* row = tester.element(tk::Finder::byKey(Value(u"template:"_qs + id)));
+        return row && static_cast<const tk::ListTile&>(row->view()).props().enabled;
+    }
+    bool closeEnabled()
+    {
+        tk::Element* close = tester.element(tk::Finder::byKey(Value(u"template-picker-close"_qs)));
+        return close && bool(static_cast<const tk::IconButton&>(close->view()).props().onPressed);
+    }
+
+    std::optional<bool> answer;
+    Task<> picking;
+};
+
+TEST_F(TemplatePickerTest, AChosenTemplateMakesTheProjectAndAnswersTrue)
+{
+    RecordingTemplates source;
+    source.templates = {listed(u"landing"_qs, u"Landing page"_qs, u"One page with a form"_qs),
+                        listed(u"short-film"_qs, u"Short film"_qs)};
+    open(source);
+    EXPECT_TRUE(shows(u"Project from a template"_qs));
+    EXPECT_TRUE(shows(u"/work/Shop"_qs));
+    EXPECT_TRUE(shows(u"Landing page"_qs));
+    EXPECT_TRUE(shows(u"One page with a form"_qs));
+    EXPECT_TRUE(shows(u"Short film"_qs));
+    // Two rows do not stretch the dialog to its largest height.
+    EXPECT_LT(tester.globalRect(tk::Finder::byKey(Value(u"template-picker"_qs))).height(), 320);
+
+    tester.tap(tk::Finder::byKey(Value(u"template:short-film"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(source.used, QStringList{u"short-film"_qs});
+    EXPECT_FALSE(answer) << "still making the project";
+    source.pending->set(Result<void>());
+    tester.pumpAndSettle();
+    EXPECT_EQ(answer, std::optional(true));
+    EXPECT_FALSE(shows(u"Project from a template"_qs));
+}
+
+TEST_F(TemplatePickerTest, WhileMakingNothingReactsAndAFailureKeepsTheDialog)
+{
+    RecordingTemplates source;
+    source.templates = {listed(u"landing"_qs, u"Landing page"_qs),
+                        listed(u"blog"_qs, u"Blog"_qs)};
+    open(source);
+    tester.tap(tk::Finder::byKey(Value(u"template:landing"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_FALSE(rowEnabled(u"landing"_qs));
+    EXPECT_FALSE(rowEnabled(u"blog"_qs));
+    EXPECT_FALSE(closeEnabled());
+    tester.tap(tk::Finder::byKey(Value(u"template:blog"_qs)));
+    tester.sendKey(tk::LogicalKeyboardKey::escape);
+    tester.pumpAndSettle();
+    EXPECT_EQ(source.used, QStringList{u"landing"_qs}) << "one creation at a time";
+    EXPECT_TRUE(shows(u"Project from a template"_qs)) << "Escape does not leave a creation";
+
+    // The folder got a project.json meanwhile: the refusal shows, the rows come back.
+    source.pending->set(fail(QString::fromUtf16(kProjectCommandError),
+                             u"This folder already contains a project.json."_qs));
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"This folder already contains a project.json."_qs));
+    EXPECT_TRUE(rowEnabled(u"landing"_qs));
+    EXPECT_TRUE(closeEnabled());
+    EXPECT_FALSE(answer);
+
+    tester.tap(tk::Finder::byKey(Value(u"template-picker-close"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(answer, std::optional(false));
+}
+
+TEST_F(TemplatePickerTest, WithoutTemplatesOnlyTheCloseButtonActs)
+{
+    RecordingTemplates source;
+    open(source, true);
+    EXPECT_TRUE(shows(u"Проект из шаблона"_qs));
+    EXPECT_TRUE(shows(u"Шаблонов нет — создайте project.json вручную или откройте другую папку."_qs));
+    tester.tap(tk::Finder::byKey(Value(u"template-picker-close"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(answer, std::optional(false));
+    EXPECT_TRUE(source.used.isEmpty());
+}
+
+TEST_F(ProjectDialogsTest, TheOpenElsewhereNoticeNamesTheProjectAndCloses)
+{
+    for (const bool russian : {false, true}) {
+        startWindow(russian);
+        bool closed = false;
+        Task<> notice = [](tk::BuildContext& at, bool ru, bool& done) -> Task<> {
+            auto showing = showProjectOpenElsewhereDialog(at, ru, u"/work/Shop/"_qs);
+            co_await std::move(showing);
+            done = true;
+        }(home(), russian, closed);
+        tester.pumpAndSettle();
+        EXPECT_TRUE(shows(russian ? u"Проект уже открыт"_qs : u"The project is already open"_qs));
+        const tk::Element* message =
+            tester.element(tk::Finder::byKey(Value(u"open-elsewhere-message"_qs)));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(static_cast<const tk::Text&>(message->view()).props().data.startsWith(u"«Shop»"_qs));
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        tester.pumpAndSettle();
+        EXPECT_TRUE(closed) << "OK has the focus";
     }
 }
 
