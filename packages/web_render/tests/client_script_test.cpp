@@ -197,7 +197,8 @@ TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
     EXPECT_EQ(html.count(u"<button "_qs), 9) << html.toStdString();
     EXPECT_EQ(html.count(u"aria-pressed=\"false\""_qs), 5) << html.toStdString();
     EXPECT_EQ(html.count(u"aria-pressed=\"true\""_qs), 3) << html.toStdString();
-    EXPECT_TRUE(html.contains(u"<button type=\"button\" id=\"r3\""_qs)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<button data-quorl-choice=\"all\" class=\"rseg"_qs))
+        << html.toStdString();
     EXPECT_TRUE(html.contains(u"data-quorl-choice=\"done\""_qs));
     EXPECT_TRUE(html.contains(u"data-quorl-choice=\"1\""_qs));
     // The chip asks for the state it does not have; a segment for its value, or for the values
@@ -213,9 +214,14 @@ TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
     EXPECT_TRUE(js.contains(u"'aria-pressed', (R$op.t((state.filter_0 === 'done')) ? 'true' : "
                             "'false')"_qs))
         << js.toStdString();
-    EXPECT_TRUE(js.contains(
-        u"'filter_0', 'done', 'var(--secondaryContainer, #e8def8)', 'transparent'"_qs))
-        << js.toStdString();
+    // Their colours follow "aria-pressed" by the page's rules: the script sets no style of theirs.
+    EXPECT_EQ(html.count(u"class=\"rchip"_qs), 2) << html.toStdString();
+    EXPECT_TRUE(plan.css.contains(u".rchip[aria-pressed=\"true\"] { background: var(--rchip-on, "
+                                  "var(--secondaryContainer"_qs));
+    EXPECT_TRUE(plan.css.contains(u".rseg[aria-pressed=\"true\"] { background: "_qs));
+    EXPECT_TRUE(plan.css.contains(u"[aria-pressed=\"false\"] > .rchip-check { display: none; }"_qs));
+    EXPECT_FALSE(js.contains(u"secondaryContainer"_qs)) << js.toStdString();
+    EXPECT_FALSE(js.contains(u"setProperty"_qs)) << js.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
 }
 
