@@ -55,7 +55,8 @@ const std::array<std::pair<QString, QString>, 14>& fixedBlocks()
              "}\n")},
         {QStringLiteral("rctl-cb"),
          QStringLiteral(
-             ".rctl-cb, .rctl-rd { width: 18px; height: 18px; }\n"
+             ".rctl-cb, .rctl-rd { width: var(--rctl-extent, 48px); height: var(--rctl-extent, "
+             "48px); }\n"
              ".rctl-cb > .rctl-box { width: 18px; height: 18px; box-sizing: border-box; "
              "border-radius: var(--rctl-radius); border: var(--rctl-border-w) solid "
              "var(--rctl-border); display: grid; place-items: center; }\n"

@@ -250,6 +250,10 @@ WebNode* compileListTileControl(WebCompiler& compiler, QuorlElement& element)
         controlNode = static_cast<const WebWidgetBuilder&>(*builder).build(*compiler.page().nodes,
                                                                            element, nullptr);
     const bool controlLeads = ElementRead::strAt(element, key(u"controlAffinity")) == u"leading";
+    // A checkbox or radio button is a 48-pixel tap target on its own, as natively; in a tile,
+    // where the whole row takes the tap, its 40-pixel state layer.
+    if (controlNode && control != u"Switch")
+        controlNode->styles.set(key(u"--rctl-extent"), QStringLiteral("40px"));
 
     TileRow row;
     row.dense = dense;
