@@ -121,8 +121,9 @@ void wireAction(WebNode& node, const QuorlElement& element)
 WebNode* buildButton(WebNodeArena& nodes, const QuorlElement& element, WebNode* child,
                      const OrderedTextMap& variantStyles)
 {
+    // Round ends, as a native Material button has them.
     OrderedTextMap styles = stylesOf({{u"border", u"none"},
-                                      {u"border-radius", u"8px"},
+                                      {u"border-radius", u"999px"},
                                       {u"padding", u"8px 16px"},
                                       {u"font", u"inherit"},
                                       {u"display", u"inline-flex"},

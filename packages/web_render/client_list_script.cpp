@@ -11,6 +11,7 @@
 #include "web_render/web_page_state.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorl {
 
@@ -281,7 +282,7 @@ void writeClientListScript(const WebClientList& list, const OriginModel& model,
                          QStringLiteral("(_i) { return ") + html + QStringLiteral("; }"));
     useAll(out.used, list.reads);
 
-    QString count = QStringLiteral("undefined");
+    std::optional<QString> count;
     if (list.itemCount) {
         if (const auto expression = list.itemCount->hostAs<QuorlExpressionContext>())
             count = pageEmitter.translateValue(*expression);
@@ -289,16 +290,20 @@ void writeClientListScript(const WebClientList& list, const OriginModel& model,
             count = jsLiteral(*list.itemCount);
     }
     const QString source = pageEmitter.readVariable(list.source);
-    // A count that is a list (a Repeat's values) counts its entries.
-    QString effect =
-        QStringLiteral("var _len = (") + count +
-        QStringLiteral("); if (Array.isArray(_len)) _len = _len.length; if (typeof _len !== "
-                       "'number' || !isFinite(_len) || _len < 0) { var _s = ") +
-        source +
-        QStringLiteral("; _len = _s != null && typeof _s.length === 'number' ? _s.length : 0; } "
-                       "_len = _len | 0; var _c = document.querySelector('[data-quorl-list=\"") +
-        id + QStringLiteral("\"]'); if (!_c) return; _rlist(_c, _len, _litem_") + id +
-        QStringLiteral(");");
+    const QString sourceLength =
+        QStringLiteral("var _s = ") + source +
+        QStringLiteral("; _len = _s != null && typeof _s.length === 'number' ? _s.length : 0;");
+    // A count that is a list (a Repeat's values) counts its entries; without a usable count the
+    // rows are the source's entries.
+    QString effect = QStringLiteral("var _len; ") + sourceLength;
+    if (count)
+        effect = QStringLiteral("var _len = (") + *count +
+                 QStringLiteral("); if (Array.isArray(_len)) _len = _len.length; if (typeof _len "
+                                "!== 'number' || !isFinite(_len) || _len < 0) { ") +
+                 sourceLength + QStringLiteral(" }");
+    effect += QStringLiteral(" _len = _len | 0; var _c = document.querySelector('[data-quorl-list=\"") +
+              id + QStringLiteral("\"]'); if (!_c) return; _rlist(_c, _len, _litem_") + id +
+              QStringLiteral(");");
     if (html.contains(QLatin1String("data-quorl-vars")))
         effect += QStringLiteral(" if (typeof _pubVars === 'function') _pubVars(_c);");
     out.effect = effect;

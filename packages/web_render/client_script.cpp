@@ -701,8 +701,13 @@ void ClientScriptWriter::collectClientLists()
         // What was written before a failure stays.
         use(script.used);
         if (!script.functions.isEmpty()) {
-            m_usesUrlGuard = true;
+            // Rows escape their texts; only a row with an address guards it.
             m_usesClientLists = true;
+            if (std::any_of(script.functions.begin(), script.functions.end(),
+                            [](const QString& function) {
+                                return function.contains(QLatin1String("_rurl("));
+                            }))
+                m_usesUrlGuard = true;
         }
         m_serviceBlock.append(script.functions);
         if (!script.effect.isEmpty())
@@ -1120,11 +1125,14 @@ QString ClientScriptWriter::body()
         fragment(QStringLiteral("file_runtime.js"));
     if (hasStorage)
         fragment(QStringLiteral("storage_runtime.js"));
-    if (m_usesUrlGuard) {
-        // The text escaper serves client-rendered rows only.
-        const QString guard = webScript(QStringLiteral("url_guard.js"));
-        out.append(
-            leanScript(m_usesClientLists ? guard : withoutBlock(guard, u"function _resc(s) {")));
+    if (m_usesUrlGuard || m_usesClientLists) {
+        // The text escaper serves client-rendered rows only; the guard, addresses.
+        QString guard = webScript(QStringLiteral("url_guard.js"));
+        if (!m_usesClientLists)
+            guard = withoutBlock(guard, u"function _resc(s) {");
+        if (!m_usesUrlGuard)
+            guard = withoutBlock(guard, u"function _rurl(v) {");
+        out.append(leanScript(guard));
     }
     if (m_usesClientLists)
         fragment(QStringLiteral("list_runtime.js"));
@@ -1169,6 +1177,8 @@ QString ClientScriptWriter::body()
                                   "(_n) { _pubVar(_n, _root); "
                                   "}); }"));
     }
+    // The frame helper stays only where a fragment calls it (decided once the body is known).
+    const qsizetype frameAt = out.size();
     fragment(QStringLiteral("frame.js"));
     if (!m_page.inViewClients.empty())
         fragment(QStringLiteral("in_view.js"));
@@ -1249,6 +1259,11 @@ QString ClientScriptWriter::body()
     out.append(hoisted.lines);
     out.append(QStringLiteral("})();"));
     writeTrimmedRuntimes(out, trimmed);
+    bool callsFrame = false;
+    for (qsizetype i = 0; i < out.size() && !callsFrame; ++i)
+        callsFrame = i != frameAt && out[i].contains(QLatin1String("_rframe("));
+    if (!callsFrame)
+        out.removeAt(frameAt);
     return out.join(u'\n');
 }
 

@@ -46,6 +46,7 @@
 #include "web_render/web_hint_tags.h"
 #include "web_render/web_namespaces.h"
 #include "web_render/web_page_state.h"
+#include "web_render/web_scripts.h"
 
 #include <QSet>
 
@@ -552,9 +553,9 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     scriptInputs.warn = [this](const QString& code, const QString& message) {
         warn(code, message);
     };
-    const QString js = withPageUtilityScripts(
+    const QString js = withoutIndentation(withPageUtilityScripts(
         *rootNode, emitClientScript(scriptInputs), page.hasAnchors, page.hasRoundDots,
-        m_options.ambient ? m_options.ambient->locale() : std::nullopt);
+        m_options.ambient ? m_options.ambient->locale() : std::nullopt));
     pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
 
     RenderPlan plan;

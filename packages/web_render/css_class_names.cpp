@@ -11,11 +11,11 @@ bool isReservedClassName(const QString& name)
     // The classes the page's fixed rules and scripts look for; "rlock" is the one the page
     // script puts on the document element to lock its scroll. A style class of the same name
     // would take their rules.
-    static const std::array<QLatin1String, 11> reserved = {
+    static const std::array<QLatin1String, 12> reserved = {
         QLatin1String("rink"),   QLatin1String("rbtn"),  QLatin1String("rfadein"),
         QLatin1String("rpage"),  QLatin1String("rtap"),  QLatin1String("rctl"),
         QLatin1String("rlock"),  QLatin1String("rexp"),  QLatin1String("rtab"),
-        QLatin1String("rfield"), QLatin1String("rseg")};
+        QLatin1String("rfield"), QLatin1String("rseg"),  QLatin1String("rchip")};
     for (const QLatin1String& word : reserved) {
         if (name == word)
             return true;

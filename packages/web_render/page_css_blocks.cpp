@@ -8,13 +8,33 @@ namespace quorl {
 namespace {
 
 // (mark, css): the block is needed when the page's HTML, script or rules hold the mark.
-const std::array<std::pair<QString, QString>, 13>& fixedBlocks()
+const std::array<std::pair<QString, QString>, 14>& fixedBlocks()
 {
-    static const std::array<std::pair<QString, QString>, 13> blocks = {{
-        // A selected segment's check mark, shown while its segment is pressed.
+    static const std::array<std::pair<QString, QString>, 14> blocks = {{
+        // A segment that can be chosen: on the secondary container while pressed, with its
+        // check mark.
         {QStringLiteral("rseg"),
          QStringLiteral(".rseg-check { margin-right: .25em; }\n"
-                        "[aria-pressed=\"false\"] > .rseg-check { display: none; }\n")},
+                        "[aria-pressed=\"false\"] > .rseg-check { display: none; }\n"
+                        ".rseg { background: transparent; }\n"
+                        ".rseg[aria-pressed=\"true\"] { background: var(--secondaryContainer, "
+                        "#e8def8); }\n"
+                        ".rseg:focus-visible { outline: 2px solid var(--primary, #6750a4); "
+                        "outline-offset: -2px; }\n")},
+        // A chip that toggles: outlined, or on its own background, until it is pressed; then on
+        // the secondary container with its check. A chip's colours of its own come as
+        // "--rchip-on" (chosen) and "--rchip-off" with "--rchip-line: none" (not chosen).
+        {QStringLiteral("rchip"),
+         QStringLiteral(
+             ".rchip { border: none; background: var(--rchip-off, transparent); color: "
+             "var(--onSurfaceVariant, #49454f); outline: var(--rchip-line, 1px solid "
+             "var(--outlineVariant, #cac4d0)); outline-offset: -1px; }\n"
+             ".rchip[aria-pressed=\"true\"] { background: var(--rchip-on, "
+             "var(--secondaryContainer, #e8def8)); color: var(--onSecondaryContainer, #1d192b); "
+             "outline: none; }\n"
+             ".rchip:focus-visible { outline: 2px solid var(--primary, #6750a4); outline-offset: "
+             "2px; }\n"
+             "[aria-pressed=\"false\"] > .rchip-check { display: none; }\n")},
         {QStringLiteral("rexp"),
          QStringLiteral("details.rexp > summary { list-style: none; cursor: pointer; }\n"
                         "details.rexp > summary::-webkit-details-marker { display: none; }\n"
@@ -35,7 +55,8 @@ const std::array<std::pair<QString, QString>, 13>& fixedBlocks()
              "}\n")},
         {QStringLiteral("rctl-cb"),
          QStringLiteral(
-             ".rctl-cb, .rctl-rd { width: 18px; height: 18px; }\n"
+             ".rctl-cb, .rctl-rd { width: var(--rctl-extent, 48px); height: var(--rctl-extent, "
+             "48px); }\n"
              ".rctl-cb > .rctl-box { width: 18px; height: 18px; box-sizing: border-box; "
              "border-radius: var(--rctl-radius); border: var(--rctl-border-w) solid "
              "var(--rctl-border); display: grid; place-items: center; }\n"

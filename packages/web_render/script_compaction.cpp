@@ -395,16 +395,27 @@ bool shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
     return true;
 }
 
-// "function <name>(_a0, _a1, ...) { <shape with its values as parameters> }".
-QString sharedFunction(const QString& name, const QString& shape)
+// "function <name>(_a0, _a1, ...) { <shape with its values as parameters> }": a value that is
+// the same in every line of the shape (`fixed`, its text in `sample`) is written into the body,
+// and is no parameter.
+QString sharedFunction(const QString& name, const QString& shape, const QString& sample,
+                       std::span<const ShapeToken> sampleTokens, const std::vector<bool>& fixed)
 {
     QString parameters;
     QString body;
     body.reserve(shape.size() + 32);
     int j = 0;
+    std::size_t t = 0;
     for (const QChar c : shape) {
         if (c != QChar(0) && c != QChar(1)) {
             body += c;
+            continue;
+        }
+        const ShapeToken& token = sampleTokens[t];
+        if (fixed[t++]) {
+            if (token.stateKey)
+                body += QStringLiteral("state.");
+            body += QStringView(sample).sliced(token.at, token.length);
             continue;
         }
         const QString parameter = QStringLiteral("_a") + QString::number(j++);
@@ -420,20 +431,37 @@ QString sharedFunction(const QString& name, const QString& shape)
            QStringLiteral(" }");
 }
 
-// "name(arguments joined by ", ");": the call that replaces a hoisted line, written in place.
-QString sharedCall(const QString& name, const QString& line, std::span<const ShapeToken> tokens)
+// The length of "name(arguments joined by ", ");": the values that differ between the lines.
+qsizetype sharedCallLength(const QString& name, std::span<const ShapeToken> tokens,
+                           const std::vector<bool>& fixed)
 {
-    qsizetype length = name.size() + 3 + 2 * (qsizetype(tokens.size()) - 1);
-    for (const ShapeToken& token : tokens)
-        length += argumentLength(token);
-    QString call(length, Qt::Uninitialized);
+    qsizetype length = name.size() + 3;
+    qsizetype arguments = 0;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (fixed[t])
+            continue;
+        length += argumentLength(tokens[t]);
+        ++arguments;
+    }
+    return length + 2 * std::max<qsizetype>(arguments - 1, 0);
+}
+
+// "name(arguments joined by ", ");": the call that replaces a hoisted line, written in place.
+QString sharedCall(const QString& name, const QString& line, std::span<const ShapeToken> tokens,
+                   const std::vector<bool>& fixed)
+{
+    QString call(sharedCallLength(name, tokens, fixed), Qt::Uninitialized);
     QChar* out = std::copy(name.begin(), name.end(), call.data());
     *out++ = u'(';
+    bool first = true;
     for (std::size_t t = 0; t < tokens.size(); ++t) {
-        if (t > 0) {
+        if (fixed[t])
+            continue;
+        if (!first) {
             *out++ = u',';
             *out++ = u' ';
         }
+        first = false;
         const ShapeToken& token = tokens[t];
         if (token.stateKey)
             *out++ = u'\'';
@@ -505,27 +533,40 @@ HoistedShapes hoistShapes(const QStringList& lines)
     }
 
     HoistedShapes out;
-    // The shared function's name of each accepted group; empty for the others.
+    // The shared function's name of each accepted group (empty for the others), and which of its
+    // values are the same in all its lines.
     std::vector<QString> names(groups.size());
+    std::vector<std::vector<bool>> fixedOf(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const std::vector<qsizetype>& members = groups[g];
         if (members.size() < 2)
             continue;
+        const qsizetype firstLine = members.front();
+        const std::span<const ShapeToken> firstTokens = tokensOf(shaped[std::size_t(firstLine)]);
+        std::vector<bool> fixed(firstTokens.size(), true);
+        for (qsizetype member : members) {
+            const std::span<const ShapeToken> memberTokens = tokensOf(shaped[std::size_t(member)]);
+            for (std::size_t t = 0; t < memberTokens.size(); ++t) {
+                if (fixed[t] && QStringView(lines[member]).sliced(memberTokens[t].at,
+                                                                  memberTokens[t].length) !=
+                                    QStringView(lines[firstLine])
+                                        .sliced(firstTokens[t].at, firstTokens[t].length))
+                    fixed[t] = false;
+            }
+        }
         const QString name = QStringLiteral("_h") + QString::number(out.functions.size());
-        const QString function = sharedFunction(name, groupShapes[g]);
+        const QString function =
+            sharedFunction(name, groupShapes[g], lines[firstLine], firstTokens, fixed);
         qsizetype callsCost = 0;
         qsizetype plainCost = 0;
         for (qsizetype member : members) {
-            // The call "name(a, b);" and its line break: the arguments and their separators.
-            const std::span<const ShapeToken> memberTokens = tokensOf(shaped[std::size_t(member)]);
-            qsizetype argumentsSize = 2 * (qsizetype(memberTokens.size()) - 1);
-            for (const ShapeToken& token : memberTokens)
-                argumentsSize += argumentLength(token);
-            callsCost += name.size() + argumentsSize + 4;
+            // The call and its line break.
+            callsCost += sharedCallLength(name, tokensOf(shaped[std::size_t(member)]), fixed) + 1;
             plainCost += lines[member].size() + 1;
         }
         if (function.size() + callsCost + 1 < plainCost) {
             names[g] = name;
+            fixedOf[g] = std::move(fixed);
             out.functions.append(function);
         }
     }
@@ -536,7 +577,8 @@ HoistedShapes hoistShapes(const QStringList& lines)
             out.lines.append(lines[i]);
             continue;
         }
-        out.lines.append(sharedCall(names[std::size_t(entry.group)], lines[i], tokensOf(entry)));
+        out.lines.append(sharedCall(names[std::size_t(entry.group)], lines[i], tokensOf(entry),
+                                    fixedOf[std::size_t(entry.group)]));
     }
     return out;
 }

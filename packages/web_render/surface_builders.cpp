@@ -135,9 +135,10 @@ WebNode* CardWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNo
     styles.set(key(u"border-radius"), QStringLiteral("12px"));
     styles.set(key(u"box-shadow"), CssValueParser::boxShadowForElevation(
                                        finiteNumberAt(element, key(u"elevation")).value_or(1)));
-    if (std::optional<QString> margin =
-            CssValueParser::edgeInsets(ElementRead::objAt(element, key(u"margin")).get()))
-        styles.set(key(u"margin"), *margin);
+    // A native card stands 4 pixels off its neighbours unless its margin says otherwise.
+    styles.set(key(u"margin"),
+               CssValueParser::edgeInsets(ElementRead::objAt(element, key(u"margin")).get())
+                   .value_or(QStringLiteral("4px")));
     return divWith(nodes, std::move(styles), child);
 }
 

@@ -12,12 +12,37 @@
 #include "web_render/web_scripts.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
 namespace quorl {
 
 namespace {
+
+bool isCssNameChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'-' || c == u'_';
+}
+
+// The names of the custom properties `text` reads as "var(--name)" or "var(--name, ...)".
+QSet<QString> cssPropertiesRead(QStringView text)
+{
+    static const QLatin1String opening("var(--");
+    QSet<QString> names;
+    qsizetype at = 0;
+    while ((at = text.indexOf(opening, at)) >= 0) {
+        const qsizetype start = at + opening.size();
+        qsizetype end = start;
+        while (end < text.size() && isCssNameChar(text[end]))
+            ++end;
+        if (end < text.size() && (text[end] == u')' || text[end] == u','))
+            names.insert(text.sliced(start, end - start).toString());
+        at = end;
+    }
+    return names;
+}
 
 const QString kPrimaryColour = QStringLiteral("primary");
 
@@ -730,10 +755,15 @@ QString QuorlWebAmbient::cssFor(QStringView pageText) const
 {
     if (!m_cssParts)
         return m_css;
-    return WebAmbientBuilder::stylesheet(*m_cssParts, [pageText](const QString& role) {
+    // One pass over the page finds every property it reads; the roles are many and the page
+    // text is long.
+    const QSet<QString> read = cssPropertiesRead(pageText);
+    return WebAmbientBuilder::stylesheet(*m_cssParts, [pageText, &read](const QString& role) {
         // The page's body rule names its text and page colours itself.
         if (role == u"onSurface" || role == u"backgroundPage")
             return true;
+        if (std::all_of(role.begin(), role.end(), isCssNameChar))
+            return read.contains(role);
         return pageText.contains(QString(QStringLiteral("var(--") + role + u')')) ||
                pageText.contains(QString(QStringLiteral("var(--") + role + u','));
     });

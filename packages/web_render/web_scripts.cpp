@@ -26,6 +26,22 @@ QString leanScript(const QString& text)
     return kept.join(u'\n');
 }
 
+QString withoutIndentation(const QString& script)
+{
+    if (script.contains(u'`'))
+        return script;
+    QString out;
+    out.reserve(script.size());
+    bool lineStart = true;
+    for (const QChar c : script) {
+        if (lineStart && (c == u' ' || c == u'\t'))
+            continue;
+        lineStart = c == u'\n';
+        out += c;
+    }
+    return out;
+}
+
 namespace {
 
 bool isFragmentNameChar(QChar c)

@@ -27,6 +27,10 @@ struct EmbeddedWebScript {
 // removed.
 [[nodiscard]] QString leanScript(const QString& text);
 
+// A page's finished script with the blanks that start its lines removed, as it is shipped. A
+// script with a backtick is returned as it is: a template literal's lines keep their blanks.
+[[nodiscard]] QString withoutIndentation(const QString& script);
+
 // A runtime fragment without one block: the line `opening` (the whole line, its indent included),
 // the lines after it, and the first line after it that closes it at the same indent ("}..."). The
 // text unchanged when no line is `opening`.

@@ -7,7 +7,7 @@ namespace {
 
 using ButtonBuildersTest = BuilderTest;
 
-const QString kBase = u"border: none; border-radius: 8px; padding: 8px 16px; font: inherit; "
+const QString kBase = u"border: none; border-radius: 999px; padding: 8px 16px; font: inherit; "
                       u"display: inline-flex; align-items: center; justify-content: center; "
                       u"gap: 8px"_qs;
 const QString kLabel = u"font-size: var(--text-labelLarge-size, 14px); font-weight: "

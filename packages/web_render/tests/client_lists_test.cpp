@@ -62,7 +62,13 @@ TEST_F(ClientListsTest, RowsThatReadClientDataAreRenderedByTheScript)
                                  u"if (!_c) return; _rlist(_c, _len, _litem_0); });"_qs));
     EXPECT_TRUE(plan.js.contains(u"function _rlist("_qs));
     EXPECT_TRUE(plan.js.contains(u"function _resc("_qs));
+    // Rows without an address carry no address guard.
+    EXPECT_FALSE(plan.js.contains(u"_rurl"_qs));
     EXPECT_FALSE(plan.js.contains(u"addEventListener('click', function (_e)"_qs));
+    const RenderPlan linked =
+        compile(clientListPage(u"Image src:{items[index]['title']} width:40 height:40"_qs));
+    EXPECT_TRUE(linked.js.contains(u"function _rurl("_qs) && linked.js.contains(u"_resc(_rurl("_qs))
+        << linked.js.toStdString();
 }
 
 // A Repeat over tasks that a button changes: its copies are rows the page script renders in a
@@ -168,8 +174,11 @@ TEST_F(ClientListsTest, ACountThatIsNoExpressionFallsBackToTheSourceLength)
             compile(u"@items:[[title: 'a']] @n:2\nColumn\n  ListView.builder"_qs + count +
                     u"\n    @Macros\n      Text {items[index]['title']}\n"
                     u"  ElevatedButton onPressed:() {items = []}\n    Text 'Clear'"_qs);
-        EXPECT_TRUE(plan.js.contains(u"var _len = (undefined);"_qs)) << plan.js.toStdString();
-        EXPECT_TRUE(plan.js.contains(u"var _s = state.items_0;"_qs)) << plan.js.toStdString();
+        EXPECT_TRUE(plan.js.contains(u"var _len; var _s = state.items_0; _len = _s != null && "
+                                     u"typeof _s.length === 'number' ? _s.length : 0; _len = "
+                                     u"_len | 0;"_qs))
+            << plan.js.toStdString();
+        EXPECT_EQ(es2020SyntaxProblem(plan.js), std::nullopt);
     }
 }
 

@@ -71,13 +71,13 @@ TEST_F(ClientScriptTest, ACounterFollowsItsVariable)
                  "  ElevatedButton onPressed:() {count = count + 1}\n    Text 'Add'"_qs);
     const QString& js = plan.js;
     EXPECT_TRUE(js.startsWith(u"(function () {\n"_qs)) << js.toStdString();
-    EXPECT_TRUE(js.contains(u"const state = new Proxy({\n  count_0: 0\n}"_qs)) << js.toStdString();
+    EXPECT_TRUE(js.contains(u"const state = new Proxy({\ncount_0: 0\n}"_qs)) << js.toStdString();
     EXPECT_TRUE(js.contains(u"textContent = ('Count: ' + state.count_0)"_qs)) << js.toStdString();
     EXPECT_TRUE(js.contains(u"state.count_0 = R$op.add(state.count_0, 1);"_qs)) << js.toStdString();
     // Only what the page uses: the operators it calls, no runtime table, theme or navigation.
     EXPECT_TRUE(js.contains(u"const R$op = {"_qs));
-    EXPECT_TRUE(js.contains(u"\n  add: function"_qs) && js.contains(u"\n  n: function"_qs));
-    EXPECT_FALSE(js.contains(u"\n  sub: function"_qs) || js.contains(u"\n  lt: function"_qs));
+    EXPECT_TRUE(js.contains(u"\nadd: function"_qs) && js.contains(u"\nn: function"_qs));
+    EXPECT_FALSE(js.contains(u"\nsub: function"_qs) || js.contains(u"\nlt: function"_qs));
     EXPECT_FALSE(js.contains(u"const R$ = {"_qs) || js.contains(u"R$theme"_qs) ||
                  js.contains(u"R$nav"_qs) || js.contains(u"QUORL_DATA"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
@@ -133,11 +133,11 @@ TEST_F(ClientScriptTest, StorageVariablesAreReadAndWrittenBack)
     EXPECT_TRUE(plan.js.contains(u"function _rstoreGet("_qs));
     // The page names its keys for a reset on any page of the site.
     EXPECT_TRUE(plan.js.contains(u"R$store._declare();"_qs));
-    EXPECT_TRUE(plan.js.contains(u"\n    _declare: function"_qs) &&
-                plan.js.contains(u"\n    _reg: function"_qs));
+    EXPECT_TRUE(plan.js.contains(u"\n_declare: function"_qs) &&
+                plan.js.contains(u"\n_reg: function"_qs));
     // Nothing resets here: the reset members stay out.
-    EXPECT_FALSE(plan.js.contains(u"\n    reset: function"_qs) ||
-                 plan.js.contains(u"\n    clear: function"_qs));
+    EXPECT_FALSE(plan.js.contains(u"\nreset: function"_qs) ||
+                 plan.js.contains(u"\nclear: function"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
     const RenderPlan reset =
         compiled(u"Column @visits:0\n  Storage keep:$visits\n    Text {'Visits: ' + visits}\n"
@@ -145,8 +145,8 @@ TEST_F(ClientScriptTest, StorageVariablesAreReadAndWrittenBack)
     EXPECT_TRUE(reset.js.contains(u"const R$store = _rstoreReset("_qs)) << reset.js.toStdString();
     EXPECT_TRUE(reset.js.contains(u"R$store.reset()"_qs));
     // The reset brings the members it calls.
-    EXPECT_TRUE(reset.js.contains(u"\n    reset: function"_qs) &&
-                reset.js.contains(u"\n    clear: function"_qs))
+    EXPECT_TRUE(reset.js.contains(u"\nreset: function"_qs) &&
+                reset.js.contains(u"\nclear: function"_qs))
         << reset.js.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(reset.js), std::nullopt);
 }
@@ -197,7 +197,8 @@ TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
     EXPECT_EQ(html.count(u"<button "_qs), 9) << html.toStdString();
     EXPECT_EQ(html.count(u"aria-pressed=\"false\""_qs), 5) << html.toStdString();
     EXPECT_EQ(html.count(u"aria-pressed=\"true\""_qs), 3) << html.toStdString();
-    EXPECT_TRUE(html.contains(u"<button type=\"button\" id=\"r3\""_qs)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<button data-quorl-choice=\"all\" class=\"rseg"_qs))
+        << html.toStdString();
     EXPECT_TRUE(html.contains(u"data-quorl-choice=\"done\""_qs));
     EXPECT_TRUE(html.contains(u"data-quorl-choice=\"1\""_qs));
     // The chip asks for the state it does not have; a segment for its value, or for the values
@@ -213,9 +214,14 @@ TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
     EXPECT_TRUE(js.contains(u"'aria-pressed', (R$op.t((state.filter_0 === 'done')) ? 'true' : "
                             "'false')"_qs))
         << js.toStdString();
-    EXPECT_TRUE(js.contains(
-        u"'filter_0', 'done', 'var(--secondaryContainer, #e8def8)', 'transparent'"_qs))
-        << js.toStdString();
+    // Their colours follow "aria-pressed" by the page's rules: the script sets no style of theirs.
+    EXPECT_EQ(html.count(u"class=\"rchip"_qs), 2) << html.toStdString();
+    EXPECT_TRUE(plan.css.contains(u".rchip[aria-pressed=\"true\"] { background: var(--rchip-on, "
+                                  "var(--secondaryContainer"_qs));
+    EXPECT_TRUE(plan.css.contains(u".rseg[aria-pressed=\"true\"] { background: "_qs));
+    EXPECT_TRUE(plan.css.contains(u"[aria-pressed=\"false\"] > .rchip-check { display: none; }"_qs));
+    EXPECT_FALSE(js.contains(u"secondaryContainer"_qs)) << js.toStdString();
+    EXPECT_FALSE(js.contains(u"setProperty"_qs)) << js.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
 }
 
@@ -295,13 +301,13 @@ TEST_F(ClientScriptTest, NamedActionsBecomeThePagesActionTable)
     EXPECT_TRUE(plan.js.contains(u"R$nav = "_qs));
     EXPECT_TRUE(plan.js.contains(u"R$theme = "_qs));
     // Only the members the page calls, with those they call: no dialogs, no simulated theme.
-    EXPECT_TRUE(plan.js.contains(u"\n    show: function"_qs) &&
-                plan.js.contains(u"\n    toggle: function"_qs) &&
-                plan.js.contains(u"\n    set: function"_qs) &&
-                plan.js.contains(u"\n    close: function"_qs))
+    EXPECT_TRUE(plan.js.contains(u"\nshow: function"_qs) &&
+                plan.js.contains(u"\ntoggle: function"_qs) &&
+                plan.js.contains(u"\nset: function"_qs) &&
+                plan.js.contains(u"\nclose: function"_qs))
         << plan.js.toStdString();
     EXPECT_FALSE(plan.js.contains(u"showDialog:"_qs) || plan.js.contains(u"simulate:"_qs) ||
-                 plan.js.contains(u"\n    on: function"_qs));
+                 plan.js.contains(u"\non: function"_qs));
     EXPECT_TRUE(plan.html.contains(u"window.R$act['save']"_qs)) << plan.html.toStdString();
     bool warned = false;
     for (const CompileWarning& warning : plan.warnings)

@@ -419,16 +419,28 @@ TEST_F(JsEmitterTest, ShapeHoistingSharesOneFunctionOnlyWhenShorter)
     QStringList lines;
     for (int i = 0; i < 4; ++i)
         lines.append(u"document.getElementById('r"_qs + QString::number(i) +
-                     u"')?.addEventListener('click', function (ev) { state.x_0 = 1; });"_qs);
+                     u"')?.addEventListener('click', function (ev) { state.x_"_qs +
+                     QString::number(i % 2) + u" = 1; });"_qs);
     lines.append(u"a.b(1);\nc(2);"_qs);
     lines.append(u"x1.y2(3.5);"_qs);
     const HoistedShapes hoisted = hoistShapes(lines);
     ASSERT_EQ(hoisted.functions.size(), 1);
-    EXPECT_EQ(
-        hoisted.functions.front(),
-        u"function _h0(_a0, _a1, _a2, _a3) { document.getElementById(_a0)?.addEventListener(_a1, "
-        "function (ev) { state[_a2] = _a3; }); }"_qs);
-    EXPECT_EQ(hoisted.lines[1], u"_h0('r1', 'click', 'x_0', 1);"_qs);
+    // The values the same in every line (the event, the number) are written into the function.
+    EXPECT_EQ(hoisted.functions.front(),
+              u"function _h0(_a0, _a1) { document.getElementById(_a0)?.addEventListener('click', "
+              "function (ev) { state[_a1] = 1; }); }"_qs);
+    EXPECT_EQ(hoisted.lines[1], u"_h0('r1', 'x_1');"_qs);
+    EXPECT_EQ(hoisted.lines[2], u"_h0('r2', 'x_0');"_qs);
+    // A state key the same in every line is read as written.
+    const HoistedShapes oneKey = hoistShapes(
+        {u"f('r1', state.k_0 === 'a' ? 'long text one' : 'long text two');"_qs,
+         u"f('r2', state.k_0 === 'b' ? 'long text one' : 'long text two');"_qs,
+         u"f('r3', state.k_0 === 'c' ? 'long text one' : 'long text two');"_qs});
+    ASSERT_EQ(oneKey.functions.size(), 1);
+    EXPECT_EQ(oneKey.functions.front(),
+              u"function _h0(_a0, _a1) { f(_a0, state.k_0 === _a1 ? 'long text one' : 'long text "
+              "two'); }"_qs);
+    EXPECT_EQ(oneKey.lines[2], u"_h0('r3', 'c');"_qs);
     // A line with a break, and a lone shape, stay as written.
     EXPECT_EQ(hoisted.lines[4], lines[4]);
     EXPECT_EQ(hoisted.lines[5], lines[5]);

@@ -349,9 +349,9 @@ TEST_F(ResponsivePagesTest, CrossFadesAnimatedNumbersAndTickers)
         u"    Text 'swap'"_qs);
     const WebNode& halves = *live.root->children.front();
     EXPECT_EQ(halves.children[0]->styles.value(u"pointer-events"), u"auto"_qs);
-    EXPECT_TRUE(live.js.contains(u"'opacity', 's_0', 'showSecond', 0, 1)"_qs))
-        << live.js.toStdString();
-    EXPECT_TRUE(live.js.contains(u"'pointer-events', 's_0', 'showSecond', 'auto', 'none')"_qs));
+    EXPECT_TRUE(live.js.contains(u"(state.s_0) === 'showSecond' ? "_qs)) << live.js.toStdString();
+    EXPECT_TRUE(live.js.contains(u"'opacity', 0, 1)"_qs)) << live.js.toStdString();
+    EXPECT_TRUE(live.js.contains(u"'pointer-events', 'auto', 'none')"_qs));
 
     const RenderPlan animated = compile(
         u"@target:0\n@source:5\nColumn\n  Animated value:$target of:$source\n    Text '{target}'\n"

@@ -134,11 +134,11 @@ TEST_F(ServicePagesTest, OnlyTheRulesTheFieldsUseAreWritten)
 {
     const RenderPlan plan = compiled(u"Form\n  TextFormField name:mail\n    #validators\n"
                                      "      #email\n      #isEmpty\n"_qs);
-    EXPECT_TRUE(plan.js.contains(u"var R$formRules = {\n  email: (v, a, f) => (v == null || "
+    EXPECT_TRUE(plan.js.contains(u"var R$formRules = {\nemail: (v, a, f) => (v == null || "
                                  "String(v).trim() === \"\") ? null : "_qs))
         << plan.js.toStdString();
-    EXPECT_TRUE(plan.js.contains(u"  isEmpty: (v, a, f) => (v != null"_qs));
-    EXPECT_FALSE(plan.js.contains(u"  minLength:"_qs));
+    EXPECT_TRUE(plan.js.contains(u"\nisEmpty: (v, a, f) => (v != null"_qs));
+    EXPECT_FALSE(plan.js.contains(u"\nminLength:"_qs));
     EXPECT_TRUE(plan.js.contains(u"R$form.auto();"_qs));
 }
 

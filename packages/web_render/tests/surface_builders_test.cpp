@@ -32,9 +32,13 @@ TEST_F(SurfaceBuildersTest, SurfacesAroundAChild)
          u"  span fillsWidth\n"},
         {"containerNegativeSize", u"Container width:-4 height:'50vh' clipBehavior:hardEdge", false,
          u"div {height: 50vh; overflow: hidden}\n"},
+        // A card stands 4 pixels off its neighbours, as natively, unless its margin says otherwise.
         {"cardDefaults", u"Card", true,
          u"div {background: var(--surfaceContainerLow, #f7f2fa); border-radius: 12px; box-shadow: "
-         u"0 1px 2px rgba(0,0,0,0.2)}\n  span fillsWidth\n"},
+         u"0 1px 2px rgba(0,0,0,0.2); margin: 4px}\n  span fillsWidth\n"},
+        {"cardOwnMargin", u"Card\n  #margin all 0", false,
+         u"div {background: var(--surfaceContainerLow, #f7f2fa); border-radius: 12px; box-shadow: "
+         u"0 1px 2px rgba(0,0,0,0.2); margin: 0px}\n"},
         {"divider", u"Divider thickness:2 indent:16 color:'#ff0000'", true,
          u"div fillsWidth {border-top: 2px solid #ff0000; margin-top: 7px; margin-bottom: 7px; "
          u"align-self: stretch; margin-left: 16px}\n"},

@@ -386,6 +386,9 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
     const QString labelled = tree(u"@on:false\nCheckboxListTile value:$on onChanged:(v) {on = v}\n"
                                   u"  Text 'Wifi' id:title"_qs);
     EXPECT_TRUE(labelled.startsWith(u"label fillsWidth [class=rink]"_qs)) << labelled.toStdString();
+    // The row takes the tap: its checkbox is the 40-pixel state layer, not a 48-pixel target.
+    EXPECT_EQ(viewLinesWith(labelled, {u"rctl-cb"_qs, u"--rctl-extent: 40px"_qs}).size(), 1)
+        << labelled.toStdString();
     const QString plain = tree(u"CheckboxListTile value:true\n  Text 'Wifi' id:title"_qs);
     EXPECT_FALSE(plain.startsWith(u"label"_qs) || plain.contains(u"rink"_qs))
         << plain.toStdString();

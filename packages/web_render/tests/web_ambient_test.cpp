@@ -107,6 +107,15 @@ TEST_F(WebAmbientTest, EveryRoleForLightAndDarkAndEachPageItsOwn)
         2);
     EXPECT_FALSE(page.contains(u"--tertiary:"));
     EXPECT_TRUE(page.contains(roleLine(u"primary"_qs, u"#0061A4"_qs)));
+    // A role is read by its whole name, closed by ")" or ",".
+    const QString named =
+        ambient->cssFor(u"a { color: var(--tertiary) } b { color: var(--secondary-x, red) } "
+                        u"i { color: var(--surfaceContainerLowest) }");
+    EXPECT_TRUE(named.contains(roleLine(u"tertiary"_qs, roleHex(light.scheme.tertiary))));
+    EXPECT_TRUE(named.contains(
+        roleLine(u"surfaceContainerLowest"_qs, roleHex(light.scheme.surfaceContainerLowest))));
+    EXPECT_FALSE(named.contains(u"--secondary:"));
+    EXPECT_FALSE(named.contains(u"--surfaceContainerLow:"));
 }
 
 // Without a font of the theme's own, the page is in the product's text font, with the rules of

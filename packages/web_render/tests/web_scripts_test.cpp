@@ -134,6 +134,15 @@ TEST(WebScriptTextTest, ARuntimeObjectKeepsTheMembersThePageAndItsKeptMembersCal
     EXPECT_EQ(withMembersNamed(kRuntimeObject, u"  var other = {", u"api.", {}), kRuntimeObject);
 }
 
+TEST(WebScriptTextTest, AShippedScriptLosesTheBlanksThatStartItsLines)
+{
+    EXPECT_EQ(withoutIndentation(u"f({\n  a: 1,\n\t  b: ' x  '\n});\n  "_qs),
+              u"f({\na: 1,\nb: ' x  '\n});\n"_qs);
+    // A template literal's lines are its text: such a script stays as it is.
+    const QString literal = u"var t = `a\n  b`;\n  f(t);"_qs;
+    EXPECT_EQ(withoutIndentation(literal), literal);
+}
+
 TEST(WebScriptTextTest, ABlockIsLeftOutUpToTheLineThatClosesItAtItsIndent)
 {
     const QString text =

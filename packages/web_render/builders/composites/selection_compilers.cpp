@@ -94,9 +94,10 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
         for (WebNode* child : cell->children)
             phrasingContent(*child);
         cell->attributes.set(key(u"data-quorl-choice"), choice);
-        makeChoiceControl(*cell, selected, selection, test,
-                          {{QStringLiteral("background"), kSegmentChosen,
-                            QStringLiteral("transparent")}});
+        // The "rseg" rules draw the chosen look from the cell's "aria-pressed".
+        cell->styles.remove(key(u"background"));
+        cell->addClass(QStringLiteral("rseg"));
+        makeChoiceControl(*cell, selected, selection, test, {});
         if (handler)
             bindChoiceClick(*cell, *handler, argumentKind);
     };

@@ -27,6 +27,40 @@ const QString kDisabledText = QStringLiteral("rgba(0,0,0,0.38)");
 const QString kPrimaryText = QStringLiteral("var(--textPrimary, rgba(0,0,0,0.87))");
 const QString kMutedText = QStringLiteral("var(--textMuted, rgba(0,0,0,0.6))");
 
+// The scheme's roles, as natively, so that a dark mode switches them: a chosen chip on the
+// secondary container, its text and check in the colour on it; an unchosen one outlined, unless
+// it has a background of its own.
+const QString kChipChosen = QStringLiteral("var(--secondaryContainer, #e8def8)");
+const QString kChipChosenText = QStringLiteral("var(--onSecondaryContainer, #1d192b)");
+const QString kChipText = QStringLiteral("var(--onSurfaceVariant, #49454f)");
+const QString kChipOutline = QStringLiteral("1px solid var(--outlineVariant, #cac4d0)");
+
+// A chip whose choice never changes: its looks written on it.
+void setChipLooks(WebNode& chip, bool selected, const std::optional<QString>& selectedColour,
+                  const std::optional<QString>& ownBackground)
+{
+    chip.styles.set(key(u"background"),
+                    selected ? selectedColour.value_or(kChipChosen)
+                             : ownBackground.value_or(QStringLiteral("transparent")));
+    chip.styles.set(key(u"border"),
+                    selected || ownBackground ? QStringLiteral("none") : kChipOutline);
+    chip.styles.set(key(u"color"), selected ? kChipChosenText : kChipText);
+}
+
+// A chip that toggles: the "rchip" rules draw both looks from its "aria-pressed"; the chip
+// carries only the colours its markup sets, as the properties those rules read.
+void chooseChipLooksByRule(WebNode& chip, const std::optional<QString>& selectedColour,
+                           const std::optional<QString>& ownBackground)
+{
+    chip.addClass(QStringLiteral("rchip"));
+    if (selectedColour)
+        chip.styles.set(key(u"--rchip-on"), *selectedColour);
+    if (ownBackground) {
+        chip.styles.set(key(u"--rchip-off"), *ownBackground);
+        chip.styles.set(key(u"--rchip-line"), QStringLiteral("none"));
+    }
+}
+
 struct TileRow {
     bool dense = false;
     WebNode* leading = nullptr;
@@ -216,6 +250,10 @@ WebNode* compileListTileControl(WebCompiler& compiler, QuorlElement& element)
         controlNode = static_cast<const WebWidgetBuilder&>(*builder).build(*compiler.page().nodes,
                                                                            element, nullptr);
     const bool controlLeads = ElementRead::strAt(element, key(u"controlAffinity")) == u"leading";
+    // A checkbox or radio button is a 48-pixel tap target on its own, as natively; in a tile,
+    // where the whole row takes the tap, its 40-pixel state layer.
+    if (controlNode && control != u"Switch")
+        controlNode->styles.set(key(u"--rctl-extent"), QStringLiteral("40px"));
 
     TileRow row;
     row.dense = dense;
@@ -267,15 +305,18 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
                ElementRead::hasAt(element, key(u"onPressed"))) {
         handler = ElementRead::rawAt(element, key(u"onPressed"));
     }
+    // A chip that can be chosen, or whose choice follows a variable, is a toggle button whose
+    // look follows its "aria-pressed" through the "rchip" rules; the page script then keeps only
+    // that attribute up to date.
+    const bool toggles = selects && (handler || liveSelection);
     std::vector<WebNode*> children;
-    WebNode* check = nullptr;
     if (name == u"FilterChip" && (selected || liveSelection)) {
         // The check is the icon font's glyph, as the native chip draws it.
-        check = materialGlyph(*compiler.page().nodes, QStringLiteral("check"), 18);
+        WebNode* check = materialGlyph(*compiler.page().nodes, QStringLiteral("check"), 18);
         if (const std::optional<QString> colour = colourAt(element, u"checkmarkColor"))
             check->styles.set(key(u"color"), *colour);
-        if (!selected)
-            check->styles.set(key(u"display"), QStringLiteral("none"));
+        if (toggles)
+            check->addClass(QStringLiteral("rchip-check"));
         children.push_back(check);
     }
     WebNode* avatar = slot(compiler, element, key(u"avatar"));
@@ -285,18 +326,6 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
         label = compileOrNone(compiler, firstUnnamedChild(element));
     children.push_back(label);
 
-    // The scheme's roles, as natively, so that a dark mode switches them: a chosen chip on the
-    // secondary container, its text and check in the colour on it.
-    const QString selectedBackground = colourAt(element, u"selectedColor")
-                                           .value_or(QStringLiteral("var(--secondaryContainer, "
-                                                                    "#e8def8)"));
-    const std::optional<QString> ownBackground = colourAt(element, u"backgroundColor");
-    const QString unselectedBackground = ownBackground.value_or(QStringLiteral("transparent"));
-    const QString unselectedBorder =
-        ownBackground ? QStringLiteral("none")
-                      : QStringLiteral("1px solid var(--outlineVariant, #cac4d0)");
-    const QString selectedText = QStringLiteral("var(--onSecondaryContainer, #1d192b)");
-    const QString unselectedText = QStringLiteral("var(--onSurfaceVariant, #49454f)");
     WebNode* chip = make(
         compiler, u"div",
         {{u"display", QStringLiteral("inline-flex")},
@@ -304,14 +333,17 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
          {u"gap", QStringLiteral("6px")},
          {u"padding", avatar ? QStringLiteral("4px 16px 4px 6px") : QStringLiteral("6px 16px")},
          {u"border-radius", QStringLiteral("8px")},
-         {u"background", selected ? selectedBackground : unselectedBackground},
-         {u"border", selected ? QStringLiteral("none") : unselectedBorder},
-         {u"color", selected ? selectedText : unselectedText},
          {u"font-size", QStringLiteral("14px")},
          {u"min-height", QStringLiteral("32px")},
          {u"box-sizing", QStringLiteral("border-box")},
          {u"margin", QStringLiteral("5px 0")}},
         children);
+    const std::optional<QString> selectedColour = colourAt(element, u"selectedColor");
+    const std::optional<QString> ownBackground = colourAt(element, u"backgroundColor");
+    if (toggles)
+        chooseChipLooksByRule(*chip, selectedColour, ownBackground);
+    else
+        setChipLooks(*chip, selected, selectedColour, ownBackground);
     if (name == u"ActionChip")
         chip->styles.set(key(u"cursor"), QStringLiteral("pointer"));
     if (!handler && !liveSelection)
@@ -319,7 +351,6 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
     // A button holds phrasing content only.
     for (WebNode* child : chip->children)
         phrasingContent(*child);
-    const QString test = QStringLiteral("R$op.t($1)");
     // An action chip is pressed, not selected: it shows no pressed state.
     if (!selects) {
         makeChoiceButton(*chip);
@@ -327,14 +358,7 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
             bindChoiceClick(*chip, *handler, argumentKind);
         return chip;
     }
-    makeChoiceControl(*chip, selected, liveSelection, test,
-                      {{QStringLiteral("background"), selectedBackground, unselectedBackground},
-                       {QStringLiteral("border"), QStringLiteral("none"), unselectedBorder},
-                       {QStringLiteral("color"), selectedText, unselectedText}});
-    if (check && liveSelection)
-        bindChoiceLooks(
-            *check, *liveSelection, test,
-            {{QStringLiteral("display"), QStringLiteral("inline-flex"), QStringLiteral("none")}});
+    makeChoiceControl(*chip, selected, liveSelection, QStringLiteral("R$op.t($1)"), {});
     if (handler)
         bindChoiceClick(*chip, *handler, argumentKind);
     return chip;

@@ -85,7 +85,7 @@ async function inParallel(jobs, limit) {
   return results;
 }
 
-// The raw size a project's page script should stay under (a benchmark figure, printed).
+// The raw size a project's page script must stay under: a project over it is a finding.
 const kPageScriptBudget = 12 * 1024;
 
 // The bytes of the page's own scripts, written inline in its HTML.
@@ -278,8 +278,11 @@ async function main() {
     for (const project of projects) {
       if (project.built) {
         const bytes = pageScriptBytes(path.join(project.site, 'index.html'));
-        const over = bytes > kPageScriptBudget ? ` (over the budget of ${kPageScriptBudget / 1024} KB)` : '';
-        console.log(`${project.name}: the home page's script is ${(bytes / 1024).toFixed(1)} KB raw${over}`);
+        console.log(`${project.name}: the home page's script is ${(bytes / 1024).toFixed(1)} KB raw`);
+        if (bytes > kPageScriptBudget) {
+          findings.add(project.name, 'page script', 'script-over-budget',
+            `${bytes} bytes raw, over the budget of ${kPageScriptBudget} bytes`);
+        }
       }
       const warnings = (project.buildOutput || '').split('\n').filter((line) => /^\S+:\d+: /.test(line));
       for (const warning of warnings) console.log(`${project.name}: quorl site build warns: ${warning}`);
