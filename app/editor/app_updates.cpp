@@ -106,4 +106,26 @@ Task<bool> confirmInstall(InstallQuestion ask, InstallInterrupts interrupts)
     co_return agreed;
 }
 
+Task<bool> installAppUpdate(AppUpdateInstallSteps steps)
+{
+    if (!steps.applyNow)
+        co_return false;
+    const InstallInterrupts interrupts = steps.interrupts ? steps.interrupts() : InstallInterrupts{};
+    auto confirming = confirmInstall(steps.ask, interrupts);
+    if (!co_await std::move(confirming))
+        co_return false;
+    if (steps.disposeGit) {
+        auto disposing = steps.disposeGit();
+        co_await std::move(disposing);
+    }
+    auto applying = steps.applyNow();
+    if (const Result<void> applied = co_await std::move(applying); !applied) {
+        qWarning("[app-update] install failed: %s", qPrintable(applied.error().message));
+        co_return false;
+    }
+    if (steps.quit)
+        steps.quit();
+    co_return true;
+}
+
 } // namespace quorl

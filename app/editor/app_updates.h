@@ -78,4 +78,26 @@ using InstallQuestion = std::function<Task<bool>(InstallInterrupts)>;
 // Yes without asking when nothing would be cut short or there is no way to ask (none).
 [[nodiscard]] Task<bool> confirmInstall(InstallQuestion ask, InstallInterrupts interrupts);
 
+// ---- Installing
+
+// What the install sequence runs on.
+struct AppUpdateInstallSteps {
+    // The update service's apply-and-relaunch; none without an update service.
+    std::function<Task<Result<void>>()> applyNow;
+    // What an install would cut short, counted when the sequence starts.
+    std::function<InstallInterrupts()> interrupts;
+    // None when the window has no way to ask.
+    InstallQuestion ask;
+    // Ends the window's git service (its engine holds the project's files).
+    std::function<Task<>()> disposeGit;
+    // Quits the editor for the update.
+    std::function<void()> quit;
+};
+
+// Without an update service, nothing (a distribution's package asks and installs nothing).
+// Otherwise: the question when work would be cut short (confirmInstall); on yes git ends, the
+// update is applied and the editor quits. True when it quits; a failure to apply is logged
+// ("[app-update] ") and leaves the editor open.
+[[nodiscard]] Task<bool> installAppUpdate(AppUpdateInstallSteps steps);
+
 } // namespace quorl

@@ -327,6 +327,10 @@ public:
     [[nodiscard]] Result<void> changeUpdateChannel(const QString& channel);
     // Whether this window updates the application (never for a distribution's package).
     [[nodiscard]] bool hasAppUpdates() const { return false; }
+    // Starts the install sequence (installAppUpdate) and returns at once: the question in the
+    // window when local work would be cut short, then the update service's install; nothing
+    // without a service. Called by the update and build screens.
+    void applyAppUpdate();
 
     // ---- Platform
     // Registers the referral and editor link handlers and starts the link router; once.

@@ -104,8 +104,7 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
     services.previewPanelView = makePreviewPanelView(plugin, services);
     services.editorBuild = {
         .updates = sessions->updates,
-        // Installing needs the owner's updater; without an update service there is nothing to do.
-        .applyUpdate = [] {},
+        .applyUpdate = [&plugin] { plugin.applyAppUpdate(); },
         .channel = [&plugin] { return plugin.updateChannelName(); },
         .buildNumber = editorBuildNumber(),
         .runsFromCheckout = [] { return bool(QuorlRegister::hooks().devViewLoader); },
@@ -126,7 +125,7 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
                     (void)sessions->updates->channelChanged();
             },
         .updates = sessions->updates,
-        .applyUpdate = [] {},
+        .applyUpdate = [&plugin] { plugin.applyAppUpdate(); },
         .channelRevision = &plugin.updateChannelRevision,
     };
     return services;

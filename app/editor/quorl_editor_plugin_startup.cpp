@@ -16,16 +16,20 @@
 
 #include "shell/runtime_ambient.h"
 
+#include "ai_ui/dialogs/update_install_dialog.h"
 #include "base/json.h"
 #include "base/value_map.h"
 #include "common/app_logger.h"
 #include "editing/debug_control_server.h"
+#include "editor_core/app_update_service.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/project_builds_session.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_index.h"
 #include "editor_core/user_folders.h"
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "engine_host/hosted_engine.h"
 #include "engine_host/method_channel.h"
 #include "git_session/agent_git_tools.h"
 #include "plugin_manager/agent_interface.h"
@@ -33,11 +37,13 @@
 #include "plugin_manager/preview_guest.h"
 #include "plugin_manager/startup_trace.h"
 #include "render/data/strings_controller.h"
+#include "render/components/toast.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/navigator.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -343,6 +349,31 @@ Result<void> QuorlEditorPlugin::changeUpdateChannel(const QString& channel)
         return stored;
     updateChannelRevision.setValue(updateChannelRevision.value() + 1);
     return {};
+}
+
+void QuorlEditorPlugin::applyAppUpdate()
+{
+    const std::shared_ptr<AppUpdateService> service = windowSessions.updates;
+    AppUpdateInstallSteps steps;
+    if (service && service->applyNow)
+        steps.applyNow = service->applyNow;
+    // No local models run in this build, so only the downloads are cut short.
+    steps.interrupts = [transfers = cloudTransfers()] {
+        return whatInstallInterrupts({}, int(transfers->byTask.size()));
+    };
+    if (tk::BuildContext* place = QuorlToast::windowContext();
+        place && tk::Navigator::maybeOf(*place))
+        steps.ask = [place](InstallInterrupts interrupts) {
+            return showUpdateInstallDialog(*place, interrupts.jobs, interrupts.downloads);
+        };
+    steps.disposeGit = [this, watch = m_lifetime.watch()]() -> Task<> {
+        if (!watch.alive())
+            co_return;
+        auto disposing = disposeGit();
+        (void)co_await std::move(disposing);
+    };
+    steps.quit = [] { requestEngineEnd(); };
+    (void)installAppUpdate(std::move(steps));
 }
 
 // ---- Platform

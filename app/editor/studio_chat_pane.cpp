@@ -51,6 +51,9 @@ ChatPanelServices windowChatServices()
     services.pendingConsent = [] {
         return QuorlEditorPlugin::instance().projectConsentGate().pendingId();
     };
+    services.decideConsent = [](const QString& id, bool accepted) {
+        (void)QuorlEditorPlugin::instance().projectConsentGate().decide(id, accepted);
+    };
     services.messageScreen = [] {
         return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
     };

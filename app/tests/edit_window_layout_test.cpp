@@ -115,17 +115,15 @@ protected:
         }
     }
 
-    bool shows(const QString& text) const
+    // The label that shows exactly `text`.
+    static tk::Finder label(const QString& text)
     {
-        return !tester
-                    .findAll(tk::Finder::byPredicate(u"label"_s,
-                                                     [text](const tk::Element& e) {
-                                                         return dynamic_cast<const tk::Text*>(
-                                                                    &e.view()) &&
-                                                                e.view().shownText() == text;
-                                                     }))
-                    .empty();
+        return tk::Finder::byPredicate(u"label"_s, [text](const tk::Element& e) {
+            return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
+        });
     }
+
+    bool shows(const QString& text) const { return !tester.findAll(label(text)).empty(); }
 
     // The colour the text is drawn in; none when it is not shown or names no colour.
     std::optional<tk::Color> colorOf(const QString& text) const
@@ -141,7 +139,12 @@ protected:
     tk::ViewTester tester{{.size = {1024, 768}}};
     InMemoryEditorFileSystem files;
     DiagnosticsHub hub;
-    EditorStateController controller;
+    // How often a screen asked the editor state to open a folder.
+    int foldersAsked = 0;
+    EditorStateController controller{{.onOpenFolder = [this]() -> Task<> {
+        ++foldersAsked;
+        co_return;
+    }}};
     std::shared_ptr<CodeEditorModel> model;
 
 private:
@@ -186,9 +189,11 @@ TEST_F(EditWindowLayoutTest, NoTabShowsTheShippedWelcomeScreenInTheInterfacesLan
         const char* language;
         QString title;
         QString hint;
+        QString openFolder;
     } cases[] = {
-        {"en", u"No file is open"_s, u"Open a file to edit it here"_s},
-        {"ru", u"Нет открытых файлов"_s, u"Откройте файл, чтобы править его здесь"_s},
+        {"en", u"No file is open"_s, u"Open a file to edit it here"_s, u"Open a folder…"_s},
+        {"ru", u"Нет открытых файлов"_s, u"Откройте файл, чтобы править его здесь"_s,
+         u"Открыть папку…"_s},
     };
     for (const auto& language : cases) {
         SCOPED_TRACE(language.language);
@@ -204,6 +209,12 @@ TEST_F(EditWindowLayoutTest, NoTabShowsTheShippedWelcomeScreenInTheInterfacesLan
         // The window's own note stays away while the shipped screen shows.
         EXPECT_FALSE(shows(resolveEditorLocalizations({QString::fromLatin1(language.language)})
                                .text(u"editWelcomeHint")));
+        // Its button asks the editor state to open a folder.
+        const int before = foldersAsked;
+        ASSERT_TRUE(shows(language.openFolder));
+        tester.tap(label(language.openFolder));
+        settle(100);
+        EXPECT_EQ(foldersAsked, before + 1);
     }
 
     // Without the shipped screen the window's own note, still in the interface's language.

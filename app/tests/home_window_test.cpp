@@ -27,19 +27,6 @@ protected:
         focusTheWindow();
     }
 
-    // curl's answer to a request of the window's debug control server with its token.
-    QString hook(const QString& token, const QString& method, const QString& query)
-    {
-        QProcess curl;
-        curl.start(QStandardPaths::findExecutable(u"curl"_qs),
-                   {u"-s"_qs, u"-X"_qs, method, u"-H"_qs, u"Authorization: Bearer "_qs + token,
-                    m_debugAddress + u"/hook?"_qs + query});
-        EXPECT_TRUE(curl.waitForFinished(20'000));
-        return QString::fromUtf8(curl.readAllStandardOutput());
-    }
-
-    QString m_debugAddress;
-
     QString sessionsFile() const
     {
         QFile file(m_home.path() + u"/.quorl/home/sessions.json"_qs);
@@ -104,24 +91,16 @@ TEST_F(HomeWindowTest, AScriptSendsTheHomeChatAPromptOverDebugControlAndReadsThe
     startEditor({}, {{u"QUORL_DEBUG_CONTROL"_qs, u"1"_qs},
                      {u"QUORL_TEST_AGENT"_qs, QStringLiteral(DEMO_SCENARIO)}});
     ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/home.quorl"_qs)) << m_output.toStdString();
-    ASSERT_TRUE(waitForOutput(u".token\n"_qs)) << m_output.toStdString();
-    const QRegularExpressionMatch where =
-        QRegularExpression(u"listening on (http://127\\.0\\.0\\.1:\\d+) .*; token in (\\S+)"_qs)
-            .match(m_output);
-    ASSERT_TRUE(where.hasMatch()) << m_output.toStdString();
-    m_debugAddress = where.captured(1);
-    QFile tokenFile(where.captured(2));
-    ASSERT_TRUE(tokenFile.open(QIODevice::ReadOnly));
-    const QString token = QString::fromUtf8(tokenFile.readAll()).trimmed();
+    ASSERT_TRUE(connectDebugControl()) << m_output.toStdString();
 
-    EXPECT_EQ(hook(token, u"GET"_qs, u"name=chat.send&text=hi"_qs).contains(u"sent"_qs), false)
+    EXPECT_EQ(debugHook(u"GET"_qs, u"name=chat.send&text=hi"_qs).contains(u"sent"_qs), false)
         << "a hook that changes state answers only POST";
-    EXPECT_EQ(hook(token, u"POST"_qs, u"name=chat.send&text=hi"_qs), u"sent: hi");
+    EXPECT_EQ(debugHook(u"POST"_qs, u"name=chat.send&text=hi"_qs), u"sent: hi");
     QString state;
     QDeadlineTimer deadline(20'000);
     while (!deadline.hasExpired() && !state.contains(u"Here is a page for **hi**"_qs)) {
         testing::processEventsFor(200);
-        state = hook(token, u"GET"_qs, u"name=chat.state"_qs);
+        state = debugHook(u"GET"_qs, u"name=chat.state"_qs);
     }
     EXPECT_TRUE(state.startsWith(u"{\"surface\":\"home\""_qs)) << state.toStdString();
     EXPECT_TRUE(state.contains(u"Here is a page for **hi**"_qs))
@@ -136,7 +115,7 @@ TEST_F(HomeWindowTest, AScriptSendsTheHomeChatAPromptOverDebugControlAndReadsThe
     while (!followUp.hasExpired() &&
            !state.contains(u"Done with the second request: make it blue."_qs)) {
         testing::processEventsFor(200);
-        state = hook(token, u"GET"_qs, u"name=chat.state"_qs);
+        state = debugHook(u"GET"_qs, u"name=chat.state"_qs);
     }
     EXPECT_TRUE(state.contains(u"Done with the second request: make it blue."_qs))
         << state.toStdString();

@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -133,8 +135,42 @@ protected:
                  QStringLiteral("--sync")});
     }
 
+    // Reads the address and token of the window's debug control server (QUORL_DEBUG_CONTROL=1)
+    // from the editor's output; false when they do not come.
+    bool connectDebugControl()
+    {
+        if (!waitForOutput(QStringLiteral(".token\n")))
+            return false;
+        const QRegularExpressionMatch where =
+            QRegularExpression(
+                QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+) .*; token in (\\S+)"))
+                .match(m_output);
+        if (!where.hasMatch())
+            return false;
+        m_debugAddress = where.captured(1);
+        QFile tokenFile(where.captured(2));
+        if (!tokenFile.open(QIODevice::ReadOnly))
+            return false;
+        m_debugToken = QString::fromUtf8(tokenFile.readAll()).trimmed();
+        return !m_debugToken.isEmpty();
+    }
+
+    // curl's answer to a request of the window's debug control server.
+    QString debugHook(const QString& method, const QString& query)
+    {
+        QProcess curl;
+        curl.start(QStandardPaths::findExecutable(QStringLiteral("curl")),
+                   {QStringLiteral("-s"), QStringLiteral("-X"), method, QStringLiteral("-H"),
+                    QStringLiteral("Authorization: Bearer ") + m_debugToken,
+                    m_debugAddress + QStringLiteral("/hook?") + query});
+        EXPECT_TRUE(curl.waitForFinished(20'000));
+        return QString::fromUtf8(curl.readAllStandardOutput());
+    }
+
     XvfbScreen m_screen;
     QTemporaryDir m_home;
+    QString m_debugAddress;
+    QString m_debugToken;
     QProcess m_editor;
     QString m_output;
     QString m_xdotool;

@@ -116,6 +116,8 @@ public:
                 m_agent, [] { return std::nullopt; }, [] { return true; });
             m_controller = m_ownController.get();
         }
+        if (services.decideConsent && !m_controller->consentDecider)
+            m_controller->consentDecider = services.decideConsent;
         m_controllerChanged = m_controller->addListener([this] { onControllerChanged(); });
 
         ChatSendPath::Hooks hooks = services.hooks;

@@ -62,6 +62,9 @@ struct ChatPanelServices {
     DebugControlServer* debugControl = nullptr;
     // The id of the project consent card waiting for the person, or none.
     std::function<std::optional<QString>()> pendingConsent;
+    // Takes the person's answer on a consent card (the controller's consentDecider, unless the
+    // given controller has one); none: the card's buttons decide nothing.
+    std::function<void(const QString& requestId, bool accepted)> decideConsent;
     // Told when the open project changes (a new agent log starts); none: never.
     ChangeNotifier* projectRootChanges = nullptr;
     // The embedded MCP service's tool calls, logged to the agent log; none: not logged.

@@ -265,6 +265,9 @@ editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadC
     return tk::make<tk::Builder>({.builder = [loadChromeMarkup, nativePage](
                                                  tk::BuildContext& context) -> tk::ViewPtr {
         const QString language = EditorLocalizations::of(context).localeName();
+        // The editor here is a native one, not the markup's EditorState element: the screen's
+        // "editor:" actions go to the editor state above it.
+        EditorStateController* editorState = EditorStateProvider::of(context);
         return tk::make<ChromeSurface>(
             {.key = tk::valueKey(Value(u"editor-welcome:"_qs + language)),
              .load =
@@ -275,7 +278,11 @@ editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadC
              .path = u"chrome/components/editor_empty.quorl"_qs,
              .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); },
              .variables = {{u"language"_qs, Value(language)},
-                           {u"colors"_qs, welcomeColors(QuorlEditorTheme::of(context).colors())}}});
+                           {u"colors"_qs, welcomeColors(QuorlEditorTheme::of(context).colors())}},
+             .onAction =
+                 [editorState](const QString& action) {
+                     return editorState && editorState->handleAction(action);
+                 }});
     }});
 }
 

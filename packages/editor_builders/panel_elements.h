@@ -73,7 +73,8 @@ struct CodeEditorElementServices {
 // surface, with the native page as its fallback. The screen reads the interface's language (the
 // nearest EditorLocalizationsScope, "en" or "ru") from its variable "language" and the editor
 // theme's text colours from "colors" ("textPrimary", "textSecondary", "textMuted" as "#rrggbb").
-// Its actions go to the enclosing action views.
+// Its "editor:" actions go to the nearest editor state controller, others to the enclosing action
+// views.
 [[nodiscard]] tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
                   tk::ViewPtr nativePage);

@@ -9,6 +9,7 @@
 
 #include "async/notifier.h"
 #include "async/task.h"
+#include "base/result.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ public:
     AppUpdateState state;
     // Restarts the work for a new channel; done when the new channel's work has begun.
     std::function<Task<>()> channelChanged;
+    // Starts the prepared update's apply-and-relaunch; fails when it cannot start.
+    std::function<Task<Result<void>>()> applyNow;
 };
 
 } // namespace quorl

@@ -105,5 +105,53 @@ TEST(InstallQuestion, AsksOnlyWhenSomethingWouldBeCutShortAndThereIsAWayToAsk)
     EXPECT_EQ(asked, (std::vector<InstallInterrupts>{three, {0, 1}}));
 }
 
+TEST(InstallQuestion, TheInstallAsksThenEndsGitAppliesAndQuitsOnlyWithAServiceAndAYes)
+{
+    struct Case {
+        const char* name;
+        bool service;
+        bool askable;
+        bool answer;
+        bool applies;
+        std::vector<QString> steps;
+        bool quits;
+    };
+    const std::vector<Case> cases = {
+        {"no update service", false, true, true, true, {}, false},
+        {"Later", true, true, false, true, {u"ask 2/1"_qs}, false},
+        {"Install", true, true, true, true, {u"ask 2/1"_qs, u"git"_qs, u"apply"_qs, u"quit"_qs},
+         true},
+        {"no way to ask", true, false, false, true, {u"git"_qs, u"apply"_qs, u"quit"_qs}, true},
+        {"apply fails", true, true, true, false, {u"ask 2/1"_qs, u"git"_qs, u"apply"_qs}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<QString> steps;
+        AppUpdateInstallSteps install;
+        install.interrupts = [] { return InstallInterrupts{2, 1}; };
+        if (c.askable)
+            install.ask = [&](InstallInterrupts interrupts) -> Task<bool> {
+                steps.push_back(u"ask "_qs + QString::number(interrupts.jobs) + u'/' +
+                                QString::number(interrupts.downloads));
+                co_return c.answer;
+            };
+        install.disposeGit = [&]() -> Task<> {
+            steps.push_back(u"git"_qs);
+            co_return;
+        };
+        if (c.service)
+            install.applyNow = [&]() -> Task<Result<void>> {
+                steps.push_back(u"apply"_qs);
+                if (!c.applies)
+                    co_return fail(u"update"_qs, u"no updater helper"_qs);
+                co_return Result<void>();
+            };
+        install.quit = [&] { steps.push_back(u"quit"_qs); };
+        std::optional<bool> quits;
+        auto installing = installAppUpdate(std::move(install)).then([&](bool q) { quits = q; });
+        EXPECT_EQ(quits, std::optional(c.quits)) << c.name;
+        EXPECT_EQ(steps, c.steps) << c.name;
+    }
+}
+
 } // namespace
 } // namespace quorl

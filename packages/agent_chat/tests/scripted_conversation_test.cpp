@@ -3,6 +3,8 @@
 #include "agent_chat/chat_send_path.h"
 
 #include "chat_test_support.h"
+#include "base/value_fields.h"
+#include "base/value_map.h"
 #include "fs/files.h"
 #include "plugin_manager/testing/scripted_agent_backend.h"
 
@@ -100,6 +102,77 @@ TEST_F(ScriptedConversationTest, AnAttachedPictureIsNamedInTheReply)
     chat_test::runFor(*clock, 2000);
     EXPECT_TRUE(lastAgentText().startsWith(u"I got "_qs));
     EXPECT_TRUE(lastAgentText().contains(u"_0/shot.png"_qs)) << lastAgentText().toStdString();
+}
+
+// The block of the last agent message's tool call named `name`, or none.
+std::optional<AgentToolUseBlock> toolBlock(const AgentMessageList& messages, const QString& name)
+{
+    for (std::size_t i = messages.size(); i-- > 0;)
+        for (const AgentMessageBlock& block : messages[i].blocks)
+            if (const auto* use = std::get_if<AgentToolUseBlock>(&block); use && use->name == name)
+                return *use;
+    return std::nullopt;
+}
+
+TEST_F(ScriptedConversationTest, HostToolStepsRunThroughTheInvokerWhoseApprovalsThePersonAnswers)
+{
+    // Each turn plays once.
+    const QString editTurn = uR"({"match": "edit", "steps": [{"tool": "edit_file", "host": true,
+                                                   "input": {"path": "a.quorl"}}]})"_qs;
+    const QString runTurn = uR"({"match": "run", "steps": [{"tool": "run_shell", "host": true,
+                                                 "input": {"command": "true"}}]})"_qs;
+    auto made = ScriptedAgentBackend::fromJson(u"{\"turns\": ["_qs + editTurn + u',' + editTurn + u',' +
+                                               runTurn + u',' + runTurn + u"]}");
+    ASSERT_TRUE(made);
+    // The fixture's send path holds the fixture's controller: neither is this conversation's.
+    path.reset();
+    backend = *made;
+    controller = std::make_unique<AgentChatPanelController>(
+        backend, [] { return std::nullopt; }, [] { return true; });
+
+    // Without an invoker the call fails and says why.
+    type(u"edit"_qs);
+    chat_test::runFor(*clock, 200);
+    std::optional<AgentToolUseBlock> edit = toolBlock(controller->messages(), u"edit_file"_qs);
+    ASSERT_TRUE(edit && edit->result);
+    EXPECT_EQ(edit->status, AgentToolStatus::error);
+    EXPECT_TRUE(edit->result->content.contains(u"no tool invoker"_qs));
+
+    // The invoker gets the step's name and input; the shell asks the person first.
+    QStringList calls;
+    backend->setToolInvoker([&](QString name, Value input) -> Task<AgentToolInvocationResult> {
+        calls << name + u' ' + value_fields::textOr(input.toMap()->value(Value(u"path"_qs)), u"-"_qs);
+        if (name == u"run_shell") {
+            auto asking = backend->requestToolApproval(name, input);
+            const QString answer = co_await std::move(asking);
+            co_return AgentToolInvocationResult{u"shell "_qs + answer, answer != u"allow"};
+        }
+        co_return AgentToolInvocationResult{u"Edited a.quorl\n\nNo findings."_qs, false};
+    });
+    type(u"edit again"_qs);
+    chat_test::runFor(*clock, 200);
+    EXPECT_EQ(calls, QStringList{u"edit_file a.quorl"_qs});
+    edit = toolBlock(controller->messages(), u"edit_file"_qs);
+    ASSERT_TRUE(edit && edit->result);
+    EXPECT_EQ(edit->status, AgentToolStatus::success);
+    EXPECT_EQ(edit->result->content, u"Edited a.quorl\n\nNo findings."_qs);
+
+    for (const QString& decision : {u"deny"_qs, u"allow"_qs}) {
+        type(u"run"_qs);
+        chat_test::runFor(*clock, 500);
+        const std::optional<AgentPermissionRequest> asked = controller->pendingPermission();
+        ASSERT_TRUE(asked) << "the shell waits for the person";
+        EXPECT_EQ(asked->toolName, u"run_shell"_qs);
+        EXPECT_FALSE(toolBlock(controller->messages(), u"run_shell"_qs)->result);
+        EXPECT_TRUE(controller->handleAction(u"chat:permission:"_qs + asked->id + u':' + decision));
+        chat_test::runFor(*clock, 200);
+        const std::optional<AgentToolUseBlock> shell =
+            toolBlock(controller->messages(), u"run_shell"_qs);
+        ASSERT_TRUE(shell && shell->result);
+        EXPECT_EQ(shell->result->content, u"shell "_qs + decision);
+        EXPECT_EQ(shell->status,
+                  decision == u"allow" ? AgentToolStatus::success : AgentToolStatus::error);
+    }
 }
 
 TEST(ScriptedAgentBackendTest, BrokenScenariosSayWhatIsWrong)

@@ -225,7 +225,47 @@ Task<Result<void>> ScriptedAgentBackend::approveToolAlways(QString pattern)
 void ScriptedAgentBackend::respondToPermission(const QString& id, const QString& decision)
 {
     m_approvals << u"permission:"_qs + id + u":"_qs + decision;
+    m_permissionAnswers.insert(id, decision);
     log(u"permission"_qs, id + u" "_qs + decision);
+}
+
+Task<QString> ScriptedAgentBackend::requestToolApproval(QString toolName, Value input)
+{
+    const LifetimeWatch alive = m_lifetime.watch();
+    const std::int64_t generation = m_generation;
+    const QString id = nextId(u"perm"_qs);
+    log(u"approval"_qs, u"asks to run "_qs + toolName + u" (" + id + u')');
+    m_permissionsOut.add(AgentPermissionRequest{id, toolName, std::move(input)});
+    // The person takes their time; a cancelled turn or a disposed back-end is a no.
+    while (alive.alive() && generation == m_generation && !m_permissionAnswers.contains(id)) {
+        auto waiting = delay(Duration::fromMilliseconds(50));
+        co_await std::move(waiting);
+    }
+    if (!alive.alive() || generation != m_generation)
+        co_return u"deny"_qs;
+    const QString decision = m_permissionAnswers.take(id);
+    co_return decision == u"allow" || decision == u"always" ? u"allow"_qs : u"deny"_qs;
+}
+
+Task<AgentToolUseBlock> ScriptedAgentBackend::invokeHostTool(AgentToolUseBlock use)
+{
+    AgentToolInvocationResult answer{u"no tool invoker: the editor gave this back-end none"_qs,
+                                     true};
+    if (m_toolInvoker) {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto invoking = m_toolInvoker(use.name, use.input);
+        answer = co_await std::move(invoking);
+        if (!alive.alive())
+            co_return use;
+    }
+    // What the tool answered, for the agent log a window test reads.
+    constexpr qsizetype kLoggedAnswer = 2000;
+    log(u"tool"_qs, use.name + (answer.isError ? u" failed: "_qs : u" answered: "_qs) +
+                        answer.text.left(kLoggedAnswer));
+    use.status = answer.isError ? AgentToolStatus::error : AgentToolStatus::success;
+    use.result = AgentToolResultBlock{nextId(u"result"_qs), answer.text, answer.isError,
+                                      std::nullopt};
+    co_return use;
 }
 
 bool ScriptedAgentBackend::approves(const QString& toolName) const
@@ -370,6 +410,38 @@ Task<> ScriptedAgentBackend::playStep(const Value& step, QString messageId, QStr
             auto waiting = delay(every);
             co_await std::move(waiting);
         }
+    }
+    if (const Value tool = member(step, u"tool");
+        tool.isString() && boolOr(member(step, u"host"), false)) {
+        const QString blockId = nextId(u"tool"_qs);
+        AgentToolUseBlock use{blockId,
+                              blockId,
+                              tool.toString(),
+                              AgentToolUseBlock::normalizeInput(member(step, u"input")),
+                              AgentToolStatus::running,
+                              std::nullopt};
+        std::optional<AgentChatMessage> message = lastMessage();
+        if (!message || !stillPlaying())
+            co_return;
+        std::vector<AgentMessageBlock> blocks = message->blocks;
+        blocks.push_back(use);
+        AgentChatMessageChanges running;
+        running.blocks = blocks;
+        replaceLast(message->copyWith(running));
+        auto invoking = invokeHostTool(use);
+        const AgentToolUseBlock done = co_await std::move(invoking);
+        message = lastMessage();
+        if (!message || !stillPlaying())
+            co_return;
+        blocks = message->blocks;
+        for (AgentMessageBlock& block : blocks) {
+            if (quorl::blockId(block) == blockId)
+                block = done;
+        }
+        AgentChatMessageChanges finished;
+        finished.blocks = blocks;
+        replaceLast(message->copyWith(finished));
+        co_return;
     }
     if (const Value tool = member(step, u"tool"); tool.isString()) {
         const QString blockId = nextId(u"tool"_qs);

@@ -16,18 +16,23 @@
 //        {"text": "Hello **there**", "chunk": 8, "every": 30},
 //        {"tool": "read_file", "input": {...}, "status": ["running", "success"],
 //         "result": "...", "image": "<base64>", "every": 100},
+//        {"tool": "edit_file", "input": {...}, "host": true},
 //        {"plan": "..."}, {"picker": ["A", "B"], "multi": false}, {"questions": [{...}]},
 //        {"consent": {"action": "open", "path": "/x"}}, {"permission": {"id", "tool"}},
 //        {"subagent": {"id", "type", "description"}}, {"limits": {"turns": 1}},
 //        {"session": "title"}, {"billing": "outOfCredits"}]}]}
 // A turn without steps replies with its "text"; past the last turn the prompt is echoed. Phases
-// and sub-agents end with the turn. Engine thread only.
+// and sub-agents end with the turn. A "host" tool step runs the tool through the editor's tool
+// invoker, as an in-process agent does, and shows what it answered; the invoker's approval
+// questions (requestToolApproval) become permission requests answered by respondToPermission.
+// Engine thread only.
 
 #include "plugin_manager/agent_interface.h"
 
 #include "async/lifetime.h"
 #include "base/value.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -69,6 +74,7 @@ public:
     Task<Result<void>> ensureRunning() override;
     Task<Result<void>> dispose() override;
     std::optional<QString> setupDocsUrl() const override { return std::nullopt; }
+    void setToolInvoker(ToolInvoker invoker) override { m_toolInvoker = std::move(invoker); }
 
     Task<Result<void>> sendMessage(QString text,
                                    std::optional<AgentMessageContext> context) override;
@@ -127,6 +133,9 @@ public:
     void approveToolForSession(const QString& toolName) override;
     Task<Result<void>> approveToolAlways(QString pattern) override;
     void respondToPermission(const QString& id, const QString& decision) override;
+    // Publishes a permission request and waits for its answer: "allow" for "allow" or
+    // "always", else "deny" (also when the turn is cancelled or the back-end disposed).
+    Task<QString> requestToolApproval(QString toolName, Value input) override;
     bool showProjectConsent(AgentProjectConsent consent) override;
     void lockProjectConsent(const QString& consentId, bool approved) override;
 
@@ -138,6 +147,8 @@ private:
     Task<> play(Value turn, QString prompt, std::optional<AgentMessageContext> context);
     Task<> playStep(const Value& step, QString messageId, QString prompt,
                     const std::optional<AgentMessageContext>& context);
+    // The block's last state after the editor's invoker ran the tool.
+    Task<AgentToolUseBlock> invokeHostTool(AgentToolUseBlock use);
     Value nextTurn(const QString& prompt);
     bool approves(const QString& toolName) const;
     // Records the decision on the last undecided plan, as an agent's back-end does.
@@ -171,6 +182,9 @@ private:
     std::vector<AgentSubagentStatus> m_subagents;
     std::vector<AgentLogEntry> m_log;
     std::shared_ptr<TerminalSession> m_terminal;
+    ToolInvoker m_toolInvoker;
+    // The person's answers to permission requests, by request id.
+    QHash<QString, QString> m_permissionAnswers;
     std::int64_t m_counter = 0;
     // Bumped by cancelMessage and newSession: a playing turn stops at its next step.
     std::int64_t m_generation = 0;
