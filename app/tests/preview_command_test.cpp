@@ -5,6 +5,8 @@
 
 #include "xvfb_screen.h"
 
+#include "toolkit/testing/golden/image_golden.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -234,6 +236,15 @@ protected:
         ASSERT_TRUE(m_program.waitForStarted(5'000));
     }
     std::string output() { return QString::fromUtf8(m_program.readAll()).toStdString(); }
+    qint64 programId() const { return m_program.processId(); }
+    const QString& xdotoolProgram() const { return m_xdotool; }
+    bool waitForProgramEnd(int millis) { return m_program.waitForFinished(millis); }
+    // Reads what the program wrote, waiting at most `millis` for something new.
+    std::string outputWithin(int millis)
+    {
+        m_program.waitForReadyRead(millis);
+        return output();
+    }
     void xdo(const QStringList& arguments)
     {
         QProcess tool;
@@ -353,6 +364,145 @@ TEST_F(MotionTimelineWindowTest, AKeyframeDraggedOnTheTimelineIsOneUndoStepOfThe
     xdo({u"key"_qs, u"ctrl+z"_qs});
     xdo({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(fileBecomes(kScene, 10'000)) << readAll(main).toStdString() << output();
+}
+
+// Whether `pid` names a process that has not ended (a zombie has ended).
+bool processRuns(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() > 2 && fields[2] != "Z";
+}
+
+// How many memory-file segments (the shared frame surfaces) `pid` holds or has mapped.
+int memorySegmentsOf(qint64 pid)
+{
+    int count = 0;
+    const QString folder = u"/proc/%1/fd"_qs.arg(pid);
+    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+        count += QFileInfo(folder + u'/' + fd).symLinkTarget().contains(u"memfd:") ? 1 : 0;
+    QFile maps(u"/proc/%1/maps"_qs.arg(pid));
+    if (maps.open(QIODevice::ReadOnly))
+        count += int(maps.readAll().count("/memfd:"));
+    return count;
+}
+
+// Select mode in "quorl edit": the page runs in a preview process of its own and shows in the
+// editor's window as a texture of shared frames. The preview toolbar's picker turns select mode
+// on; then three clicks on one spot outline the button, its row and its column with their name
+// badges, each selection taken with its place in the source. Closing the window ends the preview
+// process with it, and the preview journal tells each step.
+class SelectModeWindowTest : public EditModeWindowTest {
+protected:
+    static constexpr char kForm[] = "Column crossAxisAlignment:start\n"
+                                    "  Text 'Form'\n"
+                                    "  Row mainAxisSize:min\n"
+                                    "    Text 'Name'\n"
+                                    "    ElevatedButton onPressed:'go'\n"
+                                    "      Text 'Save'\n";
+    // The 1440-pixel window at the origin: the toolbar's picker, a point on the button's padding
+    // left of its label, and the guest's top left under the toolbar.
+    static constexpr int kPickerX = 1089;
+    static constexpr int kButtonX = 745;
+    static constexpr int kButtonY = 86;
+    static constexpr QRect kArea{699, 45, 440, 140};
+
+    void SetUp() override
+    {
+        EditModeWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(writeFile(main, kForm));
+    }
+    // The guest's area, once two captures in a row agree.
+    std::optional<QImage> settledArea()
+    {
+        std::optional<QImage> last;
+        QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired()) {
+            QThread::msleep(150);
+            const std::optional<QImage> screen = display.capture();
+            if (!screen)
+                continue;
+            const QImage area = screen->copy(kArea).convertToFormat(QImage::Format_ARGB32);
+            if (last && *last == area)
+                return area;
+            last = area;
+        }
+        return std::nullopt;
+    }
+    bool outputShows(const QString& text, int millis)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            m_seen += outputWithin(100);
+            if (QString::fromStdString(m_seen).contains(text))
+                return true;
+        }
+        return false;
+    }
+    QString window()
+    {
+        QProcess search;
+        search.setProcessEnvironment(testing::windowProgramEnvironment(display));
+        search.start(xdotoolProgram(),
+                     {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Quorl - "_qs});
+        search.waitForFinished(10'000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    }
+
+    std::string m_seen;
+};
+
+TEST_F(SelectModeWindowTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnAndClosingEndsTheGuest)
+{
+    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
+    startWithoutWaiting({u"edit"_qs, main});
+    const QByteArray journalPath = (home.path() + u"/.quorl/preview.log"_qs).toUtf8();
+    QDeadlineTimer started(60'000);
+    while (!started.hasExpired() && !readAll(QString::fromUtf8(journalPath)).contains("FIRST FRAME"))
+        QThread::msleep(100);
+    ASSERT_TRUE(settledArea()) << "the page shows";
+    const qint64 guest = previewProcessOf(programId());
+    ASSERT_NE(guest, 0) << "the page runs in a preview process";
+    EXPECT_GE(memorySegmentsOf(programId()), 1) << "its frames come through a shared segment";
+
+    xdo({u"mousemove"_qs, QString::number(kPickerX), u"21"_qs, u"click"_qs, u"1"_qs});
+    struct Pick {
+        const char* golden;
+        QString selected;
+    };
+    const QString file = main;
+    const Pick picks[] = {
+        {"select_window_button", u" ElevatedButton at "_qs + file + u":5:4, chain of 1"_qs},
+        {"select_window_row", u" Row at "_qs + file + u":3:2, chain of 1"_qs},
+        {"select_window_column", u" Column at "_qs + file + u":1:0, chain of 1"_qs},
+    };
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.golden);
+        xdo({u"mousemove"_qs, QString::number(kButtonX), QString::number(kButtonY), u"click"_qs,
+             u"1"_qs});
+        // Each pick is taken as the window's selection, with its place in the source.
+        ASSERT_TRUE(outputShows(pick.selected, 30'000)) << m_seen;
+        const std::optional<QImage> area = settledArea();
+        ASSERT_TRUE(area);
+        const tk::GoldenResult result =
+            tk::matchesGolden(*area, QStringLiteral(APP_GOLDEN_DIR), QString::fromLatin1(pick.golden),
+                              {.channelTolerance = 8, .maxDifferingRatio = 0.01});
+        EXPECT_TRUE(result.matches) << result.message.toStdString();
+    }
+
+    ASSERT_TRUE(testing::askWindowToClose(display, window()));
+    ASSERT_TRUE(waitForProgramEnd(30'000)) << m_seen;
+    EXPECT_FALSE(processRuns(guest)) << "the preview process ended with the window";
+    const QByteArray journal = readAll(QString::fromUtf8(journalPath));
+    for (const char* step : {"=== Linux", "started pid=", "FIRST FRAME", "ending pid="})
+        EXPECT_TRUE(journal.contains(step)) << step << "\n" << journal.toStdString();
+    m_seen += output();
+    EXPECT_EQ(journal.count("started pid="), 1) << "no guest started while closing\n"
+                                                << journal.toStdString() << m_seen;
 }
 
 } // namespace preview_command_test

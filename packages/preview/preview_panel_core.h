@@ -318,6 +318,7 @@ private:
                                std::optional<QString> name);
     void onInspectorBusChanged();
     [[nodiscard]] Task<> publishHighlightedFromPreview(QString id);
+    static void logPublishedSelection(const EditSelectionController& selection);
     void onSelectionChainStep();
     // Sends the scene clock's position to the guest when it moved.
     void onSceneClock();
