@@ -505,5 +505,85 @@ TEST_F(SelectModeWindowTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnAndClo
                                                 << journal.toStdString() << m_seen;
 }
 
+// "quorl preview --edit" on a translated text: a click selects it, the toolbar's text button opens
+// the in-place editor on the translation, and a click outside writes the new text into the
+// locale's translation file, with the other entries as they were.
+TEST_F(EditModeWindowTest, ATranslatedTextEditedInPlaceIsWrittenToItsTranslationFile)
+{
+    ASSERT_TRUE(writeFile(main, "Column crossAxisAlignment:start\n"
+                                "  Text {strings.greeting}\n"
+                                "    #style fontSize:24\n"
+                                "  Container color:'#FFFF8C00' height:200\n"));
+    const QString strings = project.path() + u"/data/strings/en.arb"_qs;
+    ASSERT_TRUE(writeFile(strings, "{\n  \"title\": \"Shop\",\n  \"greeting\": \"Hello\",\n"
+                                   "  \"bye\": \"Bye\"\n}\n"));
+    startProgram({1024, 900}, {u"preview"_qs, main, u"--edit"_qs});
+    // The text's first line under the 45-pixel toolbar; once selected, the text button sits
+    // over its left end. Until the guest's element tree has reached the overlay a click does
+    // nothing: it tries again.
+    const QByteArray written = "{\n  \"title\": \"Shop\",\n  \"greeting\": \"Welcome\",\n"
+                               "  \"bye\": \"Bye\"\n}\n";
+    bool done = false;
+    for (int attempt = 0; attempt < 20 && !done; ++attempt) {
+        xdo({u"mousemove"_qs, u"25"_qs, u"60"_qs, u"click"_qs, u"1"_qs});
+        QThread::msleep(300);
+        xdo({u"mousemove"_qs, u"15"_qs, u"62"_qs, u"click"_qs, u"1"_qs});
+        QThread::msleep(300);
+        xdo({u"key"_qs, u"ctrl+a"_qs});
+        xdo({u"type"_qs, u"--delay"_qs, u"40"_qs, u"Welcome"_qs});
+        xdo({u"mousemove"_qs, u"300"_qs, u"600"_qs, u"click"_qs, u"1"_qs});
+        QDeadlineTimer deadline(3'000);
+        while (!deadline.hasExpired() && !(done = readAll(strings) == written))
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(readAll(strings), written) << output();
+    EXPECT_EQ(readAll(main).count("strings.greeting"), 1) << "the markup keeps its key";
+}
+
+// "quorl preview --board": one artboard per route and screen variant, two rows here, and an
+// artboard of the second row takes a drag like the live preview: its child is written
+// reordered, and Ctrl+Z on the board writes it back.
+TEST_F(EditModeWindowTest, TheBoardShowsEveryRouteAndVariantAndEditsAnArtboardOfItsSecondRow)
+{
+    ASSERT_TRUE(writeFile(main, "AppMainBuilder\n  AppRoute '/b'\n  AppRoute '/a'\n"));
+    const QString screenA = project.path() + u"/quorl/a.quorl"_qs;
+    ASSERT_TRUE(writeFile(screenA, kBefore));
+    ASSERT_TRUE(writeFile(project.path() + u"/quorl/b.quorl"_qs,
+                          "Column\n  Switcher $tab\n    Container color:'#FF8A2BE2' height:300\n"
+                          "    Container color:'#FFDC143C' height:300 id: login\n"));
+    ASSERT_TRUE(display.start({1300, 900})) << "Xvfb did not start";
+    startWithoutWaiting({u"preview"_qs, main, u"--board"_qs});
+    // The two variants of /b side by side in the first row, /a under them.
+    QDeadlineTimer shown(60'000);
+    const auto artboardsShown = [&] {
+        const std::optional<QImage> screen = display.capture();
+        return screen && screen->pixel(540, 100) == qRgb(0x8A, 0x2B, 0xE2) &&
+               screen->pixel(722, 100) == qRgb(0xDC, 0x14, 0x3C) &&
+               screen->pixel(540, 515) == qRgb(0xFF, 0x8C, 0x00);
+    };
+    while (!shown.hasExpired() && !artboardsShown())
+        QThread::msleep(100);
+    ASSERT_TRUE(artboardsShown()) << "both variants of /b and /a show: " << output();
+
+    // /a's children at y 440-491, 491-541 and 541-591: the second dragged below the third.
+    bool moved = false;
+    for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+        xdo({u"mousemove"_qs, u"540"_qs, u"515"_qs});
+        xdo({u"mousedown"_qs, u"1"_qs});
+        for (int y = 520; y <= 580; y += 10)
+            xdo({u"mousemove"_qs, u"540"_qs, QString::number(y)});
+        xdo({u"mouseup"_qs, u"1"_qs});
+        QDeadlineTimer deadline(3'000);
+        while (!deadline.hasExpired() && !(moved = readAll(screenA) == kAfter))
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(moved) << readAll(screenA).toStdString() << output();
+    xdo({u"key"_qs, u"ctrl+z"_qs});
+    QDeadlineTimer undone(10'000);
+    while (!undone.hasExpired() && readAll(screenA) != kBefore)
+        QThread::msleep(100);
+    EXPECT_EQ(readAll(screenA), QByteArray(kBefore)) << output();
+}
+
 } // namespace preview_command_test
 } // namespace quorl
