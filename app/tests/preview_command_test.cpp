@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace quorl {
@@ -540,49 +541,97 @@ TEST_F(EditModeWindowTest, ATranslatedTextEditedInPlaceIsWrittenToItsTranslation
     EXPECT_EQ(readAll(main).count("strings.greeting"), 1) << "the markup keeps its key";
 }
 
+// An app of two routes: /b with two variants of a switcher, /a with the three children.
+class BoardWindowTest : public EditModeWindowTest {
+protected:
+    void SetUp() override
+    {
+        EditModeWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(writeFile(main, "AppMainBuilder\n  AppRoute '/b'\n  AppRoute '/a'\n"));
+        ASSERT_TRUE(writeFile(screenA, kBefore));
+        ASSERT_TRUE(writeFile(project.path() + u"/quorl/b.quorl"_qs,
+                              "Column\n  Switcher $tab\n    Container color:'#FF8A2BE2' height:300\n"
+                              "    Container color:'#FFDC143C' height:300 id: login\n"));
+    }
+    // Waits until the screen shows `colour` at each point.
+    bool shows(const std::vector<std::pair<QPoint, QRgb>>& points)
+    {
+        const auto all = [&] {
+            const std::optional<QImage> screen = display.capture();
+            return screen && std::all_of(points.begin(), points.end(), [&](const auto& point) {
+                       return screen->pixel(point.first) == point.second;
+                   });
+        };
+        QDeadlineTimer deadline(60'000);
+        while (!deadline.hasExpired() && !all())
+            QThread::msleep(100);
+        return all();
+    }
+    // Drags at `x` from `fromY` down to `toY` until /a's file is written reordered. Until the
+    // artboard's element tree has reached its overlay a drag does nothing: it tries again.
+    bool dragOnTheBoard(int x, int fromY, int toY)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            xdo({u"mousemove"_qs, QString::number(x), QString::number(fromY)});
+            xdo({u"mousedown"_qs, u"1"_qs});
+            for (int y = fromY + 5; y <= toY; y += 10)
+                xdo({u"mousemove"_qs, QString::number(x), QString::number(y)});
+            xdo({u"mouseup"_qs, u"1"_qs});
+            QDeadlineTimer deadline(3'000);
+            while (!deadline.hasExpired())
+                if (readAll(screenA) == kAfter)
+                    return true;
+                else
+                    QThread::msleep(100);
+        }
+        return false;
+    }
+    bool screenABecomes(const QByteArray& text)
+    {
+        QDeadlineTimer deadline(10'000);
+        while (!deadline.hasExpired() && readAll(screenA) != text)
+            QThread::msleep(100);
+        return readAll(screenA) == text;
+    }
+
+    const QString screenA = project.path() + u"/quorl/a.quorl"_qs;
+};
+
 // "quorl preview --board": one artboard per route and screen variant, two rows here, and an
 // artboard of the second row takes a drag like the live preview: its child is written
 // reordered, and Ctrl+Z on the board writes it back.
-TEST_F(EditModeWindowTest, TheBoardShowsEveryRouteAndVariantAndEditsAnArtboardOfItsSecondRow)
+TEST_F(BoardWindowTest, TheBoardShowsEveryRouteAndVariantAndEditsAnArtboardOfItsSecondRow)
 {
-    ASSERT_TRUE(writeFile(main, "AppMainBuilder\n  AppRoute '/b'\n  AppRoute '/a'\n"));
-    const QString screenA = project.path() + u"/quorl/a.quorl"_qs;
-    ASSERT_TRUE(writeFile(screenA, kBefore));
-    ASSERT_TRUE(writeFile(project.path() + u"/quorl/b.quorl"_qs,
-                          "Column\n  Switcher $tab\n    Container color:'#FF8A2BE2' height:300\n"
-                          "    Container color:'#FFDC143C' height:300 id: login\n"));
     ASSERT_TRUE(display.start({1300, 900})) << "Xvfb did not start";
     startWithoutWaiting({u"preview"_qs, main, u"--board"_qs});
     // The two variants of /b side by side in the first row, /a under them.
-    QDeadlineTimer shown(60'000);
-    const auto artboardsShown = [&] {
-        const std::optional<QImage> screen = display.capture();
-        return screen && screen->pixel(540, 100) == qRgb(0x8A, 0x2B, 0xE2) &&
-               screen->pixel(722, 100) == qRgb(0xDC, 0x14, 0x3C) &&
-               screen->pixel(540, 515) == qRgb(0xFF, 0x8C, 0x00);
-    };
-    while (!shown.hasExpired() && !artboardsShown())
-        QThread::msleep(100);
-    ASSERT_TRUE(artboardsShown()) << "both variants of /b and /a show: " << output();
-
+    ASSERT_TRUE(shows({{{540, 100}, qRgb(0x8A, 0x2B, 0xE2)},
+                       {{722, 100}, qRgb(0xDC, 0x14, 0x3C)},
+                       {{540, 515}, qRgb(0xFF, 0x8C, 0x00)}}))
+        << "both variants of /b and /a show: " << output();
     // /a's children at y 440-491, 491-541 and 541-591: the second dragged below the third.
-    bool moved = false;
-    for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-        xdo({u"mousemove"_qs, u"540"_qs, u"515"_qs});
-        xdo({u"mousedown"_qs, u"1"_qs});
-        for (int y = 520; y <= 580; y += 10)
-            xdo({u"mousemove"_qs, u"540"_qs, QString::number(y)});
-        xdo({u"mouseup"_qs, u"1"_qs});
-        QDeadlineTimer deadline(3'000);
-        while (!deadline.hasExpired() && !(moved = readAll(screenA) == kAfter))
-            QThread::msleep(100);
-    }
-    ASSERT_TRUE(moved) << readAll(screenA).toStdString() << output();
+    ASSERT_TRUE(dragOnTheBoard(540, 515, 580)) << readAll(screenA).toStdString() << output();
     xdo({u"key"_qs, u"ctrl+z"_qs});
-    QDeadlineTimer undone(10'000);
-    while (!undone.hasExpired() && readAll(screenA) != kBefore)
-        QThread::msleep(100);
-    EXPECT_EQ(readAll(screenA), QByteArray(kBefore)) << output();
+    EXPECT_TRUE(screenABecomes(kBefore)) << output();
+}
+
+// In "quorl edit", Edit on the preview's toolbar shows the app's screens on the board in place
+// of the live preview; a drag on an artboard is written, and Live brings the preview back.
+TEST_F(BoardWindowTest, TheEditorsEditModeShowsTheBoardOfAnAppWithRoutes)
+{
+    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
+    startWithoutWaiting({u"edit"_qs, main});
+    // The live preview shows the first route's screen: the switcher's first variant.
+    ASSERT_TRUE(shows({{{900, 200}, qRgb(0x8A, 0x2B, 0xE2)}})) << output();
+    // The 1440-pixel window at the origin: Edit, then /a's children at y 450-496, 496-542 and
+    // 542-588 of the board.
+    xdo({u"mousemove"_qs, u"1024"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    ASSERT_TRUE(shows({{{827, 518}, qRgb(0xFF, 0x8C, 0x00)}})) << "the board shows" << output();
+    ASSERT_TRUE(dragOnTheBoard(827, 518, 585)) << readAll(screenA).toStdString() << output();
+    xdo({u"mousemove"_qs, u"984"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(shows({{{900, 200}, qRgb(0x8A, 0x2B, 0xE2)}})) << "the live preview is back";
 }
 
 } // namespace preview_command_test

@@ -444,6 +444,10 @@ void PreviewPanelCore::renderPreview(bool force)
 {
     if (!m_bridge || m_disposed)
         return;
+    if (m_renderPaused && m_renderPaused()) {
+        m_force = m_force || force;
+        return;
+    }
     m_force = m_force || force;
     m_renderTimer.cancel();
     (void)m_pendingRender.scheduled();
