@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace quorl {
 // Named rather than anonymous: the unity build compiles the tests together.
@@ -632,6 +633,65 @@ TEST_F(BoardWindowTest, TheEditorsEditModeShowsTheBoardOfAnAppWithRoutes)
     ASSERT_TRUE(dragOnTheBoard(827, 518, 585)) << readAll(screenA).toStdString() << output();
     xdo({u"mousemove"_qs, u"984"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
     EXPECT_TRUE(shows({{{900, 200}, qRgb(0x8A, 0x2B, 0xE2)}})) << "the live preview is back";
+}
+
+// The preview toolbar of "quorl edit" by real clicks: the device menu frames the page in an
+// iPhone 15 Pro, the orientation button turns it to landscape, the appearance button makes the
+// page light and the language menu shows it in Russian.
+TEST_F(EditModeWindowTest, TheToolbarsClicksChangeTheDeviceOrientationAppearanceAndLanguage)
+{
+    ASSERT_TRUE(writeFile(main, "Column\n  Text {strings.greeting}\n    #style fontSize:40\n"
+                                "  Container color:'#FFFF8C00' height:200\n"));
+    ASSERT_TRUE(writeFile(project.path() + u"/data/strings/en.arb"_qs,
+                          "{\n  \"greeting\": \"Hello\"\n}\n"));
+    ASSERT_TRUE(writeFile(project.path() + u"/data/strings/ru.arb"_qs,
+                          "{\n  \"greeting\": \"Здравствуйте\"\n}\n"));
+    startProgram({1600, 1000}, {u"edit"_qs, main});
+    const auto pixelBecomes = [&](QPoint at, const std::function<bool(QRgb)>& wanted) {
+        QDeadlineTimer deadline(20'000);
+        while (!deadline.hasExpired()) {
+            if (const std::optional<QImage> screen = display.capture())
+                if (wanted(screen->pixel(at)))
+                    return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    const auto orange = [](QRgb pixel) { return pixel == qRgb(0xFF, 0x8C, 0x00); };
+    const auto light = [](QRgb pixel) {
+        return qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230;
+    };
+    // The 1440-pixel window at the origin: the device menu, then its iPhone 15 Pro item. The
+    // page fills the preview (x 699-1139) until it is framed in the 393-wide phone.
+    ASSERT_TRUE(pixelBecomes({720, 150}, orange)) << output();
+    xdo({u"mousemove"_qs, u"765"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    QThread::msleep(500);
+    xdo({u"mousemove"_qs, u"822"_qs, u"156"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(pixelBecomes({720, 150}, std::not_fn(orange))) << "framed: " << output();
+    EXPECT_TRUE(pixelBecomes({900, 150}, orange)) << output();
+    // Landscape: the phone lies across the middle of the area.
+    xdo({u"mousemove"_qs, u"842"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(pixelBecomes({900, 150}, std::not_fn(orange))) << "landscape: " << output();
+    EXPECT_TRUE(pixelBecomes({900, 400}, orange)) << output();
+    // The light appearance: the page under the orange box turns white.
+    xdo({u"mousemove"_qs, u"870"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(pixelBecomes({900, 500}, light)) << "light: " << output();
+    // Russian: the greeting's line changes.
+    const std::optional<QImage> before = display.capture();
+    ASSERT_TRUE(before);
+    const QRect greeting{716, 330, 406, 30};
+    xdo({u"mousemove"_qs, u"909"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    QThread::msleep(500);
+    xdo({u"mousemove"_qs, u"918"_qs, u"108"_qs, u"click"_qs, u"1"_qs});
+    QDeadlineTimer deadline(20'000);
+    bool changed = false;
+    while (!deadline.hasExpired() && !changed) {
+        QThread::msleep(200);
+        if (const std::optional<QImage> now = display.capture())
+            changed = now->copy(greeting) != before->copy(greeting) &&
+                      now->pixel(900, 500) == before->pixel(900, 500);
+    }
+    EXPECT_TRUE(changed) << "the greeting shows in Russian: " << output();
 }
 
 } // namespace preview_command_test
