@@ -444,11 +444,9 @@ void PreviewPanelCore::renderPreview(bool force)
 {
     if (!m_bridge || m_disposed)
         return;
-    if (m_renderPaused && m_renderPaused()) {
-        m_force = m_force || force;
-        return;
-    }
     m_force = m_force || force;
+    if (m_renderPaused && m_renderPaused())
+        return;
     m_renderTimer.cancel();
     (void)m_pendingRender.scheduled();
     m_renderTimer =
