@@ -3,17 +3,12 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/edit_controller.h"
 #include "editing/edit_selection_controller.h"
-#include "fs/files.h"
-#include "visual_edit/edit_board.h"
-#include "visual_edit/layout_overlay_view.h"
+#include "visual_edit/edit_board_view.h"
 #include "visual_edit/preview_edit_host.h"
 #include "visual_edit/visual_edit_actions.h"
 
-#include "toolkit/services/key_event.h"
-#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -73,57 +68,21 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        const OverlayPalette palette{colors.primary, colors.accent, colors.backgroundPage};
         std::vector<tk::ViewPtr> parts;
-        if (m_host->boardSpecs()) {
-            parts.push_back(make<tk::Expanded>(
-                {.child = make<EditBoard>(
-                     {.artboards = *m_host->boardSpecs(),
-                      .transientId = m_host->boardTransientId(),
-                      .transientSource = m_host->boardTransientText(),
-                      .fileReader = [](QString path) -> Task<std::optional<QString>> {
-                          Result<QString> text = readTextFile(path);
-                          if (!text)
-                              co_return std::nullopt;
-                          co_return *text;
-                      },
-                      .overlayBuilder = [this, palette](const QString& id,
-                                                        std::vector<InspectorTreeNode> nodes,
-                                                        QSizeF screen, QSizeF shown) {
-                          LayoutOverlayConfig config;
-                          config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(
-                              std::move(nodes));
-                          config.guestSize = screen;
-                          config.viewSize = shown;
-                          config.surfaceId = id;
-                          config.editSelection = &m_selection;
-                          config.callbacks = m_actions->overlayCallbacks(id);
-                          return make<LayoutOverlay>({.config = std::move(config), .palette = palette});
-                      }})}));
-        }
+        if (tk::ViewPtr board = editBoardView(
+                {.host = m_host.get(),
+                 .actions = m_actions.get(),
+                 .selection = &m_selection,
+                 .palette = OverlayPalette{colors.primary, colors.accent, colors.backgroundPage}}))
+            parts.push_back(make<tk::Expanded>({.child = std::move(board)}));
         if (!m_status.isEmpty())
             parts.push_back(make<tk::Container>(
                 {.padding = tk::EdgeInsets::all(6),
                  .color = colors.errorSoft,
                  .child = make<tk::Text>(
                      {.data = m_status, .style = tk::TextStyle{.color = colors.error, .fontSize = 12}})}));
-        return make<tk::Focus>(
-            {.child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                        .children = std::move(parts)}),
-             .autofocus = true,
-             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
-                 if (event.kind != tk::KeyEventKind::down)
-                     return tk::KeyEventResult::ignored;
-                 const OverlayModifiers modifiers{
-                     .control = (event.modifiers & tk::kControlModifier) != 0,
-                     .meta = (event.modifiers & tk::kMetaModifier) != 0,
-                     .shift = (event.modifiers & tk::kShiftModifier) != 0};
-                 const OverlayKey key = event.logical == tk::LogicalKeyboardKey::letter(u'z')
-                                            ? OverlayKey::z
-                                            : OverlayKey::other;
-                 return m_actions->onBoardKey(key, modifiers) ? tk::KeyEventResult::handled
-                                                             : tk::KeyEventResult::ignored;
-             }});
+        return make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                 .children = std::move(parts)});
     }
 
 private:

@@ -78,7 +78,8 @@ Options:
   --edit               edit on the preview: click an element to select it (click again to reach
                        the one around it), drag it to move it, Delete removes it, Ctrl+D
                        duplicates it, the text button edits a text in place; each edit is written
-                       to the file (Ctrl+Z undoes, Ctrl+Shift+Z redoes)
+                       to the file (Ctrl+Z undoes, Ctrl+Shift+Z redoes); an app with routes or
+                       screen variants is edited on its edit board
   --board              show the edit board instead: every route screen and screen variant of the
                        app side by side, each editable on the board (Ctrl+Z undoes, Ctrl+Shift+Z
                        redoes)

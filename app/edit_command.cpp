@@ -37,7 +37,9 @@
 #include "engine/engine_context.h"
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
+#include "engine_host/hosted_engine.h"
 #include "engine_host/platform_messenger.h"
+#include "guest_view/guest_view_channel.h"
 #include "guest_view_plugin/guest_view_plugin.h"
 #include "preview/preview_panel_widget.h"
 #include "render/element_register.h"
@@ -373,6 +375,9 @@ void startEditing(EditStart start)
             printError(u"quorl edit: the project's files are not followed: "_qs +
                        started.error().message);
     }
+    // The preview's guests end before the sweep of child processes would end them from outside.
+    if (start.preview)
+        EngineShutdown::current().addStep(u"guest engines"_qs, shutdownAllGuests);
     EngineShutdown::current().addStep(
         u"edits"_qs, [session, exitCode = start.exitCode] { return writeEdits(session, exitCode); },
         StepOrder::last);

@@ -36,8 +36,8 @@
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
 #include "engine_host/hosted_engine.h"
-#include "engine_host/method_channel.h"
 #include "engine_host/platform_messenger.h"
+#include "guest_view/guest_view_channel.h"
 #include "guest_view_plugin/guest_view_plugin.h"
 #include "plugin_manager/local_fleet_agent.h"
 #include "plugin_manager/plugin_manager.h"
@@ -411,14 +411,6 @@ void installToolService(QuorlEditorPlugin& editor)
     };
 }
 
-// Ends every preview guest of the current window ("shutdownAll" on "guest_view").
-Task<Result<void>> endGuestEngines()
-{
-    auto ending = MethodChannel(u"guest_view"_qs).invokeMethod(u"shutdownAll"_qs);
-    co_await std::move(ending);
-    co_return Result<void>();
-}
-
 // An editor window's engine: its project, its window manager, then the shared start-up chain.
 Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platform,
                         EditorWindows* windows)
@@ -473,8 +465,8 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         return editor.loadProjectVocabulary(std::move(projectPath));
     };
     // The window's preview guests end before the editor's own start-up and before its sweep.
-    editor.subsystems.shutdownGuestEngines = endGuestEngines;
-    EngineShutdown::current().addStep(u"guest engines"_qs, endGuestEngines);
+    editor.subsystems.shutdownGuestEngines = shutdownAllGuests;
+    EngineShutdown::current().addStep(u"guest engines"_qs, shutdownAllGuests);
     // The person's agent back-ends, the CLI's first; QUORL_TEST_AGENT names a scenario for the
     // scripted "test" back-end, which then stands in for them.
     if (auto scripted = testing::ScriptedAgentBackend::fromEnvironment()) {

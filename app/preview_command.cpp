@@ -10,6 +10,8 @@
 #include "editor_core/local_editor_file_system.h"
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
+#include "engine_host/hosted_engine.h"
+#include "guest_view/guest_view_channel.h"
 #include "guest_view_plugin/guest_view_plugin.h"
 #include "editing/edit_selection_controller.h"
 #include "preview/preview_panel_widget.h"
@@ -316,6 +318,9 @@ int runPreviewCommand(int argc, char** argv)
     EngineHost::Options options;
     options.entryPoints[QStringLiteral("main")] = [&window, &host, file](EngineStart) -> Task<> {
         EngineContext* engine = &EngineContext::require();
+        // The preview's guests end before the sweep of child processes would end them from
+        // outside.
+        EngineShutdown::current().addStep(u"guest engines"_qs, shutdownAllGuests);
         QThread* thread = QThread::currentThread();
         host->platformMailbox()->post([&window, engine, thread, file] {
             if (!window)

@@ -5,6 +5,8 @@
 
 #include "xvfb_screen.h"
 
+#include "toolkit/testing/golden/image_golden.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace quorl {
 // Named rather than anonymous: the unity build compiles the tests together.
@@ -228,12 +232,23 @@ protected:
     {
         QProcessEnvironment environment = testing::windowProgramEnvironment(display);
         environment.insert(u"HOME"_qs, home.path());
+        for (const QString& name : extraEnvironment.keys())
+            environment.insert(name, extraEnvironment.value(name));
         m_program.setProcessEnvironment(environment);
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.start(QStringLiteral(QUORL_PROGRAM), arguments);
         ASSERT_TRUE(m_program.waitForStarted(5'000));
     }
     std::string output() { return QString::fromUtf8(m_program.readAll()).toStdString(); }
+    qint64 programId() const { return m_program.processId(); }
+    const QString& xdotoolProgram() const { return m_xdotool; }
+    bool waitForProgramEnd(int millis) { return m_program.waitForFinished(millis); }
+    // Reads what the program wrote, waiting at most `millis` for something new.
+    std::string outputWithin(int millis)
+    {
+        m_program.waitForReadyRead(millis);
+        return output();
+    }
     void xdo(const QStringList& arguments)
     {
         QProcess tool;
@@ -271,6 +286,8 @@ protected:
     QTemporaryDir project;
     QTemporaryDir home;
     QString main;
+    // Set for the program beside the window's environment.
+    QProcessEnvironment extraEnvironment;
 
 private:
     QString m_xdotool;
@@ -353,6 +370,330 @@ TEST_F(MotionTimelineWindowTest, AKeyframeDraggedOnTheTimelineIsOneUndoStepOfThe
     xdo({u"key"_qs, u"ctrl+z"_qs});
     xdo({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(fileBecomes(kScene, 10'000)) << readAll(main).toStdString() << output();
+}
+
+// Whether `pid` names a process that has not ended (a zombie has ended).
+bool processRuns(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() > 2 && fields[2] != "Z";
+}
+
+// How many memory-file segments (the shared frame surfaces) `pid` holds or has mapped.
+int memorySegmentsOf(qint64 pid)
+{
+    int count = 0;
+    const QString folder = u"/proc/%1/fd"_qs.arg(pid);
+    for (const QString& fd : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+        count += QFileInfo(folder + u'/' + fd).symLinkTarget().contains(u"memfd:") ? 1 : 0;
+    QFile maps(u"/proc/%1/maps"_qs.arg(pid));
+    if (maps.open(QIODevice::ReadOnly))
+        count += int(maps.readAll().count("/memfd:"));
+    return count;
+}
+
+// Select mode in "quorl edit": the page runs in a preview process of its own and shows in the
+// editor's window as a texture of shared frames. The preview toolbar's picker turns select mode
+// on; then three clicks on one spot outline the button, its row and its column with their name
+// badges, each selection taken with its place in the source. Closing the window ends the preview
+// process with it, and the preview journal tells each step.
+class SelectModeWindowTest : public EditModeWindowTest {
+protected:
+    static constexpr char kForm[] = "Column crossAxisAlignment:start\n"
+                                    "  Text 'Form'\n"
+                                    "  Row mainAxisSize:min\n"
+                                    "    Text 'Name'\n"
+                                    "    ElevatedButton onPressed:'go'\n"
+                                    "      Text 'Save'\n";
+    // The 1440-pixel window at the origin: the toolbar's picker, a point on the button's padding
+    // left of its label, and the guest's top left under the toolbar.
+    static constexpr int kPickerX = 1089;
+    static constexpr int kButtonX = 745;
+    static constexpr int kButtonY = 86;
+    static constexpr QRect kArea{699, 45, 440, 140};
+
+    void SetUp() override
+    {
+        EditModeWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(writeFile(main, kForm));
+    }
+    // The guest's area, once two captures in a row agree.
+    std::optional<QImage> settledArea()
+    {
+        std::optional<QImage> last;
+        QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired()) {
+            QThread::msleep(150);
+            const std::optional<QImage> screen = display.capture();
+            if (!screen)
+                continue;
+            const QImage area = screen->copy(kArea).convertToFormat(QImage::Format_ARGB32);
+            if (last && *last == area)
+                return area;
+            last = area;
+        }
+        return std::nullopt;
+    }
+    bool outputShows(const QString& text, int millis)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            m_seen += outputWithin(100);
+            if (QString::fromStdString(m_seen).contains(text))
+                return true;
+        }
+        return false;
+    }
+    QString window()
+    {
+        QProcess search;
+        search.setProcessEnvironment(testing::windowProgramEnvironment(display));
+        search.start(xdotoolProgram(),
+                     {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Quorl - "_qs});
+        search.waitForFinished(10'000);
+        return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n').value(0).trimmed();
+    }
+
+    std::string m_seen;
+};
+
+TEST_F(SelectModeWindowTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnAndClosingEndsTheGuest)
+{
+    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
+    startWithoutWaiting({u"edit"_qs, main});
+    const QByteArray journalPath = (home.path() + u"/.quorl/preview.log"_qs).toUtf8();
+    QDeadlineTimer started(60'000);
+    while (!started.hasExpired() && !readAll(QString::fromUtf8(journalPath)).contains("FIRST FRAME"))
+        QThread::msleep(100);
+    ASSERT_TRUE(settledArea()) << "the page shows";
+    const qint64 guest = previewProcessOf(programId());
+    ASSERT_NE(guest, 0) << "the page runs in a preview process";
+    EXPECT_GE(memorySegmentsOf(programId()), 1) << "its frames come through a shared segment";
+
+    xdo({u"mousemove"_qs, QString::number(kPickerX), u"21"_qs, u"click"_qs, u"1"_qs});
+    struct Pick {
+        const char* golden;
+        QString selected;
+    };
+    const QString file = main;
+    const Pick picks[] = {
+        {"select_window_button", u" ElevatedButton at "_qs + file + u":5:4, chain of 1"_qs},
+        {"select_window_row", u" Row at "_qs + file + u":3:2, chain of 1"_qs},
+        {"select_window_column", u" Column at "_qs + file + u":1:0, chain of 1"_qs},
+    };
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.golden);
+        xdo({u"mousemove"_qs, QString::number(kButtonX), QString::number(kButtonY), u"click"_qs,
+             u"1"_qs});
+        // Each pick is taken as the window's selection, with its place in the source.
+        ASSERT_TRUE(outputShows(pick.selected, 30'000)) << m_seen;
+        const std::optional<QImage> area = settledArea();
+        ASSERT_TRUE(area);
+        const tk::GoldenResult result =
+            tk::matchesGolden(*area, QStringLiteral(APP_GOLDEN_DIR), QString::fromLatin1(pick.golden),
+                              {.channelTolerance = 8, .maxDifferingRatio = 0.01});
+        EXPECT_TRUE(result.matches) << result.message.toStdString();
+    }
+
+    ASSERT_TRUE(testing::askWindowToClose(display, window()));
+    ASSERT_TRUE(waitForProgramEnd(30'000)) << m_seen;
+    EXPECT_FALSE(processRuns(guest)) << "the preview process ended with the window";
+    const QByteArray journal = readAll(QString::fromUtf8(journalPath));
+    for (const char* step : {"=== Linux", "started pid=", "FIRST FRAME", "ending pid="})
+        EXPECT_TRUE(journal.contains(step)) << step << "\n" << journal.toStdString();
+    m_seen += output();
+    EXPECT_EQ(journal.count("started pid="), 1) << "no guest started while closing\n"
+                                                << journal.toStdString() << m_seen;
+}
+
+// "quorl preview --edit" on a translated text: a click selects it, the toolbar's text button opens
+// the in-place editor on the translation, and a click outside writes the new text into the
+// locale's translation file, with the other entries as they were.
+TEST_F(EditModeWindowTest, ATranslatedTextEditedInPlaceIsWrittenToItsTranslationFile)
+{
+    ASSERT_TRUE(writeFile(main, "Column crossAxisAlignment:start\n"
+                                "  Text {strings.greeting}\n"
+                                "    #style fontSize:24\n"
+                                "  Container color:'#FFFF8C00' height:200\n"));
+    const QString strings = project.path() + u"/data/strings/en.arb"_qs;
+    ASSERT_TRUE(writeFile(strings, "{\n  \"title\": \"Shop\",\n  \"greeting\": \"Hello\",\n"
+                                   "  \"bye\": \"Bye\"\n}\n"));
+    startProgram({1024, 900}, {u"preview"_qs, main, u"--edit"_qs});
+    // The text's first line under the 45-pixel toolbar; once selected, the text button sits
+    // over its left end. Until the guest's element tree has reached the overlay a click does
+    // nothing: it tries again.
+    const QByteArray written = "{\n  \"title\": \"Shop\",\n  \"greeting\": \"Welcome\",\n"
+                               "  \"bye\": \"Bye\"\n}\n";
+    bool done = false;
+    for (int attempt = 0; attempt < 20 && !done; ++attempt) {
+        xdo({u"mousemove"_qs, u"25"_qs, u"60"_qs, u"click"_qs, u"1"_qs});
+        QThread::msleep(300);
+        xdo({u"mousemove"_qs, u"15"_qs, u"62"_qs, u"click"_qs, u"1"_qs});
+        QThread::msleep(300);
+        xdo({u"key"_qs, u"ctrl+a"_qs});
+        xdo({u"type"_qs, u"--delay"_qs, u"40"_qs, u"Welcome"_qs});
+        xdo({u"mousemove"_qs, u"300"_qs, u"600"_qs, u"click"_qs, u"1"_qs});
+        QDeadlineTimer deadline(3'000);
+        while (!deadline.hasExpired() && !(done = readAll(strings) == written))
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(readAll(strings), written) << output();
+    EXPECT_EQ(readAll(main).count("strings.greeting"), 1) << "the markup keeps its key";
+}
+
+// An app of two routes: /b with two variants of a switcher, /a with the three children.
+class BoardWindowTest : public EditModeWindowTest {
+protected:
+    void SetUp() override
+    {
+        EditModeWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(writeFile(main, "AppMainBuilder\n  AppRoute '/b'\n  AppRoute '/a'\n"));
+        ASSERT_TRUE(writeFile(screenA, kBefore));
+        ASSERT_TRUE(writeFile(project.path() + u"/quorl/b.quorl"_qs,
+                              "Column\n  Switcher $tab\n    Container color:'#FF8A2BE2' height:300\n"
+                              "    Container color:'#FFDC143C' height:300 id: login\n"));
+    }
+    // Waits until the screen shows `colour` at each point.
+    bool shows(const std::vector<std::pair<QPoint, QRgb>>& points)
+    {
+        const auto all = [&] {
+            const std::optional<QImage> screen = display.capture();
+            return screen && std::all_of(points.begin(), points.end(), [&](const auto& point) {
+                       return screen->pixel(point.first) == point.second;
+                   });
+        };
+        QDeadlineTimer deadline(60'000);
+        while (!deadline.hasExpired() && !all())
+            QThread::msleep(100);
+        return all();
+    }
+    // Drags at `x` from `fromY` down to `toY` until /a's file is written reordered. Until the
+    // artboard's element tree has reached its overlay a drag does nothing: it tries again.
+    bool dragOnTheBoard(int x, int fromY, int toY)
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            xdo({u"mousemove"_qs, QString::number(x), QString::number(fromY)});
+            xdo({u"mousedown"_qs, u"1"_qs});
+            for (int y = fromY + 5; y <= toY; y += 10)
+                xdo({u"mousemove"_qs, QString::number(x), QString::number(y)});
+            xdo({u"mouseup"_qs, u"1"_qs});
+            QDeadlineTimer deadline(3'000);
+            while (!deadline.hasExpired())
+                if (readAll(screenA) == kAfter)
+                    return true;
+                else
+                    QThread::msleep(100);
+        }
+        return false;
+    }
+    bool screenABecomes(const QByteArray& text)
+    {
+        QDeadlineTimer deadline(10'000);
+        while (!deadline.hasExpired() && readAll(screenA) != text)
+            QThread::msleep(100);
+        return readAll(screenA) == text;
+    }
+
+    const QString screenA = project.path() + u"/quorl/a.quorl"_qs;
+};
+
+// "quorl preview --board": one artboard per route and screen variant, two rows here, and an
+// artboard of the second row takes a drag like the live preview: its child is written
+// reordered, and Ctrl+Z on the board writes it back.
+TEST_F(BoardWindowTest, TheBoardShowsEveryRouteAndVariantAndEditsAnArtboardOfItsSecondRow)
+{
+    ASSERT_TRUE(display.start({1300, 900})) << "Xvfb did not start";
+    startWithoutWaiting({u"preview"_qs, main, u"--board"_qs});
+    // The two variants of /b side by side in the first row, /a under them.
+    ASSERT_TRUE(shows({{{540, 100}, qRgb(0x8A, 0x2B, 0xE2)},
+                       {{722, 100}, qRgb(0xDC, 0x14, 0x3C)},
+                       {{540, 515}, qRgb(0xFF, 0x8C, 0x00)}}))
+        << "both variants of /b and /a show: " << output();
+    // /a's children at y 440-491, 491-541 and 541-591: the second dragged below the third.
+    ASSERT_TRUE(dragOnTheBoard(540, 515, 580)) << readAll(screenA).toStdString() << output();
+    xdo({u"key"_qs, u"ctrl+z"_qs});
+    EXPECT_TRUE(screenABecomes(kBefore)) << output();
+}
+
+// In "quorl edit", Edit on the preview's toolbar shows the app's screens on the board in place
+// of the live preview; a drag on an artboard is written, and Live brings the preview back.
+TEST_F(BoardWindowTest, TheEditorsEditModeShowsTheBoardOfAnAppWithRoutes)
+{
+    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
+    startWithoutWaiting({u"edit"_qs, main});
+    // The live preview shows the first route's screen: the switcher's first variant.
+    ASSERT_TRUE(shows({{{900, 200}, qRgb(0x8A, 0x2B, 0xE2)}})) << output();
+    // The 1440-pixel window at the origin: Edit, then /a's children at y 450-496, 496-542 and
+    // 542-588 of the board.
+    xdo({u"mousemove"_qs, u"1024"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    ASSERT_TRUE(shows({{{827, 518}, qRgb(0xFF, 0x8C, 0x00)}})) << "the board shows" << output();
+    ASSERT_TRUE(dragOnTheBoard(827, 518, 585)) << readAll(screenA).toStdString() << output();
+    xdo({u"mousemove"_qs, u"984"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(shows({{{900, 200}, qRgb(0x8A, 0x2B, 0xE2)}})) << "the live preview is back";
+}
+
+// The preview toolbar of "quorl edit" by real clicks: the device menu frames the page in an
+// iPhone 15 Pro, the orientation button turns it to landscape and the appearance button makes
+// the page light.
+TEST_F(EditModeWindowTest, TheToolbarsClicksChangeTheDeviceOrientationAndAppearance)
+{
+    ASSERT_TRUE(writeFile(main, "Column\n  Text {strings.greeting}\n    #style fontSize:40\n"
+                                "  Container color:'#FFFF8C00' height:200\n"));
+    ASSERT_TRUE(writeFile(project.path() + u"/data/strings/en.arb"_qs,
+                          "{\n  \"greeting\": \"Hello\"\n}\n"));
+    ASSERT_TRUE(writeFile(project.path() + u"/data/strings/ru.arb"_qs,
+                          "{\n  \"greeting\": \"Здравствуйте\"\n}\n"));
+    // The page starts in English whatever the test's own locale is.
+    extraEnvironment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+    extraEnvironment.insert(u"LANG"_qs, u"C.UTF-8"_qs);
+    startProgram({1600, 1000}, {u"edit"_qs, main});
+    const auto pixelBecomes = [&](QPoint at, const std::function<bool(QRgb)>& wanted) {
+        QDeadlineTimer deadline(20'000);
+        while (!deadline.hasExpired()) {
+            if (const std::optional<QImage> screen = display.capture())
+                if (wanted(screen->pixel(at)))
+                    return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    // Clicks a toolbar button until the menu it opens covers `item` (a loaded machine can take
+    // longer than a fixed pause to show it).
+    const auto openMenu = [&](int buttonX, QPoint item) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const std::optional<QImage> closed = display.capture();
+            xdo({u"mousemove"_qs, QString::number(buttonX), u"21"_qs, u"click"_qs, u"1"_qs});
+            if (closed && pixelBecomes(item, [&](QRgb pixel) { return pixel != closed->pixel(item); }))
+                return true;
+            xdo({u"key"_qs, u"Escape"_qs});
+        }
+        return false;
+    };
+    const auto orange = [](QRgb pixel) { return pixel == qRgb(0xFF, 0x8C, 0x00); };
+    const auto light = [](QRgb pixel) {
+        return qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230;
+    };
+    // The 1440-pixel window at the origin: the device menu, then its iPhone 15 Pro item. The
+    // page fills the preview (x 699-1139) until it is framed in the 393-wide phone.
+    ASSERT_TRUE(pixelBecomes({720, 150}, orange)) << output();
+    ASSERT_TRUE(openMenu(765, {822, 156})) << "the device menu opens: " << output();
+    xdo({u"mousemove"_qs, u"822"_qs, u"156"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(pixelBecomes({720, 150}, std::not_fn(orange))) << "framed: " << output();
+    EXPECT_TRUE(pixelBecomes({900, 150}, orange)) << output();
+    // Landscape: the phone lies across the middle of the area.
+    xdo({u"mousemove"_qs, u"842"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(pixelBecomes({900, 150}, std::not_fn(orange))) << "landscape: " << output();
+    EXPECT_TRUE(pixelBecomes({900, 400}, orange)) << output();
+    // The light appearance: the page under the orange box turns white.
+    xdo({u"mousemove"_qs, u"870"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(pixelBecomes({900, 500}, light)) << "light: " << output();
 }
 
 } // namespace preview_command_test

@@ -91,4 +91,11 @@ Error guestViewCallError(const QString& method, const MethodResponse& response)
                  Value(response.error().code));
 }
 
+Task<Result<void>> shutdownAllGuests()
+{
+    auto ending = GuestViewChannel::current().invoke(u"shutdownAll"_qs, Value());
+    co_await std::move(ending);
+    co_return Result<void>();
+}
+
 } // namespace quorl

@@ -9,6 +9,7 @@
 
 #include "async/task.h"
 #include "base/error.h"
+#include "base/result.h"
 #include "engine_host/method_call.h"
 
 #include <QString>
@@ -50,6 +51,11 @@ private:
     Transport m_transport;
     Handler m_handler;
 };
+
+// Ends every preview guest of the current engine ("shutdownAll"): a window's shutdown step, run
+// before the engine host's sweep of child processes, which would otherwise end the guests
+// from outside, where their panels take them for lost and start them again.
+[[nodiscard]] Task<Result<void>> shutdownAllGuests();
 
 // The error of a call the plug-in refused; "not implemented" reads as the missing plug-in.
 [[nodiscard]] Error guestViewCallError(const QString& method, const MethodResponse& response);

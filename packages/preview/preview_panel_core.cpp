@@ -36,6 +36,7 @@
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -444,6 +445,8 @@ void PreviewPanelCore::renderPreview(bool force)
     if (!m_bridge || m_disposed)
         return;
     m_force = m_force || force;
+    if (m_renderPaused && m_renderPaused())
+        return;
     m_renderTimer.cancel();
     (void)m_pendingRender.scheduled();
     m_renderTimer =
@@ -1141,6 +1144,14 @@ void PreviewPanelCore::publishGuestSelection(const QString& id, const Value& sou
                 found = &node;
                 break;
             }
+    // Without a tree from the inspector (live mode), the chain's own link names the element.
+    if (!found && !name)
+        if (const ListRef links = chain.toList())
+            for (const Value& link : *links)
+                if (value_fields::textOf(fieldOf(link, u"id")) == id) {
+                    name = value_fields::textOf(fieldOf(link, u"name"));
+                    break;
+                }
     InspectorTreeNode node;
     node.id = id;
     node.name = found ? found->name : name.value_or(u"?"_qs);
@@ -1157,6 +1168,7 @@ void PreviewPanelCore::publishGuestSelection(const QString& id, const Value& sou
             return root && !QDir::isAbsolutePath(path) ? QDir(*root).absoluteFilePath(path) : path;
         }));
     m_chainStep = 0;
+    logPublishedSelection(*m_services.selection);
 }
 
 void PreviewPanelCore::onInspectorBusChanged()
@@ -1190,8 +1202,23 @@ Task<> PreviewPanelCore::publishHighlightedFromPreview(QString id)
             [base](const QString& path) {
                 return QDir::isAbsolutePath(path) ? path : QDir(base).absoluteFilePath(path);
             },
-            *m_services.selection))
+            *m_services.selection)) {
         m_chainStep = 0;
+        logPublishedSelection(*m_services.selection);
+    }
+}
+
+// One line for each selection the preview made, with the source it opens: what a person
+// following the log (or a window test) sees of a pick.
+void PreviewPanelCore::logPublishedSelection(const EditSelectionController& selection)
+{
+    const std::vector<InspectorTreeNode>& nodes = *selection.nodes();
+    if (nodes.empty() || !nodes.front().source)
+        return;
+    const InspectorTreeNode* node = &nodes.front();
+    qInfo().noquote() << u"[preview] selected %1 %2 at %3:%4:%5, chain of %6"_qs.arg(
+        node->id, node->name, node->source->file, QString::number(node->source->line),
+        QString::number(node->source->column), QString::number(selection.chain().size()));
 }
 
 void PreviewPanelCore::onSelectionChainStep()

@@ -202,6 +202,9 @@ public:
 
     // Asks for a render after the quiet time; a forced one is sent even when nothing changed.
     void renderPreview(bool force = false);
+    // While `paused` answers true (the edit board shows in edit mode), the main preview is not
+    // rendered; a render asked for then is made once it answers false and a render is asked for.
+    void setRenderPaused(std::function<bool()> paused) { m_renderPaused = std::move(paused); }
     // A film export holds the scene clock and no render reaches the guest meanwhile; once the
     // export ends, this asks for the render that was held back (nothing when none was).
     void renderAfterExport();
@@ -318,6 +321,7 @@ private:
                                std::optional<QString> name);
     void onInspectorBusChanged();
     [[nodiscard]] Task<> publishHighlightedFromPreview(QString id);
+    static void logPublishedSelection(const EditSelectionController& selection);
     void onSelectionChainStep();
     // Sends the scene clock's position to the guest when it moved.
     void onSceneClock();
@@ -394,6 +398,7 @@ private:
     Subscription m_selectionListener;
     std::unique_ptr<PreviewAgentHandlers> m_agent;
     std::unique_ptr<PreviewCoverSnapshot> m_cover;
+    std::function<bool()> m_renderPaused;
     Subscription m_sceneClockListener;
     std::optional<double> m_sentSceneTime;
     bool m_disposed = false;

@@ -69,6 +69,8 @@ public:
             services.selection = m_ownSelection.get();
         }
         m_core = std::make_unique<PreviewPanelCore>(std::move(services), props.inputs, [this] {
+            if (m_editing)
+                m_editing->coreChanged();
             if (mounted())
                 setState();
         });
@@ -154,10 +156,13 @@ private:
     {
         if (m_core->nothingToShow())
             return nothingToShow();
-        if (m_core->editMode())
+        if (m_core->editMode()) {
             if (const auto& board = view().props().editBoard)
                 if (ViewPtr shown = board(*m_core))
                     return shown;
+            if (m_editing && m_editing->showsBoard())
+                return editBoard();
+        }
         if (m_core->usesExternalBackend())
             return webArea();
         if (!m_core->engine())
@@ -169,6 +174,16 @@ private:
             {.device = *size,
              .editable = m_core->inputs().editingEnabled,
              .content = [this](PreviewSize shown) { return content(shown); }});
+    }
+
+    ViewPtr editBoard()
+    {
+        return make<tk::Builder>({.builder = [this](tk::BuildContext& context) -> ViewPtr {
+            const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+            ViewPtr board = m_editing->board(
+                OverlayPalette{colors.primary, colors.accent, colors.backgroundPage});
+            return board ? board : make<tk::SizedBox>(tk::SizedBox::Props{});
+        }});
     }
 
     // The served site, framed in the chosen device, drawn by a page view of its own.

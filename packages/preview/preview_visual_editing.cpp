@@ -6,6 +6,7 @@
 #include "editing/guest_inspector_bus.h"
 #include "fs/files.h"
 #include "guest_view/guest_view_bridge.h"
+#include "visual_edit/edit_board_view.h"
 #include "visual_edit/layout_overlay_view.h"
 #include "visual_edit/preview_edit_host.h"
 #include "visual_edit/visual_edit_actions.h"
@@ -90,12 +91,15 @@ PreviewVisualEditing::PreviewVisualEditing(PreviewPanelCore& core, GuestInspecto
     };
     m_actions = std::make_unique<VisualEditActions>(std::move(services));
 
+    // The main preview rests while the board shows the app's screens instead.
+    m_core.setRenderPaused([this] { return showsBoard(); });
     m_busListener = m_bus.addListener([this] { onBusChanged(); });
     m_selectionListener = m_selection.addListener([this] { onSelectionChanged(); });
 }
 
 PreviewVisualEditing::~PreviewVisualEditing()
 {
+    m_core.setRenderPaused({});
     m_busListener.cancel();
     m_selectionListener.cancel();
     m_actions.reset();
@@ -138,6 +142,43 @@ tk::ViewPtr PreviewVisualEditing::liveOverlay(PreviewSize shown, const OverlayPa
     return tk::make<LayoutOverlay>({.key = tk::valueKey(Value(u"preview:edit-overlay"_qs)),
                                     .config = std::move(config),
                                     .palette = palette});
+}
+
+bool PreviewVisualEditing::showsBoard() const
+{
+    return m_core.editMode() && boardHasScreens(*m_host);
+}
+
+tk::ViewPtr PreviewVisualEditing::board(const OverlayPalette& palette)
+{
+    if (!showsBoard())
+        return nullptr;
+    EditBoardViewConfig config{.host = m_host.get(),
+                               .actions = m_actions.get(),
+                               .selection = &m_selection,
+                               .palette = palette,
+                               .brightness = m_core.settings().brightness,
+                               .locale = m_core.effectiveLocale()};
+    if (const std::optional<PreviewSize> size = m_core.effectiveSize();
+        size && size->width > 0 && size->height > 0)
+        config.artboardSize = QSizeF(size->width, size->height);
+    return editBoardView(config);
+}
+
+void PreviewVisualEditing::coreChanged()
+{
+    const bool editing = m_core.editMode();
+    if (editing == m_boardEntered)
+        return;
+    m_boardEntered = editing;
+    if (editing) {
+        (void)m_host->buildBoardSpecs();
+        return;
+    }
+    m_host->leaveBoard();
+    // Back from the board: the main preview shows the source as it is now.
+    m_core.update(renderedInputs(m_parentInputs));
+    m_core.renderPreview(true);
 }
 
 void PreviewVisualEditing::onBusChanged()

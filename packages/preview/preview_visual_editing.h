@@ -49,6 +49,12 @@ public:
 
     // The overlay over the guest shown at `shown` (zero: the panel's own size, `areaSize`).
     [[nodiscard]] tk::ViewPtr liveOverlay(PreviewSize shown, const OverlayPalette& palette);
+    // The edit board in place of the guest while edit mode is on and the previewed app has
+    // screens to show side by side (routes, variants); nothing otherwise.
+    [[nodiscard]] tk::ViewPtr board(const OverlayPalette& palette);
+    [[nodiscard]] bool showsBoard() const;
+    // The core changed: entering edit mode builds the board, leaving it forgets the board.
+    void coreChanged();
 
     [[nodiscard]] EditController& controller() { return *m_controller; }
     [[nodiscard]] PreviewEditHost& host() { return *m_host; }
@@ -69,6 +75,7 @@ private:
     PreviewPanelInputs m_parentInputs;
     InspectorNodeList m_nodes;
     std::optional<QString> m_lastLiveSelection;
+    bool m_boardEntered = false;
     std::unique_ptr<PreviewEditHost> m_host;
     std::unique_ptr<EditController> m_controller;
     std::unique_ptr<VisualEditActions> m_actions;

@@ -63,14 +63,17 @@ public:
                       .child = make<tk::ClipRect>(
                           {.child = make<tk::Container>(
                                {.color = colors.backgroundPage,
-                                .child = make<tk::Transform>(
-                                    {.transform = transform,
-                                     .child = make<tk::OverflowBox>(
-                                         {.alignment = tk::Alignment::topLeft(),
-                                          .minWidth = content.width(),
-                                          .maxWidth = content.width(),
-                                          .minHeight = content.height(),
-                                          .maxHeight = content.height(),
+                                // The transform sits inside the viewport-sized overflow box: a
+                                // box tests a point against its own size, and the board's
+                                // unscaled rows reach past the viewport.
+                                .child = make<tk::OverflowBox>(
+                                    {.alignment = tk::Alignment::topLeft(),
+                                     .minWidth = content.width(),
+                                     .maxWidth = content.width(),
+                                     .minHeight = content.height(),
+                                     .maxHeight = content.height(),
+                                     .child = make<tk::Transform>(
+                                         {.transform = transform,
                                           .child = board(rows, colors)})})})})});
              }});
     }
