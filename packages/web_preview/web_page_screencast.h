@@ -63,6 +63,8 @@ public:
 
     [[nodiscard]] tk::ExternalImageId image() const { return m_image; }
     [[nodiscard]] bool running() const { return m_session != nullptr; }
+    // The page's DevTools session while running, to read what the page holds.
+    [[nodiscard]] BrowserSession* session() const { return m_session.get(); }
     [[nodiscard]] int framesShown() const { return m_frames; }
     // Called after each frame shown.
     void onFrame(std::function<void()> callback) { m_onFrame = std::move(callback); }
