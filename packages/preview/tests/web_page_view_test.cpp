@@ -147,7 +147,8 @@ TEST_F(WebPageViewTest, TabGivesThePageTheKeyboardAndCtrlTabTakesItBack)
     t.sendKey(Keys::tab);
     t.pump();
     EXPECT_EQ(focused(), u"web-page"_qs) << "Tab inside the page is the page's";
-    EXPECT_EQ(pageValue(), u"hi"_qs);
+    // The browser takes input and reads the page on separate ways: wait for the keys to land.
+    EXPECT_TRUE(pumpUntil([this] { return pageValue() == u"hi"; })) << pageValue().toStdString();
 
     t.sendKey(Keys::tab, 0, tk::kControlModifier);
     t.pump();
