@@ -180,6 +180,8 @@ public:
     // The window's one chat media controller (the chat's players, the studio's media guard);
     // made on first use, never disposed by the plug-in.
     [[nodiscard]] const std::shared_ptr<ChatMediaController>& chatMedia();
+    // The platform sign-in state the studio shows; none before the studio's screens register.
+    [[nodiscard]] const std::shared_ptr<PlatformAuthCubit>& authCubit() const { return m_account; }
     // The folders the person let an agent work in.
     [[nodiscard]] WorkspaceTrustStore& workspaceTrust();
     // The window's scene clock and its timeline's filmstrip and peaks caches.

@@ -8,6 +8,7 @@
 
 #include "agent_chat/chat_panel_widget.h"
 #include "agent_chat/home_composer_island.h"
+#include "ai_ui/shell/platform_account.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
 #include "plugin_manager/agent_backend_router.h"
@@ -17,6 +18,13 @@
 namespace quorl {
 
 namespace {
+
+// A chat's signed-out notice opens the studio's sign-in over the chat's screen.
+void signInFromChat(tk::BuildContext& context)
+{
+    if (const auto& account = QuorlEditorPlugin::instance().authCubit())
+        account->signIn(context, false);
+}
 
 // What every chat panel of the window is made with.
 ChatPanelServices windowChatServices()
@@ -54,6 +62,7 @@ ChatPanelServices windowChatServices()
     services.decideConsent = [](const QString& id, bool accepted) {
         (void)QuorlEditorPlugin::instance().projectConsentGate().decide(id, accepted);
     };
+    services.signIn = signInFromChat;
     services.messageScreen = [] {
         return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
     };
@@ -94,6 +103,7 @@ tk::ViewPtr makeHomeComposer()
         return router ? router->backendIds() : QStringList();
     };
     services.debugControl = editor.debugControl.get();
+    services.signIn = signInFromChat;
     services.attachments = editor.homeAttachmentController();
     services.pendingConsent = [] {
         return QuorlEditorPlugin::instance().projectConsentGate().pendingId();

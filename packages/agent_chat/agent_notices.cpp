@@ -194,6 +194,17 @@ tk::ViewPtr ImageGenerationNotice::build(tk::BuildContext& context) const
     return noticeBox(colors, u"image-generation-notice"_qs, false, std::move(items));
 }
 
+std::function<void()> signInFrom(const tk::StateBase& view,
+                                 const std::function<void(tk::BuildContext&)>& signIn)
+{
+    if (!signIn)
+        return {};
+    return [&view, signIn] {
+        if (view.mounted())
+            signIn(view.context());
+    };
+}
+
 void showCreditsTopUpDialog(tk::BuildContext& context, std::shared_ptr<CreditsBilling> billing)
 {
     const bool ru = inRussian(context);

@@ -120,6 +120,11 @@ public:
                                           const std::function<void()>& signIn,
                                           std::function<void()> topUp);
 
+// The notice's sign-in for a view: `signIn` over the view's screen while the view is on screen;
+// none without one.
+[[nodiscard]] std::function<void()>
+signInFrom(const tk::StateBase& view, const std::function<void(tk::BuildContext&)>& signIn);
+
 // The top-up dialog: one button per pack the billing holds now ("name · credits"), and Close.
 void showCreditsTopUpDialog(tk::BuildContext& context, std::shared_ptr<CreditsBilling> billing);
 

@@ -542,7 +542,8 @@ private:
     {
         const ChatPanelServices& services = view().props().services;
         return agentNoticeView(m_controller->billingIssue(), m_controller->modelStatus(), m_agent,
-                               services.billing.get(), services.signIn, [this] { openTopUp(); });
+                               services.billing.get(), signInFrom(*this, services.signIn),
+                               [this] { openTopUp(); });
     }
 
     void openTopUp()

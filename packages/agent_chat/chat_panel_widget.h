@@ -43,8 +43,9 @@ struct ChatPanelServices {
     ChatSendPath::Hooks hooks;
     // The platform account's billing, for the top-up; none: out of credits offers no top-up.
     std::shared_ptr<CreditsBilling> billing;
-    // Opens the platform's sign-in; none: a signed-out notice offers no sign-in.
-    std::function<void()> signIn;
+    // Opens the platform's sign-in over the given view's screen; none: a signed-out notice offers
+    // no sign-in.
+    std::function<void(tk::BuildContext&)> signIn;
     // The text of the chat's message screen (chrome/chat_message.quorl); none or no text: the
     // native tiles.
     std::function<Task<std::optional<QString>>()> messageScreen;

@@ -173,8 +173,8 @@ private:
     {
         const HomeComposerServices& services = view().props().services;
         return agentNoticeView(m_controller->billingIssue(), m_controller->modelStatus(),
-                               m_controller->agent(), services.billing.get(), services.signIn,
-                               [this] { openTopUp(); });
+                               m_controller->agent(), services.billing.get(),
+                               signInFrom(*this, services.signIn), [this] { openTopUp(); });
     }
 
     // The chat panel's top-up dialog; unlike the panel's, no log line.

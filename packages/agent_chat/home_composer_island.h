@@ -31,8 +31,9 @@ struct HomeComposerServices {
     std::function<bool(const QString& action)> handleAction;
     // The platform account's billing, for the top-up; none: out of credits offers no top-up.
     std::shared_ptr<CreditsBilling> billing;
-    // Opens the platform's sign-in; none: a signed-out notice offers no sign-in.
-    std::function<void()> signIn;
+    // Opens the platform's sign-in over the given view's screen; none: a signed-out notice offers
+    // no sign-in.
+    std::function<void(tk::BuildContext&)> signIn;
     // The back-ends the picker offers; empty: no picker.
     std::function<QStringList()> backends;
     // For the debug hooks; none: no hooks.

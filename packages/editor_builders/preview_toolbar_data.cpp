@@ -108,18 +108,20 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
                                   {u"target", Value(u""_qs)},
                                   {u"action", Value(u"preview:source:"_qs)},
                                   {u"current", Value(activeSource.isEmpty())}}));
-        const ProjectManifest* manifest =
-            view().props().project ? view().props().project->manifest() : nullptr;
-        if (!manifest)
-            return rows;
-        for (const BuildConfiguration& configuration : manifest->configurations) {
-            rows.push_back(
-                editorRow({{u"id", Value(configuration.name)},
-                           {u"label", Value(configuration.name)},
-                           {u"target", Value(configuration.target)},
-                           {u"action", Value(u"preview:source:"_qs + configuration.name)},
-                           {u"current", Value(configuration.name == activeSource)}}));
+        std::vector<std::pair<QString, QString>> configurations;
+        if (const ProjectManifest* manifest =
+                view().props().project ? view().props().project->manifest() : nullptr) {
+            for (const BuildConfiguration& configuration : manifest->configurations)
+                configurations.emplace_back(configuration.name, configuration.target);
+        } else if (facts) {
+            configurations = facts->configurations;
         }
+        for (const auto& [name, target] : configurations)
+            rows.push_back(editorRow({{u"id", Value(name)},
+                                      {u"label", Value(name)},
+                                      {u"target", Value(target)},
+                                      {u"action", Value(u"preview:source:"_qs + name)},
+                                      {u"current", Value(name == activeSource)}}));
         return rows;
     }
 

@@ -25,6 +25,7 @@
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
 #include "project/manifest_file.h"
+#include "project/project_files.h"
 #include "project/project_manifest.h"
 #include "timeline/scene_clock_controller.h"
 
@@ -182,7 +183,8 @@ void PreviewPanelCore::update(PreviewPanelInputs inputs)
         m_settings.source.reset();
         changed();
     }
-    if (!m_bridge)
+    // A guest and a served site alike show the editor's unsaved text.
+    if (!m_bridge && !m_webBackend)
         return;
     const bool pathChanged = old.filePath != m_inputs.filePath;
     const bool textChanged = old.sourceText != m_inputs.sourceText;
@@ -442,7 +444,7 @@ void PreviewPanelCore::forgetGuest()
 
 void PreviewPanelCore::renderPreview(bool force)
 {
-    if (!m_bridge || m_disposed)
+    if ((!m_bridge && !m_webBackend) || m_disposed)
         return;
     m_force = m_force || force;
     if (m_renderPaused && m_renderPaused())
@@ -726,13 +728,17 @@ Task<std::optional<QString>> PreviewPanelCore::resolveConfigEntryPath()
     if (configuration->name != source)
         warnOnce(standInConfigurationLine(source, configuration->name));
     if (!m_services.project) {
-        // A folder of files: the entry as the manifest names it.
+        // A folder of files: the entry as the manifest names it ("quorl/main.quorl" when it
+        // names none), found inside the folder.
         const std::optional<QString> root = projectRoot();
-        const std::optional<QString> entry =
-            configuration->entry ? configuration->entry : m_folderManifest->entry;
-        if (!root || !entry)
+        if (!root)
             co_return std::nullopt;
-        co_return QDir(*root).absoluteFilePath(*entry);
+        const Result<QString> entry = resolveEntryDocument(*root, *m_folderManifest, configuration);
+        if (!entry) {
+            warnOnce(entryPointNotFoundLine(source));
+            co_return std::nullopt;
+        }
+        co_return *entry;
     }
     auto resolving = m_lifetime.guard(m_services.project->resolveEntryPointPath(configuration));
     std::optional<std::optional<QString>> resolved = co_await std::move(resolving);

@@ -32,6 +32,9 @@ PreviewToolbarFacts PreviewPanelCore::toolbarFacts() const
 {
     const bool attached = activeBackend() != nullptr;
     const BuildConfiguration* configuration = effectiveConfig();
+    std::vector<std::pair<QString, QString>> configurationRows;
+    for (const BuildConfiguration& known : configurations())
+        configurationRows.emplace_back(known.name, known.target);
     return PreviewToolbarFacts{
         .activeSource = m_settings.source.value_or(QString()),
         .sizePresetName = presetByName(m_settings.preset).name,
@@ -51,6 +54,7 @@ PreviewToolbarFacts PreviewPanelCore::toolbarFacts() const
         .locales = m_availableLocales,
         .brightnessOffered = attached,
         .localesOffered = attached && !m_availableLocales.isEmpty(),
+        .configurations = std::move(configurationRows),
     };
 }
 

@@ -39,10 +39,19 @@ Error launchError(const QString& message)
 
 QStringList HeadlessBrowser::arguments(const QString& profile)
 {
-    return {
-        u"--headless=new"_qs,    u"--remote-debugging-pipe"_qs,    u"--user-data-dir="_qs + profile,
-        u"--no-first-run"_qs,    u"--no-default-browser-check"_qs, u"--disable-gpu"_qs,
-        u"--hide-scrollbars"_qs, u"--window-size=1280,900"_qs,     u"about:blank"_qs};
+    // On Linux Chromium keeps its passwords in the desktop's keyring, and a new keyring makes the
+    // desktop ask the person for a password; a throwaway profile needs none, so it keeps them in
+    // the profile.
+    return {u"--headless=new"_qs,
+            u"--remote-debugging-pipe"_qs,
+            u"--user-data-dir="_qs + profile,
+            u"--no-first-run"_qs,
+            u"--no-default-browser-check"_qs,
+            u"--password-store=basic"_qs,
+            u"--disable-gpu"_qs,
+            u"--hide-scrollbars"_qs,
+            u"--window-size=1280,900"_qs,
+            u"about:blank"_qs};
 }
 
 Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options options)

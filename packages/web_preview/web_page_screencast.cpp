@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "base/value_fields.h"
 #include "web_preview/value_maps.h"
+#include "web_preview/web_page_keys.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -222,6 +223,15 @@ void WebPageScreencast::wheel(double x, double y, double deltaX, double deltaY)
                                                                     {u"y"_qs, y},
                                                                     {u"deltaX"_qs, deltaX},
                                                                     {u"deltaY"_qs, deltaY}}));
+}
+
+bool WebPageScreencast::key(const tk::KeyEvent& event)
+{
+    std::optional<Value> params = cdpKeyEventParams(event);
+    if (!params)
+        return false;
+    (void)send(QStringLiteral("Input.dispatchKeyEvent"), std::move(*params));
+    return true;
 }
 
 Task<Result<std::optional<QByteArray>>> WebPageScreencast::capture(double pixelRatio, bool lossy)

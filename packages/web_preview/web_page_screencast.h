@@ -27,6 +27,10 @@
 #include <memory>
 #include <optional>
 
+namespace tk {
+struct KeyEvent;
+}
+
 namespace quorl {
 
 // An uncompressed 32-bit BMP (version 4 header, bit fields, rows top-down) of RGBA bytes.
@@ -52,11 +56,15 @@ public:
     enum class Mouse { moved, pressed, released };
     void mouse(Mouse kind, double x, double y, int buttons);
     void wheel(double x, double y, double deltaX, double deltaY);
+    // Hands a key to the page; false for a key the page cannot be given (see web_page_keys.h).
+    bool key(const tk::KeyEvent& event);
 
     [[nodiscard]] Task<Result<std::optional<QByteArray>>> capture(double pixelRatio, bool lossy);
 
     [[nodiscard]] tk::ExternalImageId image() const { return m_image; }
     [[nodiscard]] bool running() const { return m_session != nullptr; }
+    // The page's DevTools session while running, to read what the page holds.
+    [[nodiscard]] BrowserSession* session() const { return m_session.get(); }
     [[nodiscard]] int framesShown() const { return m_frames; }
     // Called after each frame shown.
     void onFrame(std::function<void()> callback) { m_onFrame = std::move(callback); }

@@ -7,6 +7,7 @@
 #include "agent_chat/home_composer_island.h"
 #include "editor_core/workspace_trust_store.h"
 #include "fs/files.h"
+#include "plugin_manager/testing/fake_backend.h"
 #include "plugin_manager/testing/scripted_agent_backend.h"
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
@@ -52,10 +53,10 @@ protected:
         backend = *made;
     }
 
-    void makeController(std::shared_ptr<AgentInterface> agent)
+    void makeController(std::shared_ptr<AgentInterface> agent, bool signedIn = true)
     {
         controller = std::make_unique<AgentChatPanelController>(
-            std::move(agent), [] { return std::nullopt; }, [] { return true; });
+            std::move(agent), [] { return std::nullopt; }, [signedIn] { return signedIn; });
         controller->sendHandler = [this](QString text) -> Task<bool> {
             if (bridge) {
                 auto sending = bridge->send(std::move(text));
@@ -78,6 +79,9 @@ protected:
         HomeComposerServices services;
         services.controller = controller.get();
         services.handleAction = [this](const QString& action) { return homeAction(action); };
+        services.signIn = [this](tk::BuildContext& context) {
+            signInsOnAScreen << (tk::Navigator::maybeOf(context) != nullptr);
+        };
         return tk::make<HomeComposerIsland>({.services = std::move(services)});
     }
 
@@ -124,6 +128,8 @@ protected:
     std::optional<ChatPanelBridge> bridge;
     QStringList generations;
     QStringList actions;
+    // One entry per sign-in asked for: whether it came with a screen a dialog can open on.
+    QList<bool> signInsOnAScreen;
 };
 
 TEST_F(HomeComposerTest, WithoutABackEndTheNoticeStandsAboveTheComposer)
@@ -133,6 +139,20 @@ TEST_F(HomeComposerTest, WithoutABackEndTheNoticeStandsAboveTheComposer)
     pumpFor(100);
     EXPECT_TRUE(shows(Finder::byKey(Value(u"notice-agentMissing"_qs))));
     EXPECT_TRUE(shows(Finder::byKey(Value(u"home-composer-input"_qs))));
+    controller->dispose();
+}
+
+TEST_F(HomeComposerTest, SignedOutTheNoticeOffersTheSignInOverTheHomeScreen)
+{
+    auto paid = std::make_shared<testing::FakeBackend>(u"deepseek"_qs);
+    paid->spendsCredits = true;
+    makeController(paid, /*signedIn=*/false);
+    t.pumpView(homePage(island()));
+    pumpFor(100);
+    ASSERT_TRUE(shows(Finder::byKey(Value(u"notice-signedOut"_qs))));
+    t.tap(Finder::byKey(Value(u"notice-signin"_qs)));
+    pumpFor(50);
+    EXPECT_EQ(signInsOnAScreen, QList<bool>{true});
     controller->dispose();
 }
 

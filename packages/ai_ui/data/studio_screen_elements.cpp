@@ -9,6 +9,7 @@
 #include "ai_ui/screens/ai_home_screen.h"
 #include "ai_ui/screens/ai_projects_screen.h"
 #include "ai_ui/screens/ai_templates_screen.h"
+#include "ai_ui/shell/studio_frame_parts.h"
 
 #include "render/quorl_params.h"
 #include "toolkit/widgets/component.h"
@@ -134,6 +135,8 @@ std::optional<DevContentTarget> devContentOf(const StudioScreenServices& service
 EditorIslands studioIslands(const StudioScreenServices& services)
 {
     EditorIslands islands = EditorChromeIslands::toolbar();
+    // The product's mark, as the sign-in card places it.
+    islands.insert(u"auth-logo"_qs, [](tk::BuildContext&) { return studioBrandLogo(16); });
     if (services.homeChatPanel)
         islands.insert(u"home-chat"_qs, services.homeChatPanel);
     if (services.homeComposer)

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorl {
 
@@ -62,6 +64,9 @@ struct PreviewToolbarFacts {
     QStringList locales{};
     bool brightnessOffered = false;
     bool localesOffered = false;
+    // The build configurations the panel reads (name and target, in manifest order): the source
+    // selector's list where the toolbar has no project of its own (quorl edit's folder).
+    std::vector<std::pair<QString, QString>> configurations{};
 
     friend bool operator==(const PreviewToolbarFacts&, const PreviewToolbarFacts&) = default;
 };

@@ -148,6 +148,28 @@ TEST_F(EditorFrameDataTest, TheToolbarFollowsTheFactsOfItsPreviewPanel)
               u"\"active\":false,\"busy\":true}"_qs);
 }
 
+TEST_F(EditorFrameDataTest, WithoutAProjectTheSourcesAreThoseThePanelRead)
+{
+    // quorl edit's toolbar has no project of its own; its panel reads the folder's manifest.
+    project = nullptr;
+    facts = PreviewToolbarFacts{.activeSource = u"site"_qs,
+                                .configurations = {{u"app"_qs, u"android"_qs},
+                                                   {u"site"_qs, u"web"_qs}}};
+    showToolbar();
+    const ListRef sources = value(u"sources"_qs).toList();
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(value(u"sourceCount"_qs), Value(3)) << "the active tab and both configurations";
+    EXPECT_EQ(field((*sources)[0], u"current"), Value(false));
+    EXPECT_EQ(jsonOf((*sources)[2]), u"{\"id\":\"site\",\"label\":\"site\",\"target\":\"web\","
+                                     u"\"action\":\"preview:source:site\",\"current\":true}"_qs);
+
+    // A project's own manifest is what a studio toolbar lists.
+    project = std::make_shared<FakeProjectSource>();
+    project->open(u"shop"_qs, {{u"app"_qs, u"app"_qs, u"android"_qs}});
+    showToolbar();
+    EXPECT_EQ(value(u"sourceCount"_qs), Value(2));
+}
+
 TEST_F(EditorFrameDataTest, TheProblemCountsFollowTheDiagnosticsHub)
 {
     showToolbar();

@@ -1,5 +1,6 @@
 #include "fake_guest_plugin.h"
 
+#include "preview/backend_registry.h"
 #include "preview/preview_agent_handlers.h"
 #include "preview/preview_cover_snapshot.h"
 #include "preview/preview_panel_core.h"
@@ -9,6 +10,7 @@
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "guest_view/guest_view_engine.h"
+#include "web_preview/web_preview_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +172,26 @@ TEST_F(PreviewAgentHandlersTest, VirtualPageNeedsTheWebPreview)
     EXPECT_EQ(jsonOf(*control(u"virtual_page"_qs, mapOf({{u"name"_qs, u"a"_qs}}))),
               u"{\"error\":\"the web preview is not running\"}"_qs);
     EXPECT_EQ(jsonOf(*control(u"web_url"_qs)), u"{\"url\":null}"_qs);
+}
+
+TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
+{
+    registerBuiltInPreviewBackends();
+    // The site is served from the folder; its entry document is the manifest's default.
+    QFile entry(main);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("Text \"x\"");
+    entry.close();
+    startPanel();
+    core->selectPreviewConfig(u"Site"_qs);
+    clock->flush();
+    ASSERT_NE(core->webServer(), nullptr) << "a website configuration is served";
+    core->update(PreviewPanelInputs{u"Text \"typed, not saved\""_qs, main, 120, false});
+    clock->advanceMillis(200);
+    clock->flush();
+    const std::map<QString, QString> served = core->webServer()->mergedOverrides(root);
+    ASSERT_TRUE(served.count(main)) << "the unsaved buffer is what the site is compiled from";
+    EXPECT_EQ(served.at(main), u"Text \"typed, not saved\""_qs);
 }
 
 TEST_F(PreviewAgentHandlersTest, SetDataWritesInsideTheProjectAndRefusesALinkOut)

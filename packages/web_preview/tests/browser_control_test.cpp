@@ -1,10 +1,13 @@
 #include "web_preview/browser_control.h"
+#include "web_preview/web_page_keys.h"
 
 #include "base/value_fields.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
 #include "engine/system_clock.h"
 #include "http_test_client.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +185,60 @@ TEST_F(BrowserControlTest, DrivesARealPage)
     const Value closed = run(u"close"_qs);
     EXPECT_EQ(field(*closed.toMap(), u"closed"), Value(true));
     EXPECT_TRUE(QDir(profiles.path()).isEmpty()) << "no profile is left behind";
+}
+
+// The panel's page view hands its keys over as these DevTools events; a real page must see typing,
+// editing, focus moves and a form's Enter as it would from a keyboard.
+TEST_F(BrowserControlTest, KeysReachThePageAsAKeyboardsDo)
+{
+    QFile page(project.filePath(u"pages/form.html"_qs));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<!doctype html><title>Form</title><form onsubmit=\"document.title='sent';"
+               "return false\"><input id=a><input id=b><button>Send</button></form>"
+               "<script>document.getElementById('a').focus()</script>");
+    page.close();
+    const QString address = QUrl::fromLocalFile(page.fileName()).toString();
+    ASSERT_EQ(error(run(u"open"_qs, args({{u"url"_qs, address}}))), QString());
+
+    using Keys = tk::LogicalKeyboardKey;
+    const auto press = [this](std::uint64_t logical, QString character = {}, int modifiers = 0) {
+        for (const tk::KeyEventKind kind : {tk::KeyEventKind::down, tk::KeyEventKind::up}) {
+            const std::optional<Value> params = cdpKeyEventParams(
+                {.kind = kind, .logical = logical, .character = character, .modifiers = modifiers});
+            ASSERT_TRUE(params);
+            std::optional<Result<Value>> sent;
+            auto sending = [&]() -> Task<> {
+                auto command = control->session()->command(u"Input.dispatchKeyEvent"_qs, *params);
+                sent = co_await std::move(command);
+            };
+            (void)sending();
+            ASSERT_TRUE(serveUntil([&] { return sent.has_value(); }, 30'000));
+            ASSERT_TRUE(*sent) << sent->error().message.toStdString();
+        }
+    };
+    press(Keys::letter(u'h'), u"H"_qs, tk::kShiftModifier);
+    press(Keys::letter(u'i'), u"i"_qs);
+    press(Keys::backspace);
+    press(u'1', u"!"_qs, tk::kShiftModifier);
+    press(Keys::tab);
+    press(Keys::letter(u'x'), u"x"_qs);
+    press(Keys::letter(u'y'), u"y"_qs);
+    press(Keys::letter(u'a'), u"\x01"_qs, tk::kControlModifier);
+    press(Keys::letter(u'z'), u"z"_qs);
+    press(Keys::enter);
+
+    std::optional<Result<Value>> read;
+    auto reading = [&]() -> Task<> {
+        auto evaluating = control->session()->evaluate(
+            u"JSON.stringify([a.value, b.value, document.activeElement.id, document.title])"_qs);
+        read = co_await std::move(evaluating);
+    };
+    (void)reading();
+    ASSERT_TRUE(serveUntil([&] { return read.has_value(); }, 30'000));
+    ASSERT_TRUE(*read) << read->error().message.toStdString();
+    EXPECT_EQ(textOr(read->value(), QString()), u"[\"H!\",\"z\",\"b\",\"sent\"]"_qs)
+        << "typed text, Backspace, Tab to the next field, Ctrl+A selecting (z replaces it), Enter "
+           "submitting";
 }
 
 TEST_F(BrowserControlTest, ABrowserThatCannotStartFailsTheOpen)

@@ -12,6 +12,8 @@
 
 #include "editor_core/project_builds_session.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "ai_ui/data/studio_screen_elements.h"
+#include "ai_ui/screens/studio_screen_services.h"
 #include "render/element_register.h"
 
 #include "toolkit/testing/finder.h"
@@ -66,7 +68,8 @@ protected:
             {std::make_shared<KeymapDataBuilder>([this] { return keymap; }),
              std::make_shared<EditorSettingsDataBuilder>(auth, std::nullopt),
              std::make_shared<AuthFormDataBuilder>(),
-             std::make_shared<PublicationsDataBuilder>(publications)});
+             std::make_shared<PublicationsDataBuilder>(publications),
+             hostSlotBuilder(std::make_shared<StudioScreenServices>())});
     }
     ~AccountDocumentsTest() override { setActiveAuthForm(nullptr); }
 
@@ -160,6 +163,7 @@ TEST_F(AccountDocumentsTest, TheSignInDocumentFollowsTheFormsStepAndError)
     setActiveAuthForm(form);
     show("chrome/auth.quorl");
     EXPECT_FALSE(shows(u"native"_qs));
+    EXPECT_TRUE(shows(u"AI"_qs)) << "the product's logo";
     EXPECT_TRUE(shows(u"Forgot the password?"_qs));
     form->setError(AccountError::serverUnreachable);
     settle();

@@ -2,6 +2,7 @@
 // action texts they send back and the real documents shown without falling back.
 
 #include "ai_ui/chrome/chrome_surface.h"
+#include "ai_ui/chrome/editor_chrome_islands.h"
 #include "ai_ui/data/studio_screen_data.h"
 #include "ai_ui/data/studio_screen_elements.h"
 #include "ai_ui/screens/home_actions.h"
@@ -9,6 +10,7 @@
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/platform_account.h"
+#include "ai_ui/screens/studio_screen_services.h"
 
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_builds_session.h"
@@ -200,6 +202,29 @@ TEST(HomeDataRules, PartOfDayAndDaysAgo)
     EXPECT_EQ(daysAgo(0, 10 * day), 0);
     EXPECT_EQ(daysAgo(10 * day, 3 * day), 0);
     EXPECT_EQ(daysAgo(day, 3 * day + 5), 2);
+}
+
+TEST_F(ScreenDataTest, IslandsAlwaysHoldTheSignInLogoAndTheHomeIslandsGiven)
+{
+    StudioScreenServices given;
+    EXPECT_TRUE(studioIslands(given).contains(u"auth-logo"_qs));
+    EXPECT_FALSE(studioIslands(given).contains(u"home-composer"_qs)) << "none given";
+    given.homeComposer = [](tk::BuildContext&) { return tk::make<tk::SizedBox>({}); };
+    EXPECT_TRUE(studioIslands(given).contains(u"home-composer"_qs));
+
+    // A header island of the same name gives way to the sign-in logo.
+    EditorChromeIslands::setToolbar(
+        {{u"auth-logo"_qs, [](tk::BuildContext&) { return tk::ViewPtr(); }},
+         {u"editor-logo"_qs, [](tk::BuildContext&) { return tk::ViewPtr(); }}});
+    const EditorIslands islands = studioIslands(given);
+    EditorChromeIslands::setToolbar({});
+    EXPECT_TRUE(islands.contains(u"editor-logo"_qs));
+    tk::ViewPtr logo;
+    tester.pumpView(tk::make<tk::Builder>({.builder = [&](tk::BuildContext& context) {
+        logo = islands.value(u"auth-logo"_qs)(context);
+        return tk::make<tk::SizedBox>({});
+    }}));
+    EXPECT_NE(logo, nullptr);
 }
 
 TEST_F(ScreenDataTest, HomeDataPublishesRecentsSessionsAndTheConversation)
