@@ -183,8 +183,9 @@ fi
 
 # The official MCP TypeScript SDK client, with the JSON Schema validator its checks use, drives the
 # editor's tool server in the tests, and the npm pixelmatch the picture comparison is checked
-# against. Pinned, into one fixed folder; install scripts are not run.
-mcp_check_tools=(@modelcontextprotocol/sdk@1.32.3 ajv@8.21.0 pixelmatch@8.0.0)
+# against (7.2.0: the last release with the YIQ colour difference the comparison follows). Pinned,
+# into one fixed folder; install scripts are not run.
+mcp_check_tools=(@modelcontextprotocol/sdk@1.32.3 ajv@8.21.0 pixelmatch@7.2.0)
 mcp_check_dir=/opt/quorl/mcpcheck
 mcp_check_stamp="$mcp_check_dir/.installed"
 if [ "$(cat "$mcp_check_stamp" 2>/dev/null)" != "${mcp_check_tools[*]}" ]; then

@@ -254,6 +254,15 @@ TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
         EXPECT_EQ(analysed.exitCode, 0) << name.toStdString();
         EXPECT_EQ(analysed.out, QString()) << analysed.out.toStdString();
 
+        // The film is one scene, so the timeline under the preview has its track to show.
+        if (name == u"short-film") {
+            const ProgramOutput timeline = runQuorlProgram(
+                {u"lang"_s, u"timeline"_s, project + u"/quorl/main.quorl"_s});
+            EXPECT_EQ(timeline.exitCode, 0) << timeline.errors.toStdString();
+            const QJsonObject scene = QJsonDocument::fromJson(timeline.out.toUtf8()).object();
+            EXPECT_EQ(scene[u"duration"_s].toDouble(), 3.0) << timeline.out.toStdString();
+            EXPECT_EQ(scene[u"tracks"_s].toArray().size(), 1) << timeline.out.toStdString();
+        }
         // The film's motion elements do not draw yet (the README says so): its page is
         // analysed, not rendered.
         if (name != u"short-film") {

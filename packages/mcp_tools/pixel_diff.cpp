@@ -24,46 +24,57 @@ struct Picture {
     }
 };
 
-double blend(double channel, double alpha)
-{
-    return 255 + (channel - 255) * alpha;
-}
-
 double luma(double r, double g, double b)
 {
     return r * 0.29889531 + g * 0.58662247 + b * 0.11448223;
 }
 
-// The squared YIQ distance of two pixels, negative when the first is the brighter; only the luma
-// difference with `lumaOnly`.
-double colorDelta(const std::uint8_t* p1, const std::uint8_t* p2, bool lumaOnly)
+// The channel differences of two pixels, each blended with its alpha over white. Written as one
+// difference of premultiplied values rather than as two blends subtracted: the two part in the
+// last bits, and a luma difference that is exactly zero decides the anti-aliasing test.
+struct ChannelDelta {
+    double r, g, b;
+};
+
+ChannelDelta channelDelta(const std::uint8_t* p1, const std::uint8_t* p2)
 {
-    double r1 = p1[0], g1 = p1[1], b1 = p1[2];
-    double r2 = p2[0], g2 = p2[1], b2 = p2[2];
+    const double dr = double(p1[0]) - p2[0];
+    const double dg = double(p1[1]) - p2[1];
+    const double db = double(p1[2]) - p2[2];
     const double a1 = p1[3], a2 = p2[3];
-    if (a1 == a2 && r1 == r2 && g1 == g2 && b1 == b2)
+    if (a1 == 255 && a2 == 255)
+        return {dr, dg, db};
+    const double da = a1 - a2;
+    return {(p1[0] * a1 - p2[0] * a2 - 255 * da) / 255,
+            (p1[1] * a1 - p2[1] * a2 - 255 * da) / 255,
+            (p1[2] * a1 - p2[2] * a2 - 255 * da) / 255};
+}
+
+bool samePixel(const std::uint8_t* p1, const std::uint8_t* p2)
+{
+    return std::memcmp(p1, p2, 4) == 0;
+}
+
+// The luma difference of two pixels over white, positive when the first is the brighter.
+double brightnessDelta(const std::uint8_t* p1, const std::uint8_t* p2)
+{
+    if (samePixel(p1, p2))
         return 0;
-    if (a1 < 255) {
-        r1 = blend(r1, a1 / 255);
-        g1 = blend(g1, a1 / 255);
-        b1 = blend(b1, a1 / 255);
-    }
-    if (a2 < 255) {
-        r2 = blend(r2, a2 / 255);
-        g2 = blend(g2, a2 / 255);
-        b2 = blend(b2, a2 / 255);
-    }
-    const double y1 = luma(r1, g1, b1);
-    const double y2 = luma(r2, g2, b2);
-    const double y = y1 - y2;
-    if (lumaOnly)
-        return y;
-    const double i = (r1 * 0.59597799 - g1 * 0.27417610 - b1 * 0.32180189) -
-                     (r2 * 0.59597799 - g2 * 0.27417610 - b2 * 0.32180189);
-    const double q = (r1 * 0.21147017 - g1 * 0.52261711 + b1 * 0.31114694) -
-                     (r2 * 0.21147017 - g2 * 0.52261711 + b2 * 0.31114694);
+    const ChannelDelta d = channelDelta(p1, p2);
+    return luma(d.r, d.g, d.b);
+}
+
+// The squared YIQ distance of two pixels over white, negative when the first is the brighter.
+double colorDelta(const std::uint8_t* p1, const std::uint8_t* p2)
+{
+    if (samePixel(p1, p2))
+        return 0;
+    const ChannelDelta d = channelDelta(p1, p2);
+    const double y = luma(d.r, d.g, d.b);
+    const double i = d.r * 0.59597799 - d.g * 0.27417610 - d.b * 0.32180189;
+    const double q = d.r * 0.21147017 - d.g * 0.52261711 + d.b * 0.31114694;
     const double delta = 0.5053 * y * y + 0.299 * i * i + 0.1957 * q * q;
-    return y1 > y2 ? -delta : delta;
+    return y > 0 ? -delta : delta;
 }
 
 // More than two of the pixel's neighbours (the picture's edge counting as one) have its colour.
@@ -97,8 +108,8 @@ bool antialiased(const Picture& picture, int x1, int y1, const Picture& other)
         for (int y = y0; y <= y2; ++y) {
             if (x == x1 && y == y1)
                 continue;
-            const double delta = colorDelta(
-                centre, picture.rgba + 4 * (std::size_t(y) * picture.width + x), true);
+            const double delta = brightnessDelta(
+                centre, picture.rgba + 4 * (std::size_t(y) * picture.width + x));
             if (delta == 0) {
                 if (++zeroes > 2)
                     return false;
@@ -155,9 +166,7 @@ Result<PixelDiff> pixelmatch(QByteArrayView a, QByteArrayView b, int width, int 
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t at = 4 * (std::size_t(y) * width + x);
-            const double delta = first.word(x, y) == second.word(x, y)
-                                     ? 0
-                                     : colorDelta(first.rgba + at, second.rgba + at, false);
+            const double delta = colorDelta(first.rgba + at, second.rgba + at);
             if (std::abs(delta) <= maxDelta) {
                 drawGrey(first.rgba + at, out + at);
             } else if (antialiased(first, x, y, second) || antialiased(second, x, y, first)) {

@@ -1,6 +1,7 @@
 #include "visual_edit/edit_board.h"
 
 #include "design_tokens/quorl_editor_theme.h"
+#include "render/ambient_theme.h"
 #include "render/data/strings_controller.h"
 #include "render/theme_controller.h"
 #include "visual_edit/edit_board_layout.h"
@@ -33,7 +34,24 @@ constexpr double kMaxScale = 8;
 
 class EditBoardState final : public tk::State<EditBoard> {
 public:
-    void initState() override { applyAppearance(); }
+    void initState() override
+    {
+        // The board sets the brightness and locale itself; the ambient theme following the
+        // platform would undo that at its next dependency change.
+        m_followedBrightness = QuorlAmbientTheme::followSystemBrightness;
+        m_followedLocale = QuorlAmbientTheme::followSystemLocale;
+        QuorlAmbientTheme::followSystemBrightness = false;
+        QuorlAmbientTheme::followSystemLocale = false;
+        applyAppearance();
+    }
+
+    // Leaving the board gives the switches back as they were: a host that had turned them off
+    // for itself (the preview guest) keeps its choice.
+    void dispose() override
+    {
+        QuorlAmbientTheme::followSystemBrightness = m_followedBrightness;
+        QuorlAmbientTheme::followSystemLocale = m_followedLocale;
+    }
 
     void didUpdateView(const tk::View& oldView) override
     {
@@ -209,6 +227,8 @@ private:
         QSizeF size;
     };
     QHash<QString, Report> m_reports;
+    bool m_followedBrightness = true;
+    bool m_followedLocale = true;
     std::optional<std::size_t> m_fitKey;
     double m_scale = 1;
     double m_dx = 0;

@@ -1,7 +1,6 @@
 // pixelmatch against the npm package it follows, on pictures with edges, anti-aliasing and
-// transparency, at several thresholds: the same count and the same output buffer. Disabled: the
-// comparison blends translucent colours over white, npm pixelmatch 8 over a pattern, and the two
-// also part on some anti-aliased pixels of opaque pictures; to be settled before it is enabled.
+// transparency, at several thresholds: the same count and the same output buffer. The package is
+// pinned at 7.2.0, the last release that measures in YIQ; it is told to blend over white.
 
 #include "mcp_test_support.h"
 #include "mcp_tools/pixel_diff.h"
@@ -39,7 +38,7 @@ QImage drawn(int shift, int alpha)
     return image;
 }
 
-TEST(PixelmatchNpm, DISABLED_CountsAndOutputBuffersMatchTheNpmPackage)
+TEST(PixelmatchNpm, CountsAndOutputBuffersMatchTheNpmPackage)
 {
     ASSERT_TRUE(QFile::exists(QStringLiteral(MCPCHECK_DIR "/node_modules/pixelmatch")))
         << "pixelmatch is not installed in " MCPCHECK_DIR " (scripts/install-deps.sh installs it)";
@@ -52,9 +51,12 @@ TEST(PixelmatchNpm, DISABLED_CountsAndOutputBuffersMatchTheNpmPackage)
         {"moved shapes", drawn(0, 255), drawn(3, 255), 0.1},
         {"the same picture", drawn(1, 255), drawn(1, 255), 0.1},
         {"translucent ground", drawn(0, 120), drawn(2, 255), 0.05},
+        {"both translucent", drawn(0, 90), drawn(1, 170), 0.1},
         {"strict threshold", drawn(0, 255), drawn(1, 255), 0},
         {"loose threshold", drawn(0, 255), drawn(4, 200), 0.6},
     };
+    // The cases must reach both marks, or agreement on grey alone would pass.
+    bool sawChanged = false, sawAntialiased = false;
     for (const auto& c : cases) {
         const QByteArray a = rgba(c.a), b = rgba(c.b);
         QFile fa(dir.filePath(u"a.rgba"_qs)), fb(dir.filePath(u"b.rgba"_qs));
@@ -84,6 +86,8 @@ TEST(PixelmatchNpm, DISABLED_CountsAndOutputBuffersMatchTheNpmPackage)
         const QByteArray theirs =
             QByteArray::fromHex(tool_args::fieldText(npm, u"output").toLatin1());
         ASSERT_EQ(theirs.size(), ours->output.size()) << c.name;
+        sawChanged = sawChanged || theirs.contains(QByteArray::fromHex("ff3131ff"));
+        sawAntialiased = sawAntialiased || theirs.contains(QByteArray::fromHex("ffff00ff"));
         qsizetype first = -1;
         for (qsizetype i = 0; i < theirs.size() && first < 0; ++i) {
             if (theirs[i] != ours->output[i])
@@ -93,6 +97,8 @@ TEST(PixelmatchNpm, DISABLED_CountsAndOutputBuffersMatchTheNpmPackage)
                              << ours->output.mid(first * 4, 4).toHex().constData() << ", npm "
                              << theirs.mid(first * 4, 4).toHex().constData();
     }
+    EXPECT_TRUE(sawChanged);
+    EXPECT_TRUE(sawAntialiased);
 }
 
 } // namespace
