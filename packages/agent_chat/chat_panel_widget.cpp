@@ -244,6 +244,8 @@ public:
                 [controller = m_controller] { return controller->messages(); });
         if (services.messageScreen)
             (void)loadMessageScreen();
+        if (services.noticeScreen)
+            (void)loadNoticeScreen();
         wireSessionTerminal();
         restartAgentLog();
         if (services.projectRootChanges)
@@ -580,12 +582,26 @@ private:
         setState([this, screen] { m_messageScreen = screen; });
     }
 
+    // The notice's screen; the notice checks it each time it is built anew and falls back to
+    // its native row.
+    Task<> loadNoticeScreen()
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto loading = alive.guard(view().props().services.noticeScreen());
+        const std::optional<std::optional<QString>> text = co_await std::move(loading);
+        if (!text || !mounted())
+            co_return;
+        const QString screen = text->value_or(QString());
+        setState([this, screen] { m_noticeScreen = screen; });
+    }
+
     // The notice of why the agent cannot take a prompt, with the way out that fits the reason.
     tk::ViewPtr agentNotice()
     {
         const ChatPanelServices& services = view().props().services;
         return agentNoticeView(m_controller->billingIssue(), m_controller->modelStatus(), m_agent,
-                               services.billing.get(), services.signIn, [this] { openTopUp(); });
+                               services.billing.get(), services.signIn, [this] { openTopUp(); },
+                               m_noticeScreen);
     }
 
     void openTopUp()
@@ -881,6 +897,7 @@ private:
     bool m_russian = false;
     // The message screen's text once loaded and drawable; empty: native tiles.
     QString m_messageScreen;
+    QString m_noticeScreen;
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
     std::unique_ptr<AgentLogWriter> m_agentLog;
