@@ -19,6 +19,7 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
+#include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/screenshot_saver.h"
 #include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
@@ -757,7 +758,10 @@ private:
         const bool ru = m_russian;
         tk::RouteFuture asked = tk::showDialog(
             context(),
-            [folder, ru](tk::BuildContext& inner) { return trustQuestion(inner, folder, ru); },
+            EditorThemeScope::themedLike(context(),
+                                         [folder, ru](tk::BuildContext& inner) {
+                                             return trustQuestion(inner, folder, ru);
+                                         }),
             tk::DialogOptions{.barrierDismissible = false});
         const Value answer = co_await std::move(asked);
         co_return answer.isBool() && answer.toBool();

@@ -1,6 +1,7 @@
 // The studio's own chat message screen (chrome/chat_message.quorl) over real rows: it parses,
 // draws every kind of block, hides spent groups, sends the rows' actions, and looks as reviewed.
 
+#include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
 #include "agent_chat/chat_style.h"
 
@@ -17,6 +18,7 @@
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/selectable_text.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QFile>
@@ -136,6 +138,39 @@ TEST_F(ChatMessageScreenTest, DrawsTheTranscriptWithoutFallingBack)
     const tk::GoldenResult result = tk::matchesGolden(
         tester.captureImage(), QStringLiteral(CHAT_GOLDEN_DIR), u"chat_message_screen"_qs);
     EXPECT_TRUE(result.matches) << result.message.toStdString();
+}
+
+TEST_F(ChatMessageScreenTest, CodeBlocksOfTheScreenAreTheChatsOwnColouredAndCopyable)
+{
+    QStringList asked;
+    QuorlRegister::hooks().codeHighlighter = [&](const QString& language, const QString& code,
+                                                 bool) -> std::optional<QuorlHighlightedCode> {
+        asked << language + u'|' + code;
+        if (language != u"quorl")
+            return std::nullopt;
+        return QuorlHighlightedCode{.background = 0xFF101010u,
+                                    .foreground = 0xFFEEEEEEu,
+                                    .runs = {{u"Text"_qs, 0xFF0000FFu}, {u" 'x'"_qs, {}}}};
+    };
+    AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
+    answer.blocks = {AgentTextBlock{.id = u"t1"_qs,
+                                    .text = u"Here:\n\n```quorl\nText 'x'\n```\n\n```\nls\n```"_qs,
+                                    .streaming = false}};
+    show(AgentMessageList{answer});
+    QuorlRegister::hooks().codeHighlighter = nullptr;
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    EXPECT_EQ(asked, (QStringList{u"quorl|Text 'x'"_qs, u"|ls"_qs}));
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCodeBlock>()).size(), 2u);
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCopyButton>()).size(), 2u);
+    std::vector<const tk::TextSpan*> coloured;
+    for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::SelectableText>())) {
+        const tk::TextSpan& text = static_cast<const tk::SelectableText&>(element->view()).props().text;
+        if (text.toPlainText() == u"Text 'x'")
+            coloured.push_back(&text);
+    }
+    ASSERT_EQ(coloured.size(), 1u);
+    ASSERT_EQ(coloured[0]->children.size(), 2u);
+    EXPECT_EQ(coloured[0]->children[0].style->color, tk::Color(0xFF0000FFu));
 }
 
 TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)
