@@ -1,12 +1,9 @@
 #include "agent_chat/agent_notices.h"
 
-#include "agent_chat/chat_style.h"
 #include "chat_log_capture.h"
+#include "chat_theme_ambient.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "plugin_manager/testing/fake_backend.h"
-#include "render/ambient_scope.h"
-#include "render/element_register.h"
-#include "render/host_hooks.h"
 
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/text_views.h"
@@ -153,18 +150,6 @@ TEST(CreditsTopUpTest, TheNoticeOffersOnlyItsWayOutAndTheDialogSellsEachPack)
 // The notice drawn by the studio's own screen (chrome/components/agent_credits_notice.quorl).
 class AgentNoticeScreenTest : public ::testing::Test {
 protected:
-    AgentNoticeScreenTest()
-    {
-        auto ambient = std::make_shared<QuorlAmbientScope>();
-        Value colors = Value::map();
-        for (const auto& [name, hex] : QuorlColors::dark().toTokenMap())
-            colors.toMap()->insert(Value(name), Value(hex));
-        Value theme = Value::map();
-        theme.toMap()->insert(Value(u"colors"_qs), colors);
-        ambient->registerApi(u"theme"_qs, theme);
-        QuorlRegister::hooks().runtimeAmbient = ambient;
-    }
-    ~AgentNoticeScreenTest() override { QuorlRegister::hooks().runtimeAmbient = nullptr; }
 
     static QString screenText()
     {
@@ -201,6 +186,7 @@ protected:
     }
 
     tk::ViewTester tester;
+    chat_test::ChatThemeAmbient theme;
     chat_test::ChatLogCapture log;
 };
 

@@ -7,6 +7,7 @@
 
 #include "base/value_map.h"
 #include "chat_log_capture.h"
+#include "chat_theme_ambient.h"
 #include "render/ambient_scope.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -17,6 +18,7 @@
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/selectable_text.h"
 #include "toolkit/widgets/text_views.h"
@@ -75,18 +77,6 @@ AgentMessageList transcript()
 
 class ChatMessageScreenTest : public ::testing::Test {
 protected:
-    ChatMessageScreenTest()
-    {
-        auto ambient = std::make_shared<QuorlAmbientScope>();
-        Value colors = Value::map();
-        for (const auto& [name, hex] : QuorlColors::dark().toTokenMap())
-            colors.toMap()->insert(Value(name), Value(hex));
-        Value theme = Value::map();
-        theme.toMap()->insert(Value(u"colors"_qs), colors);
-        ambient->registerApi(u"theme"_qs, theme);
-        QuorlRegister::hooks().runtimeAmbient = ambient;
-    }
-    ~ChatMessageScreenTest() override { QuorlRegister::hooks().runtimeAmbient = nullptr; }
 
     void show(AgentMessageList messages, QSet<QString> expanded = {})
     {
@@ -117,6 +107,7 @@ protected:
 
     tk::ViewTester tester;
     QStringList heard;
+    chat_test::ChatThemeAmbient theme;
     chat_test::ChatLogCapture log;
 };
 
@@ -171,6 +162,31 @@ TEST_F(ChatMessageScreenTest, CodeBlocksOfTheScreenAreTheChatsOwnColouredAndCopy
     ASSERT_EQ(coloured.size(), 1u);
     ASSERT_EQ(coloured[0]->children.size(), 2u);
     EXPECT_EQ(coloured[0]->children[0].style->color, tk::Color(0xFF0000FFu));
+}
+
+TEST_F(ChatMessageScreenTest, ASpentGroupKeepsThePicturesItsCallsReturned)
+{
+    AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
+    AgentToolUseBlock shot = call(u"s1"_qs, u"mcp__quorl-editor__quorl_screenshot_preview"_qs,
+                                  u"home.quorl"_qs, AgentToolStatus::success);
+    shot.result = AgentToolResultBlock{
+        u"sr"_qs, QString(), false,
+        u"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"_qs};
+    answer.blocks = {call(u"r1"_qs, u"Read"_qs, u"pages/home.quorl"_qs, AgentToolStatus::success),
+                     shot,
+                     AgentTextBlock{.id = u"t1"_qs, .text = u"Here it is."_qs, .streaming = false}};
+    show(AgentMessageList{answer});
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    // Answered: the group's line is left out, its picture is not.
+    EXPECT_FALSE(allText().contains(u"Read"_qs)) << allText().toStdString();
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"tools-r1"_qs))).empty());
+    const std::vector<tk::Element*> pictures = tester.findAll(tk::Finder::byType<tk::Image>());
+    ASSERT_EQ(pictures.size(), 1u);
+    tester.tap(tk::Finder::byType<tk::Image>());
+    EXPECT_EQ(heard, QStringList{u"chat:image:chat-image/sr"_qs});
+    // No chat image store here: the picture's bytes are the window's to give.
+    for (const tk::Issue& issue : tester.takeIssues())
+        EXPECT_TRUE(issue.message.contains(u"chat-image/sr"_qs)) << issue.message.toStdString();
 }
 
 TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)
