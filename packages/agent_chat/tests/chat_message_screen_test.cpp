@@ -189,6 +189,27 @@ TEST_F(ChatMessageScreenTest, ASpentGroupKeepsThePicturesItsCallsReturned)
         EXPECT_TRUE(issue.message.contains(u"chat-image/sr"_qs)) << issue.message.toStdString();
 }
 
+TEST_F(ChatMessageScreenTest, AGroupOfQuestionsAsksOneAtATimeAndSendsTheStepsAnswer)
+{
+    AgentChatMessage asking(u"q1"_qs, AgentMessageRole::agent, u"One thing first."_qs);
+    asking.clarificationQuestions = std::vector<AskQuestion>{
+        AskQuestion{.question = u"Which colour?"_qs, .options = {u"Blue"_qs, u"Green"_qs}},
+        AskQuestion{.question = u"Which size?"_qs, .options = {u"Small"_qs, u"Large"_qs}}};
+    asking.clarificationAnswers = QStringList{u"Blue"_qs};
+    show(AgentMessageList{asking});
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
+        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    const QString text = allText();
+    EXPECT_TRUE(text.contains(u"Which colour? — Blue"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Which size?  (2/2)"_qs));
+    EXPECT_FALSE(text.contains(u"Type something."_qs));
+    tester.tap(tk::Finder::byPredicate(u"the Large option"_qs, [](const tk::Element& element) {
+        const auto* rich = dynamic_cast<const tk::RichText*>(&element.view());
+        return rich && rich->props().text.toPlainText() == u"Large";
+    }));
+    EXPECT_EQ(heard, QStringList{u"chat:clarify:step:q1:1:Large"_qs});
+}
+
 TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)
 {
     show(transcript(), {u"a1"_qs, u"e1"_qs});
