@@ -150,12 +150,14 @@ tk::ViewPtr AgentCreditsNotice::build(tk::BuildContext& context) const
     return tk::make<ChatMessageSurface>(
         {.markup = m_props.markup,
          .variables = std::move(variables),
-         .fallback = [props = m_props](tk::BuildContext& inner) {
-             return AgentCreditsNotice(props).buildNative(inner);
-         },
-         .onAction = [props = m_props](const QString& action) {
-             return AgentCreditsNotice(props).handleAction(action);
-         },
+         .fallback =
+             [props = m_props](tk::BuildContext& inner) {
+                 return AgentCreditsNotice(props).buildNative(inner);
+             },
+         .onAction =
+             [props = m_props](const QString& action) {
+                 return AgentCreditsNotice(props).handleAction(action);
+             },
          .path = QString::fromUtf16(kAgentNoticeScreenPath)});
 }
 

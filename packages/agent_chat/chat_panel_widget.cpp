@@ -19,11 +19,11 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
-#include "design_tokens/quorl_editor_theme.h"
-#include "editor_core/screenshot_saver.h"
 #include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/screenshot_saver.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "plugin_manager/agent_backend_router.h"
@@ -600,9 +600,9 @@ private:
     tk::ViewPtr agentNotice()
     {
         const ChatPanelServices& services = view().props().services;
-        return agentNoticeView(m_controller->billingIssue(), m_controller->modelStatus(), m_agent,
-                               services.billing.get(), services.signIn, [this] { openTopUp(); },
-                               m_noticeScreen);
+        return agentNoticeView(
+            m_controller->billingIssue(), m_controller->modelStatus(), m_agent,
+            services.billing.get(), services.signIn, [this] { openTopUp(); }, m_noticeScreen);
     }
 
     void openTopUp()
@@ -756,13 +756,13 @@ private:
     Task<bool> askForTrust(QString folder)
     {
         const bool ru = m_russian;
-        tk::RouteFuture asked = tk::showDialog(
-            context(),
-            EditorThemeScope::themedLike(context(),
-                                         [folder, ru](tk::BuildContext& inner) {
-                                             return trustQuestion(inner, folder, ru);
-                                         }),
-            tk::DialogOptions{.barrierDismissible = false});
+        tk::RouteFuture asked =
+            tk::showDialog(context(),
+                           EditorThemeScope::themedLike(context(),
+                                                        [folder, ru](tk::BuildContext& inner) {
+                                                            return trustQuestion(inner, folder, ru);
+                                                        }),
+                           tk::DialogOptions{.barrierDismissible = false});
         const Value answer = co_await std::move(asked);
         co_return answer.isBool() && answer.toBool();
     }

@@ -461,9 +461,9 @@ bool sameCall(const AgentToolUseBlock& a, const AgentToolUseBlock& b)
 {
     if (a.name != b.name || a.status != b.status || a.result.has_value() != b.result.has_value())
         return false;
-    if (a.result && (a.result->content != b.result->content ||
-                     a.result->isError != b.result->isError ||
-                     a.result->imageBase64 != b.result->imageBase64))
+    if (a.result &&
+        (a.result->content != b.result->content || a.result->isError != b.result->isError ||
+         a.result->imageBase64 != b.result->imageBase64))
         return false;
     return a.input == b.input;
 }

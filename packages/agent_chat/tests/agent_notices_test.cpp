@@ -150,7 +150,6 @@ TEST(CreditsTopUpTest, TheNoticeOffersOnlyItsWayOutAndTheDialogSellsEachPack)
 // The notice drawn by the studio's own screen (chrome/components/agent_credits_notice.quorl).
 class AgentNoticeScreenTest : public ::testing::Test {
 protected:
-
     static QString screenText()
     {
         QFile file(QStringLiteral(AGENT_NOTICE_SCREEN));
@@ -160,9 +159,9 @@ protected:
 
     void show(AgentCreditsNotice::Props notice)
     {
-        tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Material>(
-                                                   {.child = tk::make<AgentCreditsNotice>(
-                                                        std::move(notice))})}),
+        tester.pumpView(tk::make<tk::AppRoot>(
+                            {.child = tk::make<tk::Material>(
+                                 {.child = tk::make<AgentCreditsNotice>(std::move(notice))})}),
                         tk::Size(520, 200));
         tester.pump();
     }
@@ -225,12 +224,12 @@ TEST_F(AgentNoticeScreenTest, TheScreenTitlesTheReasonAndOffersOnlyTheGivenWaysO
 TEST_F(AgentNoticeScreenTest, AScreenThatCannotBeDrawnFallsBackToTheNativeRow)
 {
     int topUps = 0;
-    show({.reason = u"outOfCredits"_qs,
-          .markup = u"// only a comment\n"_qs,
-          .onTopUp = [&] { ++topUps; }});
+    show({.reason = u"outOfCredits"_qs, .markup = u"// only a comment\n"_qs, .onTopUp = [&] {
+              ++topUps;
+          }});
     ASSERT_EQ(chat_test::ChatLogCapture::lines().size(), 1);
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines()[0].contains(
-        QString::fromUtf16(kAgentNoticeScreenPath)));
+    EXPECT_TRUE(
+        chat_test::ChatLogCapture::lines()[0].contains(QString::fromUtf16(kAgentNoticeScreenPath)));
     tester.tap(Finder::byKey(Value(u"notice-topup"_qs)));
     EXPECT_EQ(topUps, 1);
 }

@@ -77,7 +77,6 @@ AgentMessageList transcript()
 
 class ChatMessageScreenTest : public ::testing::Test {
 protected:
-
     void show(AgentMessageList messages, QSet<QString> expanded = {})
     {
         tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Container>(
@@ -155,7 +154,8 @@ TEST_F(ChatMessageScreenTest, CodeBlocksOfTheScreenAreTheChatsOwnColouredAndCopy
     EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCopyButton>()).size(), 2u);
     std::vector<const tk::TextSpan*> coloured;
     for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::SelectableText>())) {
-        const tk::TextSpan& text = static_cast<const tk::SelectableText&>(element->view()).props().text;
+        const tk::TextSpan& text =
+            static_cast<const tk::SelectableText&>(element->view()).props().text;
         if (text.toPlainText() == u"Text 'x'")
             coloured.push_back(&text);
     }

@@ -205,8 +205,8 @@ TEST(ToolChipsRowTest, UnchangedCallsKeepTheirChipAndKeptChipsCallTheNewestHandl
     QStringList heard;
     const auto show = [&](const char16_t* name) {
         t.pumpView(bare(tk::make<ToolChipsRow>(
-            {.calls = calls, .onAction = [&heard, name = QString::fromUtf16(name)](
-                                             const QString& action) {
+            {.calls = calls,
+             .onAction = [&heard, name = QString::fromUtf16(name)](const QString& action) {
                  heard << name + u": "_qs + action;
                  return true;
              }})));
