@@ -14,6 +14,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
+#include "render/project_image_provider.h"
 
 #include "ai_ui/chrome/chrome_assets.h"
 #include "ai_ui/data/ai_ui_builders.h"
@@ -185,6 +186,9 @@ Result<void> QuorlEditorPlugin::registerQuorlBuilders()
     }
     // The editor's screens read their assets through the chrome asset loader.
     registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
+    // Their pictures ("Image src:" of a screen, the chat's "chat-image/..." keys) are read
+    // through their scope's loader; without the provider every one reads as a missing file.
+    QuorlProjectImageProvider::install();
     (void)refreshLocaleSources();
     registerAppBuilders();
     registerStudioBuilders();

@@ -66,6 +66,10 @@ ChatPanelServices windowChatServices()
     services.messageScreen = [] {
         return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
     };
+    services.noticeScreen = [] {
+        return QuorlEditorPlugin::instance().loadChromeMarkup(
+            u"chrome/components/agent_credits_notice"_qs);
+    };
     return services;
 }
 

@@ -1,6 +1,7 @@
 #include "agent_chat/agent_notices.h"
 
 #include "agent_chat/chat_glyphs.h"
+#include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_style.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "plugin_manager/agent_interface.h"
@@ -24,6 +25,10 @@
 namespace quorl {
 
 namespace {
+
+constexpr char16_t kTopUpAction[] = u"chat:credits:topup";
+constexpr char16_t kSignInAction[] = u"chat:auth:signin";
+constexpr char16_t kSetupAction[] = u"chat:agent:setup";
 
 bool inRussian(tk::BuildContext& context)
 {
@@ -80,14 +85,15 @@ std::optional<QString> agentNoticeReason(std::optional<AgentBillingIssue> issue,
 tk::ViewPtr agentNoticeView(std::optional<AgentBillingIssue> issue, AgentModelStatus modelStatus,
                             const std::shared_ptr<AgentInterface>& agent,
                             const CreditsBilling* billing, const std::function<void()>& signIn,
-                            std::function<void()> topUp)
+                            std::function<void()> topUp, QString markup)
 {
     const std::optional<QString> reason =
         agentNoticeReason(issue, !billing || billing->offersBilling(), bool(agent), modelStatus);
     if (!reason)
         return nullptr;
     AgentCreditsNotice::Props notice{.key = tk::valueKey(Value(u"notice-"_qs + *reason)),
-                                     .reason = *reason};
+                                     .reason = *reason,
+                                     .markup = std::move(markup)};
     if (*reason == u"outOfCredits" && billing)
         notice.onTopUp = std::move(topUp);
     if (*reason == u"signedOut" && signIn)
@@ -127,6 +133,51 @@ AgentNoticeTitle agentNoticeTitle(const QString& reason)
 }
 
 tk::ViewPtr AgentCreditsNotice::build(tk::BuildContext& context) const
+{
+    if (m_props.markup.isEmpty())
+        return buildNative(context);
+    const auto actionOf = [](const std::function<void()>& callback, const char16_t* action) {
+        return Value(callback ? QString::fromUtf16(action) : QString());
+    };
+    auto variables = std::make_shared<std::vector<std::pair<QString, Value>>>(
+        std::vector<std::pair<QString, Value>>{
+            {u"reason"_qs, Value(m_props.reason)},
+            {u"topUpAction"_qs, actionOf(m_props.onTopUp, kTopUpAction)},
+            {u"signInAction"_qs, actionOf(m_props.onSignIn, kSignInAction)},
+            {u"setupAction"_qs, actionOf(m_props.onSetup, kSetupAction)},
+            {u"language"_qs, Value(inRussian(context) ? u"ru"_qs : u"en"_qs)}});
+    // The props are copied: the surface's callbacks outlive this build.
+    return tk::make<ChatMessageSurface>(
+        {.markup = m_props.markup,
+         .variables = std::move(variables),
+         .fallback =
+             [props = m_props](tk::BuildContext& inner) {
+                 return AgentCreditsNotice(props).buildNative(inner);
+             },
+         .onAction =
+             [props = m_props](const QString& action) {
+                 return AgentCreditsNotice(props).handleAction(action);
+             },
+         .path = QString::fromUtf16(kAgentNoticeScreenPath)});
+}
+
+bool AgentCreditsNotice::handleAction(const QString& action) const
+{
+    const auto run = [](const std::function<void()>& callback) {
+        if (callback)
+            callback();
+        return true;
+    };
+    if (action == kTopUpAction)
+        return run(m_props.onTopUp);
+    if (action == kSignInAction)
+        return run(m_props.onSignIn);
+    if (action == kSetupAction)
+        return run(m_props.onSetup);
+    return false;
+}
+
+tk::ViewPtr AgentCreditsNotice::buildNative(tk::BuildContext& context) const
 {
     const bool ru = inRussian(context);
     const QuorlColors& colors = chatColors(context);

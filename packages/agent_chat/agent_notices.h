@@ -37,11 +37,20 @@ struct AgentNoticeTitle {
 };
 [[nodiscard]] AgentNoticeTitle agentNoticeTitle(const QString& reason);
 
+inline constexpr char16_t kAgentNoticeScreenPath[] =
+    u"chrome/components/agent_credits_notice.quorl";
+
+// The notice drawn by its markup screen (kAgentNoticeScreenPath) when `markup` holds its text,
+// with the variables "reason", "topUpAction", "signInAction", "setupAction" (the action, or the
+// empty text when its callback is missing) and "language"; natively when the text is empty or
+// the screen cannot be drawn. The screen's three actions run their callbacks and count as
+// handled; any other goes up the view tree.
 class AgentCreditsNotice final : public tk::StatelessView {
 public:
     struct Props {
         tk::KeyPtr key{};
         QString reason{};
+        QString markup{};
         std::function<void()> onTopUp{};
         std::function<void()> onSignIn{};
         std::function<void()> onSetup{};
@@ -53,8 +62,12 @@ public:
         , m_props(std::move(props))
     {}
     tk::ViewPtr build(tk::BuildContext& context) const override;
+    // The screen's action: runs its callback; false for an action that is not the notice's.
+    bool handleAction(const QString& action) const;
 
 private:
+    tk::ViewPtr buildNative(tk::BuildContext& context) const;
+
     Props m_props;
 };
 
@@ -112,13 +125,14 @@ public:
 
 // The notice for why the agent cannot take a prompt, with the way out that fits the reason: the
 // top-up (`topUp`) when billing is offered, the sign-in when signed out, the back-end's setup
-// page after an error; none while the agent can take a prompt.
+// page after an error; none while the agent can take a prompt. `markup`: the notice's screen text
+// (empty: native).
 [[nodiscard]] tk::ViewPtr agentNoticeView(std::optional<AgentBillingIssue> issue,
                                           AgentModelStatus modelStatus,
                                           const std::shared_ptr<AgentInterface>& agent,
                                           const CreditsBilling* billing,
                                           const std::function<void()>& signIn,
-                                          std::function<void()> topUp);
+                                          std::function<void()> topUp, QString markup = {});
 
 // The notice's sign-in for a view: `signIn` over the view's screen while the view is on screen;
 // none without one.

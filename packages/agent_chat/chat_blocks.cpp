@@ -5,9 +5,12 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "render/builders/markdown/markdown_view.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 
 #include "toolkit/animation/animation_controller.h"
 #include "toolkit/material/progress_indicator.h"
+#include "toolkit/material/theme.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/binding.h"
@@ -239,6 +242,30 @@ std::unique_ptr<tk::StateBase> ThinkingBlockWidget::createState() const
     return std::make_unique<ThinkingState>();
 }
 
+namespace {
+
+// The code coloured by the host's highlighter (markup code only), on the chat's own background;
+// plain where the host has none or the language is another.
+tk::TextSpan codeSpan(tk::BuildContext& context, const QString& language, const QString& code)
+{
+    const CodeHighlighterHook& highlighter = QuorlRegister::hooks().codeHighlighter;
+    const bool dark = tk::Theme::of(context).brightness == tk::Brightness::dark;
+    const std::optional<QuorlHighlightedCode> highlighted =
+        highlighter ? highlighter(language, code, dark) : std::nullopt;
+    if (!highlighted)
+        return tk::TextSpan{.text = code};
+    tk::TextSpan root;
+    for (const QuorlCodeRun& run : highlighted->runs) {
+        tk::TextSpan piece{.text = run.text};
+        if (run.color)
+            piece.style = tk::TextStyle{.color = tk::Color(*run.color)};
+        root.children.push_back(std::move(piece));
+    }
+    return root;
+}
+
+} // namespace
+
 tk::ViewPtr ChatCodeBlock::build(tk::BuildContext& context) const
 {
     const QString code = codeOfFence(m_props.code);
@@ -258,7 +285,7 @@ tk::ViewPtr ChatCodeBlock::build(tk::BuildContext& context) const
     tk::ViewPtr body = tk::make<tk::SingleChildScrollView>({
         .options = {.scrollDirection = tk::Axis::horizontal},
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(12)),
-        .child = tk::make<tk::SelectableText>({.text = tk::TextSpan{.text = code},
+        .child = tk::make<tk::SelectableText>({.text = codeSpan(context, m_props.language, code),
                                                .style = tk::TextStyle{.color = c.textPrimary,
                                                                       .fontFamily = kMonospace,
                                                                       .fontSize = 12.0,

@@ -1,5 +1,7 @@
 #include "agent_chat/chat_message_surface.h"
 
+#include "agent_chat/chat_blocks.h"
+
 #include "ai_ui/chrome/chrome_assets.h"
 #include "base/log_sink.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -9,6 +11,7 @@
 #include "element_parser/markup/root_element.h"
 #include "render/action_intents.h"
 #include "render/ambient_scope.h"
+#include "render/builders/markdown/markdown_view.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/quorl_actions.h"
@@ -117,8 +120,13 @@ public:
         return tk::make<QuorlActions>(
             {.onAction = [this](const QString& action) { return handleAction(action); },
              .scopeId = QString::fromUtf16(kEditorChromeScope),
-             .child = tk::make<QuorlBuilder>(
-                 {.root = m_root, .scope = QuorlRegister::hooks().runtimeAmbient})});
+             .child = tk::make<QuorlMarkdownCodeBlocks>(
+                 {.builder =
+                      [](const QString& language, const QString& code) {
+                          return tk::make<ChatCodeBlock>({.language = language, .code = code});
+                      },
+                  .child = tk::make<QuorlBuilder>(
+                      {.root = m_root, .scope = QuorlRegister::hooks().runtimeAmbient})})});
     }
 
 private:

@@ -19,11 +19,12 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
-#include "editor_core/screenshot_saver.h"
 #include "agent_chat/tool_blocks.h"
 #include "agent_chat/workspace_trust_dialog.h"
 #include "async/worker.h"
 #include "base/value_map.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/screenshot_saver.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "plugin_manager/agent_backend_router.h"
@@ -201,6 +202,8 @@ public:
                 [controller = m_controller] { return controller->messages(); });
         if (services.messageScreen)
             (void)loadMessageScreen();
+        if (services.noticeScreen)
+            (void)loadNoticeScreen();
         wireSessionTerminal();
         restartAgentLog();
         if (services.projectRootChanges)
@@ -537,13 +540,26 @@ private:
         setState([this, screen] { m_messageScreen = screen; });
     }
 
+    // The notice's screen; the notice checks it each time it is built anew and falls back to
+    // its native row.
+    Task<> loadNoticeScreen()
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto loading = alive.guard(view().props().services.noticeScreen());
+        const std::optional<std::optional<QString>> text = co_await std::move(loading);
+        if (!text || !mounted())
+            co_return;
+        const QString screen = text->value_or(QString());
+        setState([this, screen] { m_noticeScreen = screen; });
+    }
+
     // The notice of why the agent cannot take a prompt, with the way out that fits the reason.
     tk::ViewPtr agentNotice()
     {
         const ChatPanelServices& services = view().props().services;
         return agentNoticeView(m_controller->billingIssue(), m_controller->modelStatus(), m_agent,
                                services.billing.get(), signInFrom(*this, services.signIn),
-                               [this] { openTopUp(); });
+                               [this] { openTopUp(); }, m_noticeScreen);
     }
 
     void openTopUp()
@@ -828,6 +844,7 @@ private:
     bool m_russian = false;
     // The message screen's text once loaded and drawable; empty: native tiles.
     QString m_messageScreen;
+    QString m_noticeScreen;
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
     std::unique_ptr<AgentLogWriter> m_agentLog;

@@ -49,6 +49,9 @@ struct ChatPanelServices {
     // The text of the chat's message screen (chrome/chat_message.quorl); none or no text: the
     // native tiles.
     std::function<Task<std::optional<QString>>()> messageScreen;
+    // The text of the agent notice's screen (chrome/components/agent_credits_notice.quorl);
+    // none or no text: the native notice.
+    std::function<Task<std::optional<QString>>()> noticeScreen;
     // The window's chat image store; the panel's messages are registered with it while it
     // lives. None: chat images open nothing.
     std::shared_ptr<ChatImageStore> images;

@@ -27,6 +27,9 @@
 #include "toolkit/widgets/transitions.h"
 #include "toolkit/widgets/wrap_view.h"
 
+#include <memory>
+#include <unordered_map>
+
 namespace quorl {
 
 namespace {
@@ -451,17 +454,64 @@ tk::ViewPtr ToolChipState::build(tk::BuildContext&)
         });
 }
 
-tk::ViewPtr ToolChipsRow::build(tk::BuildContext&) const
+namespace {
+
+// Everything a chip and its dialog show of a call.
+bool sameCall(const AgentToolUseBlock& a, const AgentToolUseBlock& b)
 {
-    std::vector<tk::ViewPtr> chips;
-    chips.reserve(m_props.calls.size());
-    for (const AgentToolUseBlock& call : m_props.calls)
-        chips.push_back(tk::make<ToolChip>(
-            {.key = tk::valueKey(Value(call.id)), .call = call, .onAction = m_props.onAction}));
-    return tk::make<tk::Padding>(
-        {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 12, 4}),
-         .child = tk::make<tk::Wrap>(
-             {.spacing = 4.0, .runSpacing = 6.0, .children = std::move(chips)})});
+    if (a.name != b.name || a.status != b.status || a.result.has_value() != b.result.has_value())
+        return false;
+    if (a.result &&
+        (a.result->content != b.result->content || a.result->isError != b.result->isError ||
+         a.result->imageBase64 != b.result->imageBase64))
+        return false;
+    return a.input == b.input;
+}
+
+class ToolChipsRowState final : public tk::State<ToolChipsRow> {
+public:
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        // The chips kept from the last build call the row's newest handler.
+        *m_handler = view().props().onAction;
+        std::unordered_map<QString, Kept> kept;
+        std::vector<tk::ViewPtr> chips;
+        chips.reserve(view().props().calls.size());
+        for (const AgentToolUseBlock& call : view().props().calls) {
+            tk::ViewPtr chip;
+            if (const auto found = m_kept.find(call.id);
+                found != m_kept.end() && sameCall(found->second.call, call))
+                chip = found->second.chip;
+            else
+                chip = tk::make<ToolChip>({.key = tk::valueKey(Value(call.id)),
+                                           .call = call,
+                                           .onAction = [handler = m_handler](const QString& a) {
+                                               return *handler && (*handler)(a);
+                                           }});
+            chips.push_back(chip);
+            kept.insert_or_assign(call.id, Kept{call, std::move(chip)});
+        }
+        m_kept = std::move(kept);
+        return tk::make<tk::Padding>(
+            {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 12, 4}),
+             .child = tk::make<tk::Wrap>(
+                 {.spacing = 4.0, .runSpacing = 6.0, .children = std::move(chips)})});
+    }
+
+private:
+    struct Kept {
+        AgentToolUseBlock call;
+        tk::ViewPtr chip;
+    };
+    std::shared_ptr<ChatActionHandler> m_handler = std::make_shared<ChatActionHandler>();
+    std::unordered_map<QString, Kept> m_kept;
+};
+
+} // namespace
+
+std::unique_ptr<tk::StateBase> ToolChipsRow::createState() const
+{
+    return std::make_unique<ToolChipsRowState>();
 }
 
 tk::ViewPtr toolCallDetails(const QuorlColors& colors, const AgentToolUseBlock& call,

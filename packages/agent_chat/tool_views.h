@@ -160,8 +160,10 @@ private:
     Props m_props;
 };
 
-// The group's chips in call order, wrapped, each keyed by its call's id.
-class ToolChipsRow final : public tk::StatelessView {
+// The group's chips in call order, wrapped, each keyed by its call's id. A chip whose call did
+// not change since the last build is the same view as before, so a growing group builds only
+// its new and changed chips.
+class ToolChipsRow final : public tk::StatefulView {
 public:
     struct Props {
         tk::KeyPtr key{};
@@ -171,10 +173,11 @@ public:
     TK_VIEW_CLASS(ToolChipsRow)
     TK_VIEW_FACTORY(ToolChipsRow)
     explicit ToolChipsRow(Props props)
-        : StatelessView(props.key)
+        : StatefulView(props.key)
         , m_props(std::move(props))
     {}
-    tk::ViewPtr build(tk::BuildContext& context) const override;
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
 
 private:
     Props m_props;

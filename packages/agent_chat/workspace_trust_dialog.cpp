@@ -1,6 +1,7 @@
 #include "agent_chat/workspace_trust_dialog.h"
 
 #include "base/value.h"
+#include "design_tokens/quorl_editor_theme.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dialog.h"
@@ -65,11 +66,13 @@ tk::ViewPtr trustQuestion(tk::BuildContext& context, const QString& folder, bool
 
 Task<bool> askForWorkspaceTrust(tk::BuildContext& context, QString folder, bool russian)
 {
+    // The question opens in the overlay, above the chat's theme: it takes the chat's.
     tk::RouteFuture asked = tk::showDialog(
         context,
-        [folder, russian](tk::BuildContext& inner) {
-            return trustQuestion(inner, folder, russian);
-        },
+        EditorThemeScope::themedLike(context,
+                                     [folder, russian](tk::BuildContext& inner) {
+                                         return trustQuestion(inner, folder, russian);
+                                     }),
         tk::DialogOptions{.barrierDismissible = false});
     const Value answer = co_await std::move(asked);
     co_return answer.isBool() && answer.toBool();

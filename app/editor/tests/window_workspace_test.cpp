@@ -6,6 +6,8 @@
 #include "editor/quorl_editor_plugin.h"
 #include "editor/window_workspace.h"
 
+#include "agent_chat/chat_image_store.h"
+#include "ai_ui/chrome/chrome_assets.h"
 #include "analyzer/project_catalogues.h"
 #include "common/app_logger.h"
 #include "editor_core/design_system_controller.h"
@@ -19,6 +21,8 @@
 #include "vocabulary/builder_registry.h"
 #include "workspace/project_builder_registry.h"
 #include "workspace/workspace_catalogues.h"
+
+#include "toolkit/images/image_cache.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -227,6 +231,35 @@ TEST_F(WindowWorkspaceTest, TheTokensAnswerNamesTheThemeAndTheStrings)
     EXPECT_TRUE(names.contains(u"title"_qs));
     EXPECT_TRUE(names.contains(u"cart"_qs));
     EXPECT_FALSE(names.contains(u"locale"_qs));
+}
+
+TEST_F(WindowWorkspaceTest, TheEditorsScreensReadTheChatsPicturesThroughTheImageCache)
+{
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    auto loading = editor.loadBuiltinVocabulary();
+    runUntil([&] { return loading.isReady(); });
+    ASSERT_TRUE(editor.registerQuorlBuilders());
+    // A tool result's picture, as a chat panel registers its messages.
+    AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
+    answer.blocks = {AgentToolResultBlock{.id = u"shot"_qs,
+                                          .content = QString(),
+                                          .isError = false,
+                                          .imageBase64 = u"iVBORw0KGgo="_qs}};
+    const int handle =
+        editor.chatImages()->registerMessages([answer] { return AgentMessageList{answer}; });
+    const auto& projectBytes = tk::ImageCache::current().services().projectBytes;
+    ASSERT_TRUE(projectBytes) << "the studio installs the project image provider";
+    bool read = false;
+    std::optional<QByteArray> bytes;
+    auto reading = [](Task<std::optional<QByteArray>> task, std::optional<QByteArray>* out,
+                      bool* done) -> Task<> {
+        *out = co_await std::move(task);
+        *done = true;
+    }(projectBytes(u"chat-image/shot"_qs, QString::fromUtf16(kEditorChromeScope)), &bytes, &read);
+    runUntil([&] { return read; });
+    editor.chatImages()->unregisterMessages(handle);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, QByteArray::fromBase64("iVBORw0KGgo="));
 }
 
 TEST_F(WindowWorkspaceTest, TheDesignSystemWritesTheOpenProjectsLayerAndTheCatalogueFollows)

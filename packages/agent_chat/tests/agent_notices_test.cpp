@@ -1,13 +1,20 @@
 #include "agent_chat/agent_notices.h"
 
+#include "chat_log_capture.h"
+#include "chat_theme_ambient.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "plugin_manager/testing/fake_backend.h"
+
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/text_views.h"
 
 #include "toolkit/material/material.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +145,104 @@ TEST(CreditsTopUpTest, TheNoticeOffersOnlyItsWayOutAndTheDialogSellsEachPack)
     t.tap(Finder::byKey(Value(u"topup-close"_qs)));
     t.pump(Duration::fromMilliseconds(300));
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"credits-topup"_qs))).empty());
+}
+
+// The notice drawn by the studio's own screen (chrome/components/agent_credits_notice.quorl).
+class AgentNoticeScreenTest : public ::testing::Test {
+protected:
+    static QString screenText()
+    {
+        QFile file(QStringLiteral(AGENT_NOTICE_SCREEN));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    void show(AgentCreditsNotice::Props notice)
+    {
+        tester.pumpView(tk::make<tk::AppRoot>(
+                            {.child = tk::make<tk::Material>(
+                                 {.child = tk::make<AgentCreditsNotice>(std::move(notice))})}),
+                        tk::Size(520, 200));
+        tester.pump();
+    }
+
+    // The drawn text itself (the markup's Text and the RichText it builds both carry it).
+    static Finder drawn(const QString& text)
+    {
+        return Finder::byPredicate(u"drawn "_qs + text, [text](const tk::Element& element) {
+            const auto* rich = dynamic_cast<const tk::RichText*>(&element.view());
+            return rich && rich->props().text.toPlainText() == text;
+        });
+    }
+
+    bool shows(const QString& text) const
+    {
+        for (tk::Element* element : tester.findAll(Finder::byType<tk::RichText>()))
+            if (static_cast<const tk::RichText&>(element->view()).props().text.toPlainText() ==
+                text)
+                return true;
+        return false;
+    }
+
+    tk::ViewTester tester;
+    chat_test::ChatThemeAmbient theme;
+    chat_test::ChatLogCapture log;
+};
+
+TEST_F(AgentNoticeScreenTest, TheScreenTitlesTheReasonAndOffersOnlyTheGivenWaysOut)
+{
+    int topUps = 0;
+    show({.reason = u"outOfCredits"_qs, .markup = screenText(), .onTopUp = [&] { ++topUps; }});
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
+        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(shows(u"Out of credits"_qs));
+    EXPECT_FALSE(shows(u"Sign in"_qs));
+    EXPECT_FALSE(shows(u"How to set up →"_qs));
+    // The native row is not there: the screen draws the notice.
+    EXPECT_TRUE(tester.findAll(Finder::byKey(Value(u"notice-topup"_qs))).empty());
+    tester.tap(drawn(u"Top up"_qs));
+    EXPECT_EQ(topUps, 1);
+
+    show({.reason = u"limitReached"_qs, .markup = screenText()});
+    EXPECT_TRUE(shows(u"Generation is unavailable"_qs));
+    for (const QString& button : {u"Top up"_qs, u"Sign in"_qs, u"How to set up →"_qs})
+        EXPECT_FALSE(shows(button)) << button.toStdString();
+
+    int signIns = 0;
+    int setups = 0;
+    show({.reason = u"signedOut"_qs,
+          .markup = screenText(),
+          .onSignIn = [&] { ++signIns; },
+          .onSetup = [&] { ++setups; }});
+    EXPECT_TRUE(shows(u"Sign in to continue"_qs));
+    tester.tap(drawn(u"Sign in"_qs));
+    tester.tap(drawn(u"How to set up →"_qs));
+    EXPECT_EQ(signIns, 1);
+    EXPECT_EQ(setups, 1);
+}
+
+TEST_F(AgentNoticeScreenTest, AScreenThatCannotBeDrawnFallsBackToTheNativeRow)
+{
+    int topUps = 0;
+    show({.reason = u"outOfCredits"_qs, .markup = u"// only a comment\n"_qs, .onTopUp = [&] {
+              ++topUps;
+          }});
+    ASSERT_EQ(chat_test::ChatLogCapture::lines().size(), 1);
+    EXPECT_TRUE(
+        chat_test::ChatLogCapture::lines()[0].contains(QString::fromUtf16(kAgentNoticeScreenPath)));
+    tester.tap(Finder::byKey(Value(u"notice-topup"_qs)));
+    EXPECT_EQ(topUps, 1);
+}
+
+TEST(AgentNoticeActionsTest, TheNoticeTakesItsThreeActionsEvenWithoutACallback)
+{
+    int topUps = 0;
+    const AgentCreditsNotice notice({.reason = u"outOfCredits"_qs, .onTopUp = [&] { ++topUps; }});
+    EXPECT_TRUE(notice.handleAction(u"chat:credits:topup"_qs));
+    EXPECT_TRUE(notice.handleAction(u"chat:auth:signin"_qs));
+    EXPECT_TRUE(notice.handleAction(u"chat:agent:setup"_qs));
+    EXPECT_FALSE(notice.handleAction(u"chat:send"_qs));
+    EXPECT_EQ(topUps, 1);
 }
 
 } // namespace

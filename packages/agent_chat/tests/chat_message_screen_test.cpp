@@ -1,11 +1,13 @@
 // The studio's own chat message screen (chrome/chat_message.quorl) over real rows: it parses,
 // draws every kind of block, hides spent groups, sends the rows' actions, and looks as reviewed.
 
+#include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
 #include "agent_chat/chat_style.h"
 
 #include "base/value_map.h"
 #include "chat_log_capture.h"
+#include "chat_theme_ambient.h"
 #include "render/ambient_scope.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -17,7 +19,9 @@
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/selectable_text.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QFile>
@@ -74,19 +78,6 @@ AgentMessageList transcript()
 
 class ChatMessageScreenTest : public ::testing::Test {
 protected:
-    ChatMessageScreenTest()
-    {
-        auto ambient = std::make_shared<QuorlAmbientScope>();
-        Value colors = Value::map();
-        for (const auto& [name, hex] : QuorlColors::dark().toTokenMap())
-            colors.toMap()->insert(Value(name), Value(hex));
-        Value theme = Value::map();
-        theme.toMap()->insert(Value(u"colors"_qs), colors);
-        ambient->registerApi(u"theme"_qs, theme);
-        QuorlRegister::hooks().runtimeAmbient = ambient;
-    }
-    ~ChatMessageScreenTest() override { QuorlRegister::hooks().runtimeAmbient = nullptr; }
-
     void show(AgentMessageList messages, QSet<QString> expanded = {})
     {
         tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Container>(
@@ -116,6 +107,7 @@ protected:
 
     tk::ViewTester tester;
     QStringList heard;
+    chat_test::ChatThemeAmbient theme;
     chat_test::ChatLogCapture log;
 };
 
@@ -137,6 +129,86 @@ TEST_F(ChatMessageScreenTest, DrawsTheTranscriptWithoutFallingBack)
     const tk::GoldenResult result = tk::matchesGolden(
         tester.captureImage(), QStringLiteral(CHAT_GOLDEN_DIR), u"chat_message_screen"_qs);
     EXPECT_TRUE(result.matches) << result.message.toStdString();
+}
+
+TEST_F(ChatMessageScreenTest, CodeBlocksOfTheScreenAreTheChatsOwnColouredAndCopyable)
+{
+    QStringList asked;
+    QuorlRegister::hooks().codeHighlighter = [&](const QString& language, const QString& code,
+                                                 bool) -> std::optional<QuorlHighlightedCode> {
+        asked << language + u'|' + code;
+        if (language != u"quorl")
+            return std::nullopt;
+        return QuorlHighlightedCode{.background = 0xFF101010u,
+                                    .foreground = 0xFFEEEEEEu,
+                                    .runs = {{u"Text"_qs, 0xFF0000FFu}, {u" 'x'"_qs, {}}}};
+    };
+    AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
+    answer.blocks = {AgentTextBlock{.id = u"t1"_qs,
+                                    .text = u"Here:\n\n```quorl\nText 'x'\n```\n\n```\nls\n```"_qs,
+                                    .streaming = false}};
+    show(AgentMessageList{answer});
+    QuorlRegister::hooks().codeHighlighter = nullptr;
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    EXPECT_EQ(asked, (QStringList{u"quorl|Text 'x'"_qs, u"|ls"_qs}));
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCodeBlock>()).size(), 2u);
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCopyButton>()).size(), 2u);
+    std::vector<const tk::TextSpan*> coloured;
+    for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::SelectableText>())) {
+        const tk::TextSpan& text =
+            static_cast<const tk::SelectableText&>(element->view()).props().text;
+        if (text.toPlainText() == u"Text 'x'")
+            coloured.push_back(&text);
+    }
+    ASSERT_EQ(coloured.size(), 1u);
+    ASSERT_EQ(coloured[0]->children.size(), 2u);
+    EXPECT_EQ(coloured[0]->children[0].style->color, tk::Color(0xFF0000FFu));
+}
+
+TEST_F(ChatMessageScreenTest, ASpentGroupKeepsThePicturesItsCallsReturned)
+{
+    AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
+    AgentToolUseBlock shot = call(u"s1"_qs, u"mcp__quorl-editor__quorl_screenshot_preview"_qs,
+                                  u"home.quorl"_qs, AgentToolStatus::success);
+    shot.result = AgentToolResultBlock{
+        u"sr"_qs, QString(), false,
+        u"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC"_qs};
+    answer.blocks = {call(u"r1"_qs, u"Read"_qs, u"pages/home.quorl"_qs, AgentToolStatus::success),
+                     shot,
+                     AgentTextBlock{.id = u"t1"_qs, .text = u"Here it is."_qs, .streaming = false}};
+    show(AgentMessageList{answer});
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    // Answered: the group's line is left out, its picture is not.
+    EXPECT_FALSE(allText().contains(u"Read"_qs)) << allText().toStdString();
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"tools-r1"_qs))).empty());
+    const std::vector<tk::Element*> pictures = tester.findAll(tk::Finder::byType<tk::Image>());
+    ASSERT_EQ(pictures.size(), 1u);
+    tester.tap(tk::Finder::byType<tk::Image>());
+    EXPECT_EQ(heard, QStringList{u"chat:image:chat-image/sr"_qs});
+    // No chat image store here: the picture's bytes are the window's to give.
+    for (const tk::Issue& issue : tester.takeIssues())
+        EXPECT_TRUE(issue.message.contains(u"chat-image/sr"_qs)) << issue.message.toStdString();
+}
+
+TEST_F(ChatMessageScreenTest, AGroupOfQuestionsAsksOneAtATimeAndSendsTheStepsAnswer)
+{
+    AgentChatMessage asking(u"q1"_qs, AgentMessageRole::agent, u"One thing first."_qs);
+    asking.clarificationQuestions = std::vector<AskQuestion>{
+        AskQuestion{.question = u"Which colour?"_qs, .options = {u"Blue"_qs, u"Green"_qs}},
+        AskQuestion{.question = u"Which size?"_qs, .options = {u"Small"_qs, u"Large"_qs}}};
+    asking.clarificationAnswers = QStringList{u"Blue"_qs};
+    show(AgentMessageList{asking});
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
+        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    const QString text = allText();
+    EXPECT_TRUE(text.contains(u"Which colour? — Blue"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Which size?  (2/2)"_qs));
+    EXPECT_FALSE(text.contains(u"Type something."_qs));
+    tester.tap(tk::Finder::byPredicate(u"the Large option"_qs, [](const tk::Element& element) {
+        const auto* rich = dynamic_cast<const tk::RichText*>(&element.view());
+        return rich && rich->props().text.toPlainText() == u"Large";
+    }));
+    EXPECT_EQ(heard, QStringList{u"chat:clarify:step:q1:1:Large"_qs});
 }
 
 TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)

@@ -40,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "chat_theme_ambient.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -242,15 +244,7 @@ TEST(ChatWindowChild, DrawsTheReplyWithTheScreenAndOpensTheHistory)
         GTEST_SKIP() << "runs on the X server of TheScreenDrawsTheReplyAndTheHistoryOpens...";
     ScriptedChat chat;
     ASSERT_TRUE(chat.ready());
-    // The editor's colours, as the studio's chrome scope gives them.
-    auto ambient = std::make_shared<QuorlAmbientScope>();
-    Value colors = Value::map();
-    for (const auto& [name, hex] : QuorlColors::dark().toTokenMap())
-        colors.toMap()->insert(Value(name), Value(hex));
-    Value theme = Value::map();
-    theme.toMap()->insert(Value(u"colors"_qs), colors);
-    ambient->registerApi(u"theme"_qs, theme);
-    QuorlRegister::hooks().runtimeAmbient = ambient;
+    const chat_test::ChatThemeAmbient theme;
     FakeClock* const clock = chat.clock.get();
     AgentChatPanelController& controller = *chat.controller;
     PanelWindow window(chat.engine, *clock,

@@ -175,6 +175,20 @@ TEST_F(ScriptedConversationTest, HostToolStepsRunThroughTheInvokerWhoseApprovals
     }
 }
 
+TEST_F(ScriptedConversationTest, TheScreensStepAnswerAnswersTheCardInItsOrder)
+{
+    type(u"a question for you"_qs);
+    chat_test::runFor(*clock, 2000);
+    // A step out of order changes nothing; the card's one step answers it.
+    EXPECT_TRUE(controller->handleAction(u"chat:clarify:step:m:1:Blue"_qs));
+    chat_test::runFor(*clock, 100);
+    EXPECT_TRUE(backend->approvals().isEmpty());
+    EXPECT_TRUE(controller->handleAction(u"chat:clarify:step:m:0:Green"_qs));
+    chat_test::runFor(*clock, 100);
+    EXPECT_EQ(backend->approvals(), QStringList{u"answers:Green"_qs});
+    EXPECT_EQ(backend->prompts().last(), u"Green"_qs);
+}
+
 TEST(ScriptedAgentBackendTest, BrokenScenariosSayWhatIsWrong)
 {
     const std::pair<const char*, const char*> cases[] = {

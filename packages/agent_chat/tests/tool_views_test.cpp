@@ -195,6 +195,49 @@ TEST(ToolChipsRowTest, ChipsKeepTheirIdentityAsTheGroupGrowsAndOpenTheirDialog)
     EXPECT_GT(dialog.width(), 0.0);
 }
 
+TEST(ToolChipsRowTest, UnchangedCallsKeepTheirChipAndKeptChipsCallTheNewestHandler)
+{
+    tk::ViewTester t;
+    std::vector<AgentToolUseBlock> calls{
+        call(u"a"_qs, u"quorl_read_file"_qs, u"home.quorl"_qs, AgentToolStatus::success),
+        call(u"b"_qs, u"Bash"_qs, u"x"_qs, AgentToolStatus::needsApproval),
+    };
+    QStringList heard;
+    const auto show = [&](const char16_t* name) {
+        t.pumpView(bare(tk::make<ToolChipsRow>(
+            {.calls = calls,
+             .onAction = [&heard, name = QString::fromUtf16(name)](const QString& action) {
+                 heard << name + u": "_qs + action;
+                 return true;
+             }})));
+        t.pump(Duration::fromMilliseconds(100));
+    };
+    const auto chip = [&](const char16_t* id) {
+        return &static_cast<const ToolChip&>(
+            t.element(Finder::byKey(Value(QString::fromUtf16(id))))->view());
+    };
+    show(u"first");
+    const ToolChip* a = chip(u"a");
+    const ToolChip* b = chip(u"b");
+    calls.push_back(call(u"c"_qs, u"Grep"_qs, u"y"_qs, AgentToolStatus::running));
+    show(u"second");
+    EXPECT_EQ(chip(u"a"), a) << "an unchanged call keeps its chip";
+    EXPECT_EQ(chip(u"b"), b);
+    // The kept chip answers through the handler given last.
+    EXPECT_TRUE(chip(u"a")->props().onAction(u"chat:approve:session:Bash"_qs));
+    EXPECT_EQ(heard, QStringList{u"second: chat:approve:session:Bash"_qs});
+    // A call whose status or result changes is built again.
+    calls[1].status = AgentToolStatus::running;
+    show(u"third");
+    EXPECT_EQ(chip(u"a"), a);
+    EXPECT_NE(chip(u"b"), b);
+    EXPECT_EQ(spinners(t), 2u);
+    calls[0].result = AgentToolResultBlock{u"r"_qs, u"App"_qs, false, std::nullopt};
+    show(u"fourth");
+    EXPECT_NE(chip(u"a"), a);
+    EXPECT_EQ(chip(u"a")->props().call.result->content, u"App"_qs);
+}
+
 TEST(ToolApprovalTest, LineAndDialogApproveThroughTheController)
 {
     auto clock = std::make_shared<FakeClock>();

@@ -631,6 +631,30 @@ bool ScriptedAgentBackend::showProjectConsent(AgentProjectConsent consent)
     return true;
 }
 
+Task<Result<void>> ScriptedAgentBackend::answerQuestion(int index, QString answer)
+{
+    for (std::size_t i = m_messages.size(); i-- > 0;) {
+        const AgentChatMessage& message = m_messages[i];
+        if (!message.clarificationQuestions || message.clarificationAnswer)
+            continue;
+        QStringList given = message.clarificationAnswers.value_or(QStringList{});
+        // Only the next answer counts: a repeated or skipped step changes nothing.
+        if (index != given.size())
+            co_return Result<void>();
+        given << answer;
+        if (std::size_t(given.size()) >= message.clarificationQuestions->size()) {
+            auto answering = answerQuestions(given);
+            co_return co_await std::move(answering);
+        }
+        AgentChatMessageChanges changes;
+        changes.clarificationAnswers = given;
+        m_messages = m_messages.set(i, message.copyWith(changes));
+        publishMessages();
+        co_return Result<void>();
+    }
+    co_return Result<void>();
+}
+
 Task<Result<void>> ScriptedAgentBackend::answerQuestions(QStringList answers)
 {
     m_approvals << u"answers:"_qs + answers.join(u" | ");

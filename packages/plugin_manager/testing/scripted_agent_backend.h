@@ -129,6 +129,8 @@ public:
     Task<Result<void>> answerPickerText(QString text) override;
     Task<Result<void>> approvePlan() override;
     Task<Result<void>> answerQuestions(QStringList answers) override;
+    // One answer of the open card in its order; the last one answers the card as a whole.
+    Task<Result<void>> answerQuestion(int index, QString answer) override;
     Task<Result<void>> refinePlan(QString feedback) override;
     void approveToolForSession(const QString& toolName) override;
     Task<Result<void>> approveToolAlways(QString pattern) override;

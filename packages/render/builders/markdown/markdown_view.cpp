@@ -298,7 +298,8 @@ tk::ViewPtr QuorlMarkdownWidget::build(tk::BuildContext& context) const
     look.dark = theme.brightness == tk::Brightness::dark;
     look.selectable = m_props.selectable;
     look.copyable = m_props.copyable;
-    look.codeBlockBuilder = m_props.codeBlockBuilder;
+    look.codeBlockBuilder =
+        m_props.codeBlockBuilder ? m_props.codeBlockBuilder : QuorlMarkdownCodeBlocks::of(context);
 
     std::vector<tk::ViewPtr> views;
     views.reserve(std::size_t(blocks.size()));
@@ -312,3 +313,15 @@ tk::ViewPtr QuorlMarkdownWidget::build(tk::BuildContext& context) const
 } // namespace quorl
 
 TK_DEFINE_VIEW_FACTORY(quorl::QuorlMarkdownWidget)
+
+namespace quorl {
+
+QuorlCodeBlockBuilder QuorlMarkdownCodeBlocks::of(tk::BuildContext& context)
+{
+    const auto* scope = context.dependOn<QuorlMarkdownCodeBlocks>();
+    return scope ? scope->m_builder : QuorlCodeBlockBuilder{};
+}
+
+} // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlMarkdownCodeBlocks)

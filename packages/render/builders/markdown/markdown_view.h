@@ -6,10 +6,14 @@
 // when the host installed a code highlighter, and a code block may carry a copy button.
 //
 // Links are shown (in the accent colour, underlined) but do nothing when pressed.
+//
+// A host that draws a screen's Markdown elements (which cannot be handed a builder) gives them
+// its code blocks through a QuorlMarkdownCodeBlocks above them.
 
 #include "toolkit/foundation/color.h"
 #include "toolkit/text/text_style.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/inherited.h"
 
 #include <QString>
 
@@ -17,6 +21,38 @@
 #include <optional>
 
 namespace quorl {
+
+using QuorlCodeBlockBuilder =
+    std::function<tk::ViewPtr(const QString& language, const QString& code)>;
+
+// Draws the fenced code blocks of every Markdown view below it that was given no builder of its
+// own.
+class QuorlMarkdownCodeBlocks final : public tk::InheritedView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        QuorlCodeBlockBuilder builder{};
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(QuorlMarkdownCodeBlocks)
+    TK_VIEW_FACTORY(QuorlMarkdownCodeBlocks)
+    explicit QuorlMarkdownCodeBlocks(Props props)
+        : tk::InheritedView(props.key, props.child)
+        , m_builder(std::move(props.builder))
+    {}
+
+    // The builder of the nearest scope, or none outside one.
+    [[nodiscard]] static QuorlCodeBlockBuilder of(tk::BuildContext& context);
+
+    // A builder is a function: the scope's dependents rebuild only when it goes or comes.
+    bool updateShouldNotify(const tk::InheritedView& old) const override
+    {
+        return bool(static_cast<const QuorlMarkdownCodeBlocks&>(old).m_builder) != bool(m_builder);
+    }
+
+private:
+    QuorlCodeBlockBuilder m_builder;
+};
 
 class QuorlMarkdownWidget final : public tk::StatelessView {
 public:
@@ -31,8 +67,8 @@ public:
         // Every code block gets a copy button (else only those whose fence says "live").
         bool copyable = false;
         // Draws fenced code blocks in place of the built-in view: the fence's language (empty
-        // when it names none) and the code.
-        std::function<tk::ViewPtr(const QString& language, const QString& code)> codeBlockBuilder{};
+        // when it names none) and the code. Absent: the nearest QuorlMarkdownCodeBlocks's.
+        QuorlCodeBlockBuilder codeBlockBuilder{};
     };
     TK_VIEW_CLASS(QuorlMarkdownWidget)
     TK_VIEW_FACTORY(QuorlMarkdownWidget)
