@@ -8,15 +8,6 @@
 
 namespace quorl::media_host {
 
-namespace {
-
-// The export sink answers every call as a failure with this reason until it encodes films.
-const QString kSinkMissing = QStringLiteral(
-    "the media plug-in's export sink is not part of this build; films export through the "
-    "program's own encoder");
-
-} // namespace
-
 void MediaHostPlugin::registerWith(PlatformPluginRegistrar& registrar)
 {
     auto plugin = std::make_shared<MediaHostPlugin>(
@@ -77,7 +68,7 @@ void MediaHostPlugin::handleMethodCall(const MethodCall& call, MethodReply reply
         handleFrameCall(method, call.arguments, reply);
         return;
     } else if (method.startsWith(u"sink")) {
-        handleSinkCall(method, reply);
+        handleSinkCall(method, call.arguments, reply);
         return;
     } else {
         reply.notImplemented();
@@ -145,16 +136,43 @@ void MediaHostPlugin::handleFrameCall(const QString& method, const Value& values
     }
 }
 
-void MediaHostPlugin::handleSinkCall(const QString& method, MethodReply& reply)
+void MediaHostPlugin::handleSinkCall(const QString& method, const Value& values,
+                                     MethodReply& reply)
 {
-    if (method == u"sinkStart" || method == u"sinkWriteVideo" || method == u"sinkWriteAudio")
-        reply.success(false);
-    else if (method == u"sinkFinishAudio" || method == u"sinkFinish" || method == u"sinkCancel")
+    const CallArguments arguments(values);
+    if (method == u"sinkStart") {
+        SinkSpec spec;
+        spec.path = arguments.string(u"path");
+        spec.width = arguments.int32(u"width");
+        spec.height = arguments.int32(u"height");
+        spec.fps = arguments.int32(u"fps", 30);
+        spec.codec = arguments.string(u"codec", u"h264"_qs);
+        spec.container = arguments.string(u"container", u"mp4"_qs);
+        spec.videoBitrate = arguments.int32(u"videoBitrate");
+        spec.hasAudio = arguments.boolean(u"hasAudio");
+        spec.audioSampleRate = arguments.int32(u"audioSampleRate", 48000);
+        spec.audioChannels = arguments.int32(u"audioChannels", 2);
+        reply.success(m_sink.start(spec));
+    } else if (method == u"sinkWriteVideo") {
+        reply.success(m_sink.writeVideo(arguments.bytes(u"rgba"), arguments.int32(u"width"),
+                                        arguments.int32(u"height")));
+    } else if (method == u"sinkWriteAudio") {
+        reply.success(m_sink.writeAudio(arguments.bytes(u"pcm"), arguments.int64(u"ptsUs")));
+    } else if (method == u"sinkFinishAudio") {
+        m_sink.finishAudio();
         reply.success();
-    else if (method == u"sinkReason")
-        reply.success(kSinkMissing);
-    else
+    } else if (method == u"sinkFinish") {
+        const std::optional<QString> path = m_sink.finish();
+        reply.success(path ? Value(*path) : Value());
+    } else if (method == u"sinkCancel") {
+        m_sink.cancel();
+        reply.success();
+    } else if (method == u"sinkReason") {
+        const std::optional<QString> reason = m_sink.reason();
+        reply.success(reason ? Value(*reason) : Value());
+    } else {
         reply.notImplemented();
+    }
 }
 
 } // namespace quorl::media_host

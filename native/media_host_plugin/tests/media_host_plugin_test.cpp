@@ -16,10 +16,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quorl::media_host {
 namespace {
@@ -266,15 +269,132 @@ TEST_F(MediaHostPluginTest, FrameReaderAnswersFramesAndStrips)
     EXPECT_TRUE(call(u"frameClose"_qs, mapOf({{u"src"_qs, clip}})).isSuccess());
 }
 
-TEST_F(MediaHostPluginTest, UnknownMethodsAreNotImplementedAndTheSinkFailsWithAReason)
+TEST_F(MediaHostPluginTest, UnknownMethodsAreNotImplemented)
 {
     EXPECT_TRUE(call(u"frameTexture"_qs).isNotImplemented());
     EXPECT_TRUE(call(u"Play"_qs).isNotImplemented());
-    EXPECT_EQ(call(u"sinkStart"_qs).value(), Value(false));
-    EXPECT_TRUE(call(u"sinkReason"_qs).value().isString());
     const Value idle = poll();
     EXPECT_EQ(intField(idle, u"state"_qs), 0);
     EXPECT_EQ(intField(idle, u"positionMs"_qs), 0);
+}
+
+// What ffprobe reads of a film: "codec,frames" per stream, one line each.
+QString probe(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-show_entries"_qs,
+                                  u"stream=codec_name,nb_read_frames"_qs, u"-of"_qs,
+                                  u"csv=p=0"_qs, path});
+    EXPECT_TRUE(ffprobe.waitForFinished(60000));
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+QByteArray solidFrame(int width, int height)
+{
+    QByteArray rgba(qsizetype(width) * height * 4, '\0');
+    for (qsizetype i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = char(200);
+        rgba[i + 3] = char(255);
+    }
+    return rgba;
+}
+
+QByteArray floats(const std::vector<float>& samples)
+{
+    return QByteArray(reinterpret_cast<const char*>(samples.data()),
+                      qsizetype(samples.size() * sizeof(float)));
+}
+
+TEST_F(MediaHostPluginTest, ExportSinkWritesFilmsAndNamesEachFailure)
+{
+    const QString reason = u"sinkReason"_qs;
+    // Refused at the checks: nothing written, the reason named.
+    struct Refusal {
+        Value spec;
+        QString reason;
+    };
+    const QString film = s_files->filePath(u"films/deep/one.mp4"_qs);
+    for (const Refusal& refusal :
+         {Refusal{mapOf({{u"path"_qs, film}, {u"width"_qs, 1281}, {u"height"_qs, 720}}),
+                  u"frame size must be even for H.264"_qs},
+          Refusal{mapOf({{u"path"_qs, film}, {u"width"_qs, 64}, {u"height"_qs, 47},
+                         {u"codec"_qs, u"hevc"_qs}}),
+                  u"frame size must be even for H.264"_qs},
+          Refusal{mapOf({{u"width"_qs, 64}, {u"height"_qs, 48}}), u"bad spec: path/width/height"_qs}}) {
+        EXPECT_EQ(call(u"sinkStart"_qs, refusal.spec).value(), Value(false));
+        EXPECT_EQ(call(reason).value(), Value(refusal.reason));
+    }
+    EXPECT_TRUE(call(u"sinkFinish"_qs).value().isNull());
+
+    // Video only, in a folder chain that does not exist yet.
+    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, film}, {u"width"_qs, 64},
+                                           {u"height"_qs, 48}, {u"fps"_qs, 25}}))
+                  .value(),
+              Value(true));
+    EXPECT_TRUE(call(reason).value().isNull());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(solidFrame(64, 48))},
+                                                    {u"width"_qs, 64},
+                                                    {u"height"_qs, 48}}))
+                      .value(),
+                  Value(true));
+    EXPECT_EQ(call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.1f, 0.2f}))}}))
+                  .value(),
+              Value(false));
+    EXPECT_EQ(call(reason).value(), Value(u"audio was not promised in the spec"_qs));
+    EXPECT_TRUE(call(u"sinkFinish"_qs).value().isNull()); // failed: no film
+    EXPECT_TRUE(call(u"sinkCancel"_qs).isSuccess());
+
+    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, film}, {u"width"_qs, 64},
+                                           {u"height"_qs, 48}, {u"fps"_qs, 25},
+                                           {u"hasAudio"_qs, true}}))
+                  .value(),
+              Value(true));
+    for (int i = 0; i < 25; ++i)
+        ASSERT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(solidFrame(64, 48))},
+                                                    {u"width"_qs, 64},
+                                                    {u"height"_qs, 48}}))
+                      .value(),
+                  Value(true));
+    std::vector<float> second(48000 * 2 + 1); // one sample of an incomplete frame is dropped
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = i % 2 ? 2.0f : std::sin(float(i) * 0.03f);
+    EXPECT_EQ(call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats(second))},
+                                                {u"ptsUs"_qs, std::int64_t(0)}}))
+                  .value(),
+              Value(true));
+    call(u"sinkFinishAudio"_qs);
+    EXPECT_EQ(call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.f, 0.f}))}}))
+                  .value(),
+              Value(false));
+    EXPECT_TRUE(call(reason).value().isNull());
+    EXPECT_EQ(call(u"sinkFinish"_qs).value(), Value(film));
+    EXPECT_TRUE(probe(film).startsWith(u"h264,25\naac,"_qs)) << probe(film).toStdString();
+    // Cancelling after the film is complete leaves it.
+    call(u"sinkCancel"_qs);
+    EXPECT_TRUE(QFile::exists(film));
+
+    // A short frame ends the export; cancelling deletes what was written.
+    const QString broken = s_files->filePath(u"broken.mp4"_qs);
+    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, broken}, {u"width"_qs, 64},
+                                           {u"height"_qs, 48}}))
+                  .value(),
+              Value(true));
+    QByteArray shortFrame = solidFrame(64, 48);
+    shortFrame.chop(1);
+    EXPECT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(shortFrame)},
+                                                {u"width"_qs, 64},
+                                                {u"height"_qs, 48}}))
+                  .value(),
+              Value(false));
+    EXPECT_EQ(call(reason).value(), Value(u"short frame buffer"_qs));
+    EXPECT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(solidFrame(64, 48))},
+                                                {u"width"_qs, 64},
+                                                {u"height"_qs, 48}}))
+                  .value(),
+              Value(false));
+    call(u"sinkCancel"_qs);
+    EXPECT_FALSE(QFile::exists(broken));
 }
 
 } // namespace
