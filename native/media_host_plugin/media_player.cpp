@@ -86,6 +86,9 @@ struct MediaPlayer::Control {
     std::atomic<std::int64_t> durationMs{0};
     std::atomic<std::int64_t> frames{0};
     std::atomic<std::int64_t> textureId{0};
+    // The worker's newest frame for the texture; a frame made before the texture was
+    // registered waits here until it is.
+    const std::shared_ptr<FrameHandover> handover = std::make_shared<FrameHandover>();
 
     void setState(PlaybackState value) { state.store(std::int32_t(value)); }
     PlaybackState currentState() const { return PlaybackState(state.load()); }
@@ -145,7 +148,6 @@ private:
     PlayerTextures* m_textures;
     AudioOutputFactory m_audioFactory;
     std::unique_ptr<AudioOutput> m_output;
-    std::shared_ptr<FrameHandover> m_handover = std::make_shared<FrameHandover>();
     PacketHandle m_packet;
     FrameHandle m_decoded;
     ScaleHandle m_scale;
@@ -401,9 +403,11 @@ void MediaPlayer::Worker::presentDueFrame(std::int64_t nowUs, bool evenIfEarly)
         != frame.height)
         return;
     m_control->frames.fetch_add(1);
-    const std::int64_t id = m_control->textureId.load();
-    if (m_handover->put(std::move(image)) && id != 0)
-        m_textures->markFrameAvailable(id, m_handover);
+    // The id is read after the frame is left: a texture registered meanwhile is told below or
+    // by open()'s registration, never by neither.
+    const bool tell = m_control->handover->put(std::move(image));
+    if (const std::int64_t id = m_control->textureId.load(); tell && id != 0)
+        m_textures->markFrameAvailable(id, m_control->handover);
 }
 
 bool MediaPlayer::Worker::writeDueSound(std::int64_t nowUs, double volume)
@@ -496,6 +500,8 @@ void MediaPlayer::open(const QString& uri, std::function<void(std::int64_t)> ans
         }
         m_textureId = id;
         m_control->textureId.store(id);
+        if (id != 0)
+            m_textures->markFrameAvailable(id, m_control->handover);
         answered(id);
     });
 }
@@ -513,6 +519,7 @@ void MediaPlayer::close()
         m_thread.join();
     m_worker.reset();
     m_control->textureId.store(0);
+    (void)m_control->handover->take(); // a frame of this medium never shows in the next one
     if (m_textureId != 0)
         m_textures->unregisterTexture(std::exchange(m_textureId, 0));
     m_width = m_height = 0;
