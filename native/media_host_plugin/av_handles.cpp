@@ -4,14 +4,10 @@ namespace quorl::media_host {
 
 namespace {
 
-struct Deadline {
-    std::chrono::steady_clock::time_point until;
-};
-
 // FFmpeg's blocking reads ask this while they wait: past the deadline they give up.
 int pastDeadline(void* opaque)
 {
-    const auto* deadline = static_cast<const Deadline*>(opaque);
+    const auto* deadline = static_cast<const ReadDeadline*>(opaque);
     return std::chrono::steady_clock::now() > deadline->until ? 1 : 0;
 }
 
@@ -38,21 +34,22 @@ std::unique_ptr<OpenedMedia> openMedia(const QString& uri, OpenWanted wanted,
 {
     if (uri.isEmpty())
         return nullptr;
-    // The deadline lives as long as the context that asks it: in the opened media's format.
-    auto deadline = std::make_shared<Deadline>(Deadline{std::chrono::steady_clock::now() + budget});
+    auto media = std::make_unique<OpenedMedia>();
+    media->deadline = std::make_unique<ReadDeadline>(
+        ReadDeadline{std::chrono::steady_clock::now() + budget});
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return nullptr;
-    raw->interrupt_callback = {&pastDeadline, deadline.get()};
+    // The I/O that the open makes copies this callback: it asks the deadline on every read.
+    raw->interrupt_callback = {&pastDeadline, media->deadline.get()};
     const QByteArray address = uri.toUtf8();
     if (avformat_open_input(&raw, address.constData(), nullptr, nullptr) < 0)
         return nullptr; // avformat_open_input frees the context on failure
-    auto media = std::make_unique<OpenedMedia>();
     media->format.reset(raw);
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return nullptr;
-    // Once open, reads of local files never stall; a network source keeps a generous limit.
-    raw->interrupt_callback = {nullptr, nullptr};
+    // Once open, reads wait as long as they need: playback and frame reads go on.
+    media->deadline->until = std::chrono::steady_clock::time_point::max();
     if (wanted.video) {
         const int index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (index >= 0 && !(raw->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {

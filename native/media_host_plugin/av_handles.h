@@ -43,9 +43,16 @@ using PacketHandle = std::unique_ptr<AVPacket, PacketFreer>;
 using ScaleHandle = std::unique_ptr<SwsContext, ScaleFreer>;
 using ResampleHandle = std::unique_ptr<SwrContext, ResampleFreer>;
 
+// Until when FFmpeg's blocking reads of a source may wait. The container's I/O keeps a pointer
+// to it for its whole life, so it lives as long as the container.
+struct ReadDeadline {
+    std::chrono::steady_clock::time_point until;
+};
+
 // An opened source: its container, and the chosen video and audio streams with their decoders
 // (either may be missing).
 struct OpenedMedia {
+    std::unique_ptr<ReadDeadline> deadline; // before `format`: it outlives the container
     FormatHandle format;
     int videoStream = -1;
     int audioStream = -1;

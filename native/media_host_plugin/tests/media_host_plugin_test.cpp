@@ -73,6 +73,9 @@ protected:
               s_files->filePath(u"tone.wav"_qs)});
         make({u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"testsrc=duration=3:size=320x240:rate=25"_qs,
               u"-pix_fmt"_qs, u"yuv420p"_qs, s_files->filePath(u"clip.mp4"_qs)});
+        // Key frames 10 s apart, and more than the first read's worth of bytes.
+        make({u"-f"_qs, u"lavfi"_qs, u"-i"_qs, u"testsrc=duration=20:size=320x240:rate=25"_qs,
+              u"-pix_fmt"_qs, u"yuv420p"_qs, s_files->filePath(u"long.mp4"_qs)});
     }
     static void TearDownTestSuite() { delete s_files; }
 
@@ -176,8 +179,17 @@ TEST_F(MediaHostPluginTest, VideoOpensPlaysIntoItsTexturePausesAndSeeks)
     spinUntil([] { return false; }, 200);
     EXPECT_EQ(intField(poll(), u"positionMs"_qs), held);
 
+    // A seek shows the frame at the new time, paused or playing (testsrc's counter changes).
+    const QImage beforeSeek = texture(id);
     call(u"seek"_qs, mapOf({{u"positionMs"_qs, std::int64_t(2500)}}));
     EXPECT_EQ(intField(poll(), u"positionMs"_qs), 2500);
+    EXPECT_TRUE(spinUntil([&] { return texture(id) != beforeSeek; }, 10000));
+    call(u"play"_qs);
+    const QImage afterSeek = texture(id);
+    call(u"seek"_qs, mapOf({{u"positionMs"_qs, std::int64_t(1200)}}));
+    EXPECT_TRUE(spinUntil([&] { return texture(id) != afterSeek; }, 10000));
+    call(u"pause"_qs);
+    call(u"seek"_qs, mapOf({{u"positionMs"_qs, std::int64_t(2500)}}));
     call(u"play"_qs);
     ASSERT_TRUE(pollUntil([](const Value& p) { return intField(p, u"state"_qs) == 5; }));
     EXPECT_NEAR(double(intField(poll(), u"positionMs"_qs)), 3000, 100);
@@ -267,6 +279,24 @@ TEST_F(MediaHostPluginTest, FrameReaderAnswersFramesAndStrips)
 
     EXPECT_TRUE(call(u"frameOpen"_qs, mapOf({{u"src"_qs, file(u"tone.wav"_qs)}})).value().isNull());
     EXPECT_TRUE(call(u"frameClose"_qs, mapOf({{u"src"_qs, clip}})).isSuccess());
+}
+
+TEST_F(MediaHostPluginTest, SeekFarIntoALongFileGoesOnShowingFrames)
+{
+    const MethodResponse opened = call(u"open"_qs, mapOf({{u"uri"_qs, file(u"long.mp4"_qs)}}));
+    ASSERT_TRUE(opened.value().isInt());
+    const std::int64_t id = opened.value().toInt();
+    call(u"play"_qs);
+    ASSERT_TRUE(pollUntil([](const Value& p) { return intField(p, u"frames"_qs) >= 5; }));
+    // Past the data read so far and 7 s after the key frame before it.
+    call(u"seek"_qs, mapOf({{u"positionMs"_qs, std::int64_t(17000)}}));
+    const std::int64_t framesAtSeek = intField(poll(), u"frames"_qs);
+    const QImage atSeek = texture(id);
+    EXPECT_TRUE(pollUntil([&](const Value& p) {
+        return intField(p, u"frames"_qs) >= framesAtSeek + 10;
+    }));
+    EXPECT_GE(intField(poll(), u"positionMs"_qs), 17000);
+    EXPECT_NE(texture(id), atSeek);
 }
 
 TEST_F(MediaHostPluginTest, UnknownMethodsAreNotImplemented)
