@@ -35,8 +35,8 @@ std::unique_ptr<OpenedMedia> openMedia(const QString& uri, OpenWanted wanted,
     if (uri.isEmpty())
         return nullptr;
     auto media = std::make_unique<OpenedMedia>();
-    media->deadline = std::make_unique<ReadDeadline>(
-        ReadDeadline{std::chrono::steady_clock::now() + budget});
+    media->deadline =
+        std::make_unique<ReadDeadline>(ReadDeadline{std::chrono::steady_clock::now() + budget});
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return nullptr;

@@ -11,7 +11,10 @@ namespace {
 // How long opening a file may block (a path on a stalled network mount).
 constexpr std::chrono::milliseconds kOpenBudget{5000};
 
-int nearest(double x) { return static_cast<int>(std::lround(x)); }
+int nearest(double x)
+{
+    return static_cast<int>(std::lround(x));
+}
 
 } // namespace
 
@@ -26,8 +29,8 @@ QSize fitToWidth(QSize native, int maxWidth)
 std::unique_ptr<FrameReader> FrameReader::open(const QString& path, int maxWidth)
 {
     (void)maxWidth; // frames are scaled when they are read
-    std::unique_ptr<OpenedMedia> media = openMedia(path, {.video = true, .audio = false},
-                                                   kOpenBudget);
+    std::unique_ptr<OpenedMedia> media =
+        openMedia(path, {.video = true, .audio = false}, kOpenBudget);
     if (!media || media->videoStream < 0)
         return nullptr;
     const AVStream& stream = *media->format->streams[media->videoStream];
@@ -55,8 +58,8 @@ bool FrameReader::seekTo(std::int64_t timeUs)
     const std::int64_t target =
         av_rescale_q(std::max<std::int64_t>(timeUs, 0), AVRational{1, 1000000},
                      format->streams[stream]->time_base);
-    if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0
-        && av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+    if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
         return false;
     avcodec_flush_buffers(m_media->video.get());
     return true;
@@ -80,8 +83,8 @@ std::optional<DecodedFrame> FrameReader::frameIn(std::int64_t timeUs, QSize size
         const int received = avcodec_receive_frame(decoder, m_frame.get());
         if (received == 0) {
             ++reads;
-            const std::int64_t pts = toMicroseconds(*format, m_media->videoStream,
-                                                    m_frame->best_effort_timestamp);
+            const std::int64_t pts =
+                toMicroseconds(*format, m_media->videoStream, m_frame->best_effort_timestamp);
             const bool due = pts == AV_NOPTS_VALUE || pts * 10 + 1 >= wanted;
             std::optional<DecodedFrame> result;
             if (due)
@@ -124,8 +127,8 @@ std::optional<DecodedFrame> FrameReader::convert(const AVFrame& frame, QSize siz
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(result.rgba.data()), nullptr, nullptr,
                           nullptr};
     int strides[4] = {size.width() * 4, 0, 0, 0};
-    if (sws_scale(m_scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides)
-        != size.height())
+    if (sws_scale(m_scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+        size.height())
         return std::nullopt;
     // Video has no transparency: every pixel is opaque, whatever the source format carried.
     for (qsizetype i = 3; i < result.rgba.size(); i += 4)
@@ -150,11 +153,11 @@ std::optional<FrameStrip> frameStrip(FrameReader& reader, std::int64_t fromMs, s
         return std::nullopt;
     FrameStrip strip{int(thumbWidth * count), thumbHeight, thumbWidth,
                      QByteArray(qsizetype(bytes), '\0')};
-    const QSize cell = thumbWidth >= native.width()
-                           ? native
-                           : QSize(thumbWidth, std::max(1, nearest(double(native.height())
-                                                                    * thumbWidth
-                                                                    / native.width())));
+    const QSize cell =
+        thumbWidth >= native.width()
+            ? native
+            : QSize(thumbWidth,
+                    std::max(1, nearest(double(native.height()) * thumbWidth / native.width())));
     const std::int64_t stripRow = std::int64_t(strip.width) * 4;
     for (std::int64_t i = 0; i < count; ++i) {
         // The middle of the i-th of `count` equal parts of the range.

@@ -13,14 +13,13 @@ void MediaHostPlugin::registerWith(PlatformPluginRegistrar& registrar)
     auto plugin = std::make_shared<MediaHostPlugin>(
         engineTextures(registrar.messenger().engineMailbox(), registrar.host().platformMailbox()),
         defaultAudioOutputFactory());
-    registrar.messenger().setMethodCallHandler(
-        kChannelName.toString(), [plugin](const MethodCall& call, MethodReply reply) {
-            plugin->handleMethodCall(call, std::move(reply));
-        });
+    registrar.messenger().setMethodCallHandler(kChannelName.toString(),
+                                               [plugin](const MethodCall& call, MethodReply reply) {
+                                                   plugin->handleMethodCall(call, std::move(reply));
+                                               });
 }
 
-MediaHostPlugin::MediaHostPlugin(std::unique_ptr<PlayerTextures> textures,
-                                 AudioOutputFactory audio)
+MediaHostPlugin::MediaHostPlugin(std::unique_ptr<PlayerTextures> textures, AudioOutputFactory audio)
     : m_player(std::make_unique<MediaPlayer>(std::move(textures), std::move(audio)))
 {}
 
@@ -136,8 +135,7 @@ void MediaHostPlugin::handleFrameCall(const QString& method, const Value& values
     }
 }
 
-void MediaHostPlugin::handleSinkCall(const QString& method, const Value& values,
-                                     MethodReply& reply)
+void MediaHostPlugin::handleSinkCall(const QString& method, const Value& values, MethodReply& reply)
 {
     const CallArguments arguments(values);
     if (method == u"sinkStart") {

@@ -159,7 +159,7 @@ private:
     bool m_eof = false;
     bool m_showNext = true; // the next decoded frame shows even while paused (open, seek)
     std::deque<FrameHandle> m_video;
-    std::deque<float> m_sound; // interleaved stereo at kOutputRate
+    std::deque<float> m_sound;                    // interleaved stereo at kOutputRate
     std::int64_t m_soundStartUs = AV_NOPTS_VALUE; // media time of m_sound's first frame
 };
 
@@ -318,9 +318,8 @@ bool MediaPlayer::Worker::resetResampler()
         return false;
     SwrContext* raw = nullptr;
     if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_FLT, kOutputRate, &source,
-                            decoder->sample_fmt, inputRate, 0, nullptr)
-            < 0
-        || swr_init(raw) < 0) {
+                            decoder->sample_fmt, inputRate, 0, nullptr) < 0 ||
+        swr_init(raw) < 0) {
         av_channel_layout_uninit(&source);
         swr_free(&raw);
         m_resample.reset();
@@ -341,8 +340,8 @@ void MediaPlayer::Worker::receiveAudio()
             continue;
         }
         if (m_sound.empty()) {
-            m_soundStartUs = toMicroseconds(*format, m_media->audioStream,
-                                            m_decoded->best_effort_timestamp);
+            m_soundStartUs =
+                toMicroseconds(*format, m_media->audioStream, m_decoded->best_effort_timestamp);
             if (m_soundStartUs == AV_NOPTS_VALUE)
                 m_soundStartUs = m_clock.nowUs();
         }
@@ -399,8 +398,8 @@ void MediaPlayer::Worker::presentDueFrame(std::int64_t nowUs, bool evenIfEarly)
         return;
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(m_scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides)
-        != frame.height)
+    if (sws_scale(m_scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) !=
+        frame.height)
         return;
     m_control->frames.fetch_add(1);
     // The id is read after the frame is left: a texture registered meanwhile is told below or
@@ -451,7 +450,10 @@ MediaPlayer::MediaPlayer(std::unique_ptr<PlayerTextures> textures, AudioOutputFa
     , m_control(std::make_shared<Control>())
 {}
 
-MediaPlayer::~MediaPlayer() { close(); }
+MediaPlayer::~MediaPlayer()
+{
+    close();
+}
 
 void MediaPlayer::open(const QString& uri, std::function<void(std::int64_t)> answered)
 {
@@ -485,25 +487,25 @@ void MediaPlayer::open(const QString& uri, std::function<void(std::int64_t)> ans
         return;
     }
     const std::weak_ptr<Control> alive = m_control;
-    m_textures->registerTexture([this, alive, generation, answered = std::move(answered)](
-                                    std::int64_t id) {
-        if (alive.expired()) {
-            answered(0);
-            return;
-        }
-        if (generation != m_openGeneration || !m_thread.joinable()) {
-            // Closed while the engine registered it: it shows nothing, ever.
+    m_textures->registerTexture(
+        [this, alive, generation, answered = std::move(answered)](std::int64_t id) {
+            if (alive.expired()) {
+                answered(0);
+                return;
+            }
+            if (generation != m_openGeneration || !m_thread.joinable()) {
+                // Closed while the engine registered it: it shows nothing, ever.
+                if (id != 0)
+                    m_textures->unregisterTexture(id);
+                answered(0);
+                return;
+            }
+            m_textureId = id;
+            m_control->textureId.store(id);
             if (id != 0)
-                m_textures->unregisterTexture(id);
-            answered(0);
-            return;
-        }
-        m_textureId = id;
-        m_control->textureId.store(id);
-        if (id != 0)
-            m_textures->markFrameAvailable(id, m_control->handover);
-        answered(id);
-    });
+                m_textures->markFrameAvailable(id, m_control->handover);
+            answered(id);
+        });
 }
 
 void MediaPlayer::close()
@@ -589,8 +591,12 @@ void MediaPlayer::setVolume(double volume)
 
 PlayerPoll MediaPlayer::poll() const
 {
-    return {m_control->currentState(), m_control->positionMs.load(), m_control->durationMs.load(),
-            m_width, m_height, m_control->frames.load()};
+    return {m_control->currentState(),
+            m_control->positionMs.load(),
+            m_control->durationMs.load(),
+            m_width,
+            m_height,
+            m_control->frames.load()};
 }
 
 } // namespace quorl::media_host

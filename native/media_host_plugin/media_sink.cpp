@@ -35,7 +35,10 @@ const AVCodec* videoEncoder(bool hevc)
 
 } // namespace
 
-MediaSink::~MediaSink() { release(); }
+MediaSink::~MediaSink()
+{
+    release();
+}
 
 bool MediaSink::fail(const QString& step, int code)
 {
@@ -221,9 +224,9 @@ bool MediaSink::writeVideo(const QByteArray* rgba, int width, int height)
     if (std::int64_t(rgba->size()) < std::int64_t(width) * height * 4)
         return fail(u"short frame buffer"_qs);
     // A frame of another size is scaled to the film's.
-    m_scale.reset(sws_getCachedContext(m_scale.release(), width, height, AV_PIX_FMT_RGBA,
-                                       m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
-                                       nullptr, nullptr, nullptr));
+    m_scale.reset(sws_getCachedContext(m_scale.release(), width, height, AV_PIX_FMT_RGBA, m_width,
+                                       m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                       nullptr));
     if (!m_scale)
         return fail(u"sws_getCachedContext"_qs);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -253,8 +256,8 @@ bool MediaSink::encodeQueuedSound(bool flushAll)
         m_sound->nb_samples = frameSize;
         m_sound->format = audio->sample_fmt;
         m_sound->sample_rate = audio->sample_rate;
-        if (av_channel_layout_copy(&m_sound->ch_layout, &audio->ch_layout) < 0
-            || av_frame_get_buffer(m_sound.get(), 0) < 0)
+        if (av_channel_layout_copy(&m_sound->ch_layout, &audio->ch_layout) < 0 ||
+            av_frame_get_buffer(m_sound.get(), 0) < 0)
             return false;
         // Planar float: one plane per channel; the last frame is padded with silence.
         for (int channel = 0; channel < m_channels; ++channel) {

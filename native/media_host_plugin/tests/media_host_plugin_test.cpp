@@ -170,8 +170,8 @@ TEST_F(MediaHostPluginTest, VideoOpensPlaysIntoItsTexturePausesAndSeeks)
 
     call(u"play"_qs);
     ASSERT_TRUE(pollUntil([](const Value& p) {
-        return intField(p, u"state"_qs) == 3 && intField(p, u"positionMs"_qs) >= 300
-               && intField(p, u"frames"_qs) >= 3;
+        return intField(p, u"state"_qs) == 3 && intField(p, u"positionMs"_qs) >= 300 &&
+               intField(p, u"frames"_qs) >= 3;
     }));
     call(u"pause"_qs);
     ASSERT_TRUE(pollUntil([](const Value& p) { return intField(p, u"state"_qs) == 4; }));
@@ -235,7 +235,8 @@ TEST_F(MediaHostPluginTest, SoundHasNoTextureButPlaysAndMissingFilesFail)
 TEST_F(MediaHostPluginTest, FrameReaderAnswersFramesAndStrips)
 {
     const QString clip = file(u"clip.mp4"_qs);
-    const Value info = call(u"frameOpen"_qs, mapOf({{u"src"_qs, clip}, {u"maxWidth"_qs, 100}})).value();
+    const Value info =
+        call(u"frameOpen"_qs, mapOf({{u"src"_qs, clip}, {u"maxWidth"_qs, 100}})).value();
     EXPECT_EQ(intField(info, u"width"_qs), 320); // the native size, whatever the limit
     EXPECT_EQ(intField(info, u"height"_qs), 240);
     EXPECT_NEAR(field(info, u"fps"_qs).toDouble(), 25.0, 0.01);
@@ -292,9 +293,8 @@ TEST_F(MediaHostPluginTest, SeekFarIntoALongFileGoesOnShowingFrames)
     call(u"seek"_qs, mapOf({{u"positionMs"_qs, std::int64_t(17000)}}));
     const std::int64_t framesAtSeek = intField(poll(), u"frames"_qs);
     const QImage atSeek = texture(id);
-    EXPECT_TRUE(pollUntil([&](const Value& p) {
-        return intField(p, u"frames"_qs) >= framesAtSeek + 10;
-    }));
+    EXPECT_TRUE(
+        pollUntil([&](const Value& p) { return intField(p, u"frames"_qs) >= framesAtSeek + 10; }));
     EXPECT_GE(intField(poll(), u"positionMs"_qs), 17000);
     EXPECT_NE(texture(id), atSeek);
 }
@@ -312,9 +312,9 @@ TEST_F(MediaHostPluginTest, UnknownMethodsAreNotImplemented)
 QString probe(const QString& path)
 {
     QProcess ffprobe;
-    ffprobe.start(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-show_entries"_qs,
-                                  u"stream=codec_name,nb_read_frames"_qs, u"-of"_qs,
-                                  u"csv=p=0"_qs, path});
+    ffprobe.start(u"ffprobe"_qs,
+                  {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-show_entries"_qs,
+                   u"stream=codec_name,nb_read_frames"_qs, u"-of"_qs, u"csv=p=0"_qs, path});
     EXPECT_TRUE(ffprobe.waitForFinished(60000));
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
 }
@@ -347,20 +347,24 @@ TEST_F(MediaHostPluginTest, ExportSinkWritesFilmsAndNamesEachFailure)
     for (const Refusal& refusal :
          {Refusal{mapOf({{u"path"_qs, film}, {u"width"_qs, 1281}, {u"height"_qs, 720}}),
                   u"frame size must be even for H.264"_qs},
-          Refusal{mapOf({{u"path"_qs, film}, {u"width"_qs, 64}, {u"height"_qs, 47},
+          Refusal{mapOf({{u"path"_qs, film},
+                         {u"width"_qs, 64},
+                         {u"height"_qs, 47},
                          {u"codec"_qs, u"hevc"_qs}}),
                   u"frame size must be even for H.264"_qs},
-          Refusal{mapOf({{u"width"_qs, 64}, {u"height"_qs, 48}}), u"bad spec: path/width/height"_qs}}) {
+          Refusal{mapOf({{u"width"_qs, 64}, {u"height"_qs, 48}}),
+                  u"bad spec: path/width/height"_qs}}) {
         EXPECT_EQ(call(u"sinkStart"_qs, refusal.spec).value(), Value(false));
         EXPECT_EQ(call(reason).value(), Value(refusal.reason));
     }
     EXPECT_TRUE(call(u"sinkFinish"_qs).value().isNull());
 
     // Video only, in a folder chain that does not exist yet.
-    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, film}, {u"width"_qs, 64},
-                                           {u"height"_qs, 48}, {u"fps"_qs, 25}}))
-                  .value(),
-              Value(true));
+    ASSERT_EQ(
+        call(u"sinkStart"_qs,
+             mapOf({{u"path"_qs, film}, {u"width"_qs, 64}, {u"height"_qs, 48}, {u"fps"_qs, 25}}))
+            .value(),
+        Value(true));
     EXPECT_TRUE(call(reason).value().isNull());
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(solidFrame(64, 48))},
@@ -368,15 +372,17 @@ TEST_F(MediaHostPluginTest, ExportSinkWritesFilmsAndNamesEachFailure)
                                                     {u"height"_qs, 48}}))
                       .value(),
                   Value(true));
-    EXPECT_EQ(call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.1f, 0.2f}))}}))
-                  .value(),
-              Value(false));
+    EXPECT_EQ(
+        call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.1f, 0.2f}))}})).value(),
+        Value(false));
     EXPECT_EQ(call(reason).value(), Value(u"audio was not promised in the spec"_qs));
     EXPECT_TRUE(call(u"sinkFinish"_qs).value().isNull()); // failed: no film
     EXPECT_TRUE(call(u"sinkCancel"_qs).isSuccess());
 
-    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, film}, {u"width"_qs, 64},
-                                           {u"height"_qs, 48}, {u"fps"_qs, 25},
+    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, film},
+                                           {u"width"_qs, 64},
+                                           {u"height"_qs, 48},
+                                           {u"fps"_qs, 25},
                                            {u"hasAudio"_qs, true}}))
                   .value(),
               Value(true));
@@ -389,14 +395,14 @@ TEST_F(MediaHostPluginTest, ExportSinkWritesFilmsAndNamesEachFailure)
     std::vector<float> second(48000 * 2 + 1); // one sample of an incomplete frame is dropped
     for (std::size_t i = 0; i < second.size(); ++i)
         second[i] = i % 2 ? 2.0f : std::sin(float(i) * 0.03f);
-    EXPECT_EQ(call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats(second))},
-                                                {u"ptsUs"_qs, std::int64_t(0)}}))
+    EXPECT_EQ(call(u"sinkWriteAudio"_qs,
+                   mapOf({{u"pcm"_qs, bytesValue(floats(second))}, {u"ptsUs"_qs, std::int64_t(0)}}))
                   .value(),
               Value(true));
     call(u"sinkFinishAudio"_qs);
-    EXPECT_EQ(call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.f, 0.f}))}}))
-                  .value(),
-              Value(false));
+    EXPECT_EQ(
+        call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.f, 0.f}))}})).value(),
+        Value(false));
     EXPECT_TRUE(call(reason).value().isNull());
     EXPECT_EQ(call(u"sinkFinish"_qs).value(), Value(film));
     EXPECT_TRUE(probe(film).startsWith(u"h264,25\naac,"_qs)) << probe(film).toStdString();
@@ -406,17 +412,17 @@ TEST_F(MediaHostPluginTest, ExportSinkWritesFilmsAndNamesEachFailure)
 
     // A short frame ends the export; cancelling deletes what was written.
     const QString broken = s_files->filePath(u"broken.mp4"_qs);
-    ASSERT_EQ(call(u"sinkStart"_qs, mapOf({{u"path"_qs, broken}, {u"width"_qs, 64},
-                                           {u"height"_qs, 48}}))
-                  .value(),
-              Value(true));
+    ASSERT_EQ(
+        call(u"sinkStart"_qs, mapOf({{u"path"_qs, broken}, {u"width"_qs, 64}, {u"height"_qs, 48}}))
+            .value(),
+        Value(true));
     QByteArray shortFrame = solidFrame(64, 48);
     shortFrame.chop(1);
-    EXPECT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(shortFrame)},
-                                                {u"width"_qs, 64},
-                                                {u"height"_qs, 48}}))
-                  .value(),
-              Value(false));
+    EXPECT_EQ(
+        call(u"sinkWriteVideo"_qs,
+             mapOf({{u"rgba"_qs, bytesValue(shortFrame)}, {u"width"_qs, 64}, {u"height"_qs, 48}}))
+            .value(),
+        Value(false));
     EXPECT_EQ(call(reason).value(), Value(u"short frame buffer"_qs));
     EXPECT_EQ(call(u"sinkWriteVideo"_qs, mapOf({{u"rgba"_qs, bytesValue(solidFrame(64, 48))},
                                                 {u"width"_qs, 64},
