@@ -39,6 +39,7 @@
 #include "engine_host/platform_messenger.h"
 #include "guest_view/guest_view_channel.h"
 #include "guest_view_plugin/guest_view_plugin.h"
+#include "media_host_plugin/media_host_plugin.h"
 #include "plugin_manager/local_fleet_agent.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/testing/scripted_agent_backend.h"
@@ -535,6 +536,10 @@ int runEditorApplication(int argc, char** argv)
     options.platformPlugins.push_back(
         {QStringLiteral("guest_view"),
          [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
+    // Plays video and sound for the program's MediaHost and reads footage frames.
+    options.platformPlugins.push_back({QStringLiteral("media_host"), [](PlatformPluginRegistrar& r) {
+                                           media_host::MediaHostPlugin::registerWith(r);
+                                       }});
     options.enginePlugins.push_back(
         {QStringLiteral("editor"), [](const EngineStart&) { QuorlEditorPlugin::registerWith(); }});
     // Sound, footage and films, the machine's facts and the position, in windows and guests.
