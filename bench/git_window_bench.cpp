@@ -13,6 +13,8 @@
 
 #include "git/testing/loopback_git_servers.h"
 
+#include "engine/engine_context.h"
+
 #include "toolkit/painting/canvas.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -21,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,8 +52,17 @@ public:
     bool sshFound() const override { return false; }
 };
 
-// Frames on the tester's fake time and the engine's process I/O until the task ends.
-template <class T> void finish(tk::ViewTester& tester, Task<T> task)
+// Process I/O until the task ends: the engine process answers on real time.
+template <class T> void finish(Task<T> task)
+{
+    bool done = false;
+    auto marking = std::move(task).then([&done](auto&&...) { done = true; });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Frames on the tester's fake time until the task ends: the screen renders wait on frames.
+template <class T> void finishFrames(tk::ViewTester& tester, Task<T> task)
 {
     bool done = false;
     auto marking = std::move(task).then([&done](auto&&...) { done = true; });
@@ -58,6 +70,16 @@ template <class T> void finish(tk::ViewTester& tester, Task<T> task)
         tester.pump(Duration::fromMilliseconds(16));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+}
+
+// Process I/O until `done` holds: for what the session loads without being awaited. Bounded,
+// so that a session that shows less than asked ends in the counters, not in a hang.
+void waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -86,7 +108,8 @@ QByteArray jsonOfLines(int lines, const QByteArray& value)
 // 200 commits; then 60 files changed, the first 10 of 150 lines each rewritten (300 diff rows)
 // and open in the window.
 struct PublishFixture {
-    tk::ViewTester tester;
+    EngineContext engine{{}};
+    EngineContext::Scope scope{engine};
     QTemporaryDir dir;
     QString root = dir.path() + u"/site";
     std::shared_ptr<SidecarGitEngine> gitEngine =
@@ -98,7 +121,7 @@ struct PublishFixture {
         const std::string path = root.toStdString();
         runCommand({"git", "init", "-q", "-b", "main", path});
         for (int n = 0; n < 60; ++n)
-            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), jsonOfLines(n < 10 ? 149 : 20, "old"));
+            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), jsonOfLines(n < 10 ? 150 : 20, "old"));
         writeFile(root + u"/log.txt", "0");
         git(path, {"add", "-A"});
         git(path, {"commit", "-q", "-m", "files"});
@@ -107,7 +130,7 @@ struct PublishFixture {
             git(path, {"commit", "-q", "-a", "-m", "c" + std::to_string(n)});
         }
         for (int n = 0; n < 60; ++n)
-            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), jsonOfLines(n < 10 ? 149 : 21, "new"));
+            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), jsonOfLines(n < 10 ? 150 : 21, "new"));
         session = GitSession::create({
             nullptr,
             [buffers = std::make_shared<NoWorktreeBuffers>()]() -> std::shared_ptr<WorktreeBuffers> {
@@ -118,10 +141,24 @@ struct PublishFixture {
             std::make_shared<NoProject>(),
             std::make_shared<NoSsh>(),
         });
-        finish(tester, session->onProjectRoot(root));
-        finish(tester, session->select(QStringLiteral("changes")));
+        finish(session->onProjectRoot(root));
+        waitUntil([this] {
+            return session->commits().size() >= 200 && session->changes().size() >= 60;
+        });
+        // Past a few files the view starts folded: the first 10 are opened and shown in full.
+        finish(session->select(QStringLiteral("changes")));
+        for (int n = 0; n < 10; ++n) {
+            finish(session->toggleFold(QStringLiteral("data/f%1.json").arg(n)));
+            session->toggleLines(QStringLiteral("data/f%1.json").arg(n));
+        }
+        waitUntil([this] { return openRows() >= 10 * 300; });
+    }
+    std::size_t openRows() const
+    {
+        std::size_t rows = 0;
         for (int n = 0; n < 10; ++n)
-            finish(tester, session->toggleFold(QStringLiteral("data/f%1.json").arg(n)));
+            rows += session->linesOf(QStringLiteral("data/f%1.json").arg(n)).size();
+        return rows;
     }
     ~PublishFixture()
     {
@@ -136,14 +173,11 @@ struct PublishFixture {
 void BM_GitDataPublishOf200CommitsAnd60ChangesWith10OpenFiles(benchmark::State& state)
 {
     PublishFixture fixture;
-    std::size_t rows = 0;
-    for (int n = 0; n < 10; ++n)
-        rows += fixture.session->linesOf(QStringLiteral("data/f%1.json").arg(n)).size();
     for (auto _ : state)
         benchmark::DoNotOptimize(gitDataPublication(*fixture.session, true));
     state.counters["commits"] = double(fixture.session->commits().size());
     state.counters["changes"] = double(fixture.session->changes().size());
-    state.counters["openRows"] = double(rows);
+    state.counters["openRows"] = double(fixture.openRows());
 }
 BENCHMARK(BM_GitDataPublishOf200CommitsAnd60ChangesWith10OpenFiles)->Unit(benchmark::kMillisecond);
 
@@ -177,7 +211,7 @@ void BM_ScreenPairRenderedAndCompared(benchmark::State& state)
                                             SnapshotSide{bands("#FFFFFF", 100 + round % 600), {}},
                                             QStringLiteral("/p/quorl/home.quorl"));
         std::optional<SnapshotDiffResult> result;
-        finish(tester, std::move(comparing).then([&](std::optional<SnapshotDiffResult> r) {
+        finishFrames(tester, std::move(comparing).then([&](std::optional<SnapshotDiffResult> r) {
             result = std::move(r);
         }));
         ratio = result ? result->ratio : -1;
