@@ -4,6 +4,8 @@
 
 #include "git_session_fixture.h"
 
+#include "git_session/git_actions.h"
+
 #include <QDirIterator>
 
 namespace quorl {
@@ -394,6 +396,50 @@ TEST_F(GitSessionRemotesTest, AFeatureMadeByTheSessionIsFinishedByRebaseAndPushe
         << session->errorDetail().value_or(QString()).toStdString();
     EXPECT_EQ(bareGit({"log", "--format=%s", "main"}), "about page\nelsewhere 0\nhome screen\nseed\n");
     EXPECT_EQ(secrets.value(keyOfToken()), QString::fromUtf8(kToken));
+    EXPECT_FALSE(tokenInFiles(folder));
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+// What the git window's connect form, commit box and Push button send, as the screen sends them,
+// over a real session and the loopback server: the remote is connected, a commit lands on it, and
+// a later push carries a commit made elsewhere in the folder.
+TEST_F(GitSessionRemotesTest, TheWindowsActionsConnectCommitAndPushToTheRemote)
+{
+    const QString url = makeRemote();
+    makeRepository();
+    git({"fetch", "-q", barePath(), "main"});
+    git({"reset", "-q", "--hard", "FETCH_HEAD"});
+    useManifest(R"({"defaultBranch":"main"})");
+    open();
+    GitSessionActions actions(session);
+    const GitActionCallbacks callbacks;
+    // The form's list: the address, the method and the token (neither holds a quote).
+    const QString form = u"[\""_qs + url + u"\",\"https\",\""_qs + QString::fromUtf8(kToken) + u"\"]"_qs;
+    ASSERT_TRUE(handleGitAction(actions, u"git:connect:"_qs + form, callbacks));
+    ASSERT_TRUE(waitUntil([&] { return session->outcome() == GitOutcome::connected; }))
+        << session->errorDetail().value_or(QString()).toStdString();
+
+    run(session->setPolicy(u"protectMain"_qs, u"false"_qs));
+    write(u"mine.txt"_qs, "mine\n");
+    run(session->refreshNow());
+    ASSERT_TRUE(handleGitAction(actions, u"git:commit:Mine: with a colon"_qs, callbacks));
+    ASSERT_TRUE(waitUntil([&] { return session->outcome() == GitOutcome::committedAndPushed; }))
+        << session->errorDetail().value_or(QString()).toStdString();
+    EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "Mine: with a colon\n");
+
+    write(u"later.txt"_qs, "later\n");
+    git({"add", "-A"});
+    git({"commit", "-q", "-m", "Later"});
+    run(session->refreshNow());
+    ASSERT_TRUE(handleGitAction(actions, u"git:push"_qs, callbacks));
+    ASSERT_TRUE(waitUntil([&] { return session->outcome() == GitOutcome::pushed; }))
+        << session->errorDetail().value_or(QString()).toStdString();
+    EXPECT_EQ(bareGit({"log", "-1", "--format=%s", "main"}), "Later\n");
     EXPECT_FALSE(tokenInFiles(folder));
 }
 
