@@ -470,9 +470,14 @@ TEST_F(SelectModeWindowTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnAndClo
     QDeadlineTimer started(60'000);
     while (!started.hasExpired() && !readAll(QString::fromUtf8(journalPath)).contains("FIRST FRAME"))
         QThread::msleep(100);
-    ASSERT_TRUE(settledArea()) << "the page shows";
-    const qint64 guest = previewProcessOf(programId());
+    // The page runs in a preview process, which a slow machine (the sanitizer build) may start
+    // after the journal's first line: wait for it, then for the page to settle.
+    qint64 guest = 0;
+    QDeadlineTimer running(60'000);
+    while (!running.hasExpired() && (guest = previewProcessOf(programId())) == 0)
+        QThread::msleep(100);
     ASSERT_NE(guest, 0) << "the page runs in a preview process";
+    ASSERT_TRUE(settledArea()) << "the page shows";
     EXPECT_GE(memorySegmentsOf(programId()), 1) << "its frames come through a shared segment";
 
     xdo({u"mousemove"_qs, QString::number(kPickerX), u"21"_qs, u"click"_qs, u"1"_qs});

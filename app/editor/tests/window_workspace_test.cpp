@@ -239,6 +239,9 @@ TEST_F(WindowWorkspaceTest, TheEditorsScreensReadTheChatsPicturesThroughTheImage
     auto loading = editor.loadBuiltinVocabulary();
     runUntil([&] { return loading.isReady(); });
     ASSERT_TRUE(editor.registerQuorlBuilders());
+    // An open project, as in a window: its opening lets the platform set-up's requests on the
+    // window's channel end before the engine of this test does.
+    open(editor, makeProject(m_projects, u"D"_qs));
     // A tool result's picture, as a chat panel registers its messages.
     AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
     answer.blocks = {AgentToolResultBlock{.id = u"shot"_qs,

@@ -1,7 +1,10 @@
 #include "platform_sync_test_support.h"
 
+#include "async/file_tasks.h"
 #include "fs/files.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,7 +19,14 @@ PlatformSyncTest::PlatformSyncTest()
 
 PlatformSyncTest::~PlatformSyncTest()
 {
-    workers.waitForDone();
+    // A read the test left on a worker resumes on this thread, in a posted event, and may start the
+    // next step on a worker again: let each step end while the files it reads through are here.
+    for (int round = 0; round < 20; ++round) {
+        workers.waitForDone();
+        fileWorker().waitForDone(); // the engine's file worker, which the local file system uses
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 void PlatformSyncTest::put(const QString& folder, const QString& relative, const QByteArray& bytes)
