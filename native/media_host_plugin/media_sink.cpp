@@ -285,7 +285,7 @@ bool MediaSink::writeAudio(const QByteArray* pcm, std::int64_t ptsUs)
     if (!pcm)
         return fail(u"sinkWriteAudio without `pcm`"_qs);
     if (!m_audioPromised)
-        return fail(u"audio was not promised in the spec"_qs);
+        return fail(u"audio was not promised when the export started"_qs);
     if (m_audioFinished)
         return false;
     const qsizetype samples = pcm->size() / qsizetype(sizeof(float));

@@ -375,7 +375,7 @@ TEST_F(MediaHostPluginTest, ExportSinkWritesFilmsAndNamesEachFailure)
     EXPECT_EQ(
         call(u"sinkWriteAudio"_qs, mapOf({{u"pcm"_qs, bytesValue(floats({0.1f, 0.2f}))}})).value(),
         Value(false));
-    EXPECT_EQ(call(reason).value(), Value(u"audio was not promised in the spec"_qs));
+    EXPECT_EQ(call(reason).value(), Value(u"audio was not promised when the export started"_qs));
     EXPECT_TRUE(call(u"sinkFinish"_qs).value().isNull()); // failed: no film
     EXPECT_TRUE(call(u"sinkCancel"_qs).isSuccess());
 
