@@ -5,6 +5,7 @@
 // files, and how often the draft writer writes for 100 keystrokes (the "draftWrites" counter).
 
 #include "git_session/git_session.h"
+#include "git_session/testing/no_git_access.h"
 
 #include "git/testing/loopback_git_servers.h"
 
@@ -23,23 +24,8 @@ namespace {
 
 using git_testing::runCommand;
 
-class NoProject final : public GitProjectAccess {
-public:
-    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
-    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
-    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
-};
-
-class NoSsh final : public GitSshAccess {
-public:
-    bool hasKey() const override { return false; }
-    std::optional<QString> publicKey() const override { return std::nullopt; }
-    Task<Result<QString>> ensureKey() override
-    {
-        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none"_qs));
-    }
-    bool sshFound() const override { return false; }
-};
+using git_testing::NoProjectAccess;
+using git_testing::NoSshAccess;
 
 template <class T> void finish(Task<T> task)
 {
@@ -81,7 +67,8 @@ struct Fixture {
         for (int n = 0; n < 80; ++n) {
             QByteArray text;
             for (int line = 0; line < 40; ++line)
-                text += "  \"key" + QByteArray::number(line) + "\": " + QByteArray::number(n) + ",\n";
+                text +=
+                    "  \"key" + QByteArray::number(line) + "\": " + QByteArray::number(n) + ",\n";
             writeFile(root + QStringLiteral("/data/f%1.json").arg(n), "{\n" + text + "}\n");
         }
         writeFile(root + u"/log.txt", "0");
@@ -96,13 +83,12 @@ struct Fixture {
                       "{\n  \"key0\": \"changed\",\n  \"added\": true\n}\n");
         session = GitSession::create({
             nullptr,
-            [buffers = std::make_shared<NoWorktreeBuffers>()]() -> std::shared_ptr<WorktreeBuffers> {
-                return buffers;
-            },
+            [buffers = std::make_shared<NoWorktreeBuffers>()]()
+                -> std::shared_ptr<WorktreeBuffers> { return buffers; },
             std::make_shared<SecureGitCredentialStore>(std::nullopt),
             [engine = gitEngine] { return engine; },
-            std::make_shared<NoProject>(),
-            std::make_shared<NoSsh>(),
+            std::make_shared<NoProjectAccess>(),
+            std::make_shared<NoSshAccess>(),
         });
         finish(session->onProjectRoot(root));
     }
@@ -175,8 +161,8 @@ std::shared_ptr<GitSession> sessionOver(std::shared_ptr<SidecarGitEngine> engine
         },
         std::make_shared<SecureGitCredentialStore>(std::nullopt),
         [engine] { return engine; },
-        std::make_shared<NoProject>(),
-        std::make_shared<NoSsh>(),
+        std::make_shared<NoProjectAccess>(),
+        std::make_shared<NoSshAccess>(),
     });
 }
 
@@ -205,7 +191,8 @@ struct CommitFixture {
     {
         for (int n = 0; n < files; ++n)
             writeFile(root + QStringLiteral("/data/f%1.json").arg(n),
-                      "{\n  \"title\": \"Shop\",\n  \"value\": " + value + ",\n  \"cart\": \"Cart\"\n}\n");
+                      "{\n  \"title\": \"Shop\",\n  \"value\": " + value +
+                          ",\n  \"cart\": \"Cart\"\n}\n");
     }
     ~CommitFixture()
     {

@@ -10,6 +10,7 @@
 #include "git_session/git_data_element.h"
 #include "git_session/git_session.h"
 #include "git_session/screen_snapshot_diff.h"
+#include "git_session/testing/no_git_access.h"
 
 #include "git/testing/loopback_git_servers.h"
 
@@ -34,23 +35,8 @@ namespace {
 
 using git_testing::runCommand;
 
-class NoProject final : public GitProjectAccess {
-public:
-    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
-    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
-    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
-};
-
-class NoSsh final : public GitSshAccess {
-public:
-    bool hasKey() const override { return false; }
-    std::optional<QString> publicKey() const override { return std::nullopt; }
-    Task<Result<QString>> ensureKey() override
-    {
-        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none"_qs));
-    }
-    bool sshFound() const override { return false; }
-};
+using git_testing::NoProjectAccess;
+using git_testing::NoSshAccess;
 
 // Process I/O until the task ends: the engine process answers on real time.
 template <class T> void finish(Task<T> task)
@@ -121,7 +107,8 @@ struct PublishFixture {
         const std::string path = root.toStdString();
         runCommand({"git", "init", "-q", "-b", "main", path});
         for (int n = 0; n < 60; ++n)
-            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), jsonOfLines(n < 10 ? 150 : 20, "old"));
+            writeFile(root + QStringLiteral("/data/f%1.json").arg(n),
+                      jsonOfLines(n < 10 ? 150 : 20, "old"));
         writeFile(root + u"/log.txt", "0");
         git(path, {"add", "-A"});
         git(path, {"commit", "-q", "-m", "files"});
@@ -130,21 +117,20 @@ struct PublishFixture {
             git(path, {"commit", "-q", "-a", "-m", "c" + std::to_string(n)});
         }
         for (int n = 0; n < 60; ++n)
-            writeFile(root + QStringLiteral("/data/f%1.json").arg(n), jsonOfLines(n < 10 ? 150 : 21, "new"));
+            writeFile(root + QStringLiteral("/data/f%1.json").arg(n),
+                      jsonOfLines(n < 10 ? 150 : 21, "new"));
         session = GitSession::create({
             nullptr,
-            [buffers = std::make_shared<NoWorktreeBuffers>()]() -> std::shared_ptr<WorktreeBuffers> {
-                return buffers;
-            },
+            [buffers = std::make_shared<NoWorktreeBuffers>()]()
+                -> std::shared_ptr<WorktreeBuffers> { return buffers; },
             std::make_shared<SecureGitCredentialStore>(std::nullopt),
             [engine = gitEngine] { return engine; },
-            std::make_shared<NoProject>(),
-            std::make_shared<NoSsh>(),
+            std::make_shared<NoProjectAccess>(),
+            std::make_shared<NoSshAccess>(),
         });
         finish(session->onProjectRoot(root));
-        waitUntil([this] {
-            return session->commits().size() >= 200 && session->changes().size() >= 60;
-        });
+        waitUntil(
+            [this] { return session->commits().size() >= 200 && session->changes().size() >= 60; });
         // Past a few files the view starts folded: the first 10 are opened and shown in full.
         finish(session->select(QStringLiteral("changes")));
         for (int n = 0; n < 10; ++n) {
@@ -194,11 +180,9 @@ QString bands(const char* top, int topRows)
 void BM_ScreenPairRenderedAndCompared(benchmark::State& state)
 {
     tk::ViewTester tester;
-    tester.pumpView(tk::make<tk::Overlay>({.initialEntries = {std::make_shared<tk::OverlayEntry>(
-                                              tk::OverlayEntry::Options{
-                                                  .builder = [](tk::BuildContext&) {
-                                                      return tk::make<tk::SizedBox>({});
-                                                  }})}}));
+    tester.pumpView(tk::make<tk::Overlay>(
+        {.initialEntries = {std::make_shared<tk::OverlayEntry>(tk::OverlayEntry::Options{
+             .builder = [](tk::BuildContext&) { return tk::make<tk::SizedBox>({}); }})}}));
     tk::OverlayState* overlay = tester.state<tk::OverlayState>(tk::Finder::byType<tk::Overlay>());
     auto snapshots = std::make_shared<OffscreenScreenSnapshots>();
     snapshots->overlayProvider = [overlay] { return overlay; };

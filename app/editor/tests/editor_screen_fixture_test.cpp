@@ -16,20 +16,21 @@
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "editor_builders/services/chat_panel.h"
-#include "editor_builders/services/git_session.h"
-#include "git_session/git_session.h"
-#include "editor_builders/services/local_models.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
+#include "editor_builders/services/git_session.h"
+#include "editor_builders/services/local_models.h"
 #include "editor_builders/services/project_source.h"
 #include "editor_builders/services/search_panel.h"
 #include "editor_core/design_system_controller.h"
-#include "editor_core/file_entry.h"
 #include "editor_core/export_controller.h"
+#include "editor_core/file_entry.h"
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "editor_ui/l10n/editor_localizations.h"
+#include "git_session/git_session.h"
+#include "git_session/testing/no_git_access.h"
 #include "plugin_manager/quorl_content_provider.h"
 #include "project/project_manifest.h"
 #include "render/host_hooks.h"
@@ -42,8 +43,8 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 
-#include "toolkit/testing/finder.h"
 #include "toolkit/material/ink_well.h"
+#include "toolkit/testing/finder.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
@@ -158,23 +159,8 @@ private:
 };
 
 // The git window's session, without a repository.
-class NoGitProject final : public GitProjectAccess {
-public:
-    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
-    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
-    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
-};
-
-class NoGitSsh final : public GitSshAccess {
-public:
-    bool hasKey() const override { return false; }
-    std::optional<QString> publicKey() const override { return std::nullopt; }
-    Task<Result<QString>> ensureKey() override
-    {
-        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none here"_qs));
-    }
-    bool sshFound() const override { return false; }
-};
+using git_testing::NoProjectAccess;
+using git_testing::NoSshAccess;
 
 class FixtureModels final : public LocalModelServices {
 public:
@@ -382,8 +368,12 @@ protected:
     std::shared_ptr<EditSelectionController> selection =
         std::make_shared<EditSelectionController>();
     std::shared_ptr<FixtureGit> git = std::make_shared<FixtureGit>();
-    std::shared_ptr<GitSession> gitWindow = GitSession::create(
-        {nullptr, {}, nullptr, {}, std::make_shared<NoGitProject>(), std::make_shared<NoGitSsh>()});
+    std::shared_ptr<GitSession> gitWindow = GitSession::create({nullptr,
+                                                                {},
+                                                                nullptr,
+                                                                {},
+                                                                std::make_shared<NoProjectAccess>(),
+                                                                std::make_shared<NoSshAccess>()});
     std::shared_ptr<FixtureModels> models = std::make_shared<FixtureModels>();
     std::shared_ptr<FixtureStorage> storage = std::make_shared<FixtureStorage>();
     std::vector<FileTreeViewConfig> trees;
@@ -408,9 +398,9 @@ QString chromeDocument(const QString& name)
 TEST_F(EditorScreenFixtureTest, TheRightPanelDocumentsShowTheSelectionAndTheTokens)
 {
     auto nodes = std::make_shared<std::vector<InspectorTreeNode>>();
-    for (const auto& [id, name, depth] : {std::tuple{u"page", u"Scaffold", 0},
-                                          std::tuple{u"body", u"Column", 1},
-                                          std::tuple{u"title", u"Text", 2}}) {
+    for (const auto& [id, name, depth] :
+         {std::tuple{u"page", u"Scaffold", 0}, std::tuple{u"body", u"Column", 1},
+          std::tuple{u"title", u"Text", 2}}) {
         InspectorTreeNode node;
         node.id = QString::fromUtf16(id);
         node.name = QString::fromUtf16(name);
@@ -433,7 +423,8 @@ TEST_F(EditorScreenFixtureTest, TheRightPanelDocumentsShowTheSelectionAndTheToke
     showScreen(chromeDocument(u"selection_chain.quorl"_qs));
     texts = shownTexts();
     for (const QString& link : {u"Scaffold"_qs, u"Center"_qs, u"Column"_qs, u"Text"_qs})
-        EXPECT_TRUE(texts.contains(link)) << link.toStdString() << " in " << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(link))
+            << link.toStdString() << " in " << texts.join(u'|').toStdString();
 
     showScreen(chromeDocument(u"inspector.quorl"_qs));
     texts = shownTexts();
@@ -471,24 +462,25 @@ TEST_F(EditorScreenFixtureTest, TheLayersDocumentListsTheTreeDensely)
     QStringList actions;
     const QString document = chromeDocument(u"layers.quorl"_qs);
     tester.pumpView(
-        EditorThemeScope::wrap(
-            QuorlEditorTheme::dark(),
-            tk::make<tk::AppRoot>({.child = tk::make<EditSelectionScope>(
-                                       {.controller = selection,
-                                        .child = tk::make<ChromeSurface>(
-                                            {.load = [document]() -> Task<std::optional<QString>> {
-                                                 co_return document;
-                                             },
-                                             .fallback =
-                                                 [](tk::BuildContext&) {
-                                                     return tk::make<tk::Text>({.data = u"native"_qs});
-                                                 },
-                                             .path = u"chrome/layers.quorl"_qs,
-                                             .onAction =
-                                                 [&](const QString& action) {
-                                                     actions << action;
-                                                     return true;
-                                                 }})})})),
+        EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+                               tk::make<tk::AppRoot>(
+                                   {.child = tk::make<EditSelectionScope>(
+                                        {.controller = selection,
+                                         .child = tk::make<ChromeSurface>(
+                                             {.load = [document]() -> Task<std::optional<QString>> {
+                                                  co_return document;
+                                              },
+                                              .fallback =
+                                                  [](tk::BuildContext&) {
+                                                      return tk::make<tk::Text>(
+                                                          {.data = u"native"_qs});
+                                                  },
+                                              .path = u"chrome/layers.quorl"_qs,
+                                              .onAction =
+                                                  [&](const QString& action) {
+                                                      actions << action;
+                                                      return true;
+                                                  }})})})),
         tk::Size{280, 190});
     settle();
     ASSERT_TRUE(tester.findAll(tk::Finder::byText(u"native"_qs)).empty());
@@ -517,8 +509,8 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     for (const QString& expected :
          {u"Open a folder to start"_qs, u"header shop"_qs, u"toolbar 12"_qs, u"composer send"_qs,
           u"status false"_qs, u"search 0"_qs, u"inspector 0"_qs, u"layers 0"_qs, u"saved 0"_qs,
-          u"export idle"_qs, u"git main 0"_qs, u"tree /p"_qs, u"opened "_qs, u"preview Text  120"_qs,
-          u"models 1 unasked"_qs, u"studio chat,code"_qs})
+          u"export idle"_qs, u"git main 0"_qs, u"tree /p"_qs, u"opened "_qs,
+          u"preview Text  120"_qs, u"models 1 unasked"_qs, u"studio chat,code"_qs})
         EXPECT_TRUE(texts.contains(expected))
             << expected.toStdString() << " in " << texts.join(u'|').toStdString();
     EXPECT_EQ(value(u"saveState"_qs), Value(u"saved"_qs));
@@ -599,21 +591,21 @@ TEST_F(EditorScreenFixtureTest, TheRevisionAndExportDocumentsRenderTheirSessions
     exportController->total = 375;
     const auto render = [this](const QString& name) {
         const QString document = chromeDocument(name);
-        tester.pumpView(
-            EditorThemeScope::wrap(
-                QuorlEditorTheme::dark(),
-                tk::make<tk::AppRoot>({.child = tk::make<ChromeSurface>(
-                                           {.key = tk::valueKey(Value(name)),
-                                            .load = [document]() -> Task<std::optional<QString>> {
-                                                co_return document;
-                                            },
-                                            .fallback =
-                                                [](tk::BuildContext&) {
-                                                    return tk::make<tk::Text>({.data = u"native"_qs});
-                                                },
-                                            .path = u"chrome/"_qs + name,
-                                            .onAction = [](const QString&) { return true; }})})),
-            tk::Size{680, 560});
+        tester.pumpView(EditorThemeScope::wrap(
+                            QuorlEditorTheme::dark(),
+                            tk::make<tk::AppRoot>(
+                                {.child = tk::make<ChromeSurface>(
+                                     {.key = tk::valueKey(Value(name)),
+                                      .load = [document]() -> Task<std::optional<QString>> {
+                                          co_return document;
+                                      },
+                                      .fallback =
+                                          [](tk::BuildContext&) {
+                                              return tk::make<tk::Text>({.data = u"native"_qs});
+                                          },
+                                      .path = u"chrome/"_qs + name,
+                                      .onAction = [](const QString&) { return true; }})})),
+                        tk::Size{680, 560});
         settle();
         return shownTexts().join(u"\n"_qs);
     };

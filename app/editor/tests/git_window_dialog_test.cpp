@@ -9,6 +9,7 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "git_session/git_collaborators.h"
 #include "git_session/git_session.h"
+#include "git_session/testing/no_git_access.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/testing/finder.h"
@@ -26,23 +27,8 @@
 namespace quorl::testing {
 namespace {
 
-class NoProjectAccess final : public GitProjectAccess {
-public:
-    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
-    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
-    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
-};
-
-class NoSshAccess final : public GitSshAccess {
-public:
-    bool hasKey() const override { return false; }
-    std::optional<QString> publicKey() const override { return std::nullopt; }
-    Task<Result<QString>> ensureKey() override
-    {
-        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none"_qs));
-    }
-    bool sshFound() const override { return false; }
-};
+using git_testing::NoProjectAccess;
+using git_testing::NoSshAccess;
 
 Task<> markClosed(Task<> dialog, bool* closed)
 {
@@ -66,17 +52,18 @@ protected:
 
     void mount(const EditorLocalizations& texts)
     {
-        auto home = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-            .builder = [](tk::BuildContext&, const tk::AnimationPtr&) {
+        auto home = std::make_shared<tk::PageRoute>(
+            tk::PageRoute::Options{.builder = [](tk::BuildContext&, const tk::AnimationPtr&) {
                 return tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"home"_qs))});
             }});
-        tester.pumpView(EditorThemeScope::wrap(
-                            QuorlEditorTheme::dark(),
-                            tk::make<EditorLocalizationsScope>(
-                                {.texts = &texts,
-                                 .child = tk::make<tk::AppRoot>({.child = tk::make<tk::Navigator>(
-                                                                     {.initialRoutes = {home}})})})),
-                        kScreen);
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                QuorlEditorTheme::dark(),
+                tk::make<EditorLocalizationsScope>(
+                    {.texts = &texts,
+                     .child = tk::make<tk::AppRoot>(
+                         {.child = tk::make<tk::Navigator>({.initialRoutes = {home}})})})),
+            kScreen);
     }
 
     // Opens the window over a loader that has no documents: the fallback is what it can show.
@@ -142,8 +129,10 @@ TEST_F(GitWindowDialogTest, MaximisedItFillsTheScreenLess32AndOpensAgainAtNormal
     open(u"Project versions"_qs);
     // What the screen's "git:window" action does.
     session->toggleWindowSize();
-    ASSERT_TRUE(settle([&] { return surfaceSize() == tk::Size{kScreen.width - 32, kScreen.height - 32}; }))
-        << surfaceSize().width << " x " << surfaceSize().height;
+    ASSERT_TRUE(settle([&] {
+        return surfaceSize() == tk::Size{kScreen.width - 32, kScreen.height - 32};
+    })) << surfaceSize().width
+        << " x " << surfaceSize().height;
     tester.tap(tk::Finder::byType<tk::TextButton>());
     ASSERT_TRUE(settle([&] { return closed && !shows(u"Project versions"_qs); }));
 

@@ -7,6 +7,7 @@
 
 #include "git_session/git_data_element.h"
 #include "git_session/git_session.h"
+#include "git_session/testing/no_git_access.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
 #include "render/element_register.h"
@@ -17,23 +18,8 @@
 namespace quorl::testing {
 namespace {
 
-class NoProject final : public GitProjectAccess {
-public:
-    std::optional<ProjectManifest> manifest() const override { return std::nullopt; }
-    Task<Result<void>> saveManifest(ProjectManifest) override { co_return Result<void>{}; }
-    std::optional<GitIdentity> suggestedIdentity() const override { return std::nullopt; }
-};
-
-class NoSsh final : public GitSshAccess {
-public:
-    bool hasKey() const override { return false; }
-    std::optional<QString> publicKey() const override { return std::nullopt; }
-    Task<Result<QString>> ensureKey() override
-    {
-        co_return tl::unexpected(Error(u"SshKeygen"_qs, u"none here"_qs));
-    }
-    bool sshFound() const override { return false; }
-};
+using git_testing::NoProjectAccess;
+using git_testing::NoSshAccess;
 
 class GitDataElementTest : public DataElementHarness {
 protected:
@@ -49,8 +35,12 @@ protected:
 
     static std::shared_ptr<GitSession> makeSession()
     {
-        return GitSession::create({nullptr, {}, nullptr, {}, std::make_shared<NoProject>(),
-                                   std::make_shared<NoSsh>()});
+        return GitSession::create({nullptr,
+                                   {},
+                                   nullptr,
+                                   {},
+                                   std::make_shared<NoProjectAccess>(),
+                                   std::make_shared<NoSshAccess>()});
     }
     // A new project root (none) clears the draft: its revision moves.
     void clearDraftOf(GitSession& target)
