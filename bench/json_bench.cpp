@@ -4,7 +4,7 @@
 // The "Beside" rows time ours and nlohmann's in alternating rounds inside one benchmark, so a busy
 // machine slows both alike; their counters give each side's median round in milliseconds and the
 // ratio (`nlohmann_per_ours` above 1 means ours is faster). The targets read off those rows:
-// decode and free at least 2x faster than nlohmann, compact encode at least as fast.
+// decode and free at least 2x faster than nlohmann, compact and pretty encode at least 1.5x.
 //
 // The `faults` counters are minor page faults per run (getrusage): memory that is handed back to
 // the system between runs faults in again on the next one.
@@ -315,32 +315,33 @@ nlohmann::ordered_json nlohmannDocumentFromCode()
     return root;
 }
 
-// Writing compact UTF-8, each side from a tree of its own: the one its reader made of the document
-// (from_code:0), or the one a program built value by value, whose texts and collections lie
-// scattered in memory (from_code:1).
-void BM_EncodeCompactBesideNlohmann(benchmark::State& state)
+// Writing UTF-8, compact (pretty:0) or indented by two spaces (pretty:1), each side from a tree
+// of its own: the one its reader made of the document (from_code:0), or the one a program built
+// value by value, whose texts and collections lie scattered in memory (from_code:1).
+void BM_EncodeBesideNlohmann(benchmark::State& state)
 {
     const Document& doc = document();
     const bool fromCode = state.range(0) == 1;
+    const JsonStyle style = state.range(1) == 1 ? JsonStyle::Pretty : JsonStyle::Compact;
+    const int nlohmannIndent = style == JsonStyle::Pretty ? 2 : -1;
     const Value value = fromCode ? doc.value : decodeJsonUtf8(doc.utf8).value();
     const nlohmann::ordered_json json =
         fromCode ? nlohmannDocumentFromCode()
                  : nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
     alternate(
-        state, encodedSize(JsonStyle::Compact),
+        state, encodedSize(style),
         [&] {
-            Result<QByteArray> utf8 = encodeJsonUtf8(value, JsonStyle::Compact);
+            Result<QByteArray> utf8 = encodeJsonUtf8(value, style);
             benchmark::DoNotOptimize(utf8);
         },
         [&] {
-            std::string text = json.dump();
+            std::string text = json.dump(nlohmannIndent);
             benchmark::DoNotOptimize(text);
         });
 }
-BENCHMARK(BM_EncodeCompactBesideNlohmann)
-    ->ArgName("from_code")
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(BM_EncodeBesideNlohmann)
+    ->ArgNames({"from_code", "pretty"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
 

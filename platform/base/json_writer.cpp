@@ -12,6 +12,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorl {
 
 namespace {
@@ -150,11 +154,9 @@ private:
             // One unit more: a surrogate pair may end one past the piece.
             Unit* out = m_out.reserve(kLongestForm * (pieceEnd - i + 1));
             while (i < pieceEnd) {
-                if (pieceEnd - i >= 4 && fourArePlainAscii(chars + i)) {
-                    out = copyFour(out, chars + i);
-                    i += 4;
-                    continue;
-                }
+                i += copyPlainAscii(out, chars + i, pieceEnd - i);
+                if (i == pieceEnd)
+                    break;
                 const char16_t c = chars[i++];
                 if (c < 0x80) {
                     if (c >= 0x20 && c != u'"' && c != u'\\')
@@ -176,8 +178,54 @@ private:
         m_out.append('"');
     }
 
-    // Whether four code units are all printable ASCII other than '"' and '\\', which go out as
-    // they are: the common case, tested at once on the 64 bits the four units occupy.
+#if defined(__SSE2__)
+    // Copies the printable ASCII units other than '"' and '\\' at the start of `chars` (at most
+    // `count`) eight at a time, narrowed to bytes for UTF-8, and returns how many it copied: most
+    // texts are such units only, and go out without a look at each unit. Each step stores all
+    // eight units and keeps those before the first that needs more than a copy; the caller has
+    // reserved room for the longest form of every unit, so the units stored beyond it are
+    // overwritten later.
+    static qsizetype copyPlainAscii(Unit*& out, const char16_t* chars, qsizetype count)
+    {
+        const __m128i belowSpace = _mm_set1_epi16(0x20);
+        const __m128i lastAscii = _mm_set1_epi16(0x7F);
+        const __m128i quote = _mm_set1_epi16('"');
+        const __m128i backslash = _mm_set1_epi16('\\');
+        qsizetype copied = 0;
+        while (count - copied >= 8) {
+            const __m128i units =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + copied));
+            // Compared as signed: units at and above 0x8000 are negative, so below the space too.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(units, belowSpace), _mm_cmpgt_epi16(units, lastAscii)),
+                _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+            const unsigned mask = unsigned(_mm_movemask_epi8(special));
+            if constexpr (kUtf8)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+            // Two mask bits a unit.
+            const qsizetype plain = mask == 0 ? 8 : qsizetype(__builtin_ctz(mask) / 2);
+            out += plain;
+            copied += plain;
+            if (plain < 8)
+                break;
+        }
+        return copied;
+    }
+#else
+    // As above, four units at a time, tested at once on the 64 bits they occupy.
+    static qsizetype copyPlainAscii(Unit*& out, const char16_t* chars, qsizetype count)
+    {
+        qsizetype copied = 0;
+        while (count - copied >= 4 && fourArePlainAscii(chars + copied)) {
+            for (int k = 0; k < 4; ++k)
+                *out++ = Unit(chars[copied + k]);
+            copied += 4;
+        }
+        return copied;
+    }
+
     static bool fourArePlainAscii(const char16_t* chars)
     {
         constexpr std::uint64_t kLanes = 0x0001000100010001u;
@@ -194,13 +242,7 @@ private:
         };
         return noControl && noneIs('"') && noneIs('\\');
     }
-
-    static Unit* copyFour(Unit* out, const char16_t* chars)
-    {
-        for (int i = 0; i < 4; ++i)
-            out[i] = Unit(chars[i]);
-        return out + 4;
-    }
+#endif
 
     // A character of the Basic Multilingual Plane at or above U+0080.
     static Unit* writeCharacter(Unit* out, char16_t c)
