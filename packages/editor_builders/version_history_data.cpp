@@ -23,7 +23,9 @@ struct VersionHistoryDataPolicy {
         return session.loading || !session.loadedOnce ? QuorlAsyncState::loading
                                                       : QuorlAsyncState::ready;
     }
-    static constexpr bool kKeepsEqualCollections = false;
+    // The window's size or a restore's progress changes far more often than the revisions: rows
+    // equal to the published ones stay quiet, so the list is not built again.
+    static constexpr bool kKeepsEqualCollections = true;
 };
 
 QString historyListState(const VersionHistorySession& session)
