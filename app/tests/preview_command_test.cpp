@@ -476,7 +476,8 @@ TEST_F(SelectModeWindowTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnAndClo
     QDeadlineTimer running(60'000);
     while (!running.hasExpired() && (guest = previewProcessOf(programId())) == 0)
         QThread::msleep(100);
-    ASSERT_NE(guest, 0) << "the page runs in a preview process";
+    ASSERT_NE(guest, 0) << "the page runs in a preview process\n"
+                        << readAll(QString::fromUtf8(journalPath)).toStdString() << outputWithin(2'000);
     ASSERT_TRUE(settledArea()) << "the page shows";
     EXPECT_GE(memorySegmentsOf(programId()), 1) << "its frames come through a shared segment";
 

@@ -67,18 +67,18 @@ std::optional<SourceStamp> parseSourceStamp(const QString& stamp)
 }
 
 // The line tables of the files a conversion reads, each file read once.
-class SourceLinesCache {
+class WebSourceLinesCache {
 public:
-    explicit SourceLinesCache(const PageSourceReader& reader)
+    explicit WebSourceLinesCache(const PageSourceReader& reader)
         : m_reader(reader)
     {}
-    const SourceLines* of(const QString& path)
+    const WebSourceLines* of(const QString& path)
     {
         auto found = m_lines.find(path);
         if (found == m_lines.end()) {
             std::optional<QString> text = m_reader ? m_reader(path) : std::nullopt;
             found = m_lines
-                        .emplace(path, text ? std::optional<SourceLines>(SourceLines(*text))
+                        .emplace(path, text ? std::optional<WebSourceLines>(WebSourceLines(*text))
                                             : std::nullopt)
                         .first;
         }
@@ -87,7 +87,7 @@ public:
 
 private:
     const PageSourceReader& m_reader;
-    std::map<QString, std::optional<SourceLines>> m_lines;
+    std::map<QString, std::optional<WebSourceLines>> m_lines;
 };
 
 std::optional<double> hexChannels(const Value& colour, double& r, double& g, double& b)
@@ -157,7 +157,7 @@ PageSourceReader containedSourceReader(QString projectRoot)
     };
 }
 
-SourceLines::SourceLines(const QString& text)
+WebSourceLines::WebSourceLines(const QString& text)
     : m_length(text.size())
 {
     m_starts.push_back(0);
@@ -166,7 +166,7 @@ SourceLines::SourceLines(const QString& text)
             m_starts.push_back(i + 1);
 }
 
-std::pair<int, int> SourceLines::at(qsizetype offset) const
+std::pair<int, int> WebSourceLines::at(qsizetype offset) const
 {
     offset = std::clamp<qsizetype>(offset, 0, m_length);
     const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
@@ -176,14 +176,14 @@ std::pair<int, int> SourceLines::at(qsizetype offset) const
 
 std::optional<InspectorNodeSource>
 sourceFrom(const std::optional<QString>& stamp,
-           const std::function<const SourceLines*(const QString& path)>& linesOf)
+           const std::function<const WebSourceLines*(const QString& path)>& linesOf)
 {
     if (!stamp)
         return std::nullopt;
     const std::optional<SourceStamp> parsed = parseSourceStamp(*stamp);
     if (!parsed)
         return std::nullopt;
-    const SourceLines* lines = linesOf ? linesOf(parsed->path) : nullptr;
+    const WebSourceLines* lines = linesOf ? linesOf(parsed->path) : nullptr;
     if (!lines)
         return std::nullopt;
     InspectorNodeSource source;
@@ -200,7 +200,7 @@ sourceFrom(const std::optional<QString>& stamp,
 std::optional<InspectorNodeSource> sourceFromDataQuorlSrc(const std::optional<QString>& stamp,
                                                           const PageSourceReader& readSource)
 {
-    SourceLinesCache cache(readSource);
+    WebSourceLinesCache cache(readSource);
     return sourceFrom(stamp, [&cache](const QString& path) { return cache.of(path); });
 }
 
@@ -238,7 +238,7 @@ WebInspectAnswer WebInspectAnswer::fromMessage(const Value& message)
 std::vector<InspectorTreeNode> webNodesToInspectorTree(const std::vector<WebInspectNode>& nodes,
                                                        const PageSourceReader& readSource)
 {
-    SourceLinesCache cache(readSource);
+    WebSourceLinesCache cache(readSource);
     const auto linesOf = [&cache](const QString& path) { return cache.of(path); };
     std::vector<InspectorTreeNode> tree;
     tree.reserve(nodes.size());

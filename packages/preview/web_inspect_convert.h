@@ -28,9 +28,9 @@ using PageSourceReader = std::function<std::optional<QString>(const QString& pat
 [[nodiscard]] PageSourceReader containedSourceReader(QString projectRoot);
 
 // The line starts of a text, for turning offsets into lines (from 1) and columns (from 0).
-class SourceLines {
+class WebSourceLines {
 public:
-    explicit SourceLines(const QString& text);
+    explicit WebSourceLines(const QString& text);
     // The offset clamped to the text.
     [[nodiscard]] std::pair<int, int> at(qsizetype offset) const;
 
@@ -43,7 +43,7 @@ private:
 // start, or when the file's lines are unknown. An end that does not parse gives no end position.
 [[nodiscard]] std::optional<InspectorNodeSource>
 sourceFrom(const std::optional<QString>& stamp,
-           const std::function<const SourceLines*(const QString& path)>& linesOf);
+           const std::function<const WebSourceLines*(const QString& path)>& linesOf);
 [[nodiscard]] std::optional<InspectorNodeSource>
 sourceFromDataQuorlSrc(const std::optional<QString>& stamp, const PageSourceReader& readSource);
 

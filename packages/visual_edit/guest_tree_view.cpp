@@ -198,7 +198,7 @@ private:
         const bool current = row == m_model->cursor() || bus->selectedId() == shown.id;
         std::vector<ViewPtr> parts;
         for (int level = 0; level < shown.depth; ++level)
-            parts.push_back(std::make_shared<IndentRail>());
+            parts.push_back(std::make_shared<TreeDepthRail>());
         ViewPtr toggle;
         if (m_model->hasChildren(node))
             toggle = make<tk::GestureDetector>(

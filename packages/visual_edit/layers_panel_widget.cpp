@@ -38,7 +38,7 @@ QString layersEmptyText(bool russian)
     return russian ? u"Выберите элемент в превью"_qs : u"Select an element in the preview"_qs;
 }
 
-ViewPtr IndentRail::build(tk::BuildContext& context) const
+ViewPtr TreeDepthRail::build(tk::BuildContext& context) const
 {
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     return make<tk::SizedBox>(
@@ -76,7 +76,7 @@ ViewPtr layerRow(const InspectorTreeNode& node, bool selected, const QuorlColors
     const LayerRowLook look = layerRowLook(node, selected, colors);
     std::vector<ViewPtr> parts{make<tk::SizedBox>({.width = kLayerIndentStart})};
     for (int level = 0; level < node.depth; ++level)
-        parts.push_back(std::make_shared<IndentRail>());
+        parts.push_back(std::make_shared<TreeDepthRail>());
     parts.push_back(make<tk::Container>(
         {.decoration = tk::BoxDecoration::make({.color = look.ink, .shape = tk::BoxShape::circle}),
          .width = 5,

@@ -9,7 +9,7 @@
 //
 //   make<LayersPanelWidget>({.editSelection = selection, .emptyText = u"Select ..."_qs})
 //
-// IndentRail: one level of depth in front of a tree row, a 14 x 22 box with a 1 px line at its
+// TreeDepthRail: one level of depth in front of a tree row, a 14 x 22 box with a 1 px line at its
 // left edge in the border colour (the guest tree view and the layers rows use it).
 //
 // The controller belongs to the window and outlives the view. Engine thread only.
@@ -67,13 +67,13 @@ private:
 // "Select an element in the preview", or its Russian.
 [[nodiscard]] QString layersEmptyText(bool russian);
 
-class IndentRail final : public tk::StatelessView {
+class TreeDepthRail final : public tk::StatelessView {
 public:
     static constexpr double kWidth = 14;
     static constexpr double kHeight = 22;
 
-    TK_VIEW_CLASS(IndentRail)
-    IndentRail()
+    TK_VIEW_CLASS(TreeDepthRail)
+    TreeDepthRail()
         : tk::StatelessView(nullptr)
     {}
     tk::ViewPtr build(tk::BuildContext& context) const override;
