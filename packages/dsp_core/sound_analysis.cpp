@@ -184,7 +184,7 @@ std::vector<Segment> segmentsOf(std::uint64_t fromMs, std::uint64_t toMs,
     const int threads = std::max(1, QThread::idealThreadCount());
     const int count = int(std::clamp<std::uint64_t>(span / kMinSegmentMs, 1,
                                                     std::uint64_t(std::min(threads, kMaxSegments))));
-    std::vector<Segment> segments(std::size_t(count));
+    std::vector<Segment> segments(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         segments[std::size_t(i)].fromMs = fromMs + span * std::uint64_t(i) / std::uint64_t(count);
         segments[std::size_t(i)].toMs =
