@@ -125,10 +125,15 @@ Result<void> AudioFileReader::read(std::int64_t fromMs, std::int64_t toMs, int r
         return fail(u"dsp.decode"_qs, u"cannot convert the sound: "_qs + avErrorText(code));
 
     // Seeking lands at or before the start; frames before it are dropped by their time below.
+    // The seek aims a little earlier still: a decoder that starts mid-stream (MP3's bit
+    // reservoir, AAC's overlapping windows) gives its first frames wrong or silent.
     std::int64_t firstFrame = 0; // output frame index of the next converted sample
     bool timeKnown = fromMs <= 0;
     if (fromMs > 0) {
-        const std::int64_t target = av_rescale_q(fromMs, {1, 1000}, stream->time_base);
+        constexpr std::int64_t kSeekLeadMs = 200;
+        const std::int64_t target =
+            av_rescale_q(std::max<std::int64_t>(0, fromMs - kSeekLeadMs), {1, 1000},
+                         stream->time_base);
         if (av_seek_frame(impl.format.get(), impl.stream, target, AVSEEK_FLAG_BACKWARD) >= 0)
             avcodec_flush_buffers(codec);
         else

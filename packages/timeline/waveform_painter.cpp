@@ -19,6 +19,8 @@ QPainterPath waveformPath(const std::vector<float>& peaks, tk::Size size)
     };
     const double step = size.width / double(buckets);
     const double barWidth = step > 1.5 ? step - 1 : step;
+    // Five elements a rectangle; growing the path's storage bar by bar costs more than the bars.
+    path.reserve(int(std::min<std::size_t>(buckets, std::size_t(1) << 24) * 5));
     for (std::size_t i = 0; i < buckets; ++i) {
         double top = y(peaks[2 * i + 1]);
         double bottom = y(peaks[2 * i]);

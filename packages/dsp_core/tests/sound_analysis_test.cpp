@@ -105,6 +105,21 @@ TEST_F(SoundFiles, PeaksOfWavMp3AndOggAgreeWithSox)
     expectPeaksMatchSox(ogg, {"ogg", 0, 3000, 300, 0});
 }
 
+// A range of 40 s or more is read in segments side by side; the buckets where two segments meet
+// are the same as one read's.
+TEST_F(SoundFiles, PeaksOfALongRangeReadInSegmentsAgreeWithSox)
+{
+    const QString wav = sox(u"long-chirp.wav"_qs, {u"-r"_qs, u"8000"_qs, u"-c"_qs, u"1"_qs,
+                                                   u"synth"_qs, u"90"_qs, u"sine"_qs, u"100-3000"_qs,
+                                                   u"vol"_qs, u"0.6"_qs});
+    expectPeaksMatchSox(wav, {"wav, 90 s", 0, 90000, 451, 0});
+    expectPeaksMatchSox(wav, {"wav, 50 s window", 12345, 62345, 997, 0});
+    const QString mp3 = ffmpeg(u"long-tone.mp3"_qs,
+                               u"sine=frequency=330:sample_rate=44100:duration=60"_qs,
+                               {u"-c:a"_qs, u"libmp3lame"_qs, u"-b:a"_qs, u"128k"_qs});
+    expectPeaksMatchSox(mp3, {"mp3, 60 s", 0, 60000, 600, 2});
+}
+
 TEST_F(SoundFiles, DecodesASineAt48kStereoSampleForSample)
 {
     const QString wav = sox(u"sine.wav"_qs, {u"-r"_qs, u"48000"_qs, u"-c"_qs, u"2"_qs,
