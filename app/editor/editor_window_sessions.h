@@ -7,6 +7,8 @@
 //
 // One per editor window (the plug-in's); engine thread only.
 
+#include "async/notifier.h"
+
 #include <QString>
 
 #include <memory>
@@ -27,6 +29,9 @@ struct EditorWindowSessions {
     std::shared_ptr<VersionHistorySession> versionHistory;
     std::shared_ptr<DesignSystemController> designSystem;
     std::shared_ptr<GuestInspectorBus> inspectorBus;
+    // Whether the window's live preview is in edit mode (its right panel shows the layers then,
+    // the guest's tree otherwise).
+    std::shared_ptr<ValueNotifier<bool>> previewEditing = std::make_shared<ValueNotifier<bool>>(false);
     // None: this installation does not update itself.
     std::shared_ptr<AppUpdateService> updates;
 

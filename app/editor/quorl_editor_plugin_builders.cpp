@@ -180,6 +180,9 @@ Result<void> QuorlEditorPlugin::registerQuorlBuilders()
             QProcessEnvironment::systemEnvironment(),
             [](const QString& line) { qInfo("%s", qPrintable(line)); });
     }
+    // One bus per window: the preview fills it, the studio's tree and state panels read it.
+    if (!windowSessions.inspectorBus)
+        windowSessions.inspectorBus = std::make_shared<GuestInspectorBus>();
     if (!windowSessions.designSystem) {
         windowSessions.designSystem = std::make_shared<DesignSystemController>();
         workspace().wireDesignSystem(*windowSessions.designSystem);

@@ -234,6 +234,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     };
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->previewPanel = makeStudioPreviewPanel(plugin, builders);
+    services->previewEditing = plugin.windowSessions.previewEditing;
     services->toolSlots = builders.editorToolSlots;
     services->themeCatalog =
         builders.themeCatalog ? builders.themeCatalog : themeCatalogOfProject(builders.projectRoot);

@@ -61,24 +61,34 @@ std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
                        EditorLocalizations::Language::ru,
             .sceneClock = &plugin.sceneTimeline().clock(),
             .agentTools = agentTools.get(),
+            .onEditModeChanged =
+                [editing = plugin.windowSessions.previewEditing](bool on) { editing->setValue(on); },
         };
     };
 }
 
 } // namespace
 
-std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model)>
+std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model, StudioPreviewContext context)>
 makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
 {
-    auto services = windowServices(plugin, builders);
-    return [services](std::shared_ptr<CodeEditorModel> model) -> tk::ViewPtr {
+    auto windowWide = windowServices(plugin, builders);
+    return [windowWide](std::shared_ptr<CodeEditorModel> model,
+                        StudioPreviewContext context) -> tk::ViewPtr {
         // A new editor (another project) gets a panel of its own.
         const auto key =
             tk::valueKey(Value(std::int64_t(reinterpret_cast<std::intptr_t>(model.get()))));
         // The studio's panel offers Live/Edit and the framed device's editing look.
+        // The shell's selection is held by the services for as long as the panel asks for them.
+        auto services = [windowWide, selection = context.selection] {
+            PreviewPanelServices made = windowWide();
+            made.selection = selection.get();
+            return made;
+        };
         return tk::make<EditorPreviewPanel>({.key = key,
                                              .model = std::move(model),
-                                             .services = services,
+                                             .services = std::move(services),
+                                             .inspectAlways = context.keepInspecting,
                                              .editingEnabled = true});
     };
 }

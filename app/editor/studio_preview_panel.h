@@ -6,6 +6,7 @@
 //
 // Engine thread only; the views live as long as their panes show them.
 
+#include "editor/studio/studio_shell_widget.h"
 #include "editor_builders/services/workspace_views.h"
 
 #include "toolkit/widgets/view.h"
@@ -19,7 +20,10 @@ class CodeEditorModel;
 class QuorlEditorPlugin;
 struct EditorBuilderServices;
 
-[[nodiscard]] std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model)>
+// The studio's preview publishes its picks and edits to the shell's selection and, while the
+// right panel shows, reads the guest's element tree also outside edit mode.
+[[nodiscard]] std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model,
+                                        StudioPreviewContext context)>
 makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders);
 
 [[nodiscard]] PreviewPanelViewFactory makePreviewPanelView(QuorlEditorPlugin& plugin,

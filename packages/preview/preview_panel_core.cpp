@@ -198,6 +198,8 @@ void PreviewPanelCore::dispose()
         return;
     m_disposed = true;
     m_lifetime.end();
+    if (m_editMode && m_services.onEditModeChanged)
+        m_services.onEditModeChanged(false);
     m_renderTimer.cancel();
     m_settleTimer.cancel();
     stopInspectPolling();

@@ -124,6 +124,9 @@ struct PreviewPanelServices {
     QuorlAudioSourceInterface* soundFiles = nullptr;
     // Completes after the next frame of the panel's window was painted; at once without one.
     std::function<Task<>()> paintedFrame{};
+    // Told when edit mode turns on or off, and off when the panel goes while editing (the
+    // window's panels beside the preview show the layers while it edits).
+    std::function<void(bool editing)> onEditModeChanged{};
 };
 
 class PreviewPanelCore {

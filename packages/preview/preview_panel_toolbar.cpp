@@ -192,6 +192,8 @@ void PreviewPanelCore::setEditMode(bool on)
         if (!m_inputs.inspectAlways)
             stopInspectPolling();
     }
+    if (m_services.onEditModeChanged)
+        m_services.onEditModeChanged(on);
     changed();
 }
 

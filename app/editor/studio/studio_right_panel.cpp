@@ -6,6 +6,8 @@
 #include "editor_builders/layers_data.h"
 #include "editor_ui/components/design_system_panel.h"
 #include "editor_ui/l10n/editor_localizations.h"
+#include "visual_edit/guest_inspector_panel.h"
+#include "visual_edit/guest_tree_view.h"
 #include "visual_edit/layers_panel_widget.h"
 
 #include "async/subscription.h"
@@ -36,6 +38,8 @@ QString rightPanelTabName(RightPanelTab tab)
     switch (tab) {
     case RightPanelTab::inspector:
         return u"inspector"_qs;
+    case RightPanelTab::appState:
+        return u"app-state"_qs;
     case RightPanelTab::designSystem:
         return u"design-system"_qs;
     case RightPanelTab::code:
@@ -95,6 +99,9 @@ public:
         case RightPanelTab::inspector:
             content = inspectorTab();
             break;
+        case RightPanelTab::appState:
+            content = appStateTab();
+            break;
         case RightPanelTab::designSystem:
             content = document(u"chrome/design_system"_qs,
                                [](tk::BuildContext&) {
@@ -153,10 +160,12 @@ private:
              .color = colors.backgroundSurface,
              .child = make<tk::Row>({.children = {tab(u"Inspector"_qs, RightPanelTab::inspector),
                                                   make<tk::SizedBox>({.width = 4}),
+                                                  tab(u"App state"_qs, RightPanelTab::appState),
+                                                  make<tk::SizedBox>({.width = 4}),
                                                   tab(u"Design system"_qs, RightPanelTab::designSystem),
                                                   make<tk::SizedBox>({.width = 4}),
                                                   tab(u"Code"_qs, RightPanelTab::code)}})});
-        // Tab walks the three tabs in their order before it leaves the bar.
+        // Tab walks the four tabs in their order before it leaves the bar.
         auto grouped = make<tk::FocusTraversalGroup>(
             {.policy = std::make_shared<tk::WidgetOrderTraversalPolicy>(), .child = std::move(bar)});
         if (!props().tabsFocus)
@@ -188,15 +197,16 @@ private:
     {
         m_shownChainLength = props().selection ? int(props().selection->chain().size()) : 0;
         const auto layersAction = props().layersAction;
-        std::vector<ViewPtr> column{
-            make<tk::Expanded>(
-                {.flex = 2,
-                 .child = document(
-                     u"chrome/layers"_qs, [this](tk::BuildContext& at) { return nativeLayers(at); },
-                     [layersAction](const QString& action) {
-                         return handleLayersAction(action, layersAction);
-                     })}),
-        };
+        // The layers describe what edit mode can change; outside it the running app's own tree.
+        ViewPtr tree = props().previewEditing
+                           ? document(
+                                 u"chrome/layers"_qs,
+                                 [this](tk::BuildContext& at) { return nativeLayers(at); },
+                                 [layersAction](const QString& action) {
+                                     return handleLayersAction(action, layersAction);
+                                 })
+                           : guestTree();
+        std::vector<ViewPtr> column{make<tk::Expanded>({.flex = 2, .child = std::move(tree)})};
         const auto onInspector = [this, alive = anchor()](const QString& action) {
             return alive.mounted() && inspectorAction(action);
         };
@@ -214,6 +224,23 @@ private:
                  onInspector)}));
         return make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
+    }
+
+    ViewPtr guestTree()
+    {
+        if (!props().inspectorBus)
+            return studioPaneNote(u"Tree"_qs, u"The running app's elements show here."_qs);
+        return make<GuestTreeView>(
+            {.key = tk::valueKey(Value(u"studio:guest-tree"_qs)), .bus = props().inspectorBus.get()});
+    }
+
+    ViewPtr appStateTab()
+    {
+        if (!props().inspectorBus)
+            return studioPaneNote(u"App state"_qs,
+                                  u"The running app's variables and saved data show here."_qs);
+        return make<GuestInspectorPanel>({.key = tk::valueKey(Value(u"studio:app-state"_qs)),
+                                          .bus = props().inspectorBus.get()});
     }
 
     // ---- Native bodies while a document cannot show

@@ -1,11 +1,13 @@
 #pragma once
 
-// The studio's right panel: the tabs Inspector, Design system and Code over the chosen tab.
-// Inspector shows the layers of the previewed screen ("chrome/layers") over the selected
+// The studio's right panel: the tabs Inspector, App state, Design system and Code over the chosen
+// tab. Inspector shows, while the preview edits, the layers of the previewed screen
+// ("chrome/layers"), else the running app's element tree (GuestTreeView), over the selected
 // element's properties ("chrome/inspector") and, when the selection's ancestor chain has at least
 // four links, the chain as a 28 pixel breadcrumb ("chrome/selection_chain") between them. The
 // layers document's actions go to the shell's layers action; the inspector's and the chain's
-// through the editing core's inspector actions, with the studio's selection and session. Design
+// through the editing core's inspector actions, with the studio's selection and session. App
+// state shows the running app's variables and saved data (GuestInspectorPanel). Design
 // system shows "chrome/design_system" (the project's tokens), the native DesignSystemPanel while
 // it cannot show. Code shows the code pane the shell gives.
 //
@@ -30,10 +32,11 @@ namespace quorl {
 
 class EditSelectionController;
 class EditSessionController;
+class GuestInspectorBus;
 
-enum class RightPanelTab { inspector, designSystem, code };
+enum class RightPanelTab { inspector, appState, designSystem, code };
 
-// "inspector", "design-system" or "code".
+// "inspector", "app-state", "design-system" or "code".
 [[nodiscard]] QString rightPanelTabName(RightPanelTab tab);
 
 // The chain shows from this many links on; fewer say nothing a parent row would not.
@@ -59,6 +62,11 @@ public:
         EditSessionController* session = nullptr;
         BuilderRegistryProvider registry{};
         StudioChromeFactory chromeDocument{};
+        // The window's inspector bus, which the preview fills; none: the tree and the app state
+        // say there is nothing to show.
+        std::shared_ptr<GuestInspectorBus> inspectorBus{};
+        // The preview is in edit mode: the inspector tab lists the layers instead of the tree.
+        bool previewEditing = false;
         std::function<void(const QString& action)> layersAction{};
         // The design system screen's "design:" actions; answers whether it took one.
         std::function<bool(const QString& action)> designSystemAction{};

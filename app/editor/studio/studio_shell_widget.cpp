@@ -224,6 +224,8 @@ public:
         });
         m_projectChanges = s.projectState->projectPath().addListener(
             [this] { setState([this] { openProject(); }); });
+        if (s.previewEditing)
+            m_previewEditingChanges = s.previewEditing->addListener([this] { setState(); });
         if (s.analysis)
             m_analysisChanges = m_controller.analysis().addListener(
                 [this] { services().analysis->setValue(m_controller.analysis().value()); });
@@ -243,6 +245,7 @@ public:
         m_shellChanges.cancel();
         m_projectChanges.cancel();
         m_analysisChanges.cancel();
+        m_previewEditingChanges.cancel();
         m_toastTimer.cancel();
         m_shell->dispose();
         closeProject();
@@ -559,7 +562,10 @@ private:
             return chatPane(colors);
         case StudioPane::Preview:
             if (services().previewPanel && m_model)
-                return withTimeline(services().previewPanel(m_model));
+                return withTimeline(services().previewPanel(
+                    m_model, {.selection = m_selection,
+                              .keepInspecting = std::find(m_shownPanes.begin(), m_shownPanes.end(),
+                                                          StudioPane::Right) != m_shownPanes.end()}));
             return studioPaneNote(
                 u"Live preview"_qs,
                 u"The open file renders here once the live preview panel is part of this build."_qs,
@@ -628,6 +634,8 @@ private:
                  return registry->get();
              },
              .chromeDocument = s.chromeDocument,
+             .inspectorBus = s.inspectorBus ? s.inspectorBus() : nullptr,
+             .previewEditing = s.previewEditing && s.previewEditing->value(),
              .layersAction = [this](const QString& action) { onLayersActionFromMarkup(action); },
              .designSystemAction = [designSystem = s.designSystem,
                                     inspectorBus = s.inspectorBus](const QString& action) {
@@ -1039,6 +1047,7 @@ private:
     Subscription m_shellChanges;
     Subscription m_projectChanges;
     Subscription m_analysisChanges;
+    Subscription m_previewEditingChanges;
     QString m_shownMode;
     bool m_problemsOpen = false;
     PaneFocusRing m_paneFocus;

@@ -17,6 +17,7 @@
 #include "quick_open_search.h"
 #include "studio_views.h"
 
+#include "async/notifier.h"
 #include "async/task.h"
 #include "base/result.h"
 #include "diagnostics/quorl_issue.h"
@@ -38,6 +39,7 @@ class BuilderRegistry;
 class ChangeNotifier;
 class CodeEditorModel;
 class DiagnosticsHub;
+class EditSelectionController;
 class EditorFileSystem;
 class EditorProjectState;
 class EditorToolSlots;
@@ -53,6 +55,14 @@ class QuorlThemeCatalog;
 template <class T> class ValueNotifier;
 
 // What the window hands its studio; everything outlives the shell.
+// What the shell hands its live preview: the window's selection, which the preview's picks and
+// edit overlays publish to, and whether the right panel shows, so that the preview keeps reading
+// the guest's element tree for its panels outside edit mode too.
+struct StudioPreviewContext {
+    std::shared_ptr<EditSelectionController> selection{};
+    bool keepInspecting = false;
+};
+
 struct StudioShellServices {
     EditorFileSystem* fileSystem = nullptr;
     ProjectService* projectService = nullptr;
@@ -118,7 +128,10 @@ struct StudioShellServices {
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
     // The live preview of the code editor's active tab; none: a note says where it will be.
-    std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model)> previewPanel{};
+    std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model, StudioPreviewContext context)>
+        previewPanel{};
+    // Whether that preview is in edit mode; none: never.
+    std::shared_ptr<ValueNotifier<bool>> previewEditing{};
     // The agents' tool server's slots for the code editor; none while no server runs.
     EditorToolSlots* toolSlots = nullptr;
     // The project's theme catalogue for the code editor's completion and hover; none: only the

@@ -1,11 +1,13 @@
 // The studio's right panel: its tabs by mouse and keyboard, the inspector tab's chain shown from
-// four links on, its layers rows reaching the shell's layers action, and that action's routes.
+// four links on, its layers rows reaching the shell's layers action, and that action's routes;
+// the running app's tree outside edit mode, walked by keyboard, and its state in a tab.
 
 #include "editor/studio/studio_right_panel.h"
 
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/edit_selection_controller.h"
 #include "editing/edit_session_controller.h"
+#include "editing/guest_inspector_bus.h"
 #include "studio_test_support.h"
 
 #include "toolkit/services/logical_keys.h"
@@ -15,6 +17,8 @@
 #include "toolkit/widgets/layout_views.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace quorl {
 namespace {
@@ -103,6 +107,8 @@ protected:
                                     .code = make<tk::SizedBox>({.key = tk::valueKey(Value(u"code"_qs))}),
                                     .selection = selection,
                                     .session = &session,
+                                    .inspectorBus = bus,
+                                    .previewEditing = editing,
                                     .layersAction = [this](const QString& action) {
                                         layersActions << action;
                                     }})})));
@@ -119,6 +125,8 @@ protected:
     EditSessionController session{frames};
     RightPanelTab tab = RightPanelTab::code;
     QStringList layersActions;
+    std::shared_ptr<GuestInspectorBus> bus;
+    bool editing = true;
 };
 
 TEST_F(StudioRightPanelTest, TheTabsSwitchByMouseAndByKeyboard)
@@ -160,6 +168,65 @@ TEST_F(StudioRightPanelTest, ALayersRowReachesTheShellsLayersAction)
     tester.pump();
     tester.tap(tk::Finder::byKey(Value(u"layers-row:b"_qs)));
     EXPECT_EQ(layersActions, QStringList{u"layers:select:b"_qs});
+}
+
+// Outside edit mode the inspector tab lists the running app's tree in place of the layers; Tab
+// goes on from the four tabs into it, and its arrow keys select in the preview.
+TEST_F(StudioRightPanelTest, OutsideEditModeTheAppsTreeIsListedAndWalkedByKeyboard)
+{
+    bus = std::make_shared<GuestInspectorBus>();
+    QStringList highlighted;
+    bus->onHighlight = [&](QString id) -> Task<> {
+        highlighted << id;
+        co_return;
+    };
+    std::vector<InspectorTreeNode> nodes;
+    for (const auto& [id, name, depth] : {std::tuple{u"a", u"Column", 0}, std::tuple{u"b", u"Text", 1},
+                                         std::tuple{u"c", u"Row", 1}}) {
+        InspectorTreeNode node;
+        node.id = QString::fromUtf16(id);
+        node.name = QString::fromUtf16(name);
+        node.depth = depth;
+        nodes.push_back(std::move(node));
+    }
+    bus->setData(std::move(nodes), {}, std::nullopt);
+    editing = false;
+    tab = RightPanelTab::inspector;
+    show();
+    EXPECT_TRUE(has(u"studio:guest-tree"_qs));
+    EXPECT_FALSE(has(u"studio:layers"_qs));
+    for (int press = 0; press < 5; ++press)
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+    EXPECT_TRUE(tester.sendKey(tk::LogicalKeyboardKey::arrowDown));
+    EXPECT_TRUE(tester.sendKey(tk::LogicalKeyboardKey::arrowDown));
+    EXPECT_EQ(bus->selectedId(), u"c"_qs);
+    EXPECT_EQ(highlighted, (QStringList{u"b"_qs, u"c"_qs}));
+
+    // In edit mode the layers take the place.
+    editing = true;
+    show();
+    EXPECT_TRUE(has(u"studio:layers"_qs));
+    EXPECT_FALSE(has(u"studio:guest-tree"_qs));
+}
+
+TEST_F(StudioRightPanelTest, TheAppStateTabShowsTheRunningAppsVariables)
+{
+    tab = RightPanelTab::appState;
+    show();
+    EXPECT_FALSE(has(u"studio:app-state"_qs)) << "a note without a bus";
+    bus = std::make_shared<GuestInspectorBus>();
+    bus->setData({}, {{.id = u"v1"_qs, .name = u"count"_qs, .runtimeType = u"int"_qs, .value = Value(std::int64_t(3))}},
+                 std::nullopt);
+    show();
+    EXPECT_TRUE(has(u"studio:app-state"_qs));
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"count"_qs)).empty());
+    // The tab is reached from Inspector by Tab and opened by Enter.
+    tab = RightPanelTab::code;
+    show();
+    tester.sendKey(tk::LogicalKeyboardKey::tab);
+    tester.sendKey(tk::LogicalKeyboardKey::tab);
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    EXPECT_EQ(tab, RightPanelTab::appState);
 }
 
 } // namespace
