@@ -234,7 +234,11 @@ TEST_F(StudioWindowTest, TheRightPanelsTabsAreReachedByF6AndOpenedByKeyboard)
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     focusTheWindow();
     ASSERT_TRUE(focusPane(u"right-tabs"_qs)) << m_output.toStdString();
-    // Inspector has the focus first; Tab moves on to Design system.
+    // Inspector has the focus first; Tab moves on to App state, then to Design system.
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(waitForOutput(u"[studio] right panel: app-state"_qs, 20'000))
+        << m_output.toStdString();
     xdotool({u"key"_qs, u"Tab"_qs});
     xdotool({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(waitForOutput(u"[studio] right panel: design-system"_qs, 20'000))
