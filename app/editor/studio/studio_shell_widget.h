@@ -54,7 +54,6 @@ class QuorlFontCatalog;
 class QuorlThemeCatalog;
 template <class T> class ValueNotifier;
 
-// What the window hands its studio; everything outlives the shell.
 // What the shell hands its live preview: the window's selection, which the preview's picks and
 // edit overlays publish to, and whether the right panel shows, so that the preview keeps reading
 // the guest's element tree for its panels outside edit mode too.
@@ -63,6 +62,7 @@ struct StudioPreviewContext {
     bool keepInspecting = false;
 };
 
+// What the window hands its studio; everything outlives the shell.
 struct StudioShellServices {
     EditorFileSystem* fileSystem = nullptr;
     ProjectService* projectService = nullptr;
