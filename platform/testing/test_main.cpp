@@ -1,5 +1,8 @@
 // The main of every test binary: a QCoreApplication (which also applies the environment's locale,
-// as the application does, so tests see what users see), then GoogleTest.
+// as the application does, so tests see what users see), then GoogleTest, then a wait for the
+// threads the application's end stops.
+
+#include "testing/threads/thread_settling.h"
 
 #include <QCoreApplication>
 
@@ -7,7 +10,12 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    quorl::testing::waitForOtherThreadsToEnd();
+    return result;
 }

@@ -6,7 +6,7 @@ if(NOT TARGET tk_gui_test_main AND QUORL_BUILD_TESTS)
     find_package(Qt6 REQUIRED COMPONENTS Gui)
     add_library(tk_gui_test_main STATIC ${CMAKE_SOURCE_DIR}/platform/toolkit/testing/gui_test_main.cpp)
     quorl_apply_common(tk_gui_test_main)
-    target_link_libraries(tk_gui_test_main PUBLIC Qt6::Gui GTest::gtest GTest::gmock)
+    target_link_libraries(tk_gui_test_main PUBLIC Qt6::Gui GTest::gtest GTest::gmock quorl_thread_settling)
     target_compile_definitions(tk_gui_test_main PRIVATE
         TK_FONTS_CONF="${CMAKE_SOURCE_DIR}/platform/toolkit/testing/fonts.conf")
 endif()

@@ -1,7 +1,8 @@
 // The main of toolkit test binaries that lay out text: fontconfig limited to the toolkit's fonts,
 // a QGuiApplication (which also applies the environment's locale, as the application does), the
-// bundled fonts registered, then GoogleTest.
+// bundled fonts registered, then GoogleTest, then a wait for the threads the application's end stops.
 
+#include "testing/threads/thread_settling.h"
 #include "toolkit/text/font_registry.h"
 
 #include <QGuiApplication>
@@ -11,8 +12,13 @@
 int main(int argc, char** argv)
 {
     qputenv("FONTCONFIG_FILE", TK_FONTS_CONF);
-    QGuiApplication app(argc, argv);
-    tk::FontRegistry::instance().ensureBundledFonts();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        tk::FontRegistry::instance().ensureBundledFonts();
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    quorl::testing::waitForOtherThreadsToEnd();
+    return result;
 }
