@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace quorl {
 
@@ -65,30 +63,6 @@ std::optional<SourceStamp> parseSourceStamp(const QString& stamp)
     return SourceStamp{stamp.left(before), qsizetype(start),
                  endOk ? std::optional<qsizetype>(qsizetype(end)) : std::nullopt};
 }
-
-// The line tables of the files a conversion reads, each file read once.
-class WebSourceLinesCache {
-public:
-    explicit WebSourceLinesCache(const PageSourceReader& reader)
-        : m_reader(reader)
-    {}
-    const WebSourceLines* of(const QString& path)
-    {
-        auto found = m_lines.find(path);
-        if (found == m_lines.end()) {
-            std::optional<QString> text = m_reader ? m_reader(path) : std::nullopt;
-            found = m_lines
-                        .emplace(path, text ? std::optional<WebSourceLines>(WebSourceLines(*text))
-                                            : std::nullopt)
-                        .first;
-        }
-        return found->second ? &*found->second : nullptr;
-    }
-
-private:
-    const PageSourceReader& m_reader;
-    std::map<QString, std::optional<WebSourceLines>> m_lines;
-};
 
 std::optional<double> hexChannels(const Value& colour, double& r, double& g, double& b)
 {
@@ -157,42 +131,27 @@ PageSourceReader containedSourceReader(QString projectRoot)
     };
 }
 
-WebSourceLines::WebSourceLines(const QString& text)
-    : m_length(text.size())
-{
-    m_starts.push_back(0);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n')
-            m_starts.push_back(i + 1);
-}
-
-std::pair<int, int> WebSourceLines::at(qsizetype offset) const
-{
-    offset = std::clamp<qsizetype>(offset, 0, m_length);
-    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
-    const auto line = std::distance(m_starts.begin(), after) - 1;
-    return {int(line + 1), int(offset - m_starts[size_t(line)])};
-}
-
 std::optional<InspectorNodeSource>
 sourceFrom(const std::optional<QString>& stamp,
-           const std::function<const WebSourceLines*(const QString& path)>& linesOf)
+           SourceLinesCache& sources)
 {
     if (!stamp)
         return std::nullopt;
     const std::optional<SourceStamp> parsed = parseSourceStamp(*stamp);
     if (!parsed)
         return std::nullopt;
-    const WebSourceLines* lines = linesOf ? linesOf(parsed->path) : nullptr;
+    const SourceLines* lines = sources[parsed->path];
     if (!lines)
         return std::nullopt;
     InspectorNodeSource source;
     source.file = parsed->path;
-    std::tie(source.line, source.column) = lines->at(parsed->start);
+    const SourceLines::Position start = lines->at(parsed->start);
+    source.line = start.line;
+    source.column = start.column;
     if (parsed->end) {
-        const auto [line, column] = lines->at(*parsed->end);
-        source.endLine = line;
-        source.endColumn = column;
+        const SourceLines::Position end = lines->at(*parsed->end);
+        source.endLine = end.line;
+        source.endColumn = end.column;
     }
     return source;
 }
@@ -200,8 +159,8 @@ sourceFrom(const std::optional<QString>& stamp,
 std::optional<InspectorNodeSource> sourceFromDataQuorlSrc(const std::optional<QString>& stamp,
                                                           const PageSourceReader& readSource)
 {
-    WebSourceLinesCache cache(readSource);
-    return sourceFrom(stamp, [&cache](const QString& path) { return cache.of(path); });
+    SourceLinesCache sources(readSource);
+    return sourceFrom(stamp, sources);
 }
 
 WebInspectNode WebInspectNode::fromJson(const Value& map)
@@ -238,8 +197,7 @@ WebInspectAnswer WebInspectAnswer::fromMessage(const Value& message)
 std::vector<InspectorTreeNode> webNodesToInspectorTree(const std::vector<WebInspectNode>& nodes,
                                                        const PageSourceReader& readSource)
 {
-    WebSourceLinesCache cache(readSource);
-    const auto linesOf = [&cache](const QString& path) { return cache.of(path); };
+    SourceLinesCache sources(readSource);
     std::vector<InspectorTreeNode> tree;
     tree.reserve(nodes.size());
     for (const WebInspectNode& node : nodes) {
@@ -251,7 +209,7 @@ std::vector<InspectorTreeNode> webNodesToInspectorTree(const std::vector<WebInsp
         converted.height = node.height;
         converted.left = node.left;
         converted.top = node.top;
-        converted.source = sourceFrom(node.source, linesOf);
+        converted.source = sourceFrom(node.source, sources);
         tree.push_back(std::move(converted));
     }
     return tree;

@@ -10,6 +10,7 @@
 // from the reader's reads.
 
 #include "editing/inspector_records.h"
+#include "render/inspector/source_locations.h"
 
 #include "base/value.h"
 
@@ -27,23 +28,11 @@ using PageSourceReader = std::function<std::optional<QString>(const QString& pat
 // Reads only files that resolve inside `projectRoot` (relative paths are taken from it).
 [[nodiscard]] PageSourceReader containedSourceReader(QString projectRoot);
 
-// The line starts of a text, for turning offsets into lines (from 1) and columns (from 0).
-class WebSourceLines {
-public:
-    explicit WebSourceLines(const QString& text);
-    // The offset clamped to the text.
-    [[nodiscard]] std::pair<int, int> at(qsizetype offset) const;
-
-private:
-    std::vector<qsizetype> m_starts;
-    qsizetype m_length = 0;
-};
-
 // A stamp as a source position; none without two ":" fields above position 0, without a whole
 // start, or when the file's lines are unknown. An end that does not parse gives no end position.
 [[nodiscard]] std::optional<InspectorNodeSource>
 sourceFrom(const std::optional<QString>& stamp,
-           const std::function<const WebSourceLines*(const QString& path)>& linesOf);
+           SourceLinesCache& sources);
 [[nodiscard]] std::optional<InspectorNodeSource>
 sourceFromDataQuorlSrc(const std::optional<QString>& stamp, const PageSourceReader& readSource);
 
