@@ -2,6 +2,11 @@
 // raster) with warm text caches, the cold first frame for comparison, and the paragraph cache's
 // hit rate when an unchanged screen is built again from scratch.
 //
+// Resizing apart: a frame in which only the window's width changed (relayout, repaint and a
+// raster of the whole new frame from the kept glyph rasters), a full repaint at a fixed size with
+// and without the kept rasters, and beside them the same resize in plain Qt with one cached image
+// per paragraph blitted into a new frame (BM_QtResizeCachedImagePerParagraph).
+//
 // Text needs a QGuiApplication: the program's main is the shared GUI benchmark main.
 
 #include "toolkit/foundation/counters.h"
@@ -15,10 +20,18 @@
 #include "toolkit/widgets/text_views.h"
 #include "toolkit/widgets/wrap_view.h"
 
+#include "toolkit/painting/raster_cache.h"
+#include "toolkit/text/font_registry.h"
+
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 
+#include <QFont>
+#include <QPainter>
+
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
@@ -155,6 +168,82 @@ void BM_TextScreenUnchanged(benchmark::State& state)
     state.counters["redrawnPixels"] = redrawn / double(state.iterations());
 }
 BENCHMARK(BM_TextScreenUnchanged)->Unit(benchmark::kMillisecond);
+
+// A frame in which only the window's width changed by one pixel, the views as they were: the
+// layout runs again, the screen is repainted and the new frame drawn whole.
+void BM_TextScreenResizeFrame(benchmark::State& state)
+{
+    Bench bench;
+    bool narrow = false;
+    workCounters().reset();
+    for (auto _ : state) {
+        narrow = !narrow;
+        bench.host.resize({kScreen.width - (narrow ? 1 : 0), kScreen.height}, 1.0);
+        bench.host.renderFrame();
+    }
+    // The frame's pixels and those of the glyph rasters drawn anew.
+    state.counters["rasterised/frame"] = benchmark::Counter(
+        double(workCounters().pixelsRasterised), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TextScreenResizeFrame)->Unit(benchmark::kMillisecond);
+
+// The whole screen drawn again at a fixed size (an expose of the whole window): the last scene
+// into the frame, with the engine's kept glyph rasters (`kept` 1) and without them (0: every
+// glyph drawn).
+void BM_TextScreenFullRepaint(benchmark::State& state)
+{
+    Bench bench;
+    const bool kept = state.range(0) != 0;
+    const std::shared_ptr<const DisplayList> scene = bench.host.binding().lastScene();
+    QImage image(QSize(int(kScreen.width), int(kScreen.height)),
+                 QImage::Format_ARGB32_Premultiplied);
+    const RasterOptions options{.background = Color(0xFFFFFFFF),
+                                .cache = kept ? &RasterCache::current() : nullptr};
+    for (auto _ : state)
+        rasterizeInto(image, *scene, options);
+}
+BENCHMARK(BM_TextScreenFullRepaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The peer: plain Qt, each paragraph drawn once into an image of its box and the images blitted
+// into a new frame of the new width, as BM_TextScreenResizeFrame lays them out (six columns of
+// fifty 213 x 16 boxes).
+void BM_QtResizeCachedImagePerParagraph(benchmark::State& state)
+{
+    // The toolkit's screen, for the fonts it registers.
+    Bench bench;
+    QFont font(kInterFamily);
+    font.setPixelSize(12);
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    std::vector<QImage> paragraphs;
+    paragraphs.reserve(kParagraphs);
+    for (int i = 0; i < kParagraphs; ++i) {
+        QImage image(213, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setFont(i % 7 == 0 ? bold : font);
+        p.setPen(i % 11 == 0 ? QColor(0xFF1565C0) : QColor(Qt::black));
+        p.drawText(QRect(0, 0, 213, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(
+                       u"Paragraph "_qs + QString::number(i) +
+                           u": the quick brown fox jumps over the lazy dog"_qs,
+                       Qt::ElideRight, 213));
+        paragraphs.push_back(std::move(image));
+    }
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        QImage frame(QSize(int(kScreen.width) - (narrow ? 1 : 0), int(kScreen.height)),
+                     QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::white);
+        QPainter p(&frame);
+        for (int i = 0; i < kParagraphs; ++i)
+            p.drawImage(QPoint((i % 6) * 213, (i / 6) * 16), paragraphs[std::size_t(i)]);
+        p.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_QtResizeCachedImagePerParagraph)->Unit(benchmark::kMillisecond);
 
 void BM_TextScreenColdFrame(benchmark::State& state)
 {

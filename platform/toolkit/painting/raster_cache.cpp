@@ -30,16 +30,17 @@ std::uint64_t rampKey(const Shader& shader)
 
 } // namespace
 
-const QImage* RasterCache::ImageLru::find(std::uint64_t key)
+template <class Proof>
+typename RasterCache::Lru<Proof>::Entry* RasterCache::Lru<Proof>::find(std::uint64_t key)
 {
     const auto it = index.find(key);
     if (it == index.end())
         return nullptr;
     entries.splice(entries.begin(), entries, it->second);
-    return &it->second->image;
+    return &*it->second;
 }
 
-int RasterCache::ImageLru::store(std::uint64_t key, QImage image)
+template <class Proof> int RasterCache::Lru<Proof>::store(std::uint64_t key, QImage image, Proof proof)
 {
     int evicted = 0;
     if (const auto it = index.find(key); it != index.end()) {
@@ -50,7 +51,7 @@ int RasterCache::ImageLru::store(std::uint64_t key, QImage image)
     const std::size_t size = imageBytes(image);
     if (size > budget)
         return 0;
-    entries.push_front({key, std::move(image)});
+    entries.push_front({key, std::move(image), std::move(proof)});
     index[key] = entries.begin();
     bytes += size;
     while (bytes > budget && !entries.empty()) {
@@ -63,7 +64,7 @@ int RasterCache::ImageLru::store(std::uint64_t key, QImage image)
     return evicted;
 }
 
-void RasterCache::ImageLru::clear()
+template <class Proof> void RasterCache::Lru<Proof>::clear()
 {
     entries.clear();
     index.clear();
@@ -80,6 +81,7 @@ RasterCache::RasterCache(Options options)
     m_masks.budget = options.maskBudgetBytes;
     m_filteredImages.budget = options.filteredImageBudgetBytes;
     m_backdrops.budget = options.backdropBudgetBytes;
+    m_glyphRuns.budget = options.glyphRunBudgetBytes;
 }
 
 RasterCache::~RasterCache() = default;
@@ -116,7 +118,8 @@ bool RasterCache::noteBoundaryContent(const PictureLayer* layer, std::uint64_t c
 
 const QImage* RasterCache::findBoundary(std::uint64_t key)
 {
-    return m_boundaries.find(key);
+    const auto* entry = m_boundaries.find(key);
+    return entry ? &entry->image : nullptr;
 }
 
 void RasterCache::storeBoundary(std::uint64_t key, QImage image)
@@ -126,7 +129,8 @@ void RasterCache::storeBoundary(std::uint64_t key, QImage image)
 
 const QImage* RasterCache::findMask(std::uint64_t key)
 {
-    return m_masks.find(key);
+    const auto* entry = m_masks.find(key);
+    return entry ? &entry->image : nullptr;
 }
 
 void RasterCache::storeMask(std::uint64_t key, QImage mask)
@@ -136,7 +140,8 @@ void RasterCache::storeMask(std::uint64_t key, QImage mask)
 
 const QImage* RasterCache::findFilteredImage(std::uint64_t key)
 {
-    return m_filteredImages.find(key);
+    const auto* entry = m_filteredImages.find(key);
+    return entry ? &entry->image : nullptr;
 }
 
 void RasterCache::storeFilteredImage(std::uint64_t key, QImage image)
@@ -146,12 +151,24 @@ void RasterCache::storeFilteredImage(std::uint64_t key, QImage image)
 
 const QImage* RasterCache::findBackdrop(std::uint64_t key)
 {
-    return m_backdrops.find(key);
+    const auto* entry = m_backdrops.find(key);
+    return entry ? &entry->image : nullptr;
 }
 
 void RasterCache::storeBackdrop(std::uint64_t key, QImage image)
 {
     m_stats.evictions += m_backdrops.store(key, std::move(image));
+}
+
+const QImage* RasterCache::findGlyphRun(std::uint64_t key, const QGlyphRun& run)
+{
+    const auto* entry = m_glyphRuns.find(key);
+    return entry && entry->proof == run ? &entry->image : nullptr;
+}
+
+void RasterCache::storeGlyphRun(std::uint64_t key, const QGlyphRun& run, QImage image)
+{
+    m_stats.evictions += m_glyphRuns.store(key, std::move(image), run);
 }
 
 const std::vector<std::uint32_t>& RasterCache::sweepRamp(const Shader& shader)
@@ -177,6 +194,7 @@ void RasterCache::clear()
     m_masks.clear();
     m_filteredImages.clear();
     m_backdrops.clear();
+    m_glyphRuns.clear();
     m_ramps.clear();
     m_seen.clear();
 }

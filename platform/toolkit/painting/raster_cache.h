@@ -16,11 +16,17 @@
 // - backdrops: what a backdrop filter made of the pixels behind it, keyed by everything drawn
 //   before it (the pictures and their places), its bounds and the frame's geometry, so a frosted
 //   panel over content that did not change is not blurred again;
-// - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops.
+// - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops;
+// - glyph runs: a run of shaped text drawn once into an image and copied into later frames, keyed
+//   by the run, its colour, the device scale and the sub-pixel phase of its device origin, so text
+//   that stays as it is while the window is resized or its paragraph moves by whole device pixels
+//   is copied, not drawn glyph by glyph. An entry holds its run and is used only for an equal run
+//   (same glyphs, positions and font), so a key that two runs share never shows the wrong text.
 //
 // The image caches drop their least recently used entries past a byte budget. One per engine
 // (current()); used on the engine's thread only. The rasteriser takes it through RasterOptions.
 
+#include <QGlyphRun>
 #include <QImage>
 
 #include <cstdint>
@@ -40,6 +46,7 @@ public:
         std::size_t maskBudgetBytes = 16u << 20;
         std::size_t filteredImageBudgetBytes = 32u << 20;
         std::size_t backdropBudgetBytes = 32u << 20;
+        std::size_t glyphRunBudgetBytes = 16u << 20;
     };
     struct Stats {
         std::int64_t boundaryHits = 0;
@@ -53,6 +60,8 @@ public:
         std::int64_t filteredImageMisses = 0;
         std::int64_t backdropHits = 0;
         std::int64_t backdropMisses = 0;
+        std::int64_t glyphRunHits = 0;
+        std::int64_t glyphRunMisses = 0;
         std::int64_t evictions = 0;
 
         double boundaryHitRate() const
@@ -61,6 +70,7 @@ public:
         }
         double maskHitRate() const { return rate(maskHits, maskMisses); }
         double backdropHitRate() const { return rate(backdropHits, backdropMisses); }
+        double glyphRunHitRate() const { return rate(glyphRunHits, glyphRunMisses); }
 
     private:
         static double rate(std::int64_t hits, std::int64_t others)
@@ -97,6 +107,10 @@ public:
     // Filtered backdrops, by a key the rasteriser derives (what lies behind, bounds, geometry).
     const QImage* findBackdrop(std::uint64_t key);
     void storeBackdrop(std::uint64_t key, QImage image);
+    // Glyph run rasters, by a key the rasteriser derives (run, colour, scale, phase); found only
+    // for a run equal to the one stored.
+    const QImage* findGlyphRun(std::uint64_t key, const QGlyphRun& run);
+    void storeGlyphRun(std::uint64_t key, const QGlyphRun& run, QImage image);
     // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.
     const std::vector<std::uint32_t>& sweepRamp(const Shader& shader);
 
@@ -107,28 +121,33 @@ public:
     std::size_t maskBytes() const { return m_masks.bytes; }
     std::size_t filteredImageBytes() const { return m_filteredImages.bytes; }
     std::size_t backdropBytes() const { return m_backdrops.bytes; }
+    std::size_t glyphRunBytes() const { return m_glyphRuns.bytes; }
     void clear();
 
     // The ramp's size.
     static constexpr int kRampSize = 1024;
 
 private:
-    // An LRU of images by key.
-    struct ImageLru {
+    // An LRU of images by key; `Proof` is what an entry keeps to tell whether it is the one
+    // looked for.
+    template <class Proof> struct Lru {
         struct Entry {
             std::uint64_t key;
             QImage image;
+            Proof proof;
         };
         std::list<Entry> entries; // most recently used first
-        std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index;
+        std::unordered_map<std::uint64_t, typename std::list<Entry>::iterator> index;
         std::size_t bytes = 0;
         std::size_t budget = 0;
 
-        const QImage* find(std::uint64_t key);
+        Entry* find(std::uint64_t key);
         // Returns the number of entries evicted.
-        int store(std::uint64_t key, QImage image);
+        int store(std::uint64_t key, QImage image, Proof proof = {});
         void clear();
     };
+    struct NoProof {};
+    using ImageLru = Lru<NoProof>;
     struct Seen {
         std::uint64_t content = 0;
         std::uint64_t frame = 0; // 0: never seen
@@ -139,6 +158,7 @@ private:
     ImageLru m_masks;
     ImageLru m_filteredImages;
     ImageLru m_backdrops;
+    Lru<QGlyphRun> m_glyphRuns;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_ramps;
     std::unordered_map<const PictureLayer*, Seen> m_seen;
     std::uint64_t m_frame = 1;

@@ -31,6 +31,9 @@ namespace {
 
 // Larger rasters are never cached: drawing them directly costs no more.
 constexpr qint64 kMaxCachedBoundaryPixels = 4096 * 2048;
+// Larger glyph runs (a long line at a high scale) are drawn directly: a raster of most of the
+// screen would cost more to draw and copy than the glyphs, and crowd out the rest of the cache.
+constexpr qint64 kMaxKeptGlyphRunPixels = 2048 * 256;
 // Larger masks are cut to the visible area and not cached.
 constexpr qint64 kMaxMaskPixels = 4096 * 4096;
 
@@ -1447,11 +1450,98 @@ private:
             drawBlurredGlyphRun(o);
             return;
         }
+        if (drawKeptGlyphRun(o))
+            return;
         QPainter& q = p();
         q.setPen(toQColor(o.color));
         q.setRenderHint(QPainter::Antialiasing, true);
         q.setRenderHint(QPainter::TextAntialiasing, true);
         q.drawGlyphRun(toQPointF(o.origin), o.run);
+    }
+
+    // Draws a glyph run from its raster in the cache, drawing the raster first when the cache has
+    // none for this run, colour, scale and sub-pixel phase. With a cache, a run is always drawn
+    // this way (when it can be), so a frame drawn from kept rasters shows the pixels a frame drawn
+    // afresh shows; the glyphs drawn into a clear raster and then composited make the pixels they
+    // make drawn straight onto the target (both blend coverage times colour over what lies
+    // beneath). Returns false when the run must be drawn directly: no cache, a rotated or
+    // skewed transform, or a raster too big to keep.
+    bool drawKeptGlyphRun(const DrawGlyphRunOp& o)
+    {
+        RasterCache* cache = m_options.cache;
+        if (!cache)
+            return false;
+        const QTransform t = globalTransform();
+        if (t.type() > QTransform::TxScale || t.m11() <= 0 ||
+            std::abs(t.m11() - t.m22()) >= 1e-9)
+            return false;
+        const double scale = t.m11();
+        const QPointF origin = t.map(toQPointF(o.origin));
+        const QPoint whole(int(std::floor(origin.x())), int(std::floor(origin.y())));
+        // The raster is drawn at the phase as it is, so the glyphs land where they would drawn
+        // directly; the key takes it to a millionth of a pixel, which keeps the rounding noise of
+        // a whole-pixel move out of it (Qt places glyphs on a grid of 1/64 pixel). A run moved by
+        // a fraction of a pixel gets a raster of its own.
+        const double phaseX = origin.x() - whole.x();
+        const double phaseY = origin.y() - whole.y();
+        const QTransform rasterTransform =
+            QTransform::fromScale(scale, scale) * QTransform::fromTranslate(phaseX, phaseY);
+        // The run's bounds with the logical pixel of slack its op's bounds have.
+        const QRect local = rasterTransform.mapRect(o.run.boundingRect().adjusted(-1, -1, 1, 1))
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        const qint64 pixels = qint64(local.width()) * local.height();
+        if (local.isEmpty() || pixels > kMaxKeptGlyphRunPixels)
+            return false;
+        const std::uint64_t key = glyphRunKey(o, scale, phaseX, phaseY);
+        const QImage* raster = cache->findGlyphRun(key, o.run);
+        if (raster) {
+            ++cache->stats().glyphRunHits;
+        } else {
+            QImage image(local.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter q(&image);
+                q.setRenderHint(QPainter::Antialiasing, true);
+                q.setRenderHint(QPainter::TextAntialiasing, true);
+                q.setTransform(rasterTransform *
+                               QTransform::fromTranslate(-local.left(), -local.top()));
+                q.setPen(toQColor(o.color));
+                q.drawGlyphRun(QPointF(0, 0), o.run);
+            }
+            workCounters().pixelsRasterised += pixels;
+            ++cache->stats().glyphRunMisses;
+            cache->storeGlyphRun(key, o.run, image);
+            raster = cache->findGlyphRun(key, o.run);
+            if (!raster) {
+                composite(image, whole + local.topLeft(), BlendMode::srcOver, 1.0);
+                return true;
+            }
+        }
+        composite(*raster, whole + local.topLeft(), BlendMode::srcOver, 1.0);
+        return true;
+    }
+
+    // What tells glyph run rasters apart (the cache compares the runs themselves on a hit).
+    static std::uint64_t glyphRunKey(const DrawGlyphRunOp& o, double scale, double phaseX,
+                                     double phaseY)
+    {
+        const QList<quint32> glyphs = o.run.glyphIndexes();
+        std::uint64_t key = hashMix(0x9171, std::uint64_t(glyphs.size()));
+        for (quint32 glyph : glyphs)
+            key = hashMix(key, glyph);
+        const QList<QPointF> positions = o.run.positions();
+        if (!positions.isEmpty()) {
+            key = hashMix(key, bitsOf(positions.back().x()));
+            key = hashMix(key, bitsOf(positions.back().y()));
+        }
+        key = hashMix(key, bitsOf(o.run.rawFont().pixelSize()));
+        key = hashMix(key, std::uint64_t(o.run.flags()));
+        key = hashMix(key, o.color.value());
+        key = hashMix(key, bitsOf(scale));
+        constexpr double kPhaseSteps = 1 << 20;
+        key = hashMix(key, std::uint64_t(std::llround(phaseX * kPhaseSteps)));
+        return hashMix(key, std::uint64_t(std::llround(phaseY * kPhaseSteps)));
     }
 
     // A soft shadow: the glyphs drawn into a scratch image in device pixels, blurred, then
