@@ -6,6 +6,7 @@
 #include "preview/preview_diagnostics.h"
 #include "preview/preview_environment.h"
 #include "preview/preview_inspection.h"
+#include "preview/pick_layer.h"
 
 #include "input_limits.h"
 #include "shell/design_scale_scope.h"
@@ -547,17 +548,19 @@ std::optional<QString> PreviewAppState::readSourceText(const QString& path) cons
 tk::ViewPtr PreviewAppState::selectLayer()
 {
     PreviewInspection* inspection = m_inspection.get();
-    return tk::Positioned::fill(
-        tk::make<tk::Listener>({.callbacks = {.onPointerDown =
-                                                  [inspection](const tk::PointerEvent& event) {
-                                                      inspection->pickCommit(event.position);
-                                                  },
-                                              .onPointerHover =
-                                                  [inspection](const tk::PointerEvent& event) {
-                                                      inspection->pickHover(event.position);
-                                                  }},
-                                .behavior = tk::HitTestBehavior::opaque,
-                                .child = tk::SizedBox::expand()}));
+    return tk::Positioned::fill(tk::make<PreviewPickLayer>(
+        {.active = [inspection] { return inspection->selectMode(); },
+         .child = tk::make<tk::Listener>(
+             {.callbacks = {.onPointerDown =
+                                [inspection](const tk::PointerEvent& event) {
+                                    inspection->pickCommit(event.position);
+                                },
+                            .onPointerHover =
+                                [inspection](const tk::PointerEvent& event) {
+                                    inspection->pickHover(event.position);
+                                }},
+              .behavior = tk::HitTestBehavior::opaque,
+              .child = tk::SizedBox::expand()})}));
 }
 
 // ---- Views
@@ -629,8 +632,7 @@ tk::ViewPtr PreviewAppState::build(tk::BuildContext&)
     if (const std::optional<PreviewBadge>& selection = m_inspection->selectionBadge())
         if (tk::ViewPtr overlay = badgeOverlay(*selection, true, badgeScale))
             layers.push_back(std::move(overlay));
-    if (m_inspection->selectMode())
-        layers.push_back(selectLayer());
+    layers.push_back(selectLayer());
     if (!m_warnings.isEmpty())
         layers.push_back(warningBanner());
     return tk::make<tk::ColoredBox>(

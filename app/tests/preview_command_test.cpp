@@ -422,22 +422,32 @@ protected:
             return;
         ASSERT_TRUE(writeFile(main, kForm));
     }
-    // The guest's area, once two captures in a row agree.
+    // The guest's area once it shows the page (not the guest's plain ground with its waiting
+    // line below the area) and two captures in a row agree.
     std::optional<QImage> settledArea()
     {
         std::optional<QImage> last;
-        QDeadlineTimer deadline(30'000);
+        QDeadlineTimer deadline(60'000);
         while (!deadline.hasExpired()) {
             QThread::msleep(150);
             const std::optional<QImage> screen = display.capture();
             if (!screen)
                 continue;
             const QImage area = screen->copy(kArea).convertToFormat(QImage::Format_ARGB32);
-            if (last && *last == area)
+            if (last && *last == area && !isPlain(area))
                 return area;
             last = area;
         }
         return std::nullopt;
+    }
+    static bool isPlain(const QImage& image)
+    {
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != first)
+                    return false;
+        return true;
     }
     bool outputShows(const QString& text, int millis)
     {

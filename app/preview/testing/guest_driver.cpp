@@ -86,6 +86,12 @@ void GuestDriver::send(const QString& command, Value arguments)
     m_platform->invokeMethod(u"guest_view_bridge"_qs, command, arguments);
 }
 
+void GuestDriver::deliver()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_engine->microtasks().drain();
+}
+
 void GuestDriver::settle()
 {
     for (int round = 0; round < kSettleRounds; ++round) {

@@ -60,6 +60,9 @@ public:
     void send(const QString& command, Value arguments = {});
     // Runs queued calls, microtasks, due timers and requested frames until things rest.
     void settle();
+    // Runs queued calls and microtasks, but draws no frame: what a guest does with a message that
+    // comes before its next frame.
+    void deliver();
     // Moves the fake clock, then settles.
     void advanceMillis(std::int64_t ms);
     // Settles until `done` holds, for at most `timeoutMs` of real time (system clock only).

@@ -255,6 +255,29 @@ TEST_F(GuestInspectionTest, InSelectModeThePointerHoversAndPicksInsteadOfPressin
     EXPECT_TRUE(guest.shows(u"1"_qs)) << "out of select mode the button presses again";
 }
 
+// The host sends "setSelectMode" and then the click; on a busy machine the click comes before
+// the frame that select mode asked for, and it must pick all the same.
+TEST_F(GuestInspectionTest, AClickRightAfterSelectModeIsTurnedOnPicksBeforeTheNextFrame)
+{
+    render(u"@pressed:0\nColumn\n  ElevatedButton onPressed:{pressed = pressed + 1}\n"
+           "    Text 'Press'\n  Text $pressed\n"_qs);
+    const Value facts = screen();
+    const std::vector<Value> buttons = nodesNamed(facts, u"ElevatedButton"_qs);
+    ASSERT_EQ(buttons.size(), 1u);
+    const tk::Offset on{number(buttons[0], u"x") + 10,
+                        number(buttons[0], u"y") + number(buttons[0], u"h") / 2};
+    guest.clearEvents();
+    guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, true}}));
+    guest.deliver();
+    tk::Binding::current().handlePointer(
+        {.kind = tk::PointerEventKind::down, .pointer = 1, .position = on, .buttons = tk::kPrimaryButton});
+    tk::Binding::current().handlePointer(
+        {.kind = tk::PointerEventKind::up, .pointer = 1, .position = on, .buttons = 0});
+    guest.settle();
+    EXPECT_EQ(selectedIds(), (std::vector<QString>{u"e1"_qs}));
+    EXPECT_TRUE(guest.shows(u"0"_qs)) << "the button was not pressed";
+}
+
 TEST_F(GuestInspectionTest, AHostPointPicksWhatTheWindowShowsUnderItAtADesignWidth)
 {
     // Laid out 400 wide and scaled to the 800 wide window: each container fills half of it.
