@@ -31,7 +31,8 @@ struct TextEngine {
 };
 
 // Lines of plain, bold, coloured and large text, centred, so a change of the window's width moves
-// them: by whole pixels when the width changes by an even number of device pixels.
+// them: by whole pixels when the width changes by an even number of device pixels. The centre
+// moves by half of what `left` adds.
 ViewPtr textScreen(double left, Color color = Color(0xFF202020))
 {
     std::vector<ViewPtr> lines;
@@ -87,10 +88,14 @@ Shown show(const ViewPtr& view, Size size, double ratio, const ViewPtr& before =
     return shown;
 }
 
-void expectSamePixels(const QImage& actual, const QImage& expected, const char* what)
+// `tolerance`: a kept raster holds coverage times colour rounded to eight bits and is blended
+// after, where a glyph drawn straight onto the frame is blended in one step: one rounding more,
+// so at most one unit of a channel apart.
+void expectSamePixels(const QImage& actual, const QImage& expected, const char* what,
+                      int tolerance = 0)
 {
     ASSERT_EQ(actual.size(), expected.size()) << what;
-    const ImageDifference difference = compareImages(actual, expected, 0);
+    const ImageDifference difference = compareImages(actual, expected, tolerance);
     EXPECT_EQ(difference.differingPixels, 0)
         << what << ": largest channel difference " << difference.maxChannelDelta;
 }
@@ -111,9 +116,9 @@ TEST(KeptTextRasters, ResizedOrMovedTextShowsThePixelsOfTextDrawnAfresh)
         {"narrower by four pixels", 1.0, {300, 160}, {296, 160}, 0, 0, true},
         {"wider by one pixel (half a pixel to the right)", 1.0, {300, 160}, {301, 160}, 0, 0, false},
         {"taller only", 1.0, {300, 160}, {300, 190}, 0, 0, true},
-        {"moved by whole pixels", 1.0, {300, 160}, {300, 160}, 0, 7, true},
+        {"moved by whole pixels", 1.0, {300, 160}, {300, 160}, 0, 4, true},
         {"moved by a fraction of a pixel", 1.0, {300, 160}, {300, 160}, 0, 2.5, false},
-        {"at ratio 1.5, moved by two device pixels", 1.5, {300, 160}, {300, 160}, 0, 4.0 / 3.0,
+        {"at ratio 1.5, moved by two device pixels", 1.5, {300, 160}, {300, 160}, 0, 8.0 / 3.0,
          true},
         {"at ratio 2, resized by one logical pixel", 2.0, {300, 160}, {301, 160}, 0, 0, true},
     };
@@ -131,7 +136,7 @@ TEST(KeptTextRasters, ResizedOrMovedTextShowsThePixelsOfTextDrawnAfresh)
             EXPECT_EQ(kept.stats.glyphRunHits, 0) << "a new phase draws new rasters";
         }
         expectSamePixels(kept.frame, fresh.frame, "kept against afresh");
-        expectSamePixels(kept.frame, kept.sceneWithoutCache, "kept against drawn without cache");
+        expectSamePixels(kept.frame, kept.sceneWithoutCache, "kept against drawn without cache", 1);
     }
 }
 
