@@ -756,12 +756,25 @@ private:
                 [attachments = m_attachments](const QString& path) {
                     attachments->addPaths({path});
                 },
-            .child = tk::make<ChatComposerSurface>({
-                .load = services.composerScreen,
-                .importLoader = std::move(imports),
-                .onAction = [this](const QString& action) { return handleComposerAction(action); },
-                .nativeComposer = [this](tk::BuildContext&) { return composer(); },
-                .russian = m_russian,
+            // Coming back to the composer brings its context chips up to date, as the native
+            // field's focus listener does; the node itself never takes the focus.
+            .child = tk::make<tk::Focus>({
+                .child = tk::make<ChatComposerSurface>({
+                    .load = services.composerScreen,
+                    .importLoader = std::move(imports),
+                    .onAction =
+                        [this](const QString& action) { return handleComposerAction(action); },
+                    .nativeComposer = [this](tk::BuildContext&) { return composer(); },
+                    .russian = m_russian,
+                }),
+                .onFocusChange =
+                    [this](bool focused) {
+                        if (focused && m_sendPath)
+                            m_sendPath->scheduleContextRefresh();
+                    },
+                .canRequestFocus = false,
+                .skipTraversal = true,
+                .debugLabel = u"chat composer screen"_qs,
             }),
         });
     }
