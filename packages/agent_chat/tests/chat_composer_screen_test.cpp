@@ -215,6 +215,51 @@ TEST_F(ChatComposerScreenTest, ThePickersOpenTheirOptionsAndChooseOne)
     EXPECT_TRUE(showsText(u"Mode: plan"_qs));
 }
 
+// Without the mouse: Tab from the field passes the terminal switch and send to a picker, Enter
+// opens it, Tab goes on into its options and Enter chooses one.
+TEST_F(ChatComposerScreenTest, ThePickersWorkByTabAndEnter)
+{
+    show();
+    const auto focusedKey = [] {
+        tk::FocusNode* node = tk::Binding::current().focusManager().primaryFocus();
+        for (tk::Element* at = node ? static_cast<tk::Element*>(node->context()) : nullptr; at;
+             at = at->parent())
+            if (const auto* key = dynamic_cast<const tk::ValueKey*>(at->view().key().get());
+                key && key->value().isString())
+                return key->value().toString();
+        return QString();
+    };
+    ASSERT_EQ(focusedKey(), u"chat-input"_qs);
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        press(tk::LogicalKeyboardKey::tab);
+        walked << focusedKey();
+    }
+    EXPECT_EQ(walked, (QStringList{u"chat-terminal-toggle"_qs, u"chat-send"_qs,
+                                   u"chat-model-picker"_qs}));
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(showsKey(u"chat-model-scripted-fast"_qs));
+    while (focusedKey() != u"chat-model-scripted-fast" && walked.size() < 8) {
+        press(tk::LogicalKeyboardKey::tab);
+        walked << focusedKey();
+    }
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_EQ(backend->selectedModel(), u"scripted-fast"_qs) << walked.join(u' ').toStdString();
+    EXPECT_EQ(focusedKey(), u"chat-input"_qs) << "the keyboard is back in the field";
+
+    // Shift+Tab back to the permission toggle, which sits after the model's.
+    walked.clear();
+    for (int i = 0; i < 8 && focusedKey() != u"chat-permission-picker"; ++i) {
+        press(tk::LogicalKeyboardKey::tab);
+        walked << focusedKey();
+    }
+    press(tk::LogicalKeyboardKey::enter);
+    for (int i = 0; i < 4 && focusedKey() != u"chat-permission-plan"; ++i)
+        press(tk::LogicalKeyboardKey::tab);
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_EQ(backend->permissionMode(), u"plan"_qs) << walked.join(u' ').toStdString();
+}
+
 TEST_F(ChatComposerScreenTest, ChipsShowWithCrossesAndFocusComingBackRefreshesTheContext)
 {
     const QString file = home.filePath(u"brief.txt"_qs);
