@@ -70,6 +70,15 @@ ChatPanelServices windowChatServices()
         return QuorlEditorPlugin::instance().loadChromeMarkup(
             u"chrome/components/agent_credits_notice"_qs);
     };
+    services.composerScreen = [] {
+        return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/components/chat/composer"_qs);
+    };
+    // An import names its document with the extension; the loader's keys have none.
+    services.composerImports = [](QString path) {
+        if (path.endsWith(u".quorl"_qs))
+            path.chop(6);
+        return QuorlEditorPlugin::instance().loadChromeMarkup(path);
+    };
     return services;
 }
 

@@ -7,6 +7,7 @@
 #include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_composer_surface.h"
 #include "agent_chat/chat_debug_hooks.h"
 #include "agent_chat/chat_image_store.h"
 #include "agent_chat/chat_message_list.h"
@@ -322,7 +323,7 @@ public:
                         return m_controller && m_controller->handleAction(action);
                     },
             }));
-        column.push_back(composer());
+        column.push_back(services.composerScreen ? composerSurface() : composer());
         return panelBody(std::move(column));
     }
 
@@ -740,6 +741,55 @@ private:
             }));
         row.push_back(std::move(action));
         return row;
+    }
+
+    // The composer drawn by its screen; pasted files join the attachments.
+    tk::ViewPtr composerSurface()
+    {
+        const ChatPanelServices& services = view().props().services;
+        ChromeImportLoader imports = services.composerImports;
+        if (!imports)
+            imports = [](QString) -> Task<std::optional<QString>> { co_return std::nullopt; };
+        return tk::make<ChatPasteScope>({
+            .key = tk::valueKey(Value(u"chat-composer"_qs)),
+            .onFile =
+                [attachments = m_attachments](const QString& path) {
+                    attachments->addPaths({path});
+                },
+            // Coming back to the composer brings its context chips up to date, as the native
+            // field's focus listener does; the node itself never takes the focus.
+            .child = tk::make<tk::Focus>({
+                .child = tk::make<ChatComposerSurface>({
+                    .load = services.composerScreen,
+                    .importLoader = std::move(imports),
+                    .onAction =
+                        [this](const QString& action) { return handleComposerAction(action); },
+                    .nativeComposer = [this](tk::BuildContext&) { return composer(); },
+                    .russian = m_russian,
+                }),
+                .onFocusChange =
+                    [this](bool focused) {
+                        if (focused && m_sendPath)
+                            m_sendPath->scheduleContextRefresh();
+                    },
+                .canRequestFocus = false,
+                .skipTraversal = true,
+                .debugLabel = u"chat composer screen"_qs,
+            }),
+        });
+    }
+
+    // The screen's actions; the terminal switch also wires and focuses the terminal.
+    bool handleComposerAction(const QString& action)
+    {
+        if (!m_controller || !m_sendPath)
+            return false;
+        if (action == u"chat:terminal:toggle") {
+            toggleTerminal();
+            setState([] {});
+            return true;
+        }
+        return m_sendPath->handleComposerAction(action);
     }
 
     tk::ViewPtr composer()

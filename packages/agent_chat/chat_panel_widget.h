@@ -52,6 +52,11 @@ struct ChatPanelServices {
     // The text of the agent notice's screen (chrome/components/agent_credits_notice.quorl);
     // none or no text: the native notice.
     std::function<Task<std::optional<QString>>()> noticeScreen;
+    // The text of the composer's screen (chrome/components/chat/composer.quorl); none: the
+    // native composer. A screen that cannot be shown says so above the native composer.
+    std::function<Task<std::optional<QString>>()> composerScreen;
+    // The chrome documents the composer's screen imports, by path; none: it imports nothing.
+    std::function<Task<std::optional<QString>>(QString path)> composerImports;
     // The window's chat image store; the panel's messages are registered with it while it
     // lives. None: chat images open nothing.
     std::shared_ptr<ChatImageStore> images;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The editor's dark colours as "theme.colors", installed as the runtime ambient while it lives,
-// as the studio's chrome scope gives them to the chat's screens.
+// The editor's dark colours as "theme.colors" and the text fields' "input" calls, installed as the
+// runtime ambient while it lives, as the studio's chrome scope gives them to the chat's screens.
 
 #include "agent_chat/chat_style.h"
 #include "render/ambient_scope.h"
+#include "render/components/input_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -23,6 +24,7 @@ public:
         Value theme = Value::map();
         theme.toMap()->insert(Value(u"colors"_qs), colors);
         ambient->registerApi(u"theme"_qs, theme);
+        QuorlInputController::registerApi(ambient.get());
         QuorlRegister::hooks().runtimeAmbient = ambient;
     }
     ~ChatThemeAmbient() { QuorlRegister::hooks().runtimeAmbient = nullptr; }

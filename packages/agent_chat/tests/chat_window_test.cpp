@@ -7,6 +7,7 @@
 #include "agent_chat/chat_panel_widget.h"
 #include "agent_chat/pasteboard_file.h"
 
+#include "editor_builders/chat_data.h"
 #include "editor_core/workspace_trust_store.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -102,11 +104,20 @@ struct ScriptedChat {
     std::unique_ptr<AgentChatPanelController> controller;
 };
 
+Task<std::optional<QString>> readScreen(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    co_return QString::fromUtf8(file.readAll());
+}
+
 // The chat panel of a project with the scripted agent and its controller; with `screen`, its
-// messages are drawn by the studio's chat message screen.
+// messages are drawn by the studio's chat message screen; with `composer`, its composer by the
+// studio's composer screen.
 tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backend,
                      AgentChatPanelController& controller, const QString& project,
-                     WorkspaceTrustStore& trust, bool screen = false)
+                     WorkspaceTrustStore& trust, bool screen = false, bool composer = false)
 {
     ChatPanelServices services;
     services.agent = backend;
@@ -121,6 +132,10 @@ tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backe
                 co_return std::nullopt;
             co_return QString::fromUtf8(file.readAll());
         };
+    if (composer) {
+        QuorlRegister::instance().addAllBuilders({std::make_shared<ChatComposerDataBuilder>()});
+        services.composerScreen = [] { return readScreen(QStringLiteral(CHAT_COMPOSER_SCREEN)); };
+    }
     return makeChatPanelWidget(std::move(services));
 }
 
@@ -230,6 +245,11 @@ TEST(ChatWindowTest, TheClipboardGivesAListedFileAPastedImageAndNoFileForText)
     runChildOnXServer(u"ChatWindowChild.ReadsTheClipboardThatXclipFilled"_qs, u"xclip"_qs);
 }
 
+TEST(ChatWindowTest, TheComposerScreenTakesMentionsCommandsAndPickerChoicesByKeyboard)
+{
+    runChildOnXServer(u"ChatWindowChild.WorksTheComposerScreenByKeyboard"_qs, u"xdotool"_qs);
+}
+
 TEST(ChatWindowTest, TheScreenDrawsTheReplyAndTheHistoryOpensByKeyboard)
 {
     runChildOnXServer(u"ChatWindowChild.DrawsTheReplyWithTheScreenAndOpensTheHistory"_qs,
@@ -268,6 +288,89 @@ TEST(ChatWindowChild, DrawsTheReplyWithTheScreenAndOpensTheHistory)
     if (!shots.isEmpty())
         window.frame().save(shots + u"/chat-screen-history.png"_qs);
     EXPECT_EQ(controller.messages().size(), 2u) << "a key reached New chat";
+    for (const tk::Issue& issue : chat.issues)
+        ADD_FAILURE() << qPrintable(issue.message);
+}
+
+// Runs on the X server: the composer drawn by chrome/components/chat/composer.quorl, worked by
+// real keys. CHAT_WINDOW_SHOTS names a folder for the frames.
+TEST(ChatWindowChild, WorksTheComposerScreenByKeyboard)
+{
+    if (qEnvironmentVariableIsEmpty(kChildSwitch))
+        GTEST_SKIP() << "runs on the X server of TheComposerScreenTakesMentionsCommands...";
+    ScriptedChat chat;
+    ASSERT_TRUE(chat.ready());
+    for (const char16_t* page : {u"/quorl/pages/home.quorl", u"/quorl/pages/hotels.quorl"})
+        ASSERT_TRUE(writeFileAtomically(chat.project + QString::fromUtf16(page), "Page"));
+    const chat_test::ChatThemeAmbient theme;
+    FakeClock* const clock = chat.clock.get();
+    AgentChatPanelController& controller = *chat.controller;
+    const std::shared_ptr<testing::ScriptedAgentBackend>& backend = chat.backend;
+    PanelWindow window(chat.engine, *clock,
+                       panelFor(backend, controller, chat.project, chat.trust, false, true));
+    ASSERT_TRUE(window.shownWithTheKeyboard());
+    const QString shots = qEnvironmentVariable("CHAT_WINDOW_SHOTS");
+    const auto keys = [](const QStringList& names) {
+        return runOnDisplay(u"xdotool"_qs, QStringList{u"key"_qs, u"--delay"_qs, u"80"_qs} + names);
+    };
+    const auto type = [](const QString& text) {
+        return runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"60"_qs, text});
+    };
+
+    // "@ho" offers both pages; Down and Enter put the second in, the next Enter sends it.
+    ASSERT_TRUE(type(u"@ho"_qs));
+    ASSERT_TRUE(runUntil(*clock, [&] { return controller.draft() == u"@ho"; }))
+        << controller.draft().toStdString();
+    runUntil(
+        *clock, [] { return false; }, 200);
+    if (!shots.isEmpty())
+        window.frame().save(shots + u"/chat-composer-mention.png"_qs);
+    ASSERT_TRUE(keys({u"Down"_qs, u"Return"_qs}));
+    ASSERT_TRUE(runUntil(*clock, [&] {
+        return controller.draft() == u"@quorl/pages/hotels.quorl ";
+    })) << controller.draft().toStdString();
+    EXPECT_TRUE(backend->prompts().isEmpty()) << "the Enter took the mention";
+    ASSERT_TRUE(keys({u"Return"_qs}));
+    ASSERT_TRUE(runUntil(*clock, [&] { return !backend->prompts().isEmpty(); }));
+    EXPECT_EQ(backend->prompts().back().trimmed(), u"@quorl/pages/hotels.quorl"_qs);
+    ASSERT_TRUE(runUntil(*clock, [&] { return !controller.phase(); }));
+
+    // "/co" offers two commands and Tab takes the first; a mention's list closed by Escape lets
+    // Enter send.
+    ASSERT_TRUE(type(u"/co"_qs));
+    ASSERT_TRUE(runUntil(*clock, [&] { return controller.draft() == u"/co"; }));
+    ASSERT_TRUE(keys({u"Tab"_qs}));
+    ASSERT_TRUE(runUntil(*clock, [&] { return controller.draft() == u"/compact "; }))
+        << controller.draft().toStdString();
+    ASSERT_TRUE(keys({u"ctrl+a"_qs, u"BackSpace"_qs}));
+    ASSERT_TRUE(type(u"/review @ho"_qs));
+    ASSERT_TRUE(runUntil(*clock, [&] { return controller.draft() == u"/review @ho"; }));
+    ASSERT_TRUE(keys({u"Escape"_qs, u"Return"_qs}));
+    // A slash text goes to the agent as a command, which the scripted agent notes in the chat.
+    ASSERT_TRUE(runUntil(*clock, [&] {
+        return controller.messages().back().text == u"Ran /review @ho";
+    })) << controller.messages().back().text.toStdString();
+
+    // From the field: the terminal switch, send, the model picker; Enter opens it, Tab goes past
+    // the permission picker into the options and Enter chooses the second.
+    ASSERT_TRUE(keys({u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs}));
+    runUntil(
+        *clock, [] { return false; }, 200);
+    if (!shots.isEmpty())
+        window.frame().save(shots + u"/chat-composer-models.png"_qs);
+    ASSERT_TRUE(keys({u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs}));
+    ASSERT_TRUE(runUntil(*clock, [&] { return backend->selectedModel() == u"scripted-fast"; }))
+        << backend->selectedModel().toStdString();
+    // The keyboard is back in the field: four Tabs reach the permission picker.
+    ASSERT_TRUE(keys({u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs, u"Tab"_qs,
+                      u"Tab"_qs, u"Return"_qs}));
+    ASSERT_TRUE(runUntil(*clock, [&] { return backend->permissionMode() == u"plan"; }))
+        << backend->permissionMode().toStdString();
+    EXPECT_EQ(backend->prompts().size(), 1) << "no key sent the empty field";
+    runUntil(
+        *clock, [] { return false; }, 200);
+    if (!shots.isEmpty())
+        window.frame().save(shots + u"/chat-composer-done.png"_qs);
     for (const tk::Issue& issue : chat.issues)
         ADD_FAILURE() << qPrintable(issue.message);
 }

@@ -143,6 +143,7 @@ ScriptedAgentBackend::ScriptedAgentBackend(Value scenario)
     m_model = m_models.front();
     m_modes = nonEmptyTextsOf(member(m_scenario, u"modes"));
     m_mode = m_modes.isEmpty() ? u"bypassPermissions"_qs : m_modes.front();
+    m_commands = nonEmptyTextsOf(member(m_scenario, u"commands"));
     const Value turns = member(m_scenario, u"turns");
     m_played.assign(turns.isList() ? turns.toList()->size() : 0, false);
     m_activeSession = nextId(u"session"_qs);

@@ -9,7 +9,7 @@
 // context's parts). Its terminal echoes what is typed into it.
 //
 // Scenario:
-//   {"id": "test", "models": ["scripted"], "modes": ["default", "plan"],
+//   {"id": "test", "models": ["scripted"], "modes": ["default", "plan"], "commands": ["cost"],
 //    "turns": [{"match": "optional text", "steps": [
 //        {"phase": "Thinking"}, {"wait": 200},
 //        {"thinking": "...", "chunk": 20, "every": 40},
@@ -120,6 +120,8 @@ public:
     void setSelectedModel(QString model) override { m_model = std::move(model); }
     std::optional<QString> respondingModel() const override { return m_model; }
     QStringList availablePermissionModes() const override { return m_modes; }
+    // The slash commands it offers, without their "/".
+    QStringList availableSlashCommands() const override { return m_commands; }
     std::shared_ptr<TerminalSession> terminalSession() const override { return m_terminal; }
     // From the first "billing" step on, it plays a back-end that spends platform credits.
     bool spendsPlatformCredits() const override { return m_billing.has_value(); }
@@ -170,6 +172,7 @@ private:
     QStringList m_models;
     QString m_model;
     QStringList m_modes;
+    QStringList m_commands;
     QString m_mode;
     QStringList m_prompts;
     std::vector<std::optional<AgentMessageContext>> m_contexts;
