@@ -3,6 +3,7 @@
 #include "base/value_text.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/progress_indicator.h"
@@ -152,14 +153,16 @@ public:
     ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
         return make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-             .children = {header(colors), divider(colors), sectionTitle(u"Variables"_qs, colors),
-                          make<tk::Expanded>({.child = variables(colors)}), divider(colors),
-                          dataTitle(colors),
+             .children = {header(colors, texts), divider(colors),
+                          sectionTitle(texts.text(u"guestVariables"), colors),
+                          make<tk::Expanded>({.child = variables(colors, texts)}), divider(colors),
+                          dataTitle(colors, texts),
                           make<tk::ConstrainedBox>(
                               {.constraints = tk::BoxConstraints{.maxHeight = kDataListHeight},
-                               .child = dataList(colors)})}});
+                               .child = dataList(colors, texts)})}});
     }
 
 private:
@@ -188,10 +191,10 @@ private:
                  {.data = title, .style = tk::TextStyle{.color = colors.textMuted, .fontSize = 11}})});
     }
 
-    ViewPtr header(const QuorlColors& colors)
+    ViewPtr header(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         std::vector<ViewPtr> row{make<tk::Expanded>(
-            {.child = make<tk::Text>({.data = u"Inspector"_qs,
+            {.child = make<tk::Text>({.data = texts.text(u"guestInspectorTitle"),
                                       .style = tk::TextStyle{.color = colors.textPrimary,
                                                              .fontSize = 12,
                                                              .fontWeight = 600}})})};
@@ -199,7 +202,7 @@ private:
             row.push_back(make<tk::GestureDetector>(
                 {.key = tk::valueKey(Value(u"guest-inspector:clear"_qs)),
                  .child = make<tk::Text>(
-                     {.data = u"✕ clear"_qs,
+                     {.data = texts.text(u"guestClearSelection"),
                       .style = tk::TextStyle{.color = colors.primary, .fontSize = 11}}),
                  .onTap = [this] { clearSelection(); }}));
         return make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(10, 8),
@@ -218,12 +221,12 @@ private:
             setState();
     }
 
-    ViewPtr variables(const QuorlColors& colors)
+    ViewPtr variables(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         const std::vector<InspectorVarRow> rows =
             bus() ? bus()->variables() : std::vector<InspectorVarRow>{};
         if (rows.empty())
-            return hint(u"(no @-variables)"_qs, colors);
+            return hint(texts.text(u"guestNoVariables"), colors);
         GuestInspectorBus* watched = bus();
         return make<tk::ListView>({.delegate = tk::SliverChildDelegate::builderOf(
                                        [rows, watched](tk::BuildContext&, int i) -> ViewPtr {
@@ -236,7 +239,7 @@ private:
                                        int(rows.size()))});
     }
 
-    ViewPtr dataTitle(const QuorlColors& colors)
+    ViewPtr dataTitle(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         const bool loading = bus() && bus()->dataLoading();
         ViewPtr icon = loading ? make<tk::SizedBox>(
@@ -256,25 +259,25 @@ private:
              .child = make<tk::Row>(
                  {.children = {make<tk::Expanded>(
                                    {.child = make<tk::Text>(
-                                        {.data = u"Saved data"_qs,
+                                        {.data = texts.text(u"guestSavedData"),
                                          .style = tk::TextStyle{.color = colors.textMuted,
                                                                 .fontSize = 11}})}),
                                make<tk::IconButton>(
                                    {.key = tk::valueKey(Value(u"guest-inspector:refresh"_qs)),
                                     .onPressed = std::move(refresh),
                                     .icon = std::move(icon),
-                                    .tooltip = u"Обновить"_qs})}})});
+                                    .tooltip = texts.text(u"guestRefreshData")})}})});
     }
 
-    ViewPtr dataList(const QuorlColors& colors)
+    ViewPtr dataList(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         GuestInspectorBus* watched = bus();
         if (!watched || !watched->dataLoaded())
-            return hint(watched && watched->dataLoading() ? u"Читаю…"_qs
-                                                          : u"Нажмите обновить, чтобы прочитать"_qs,
+            return hint(texts.text(watched && watched->dataLoading() ? u"guestReadingData"
+                                                                     : u"guestDataNotRead"),
                         colors);
         if (watched->storage().empty() && watched->collections().empty())
-            return hint(u"Пусто — приложение ничего не сохранило"_qs, colors);
+            return hint(texts.text(u"guestDataEmpty"), colors);
         std::vector<ViewPtr> rows;
         for (const InspectorStorageRow& row : watched->storage())
             rows.push_back(keyValue(row.key, row.value, nullptr, colors));
@@ -286,8 +289,8 @@ private:
                  .icon = make<tk::Text>({.data = u"✕"_qs,
                                          .style = tk::TextStyle{.color = colors.textMuted,
                                                                 .fontSize = 11}}),
-                 .tooltip = u"Очистить коллекцию"_qs});
-            rows.push_back(keyValue(name, QString::number(row.count) + u" зап."_qs,
+                 .tooltip = texts.text(u"guestClearCollection")});
+            rows.push_back(keyValue(name, texts.plural(u"guestCollectionRecords", row.count),
                                     std::move(clear), colors));
         }
         return make<tk::ListView>(

@@ -2,6 +2,7 @@
 
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "visual_edit/guest_tree_model.h"
 #include "visual_edit/layers_panel_widget.h"
 
@@ -66,14 +67,15 @@ public:
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         GuestInspectorBus* bus = view().props().bus;
-        std::vector<ViewPtr> parts{header(colors), divider(colors)};
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        std::vector<ViewPtr> parts{header(colors, texts), divider(colors)};
         const int count = bus ? int(bus->nodes().size()) : 0;
         parts.push_back(make<tk::Padding>(
             {.padding = tk::EdgeInsets::symmetric(10, 6),
-             .child = make<tk::Text>({.data = u"Tree ("_qs + QString::number(count) + u")"_qs,
+             .child = make<tk::Text>({.data = texts.plural(u"guestTreeCount", count),
                                       .style = tk::TextStyle{.color = colors.textMuted,
                                                              .fontSize = 11}})}));
-        parts.push_back(make<tk::Expanded>({.child = treeSection(colors)}));
+        parts.push_back(make<tk::Expanded>({.child = treeSection(colors, texts)}));
         return make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(parts)});
     }
@@ -121,10 +123,10 @@ private:
         repaint();
     }
 
-    ViewPtr header(const QuorlColors& colors)
+    ViewPtr header(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         std::vector<ViewPtr> row{make<tk::Expanded>(
-            {.child = make<tk::Text>({.data = u"Tree"_qs,
+            {.child = make<tk::Text>({.data = texts.text(u"guestTreeTitle"),
                                       .style = tk::TextStyle{.color = colors.textPrimary,
                                                              .fontSize = 12,
                                                              .fontWeight = 600}})})};
@@ -132,7 +134,7 @@ private:
         if (bus && bus->selectedId())
             row.push_back(make<tk::GestureDetector>(
                 {.key = tk::valueKey(Value(u"guest-tree:clear"_qs)),
-                 .child = make<tk::Text>({.data = u"✕ clear"_qs,
+                 .child = make<tk::Text>({.data = texts.text(u"guestClearSelection"),
                                           .style = tk::TextStyle{.color = colors.primary,
                                                                  .fontSize = 11}}),
                  .onTap = [this] { clearSelection(); }}));
@@ -145,13 +147,13 @@ private:
         return make<tk::Container>({.color = colors.border, .height = 1});
     }
 
-    ViewPtr treeSection(const QuorlColors& colors)
+    ViewPtr treeSection(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         const std::vector<int> rows = m_model ? m_model->visibleNodes() : std::vector<int>{};
         if (rows.empty())
             return make<tk::Padding>(
                 {.padding = tk::EdgeInsets::all(10),
-                 .child = make<tk::Text>({.data = u"(nothing rendered)"_qs,
+                 .child = make<tk::Text>({.data = texts.text(u"guestTreeEmpty"),
                                           .style = tk::TextStyle{.color = colors.textMuted,
                                                                  .fontSize = 12}})});
         return make<tk::Focus>(

@@ -94,13 +94,14 @@ public:
     ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
         ViewPtr content;
         switch (props().tab) {
         case RightPanelTab::inspector:
-            content = inspectorTab();
+            content = inspectorTab(texts);
             break;
         case RightPanelTab::appState:
-            content = appStateTab();
+            content = appStateTab(texts);
             break;
         case RightPanelTab::designSystem:
             content = document(u"chrome/design_system"_qs,
@@ -116,7 +117,7 @@ public:
         }
         return make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-             .children = {tabBar(colors),
+             .children = {tabBar(colors, texts),
                           make<tk::SizedBox>({.height = 1,
                                               .child = make<tk::ColoredBox>({.color = colors.border})}),
                           make<tk::Expanded>({.child = std::move(content)})}});
@@ -142,7 +143,7 @@ private:
         });
     }
 
-    ViewPtr tabBar(const QuorlColors& colors)
+    ViewPtr tabBar(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         const auto tab = [&](const QString& label, RightPanelTab value) {
             const bool on = props().tab == value;
@@ -158,13 +159,13 @@ private:
         auto bar = make<tk::Container>(
             {.padding = tk::EdgeInsets::symmetric(8, 6),
              .color = colors.backgroundSurface,
-             .child = make<tk::Row>({.children = {tab(u"Inspector"_qs, RightPanelTab::inspector),
+             .child = make<tk::Row>({.children = {tab(texts.text(u"rightTabInspector"), RightPanelTab::inspector),
                                                   make<tk::SizedBox>({.width = 4}),
-                                                  tab(u"App state"_qs, RightPanelTab::appState),
+                                                  tab(texts.text(u"rightTabAppState"), RightPanelTab::appState),
                                                   make<tk::SizedBox>({.width = 4}),
-                                                  tab(u"Design system"_qs, RightPanelTab::designSystem),
+                                                  tab(texts.text(u"rightTabDesignSystem"), RightPanelTab::designSystem),
                                                   make<tk::SizedBox>({.width = 4}),
-                                                  tab(u"Code"_qs, RightPanelTab::code)}})});
+                                                  tab(texts.text(u"rightTabCode"), RightPanelTab::code)}})});
         // Tab walks the four tabs in their order before it leaves the bar.
         auto grouped = make<tk::FocusTraversalGroup>(
             {.policy = std::make_shared<tk::WidgetOrderTraversalPolicy>(), .child = std::move(bar)});
@@ -193,7 +194,7 @@ private:
                                      [session](const QString& group) { session->toggleGroup(group); });
     }
 
-    ViewPtr inspectorTab()
+    ViewPtr inspectorTab(const EditorLocalizations& texts)
     {
         m_shownChainLength = props().selection ? int(props().selection->chain().size()) : 0;
         const auto layersAction = props().layersAction;
@@ -205,7 +206,7 @@ private:
                                  [layersAction](const QString& action) {
                                      return handleLayersAction(action, layersAction);
                                  })
-                           : guestTree();
+                           : guestTree(texts);
         std::vector<ViewPtr> column{make<tk::Expanded>({.flex = 2, .child = std::move(tree)})};
         const auto onInspector = [this, alive = anchor()](const QString& action) {
             return alive.mounted() && inspectorAction(action);
@@ -226,19 +227,18 @@ private:
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
     }
 
-    ViewPtr guestTree()
+    ViewPtr guestTree(const EditorLocalizations& texts)
     {
         if (!props().inspectorBus)
-            return studioPaneNote(u"Tree"_qs, u"The running app's elements show here."_qs);
+            return studioPaneNote(texts.text(u"guestTreeTitle"), texts.text(u"rightTreeNote"));
         return make<GuestTreeView>(
             {.key = tk::valueKey(Value(u"studio:guest-tree"_qs)), .bus = props().inspectorBus.get()});
     }
 
-    ViewPtr appStateTab()
+    ViewPtr appStateTab(const EditorLocalizations& texts)
     {
         if (!props().inspectorBus)
-            return studioPaneNote(u"App state"_qs,
-                                  u"The running app's variables and saved data show here."_qs);
+            return studioPaneNote(texts.text(u"rightTabAppState"), texts.text(u"rightAppStateNote"));
         return make<GuestInspectorPanel>({.key = tk::valueKey(Value(u"studio:app-state"_qs)),
                                           .bus = props().inspectorBus.get()});
     }
@@ -266,8 +266,8 @@ private:
         const std::optional<InspectorTreeNode> node =
             selection ? selectedNode(*selection) : std::nullopt;
         if (!node)
-            return studioPaneNote(u"Inspector"_qs,
-                                  u"Select an element in the preview to see its properties."_qs);
+            return studioPaneNote(EditorLocalizations::of(at).text(u"rightTabInspector"),
+                                  EditorLocalizations::of(at).text(u"rightInspectorNote"));
         std::vector<ViewPtr> lines{studioText(node->name, colors.textPrimary, 14, true)};
         if (node->source)
             lines.push_back(studioText(node->source->file + u':' + QString::number(node->source->line),

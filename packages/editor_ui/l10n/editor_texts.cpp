@@ -172,6 +172,30 @@ constexpr std::array kTextRows{
     TextRow{u"chatActEdit", u"edit", u"правка"},
     TextRow{u"chatActRead", u"read", u"чтение"},
     TextRow{u"chatActOther", u"tool", u"инструмент"},
+    // The studio's right panel: its tabs, the running app's element tree and its state.
+    TextRow{u"rightTabInspector", u"Inspector", u"Инспектор"},
+    TextRow{u"rightTabAppState", u"App state", u"Состояние"},
+    TextRow{u"rightTabDesignSystem", u"Design system", u"Дизайн-система"},
+    TextRow{u"rightTabCode", u"Code", u"Код"},
+    TextRow{u"rightInspectorNote", u"Select an element in the preview to see its properties.",
+            u"Выберите элемент в предпросмотре, чтобы увидеть его свойства."},
+    TextRow{u"rightTreeNote", u"The running app's elements show here.",
+            u"Здесь видны элементы запущенного приложения."},
+    TextRow{u"rightAppStateNote", u"The running app's variables and saved data show here.",
+            u"Здесь видны переменные и сохранённые данные запущенного приложения."},
+    TextRow{u"guestTreeTitle", u"Tree", u"Дерево"},
+    TextRow{u"guestTreeEmpty", u"(nothing rendered)", u"(ничего не отрисовано)"},
+    TextRow{u"guestClearSelection", u"✕ clear", u"✕ сбросить"},
+    TextRow{u"guestInspectorTitle", u"Inspector", u"Инспектор"},
+    TextRow{u"guestVariables", u"Variables", u"Переменные"},
+    TextRow{u"guestNoVariables", u"(no @-variables)", u"(нет @-переменных)"},
+    TextRow{u"guestSavedData", u"Saved data", u"Сохранённые данные"},
+    TextRow{u"guestRefreshData", u"Refresh", u"Обновить"},
+    TextRow{u"guestReadingData", u"Reading…", u"Читаю…"},
+    TextRow{u"guestDataNotRead", u"Press refresh to read it", u"Нажмите обновить, чтобы прочитать"},
+    TextRow{u"guestDataEmpty", u"Empty — the app has saved nothing",
+            u"Пусто — приложение ничего не сохранило"},
+    TextRow{u"guestClearCollection", u"Clear the collection", u"Очистить коллекцию"},
 };
 
 constexpr std::array kPluralRows{
@@ -186,6 +210,11 @@ constexpr std::array kPluralRows{
     PluralRow{u"searchResultsFiles", nullptr, u"1 file", u"{n} files", nullptr, u"{n} файле",
               u"{n} файлах", u"{n} файлах", u"{n} файла"},
     // Agent chat: finished pictures of an image generation ("One picture" is written out).
+    // The running app's element tree and a saved collection's size.
+    PluralRow{u"guestTreeCount", nullptr, u"Tree (1)", u"Tree ({n})", nullptr, u"Дерево ({n})",
+              u"Дерево ({n})", u"Дерево ({n})", u"Дерево ({n})"},
+    PluralRow{u"guestCollectionRecords", nullptr, u"1 record", u"{n} records", nullptr,
+              u"{n} запись", u"{n} записи", u"{n} записей", u"{n} записи"},
     PluralRow{u"chatImagesToLookAt", nullptr, u"One picture to look at", u"{n} pictures to look at",
               nullptr, u"{n} картинка на просмотре", u"{n} картинки на просмотре",
               u"{n} картинок на просмотре", u"{n} картинок на просмотре"},

@@ -2,6 +2,7 @@
 #include "visual_edit/guest_tree_view.h"
 
 #include "editing/guest_inspector_bus.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
@@ -105,7 +106,7 @@ TEST(GuestInspectorPanel, ShowsVariablesAndSavedDataAndSendsEditedValues)
     tk::ViewTester t;
     t.pumpView(tk::make<GuestInspectorPanel>({.bus = &bus}), tk::Size{320, 600});
     EXPECT_TRUE(shows(t, u"(no @-variables)"_s));
-    EXPECT_TRUE(shows(t, u"Нажмите обновить, чтобы прочитать"_s));
+    EXPECT_TRUE(shows(t, u"Press refresh to read it"_s));
     EXPECT_FALSE(shows(t, u"✕ clear"_s));
 
     InspectorVarRow empty;
@@ -127,10 +128,38 @@ TEST(GuestInspectorPanel, ShowsVariablesAndSavedDataAndSendsEditedValues)
     t.pump();
     EXPECT_TRUE(shows(t, u"theme"_s));
     EXPECT_TRUE(shows(t, u"orders"_s));
-    EXPECT_TRUE(shows(t, u"12 зап."_s));
+    EXPECT_TRUE(shows(t, u"12 records"_s));
     t.tap(tk::Finder::byKey(Value(u"guest-inspector:clear-collection:orders"_s)));
     t.pump();
     EXPECT_EQ(cleared, QStringList{u"orders"_s});
+}
+
+// Under the Russian catalogue both panels speak Russian, counted texts in their plural forms.
+TEST(GuestInspectorPanel, BothPanelsSpeakTheEditorsLanguage)
+{
+    GuestInspectorBus bus;
+    bus.onLoadData = [&]() -> Task<Result<std::optional<GuestInspectorBus::SavedData>>> {
+        co_return std::optional<GuestInspectorBus::SavedData>(GuestInspectorBus::SavedData{
+            {InspectorCollectionRow{u"orders"_s, 12}, InspectorCollectionRow{u"notes"_s, 21}}, {}});
+    };
+    const auto russian = [&](tk::ViewPtr child) {
+        return tk::make<EditorLocalizationsScope>(
+            {.texts = &EditorLocalizations::russian(), .child = std::move(child)});
+    };
+    tk::ViewTester tree;
+    tree.pumpView(russian(tk::make<GuestTreeView>({.bus = &bus})), tk::Size{320, 400});
+    EXPECT_TRUE(shows(tree, u"Дерево (0)"_s));
+    EXPECT_TRUE(shows(tree, u"(ничего не отрисовано)"_s));
+
+    tk::ViewTester t;
+    t.pumpView(russian(tk::make<GuestInspectorPanel>({.bus = &bus})), tk::Size{320, 600});
+    EXPECT_TRUE(shows(t, u"Переменные"_s));
+    EXPECT_TRUE(shows(t, u"(нет @-переменных)"_s));
+    EXPECT_TRUE(shows(t, u"Нажмите обновить, чтобы прочитать"_s));
+    t.tap(tk::Finder::byKey(Value(u"guest-inspector:refresh"_s)));
+    t.pump();
+    EXPECT_TRUE(shows(t, u"12 записей"_s));
+    EXPECT_TRUE(shows(t, u"21 запись"_s));
 }
 
 TEST(GuestInspectorPanel, ANewValueNeverOverwritesTheFieldBeingTyped)
