@@ -5,6 +5,7 @@
 #include "shell/runtime_ambient.h"
 #include "shell/tests/view_test_bundle.h"
 
+#include "async/file_tasks.h"
 #include "common/app_logger.h"
 #include "editor_core/content_bundle.h"
 #include "render/ambient_scope.h"
@@ -24,7 +25,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -115,9 +118,14 @@ TEST_F(CommonAppTest, TheWindowIsBlackUntilTheGateThenShowsTheShippedEntryScreen
 {
     const QTemporaryDir shipped;
     m_options->assets = shippedAssetsWithATitleAsEntry(shipped.path());
+    // The file worker (one thread) holds the theme's files back until the window before the gate
+    // has been looked at; a fast worker would otherwise pass the gate within the first pump.
+    QSemaphore loadMayStart;
+    fileWorker().start([&loadMayStart] { loadMayStart.acquire(); });
     m_tester.pumpView(tk::make<CommonAppView>({.options = m_options}));
     EXPECT_FALSE(CommonAppServices::current().ready);
     EXPECT_EQ(m_tester.findAll(Finder::byType<tk::ColoredBox>()).size(), 1u);
+    loadMayStart.release();
 
     // The theme's files load on the file worker: the surface shows once they have.
     const auto surfaceShown = [&] {
