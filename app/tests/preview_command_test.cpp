@@ -642,6 +642,9 @@ TEST_F(BoardWindowTest, TheBoardShowsEveryRouteAndVariantAndEditsAnArtboardOfIts
 // of the live preview; a drag on an artboard is written, and Live brings the preview back.
 TEST_F(BoardWindowTest, TheEditorsEditModeShowsTheBoardOfAnAppWithRoutes)
 {
+    // The clicks below aim at the toolbar's English labels, whatever the test's own locale is.
+    extraEnvironment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+    extraEnvironment.insert(u"LANG"_qs, u"C.UTF-8"_qs);
     ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
     startWithoutWaiting({u"edit"_qs, main});
     // The live preview shows the first route's screen: the switcher's first variant.

@@ -113,12 +113,12 @@ WebPreviewFit webPreviewFit(PreviewSize device, PreviewSize available)
     return {{device.width * scale, device.height * scale}, scale};
 }
 
-QString displayLabel(const DeviceSizePreset& preset)
+QString displayLabel(const DeviceSizePreset& preset, bool russian)
 {
     if (preset.custom)
-        return u"Custom"_qs;
+        return russian ? u"Свой"_qs : u"Custom"_qs;
     if (!preset.width || !preset.height)
-        return u"Responsive"_qs;
+        return russian ? u"Адаптивный"_qs : u"Responsive"_qs;
     return preset.name + u" ("_qs + wholeNumber(*preset.width) + u"×"_qs +
            wholeNumber(*preset.height) + u")"_qs;
 }
@@ -162,7 +162,7 @@ std::vector<PresetMenuEntry> presetMenuEntries(bool russian)
             entries.push_back({.kind = PresetMenuEntry::Kind::divider});
         }
         entries.push_back({.kind = PresetMenuEntry::Kind::preset,
-                           .label = displayLabel(preset),
+                           .label = displayLabel(preset, russian),
                            .preset = &preset});
         lastCategory = preset.category;
     }
@@ -191,7 +191,7 @@ ViewPtr DeviceSizeSelector::build(tk::BuildContext& context) const
          .children = {make<tk::ConstrainedBox>(
                           {.constraints = tk::BoxConstraints{.maxWidth = 180},
                            .child = make<tk::Text>(
-                               {.data = displayLabel(preset),
+                               {.data = displayLabel(preset, russian),
                                 .style = tk::TextStyle{.color = colors.textPrimary,
                                                        .fontSize = 12},
                                 .overflow = tk::TextOverflow::ellipsis,

@@ -32,8 +32,8 @@ struct WebPreviewFit {
 // The web frame's size and zoom: the device unscaled when it fits at 0.999 or more, else scaled.
 [[nodiscard]] WebPreviewFit webPreviewFit(PreviewSize device, PreviewSize available);
 
-// "Responsive", "Custom", or the name with the size ("iPhone SE (375×667)").
-[[nodiscard]] QString displayLabel(const DeviceSizePreset& preset);
+// "Responsive", "Custom" (in Russian when asked), or the name with the size ("iPhone SE (375×667)").
+[[nodiscard]] QString displayLabel(const DeviceSizePreset& preset, bool russian = false);
 
 // The preset after the one of that name in the list, wrapping round; an unknown name is followed
 // by the first one.

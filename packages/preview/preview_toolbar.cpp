@@ -337,9 +337,9 @@ private:
                  {.padding = tk::EdgeInsets::all(2),
                   .child = make<tk::Row>(
                       {.mainAxisSize = tk::MainAxisSize::min,
-                       .children = {modeSegment(u"Live"_qs, !m_facts.editMode,
-                                                u"preview:mode:live"_qs),
-                                    modeSegment(u"Edit"_qs, m_facts.editMode,
+                       .children = {modeSegment(m_texts.pick(u"Live", u"Работа"),
+                                                !m_facts.editMode, u"preview:mode:live"_qs),
+                                    modeSegment(m_texts.pick(u"Edit", u"Правка"), m_facts.editMode,
                                                 u"preview:mode:edit"_qs)}})})});
     }
 
@@ -470,7 +470,8 @@ ViewPtr PreviewToolbar::build(tk::BuildContext& context) const
          .path = u"chrome/preview_toolbar.quorl"_qs,
          .importLoader = [loader](QString path) { return loader(std::move(path)); },
          // The editor's palette: not every window with a preview has the studio's theme.
-         .variables = {{u"colors"_qs, paletteVariable(QuorlEditorTheme::of(context).colors())}},
+         .variables = {{u"colors"_qs, paletteVariable(QuorlEditorTheme::of(context).colors())},
+                       {u"language"_qs, Value(EditorLocalizations::of(context).localeName())}},
          .onAction =
              [onAction](const QString& action) {
                  return handlePreviewToolbarAction(action, [onAction](const QString& accepted) {

@@ -1,6 +1,7 @@
 #include "file_tree_operations.h"
 
 #include "editor_core/editor_file_system.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include <QFileInfo>
 
@@ -73,11 +74,12 @@ Task<Result<void>> deleteTreeEntry(EditorFileSystem& fileSystem, QString root, Q
     co_return deleted;
 }
 
-QString deleteConfirmationText(const QString& path, bool isDir, const QStringList& unsavedFiles)
+QString deleteConfirmationText(const QString& path, bool isDir, const QStringList& unsavedFiles,
+                               const EditorLocalizations& texts)
 {
     const QString name = QFileInfo(path).fileName();
-    QString text = isDir ? QStringLiteral("Delete the folder “%1” and everything in it?").arg(name)
-                         : QStringLiteral("Delete “%1”?").arg(name);
+    QString text =
+        texts.text(isDir ? u"treeDeleteFolder" : u"treeDeleteFile").replace(u"{name}"_qs, name);
     QStringList unsaved;
     for (const QString& file : unsavedFiles) {
         if (isSameOrInside(file, path))
@@ -86,9 +88,9 @@ QString deleteConfirmationText(const QString& path, bool isDir, const QStringLis
     if (unsaved.isEmpty())
         return text;
     if (!isDir)
-        return text + QStringLiteral(" Its unsaved changes will be lost.");
-    return text + QStringLiteral(" Unsaved changes in %1 will be lost.")
-                      .arg(unsaved.join(QStringLiteral(", ")));
+        return text + texts.text(u"treeUnsavedFileLost");
+    return text +
+           texts.text(u"treeUnsavedFilesLost").replace(u"{files}"_qs, unsaved.join(u", "_qs));
 }
 
 } // namespace quorl

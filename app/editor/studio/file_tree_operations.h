@@ -15,6 +15,8 @@
 
 namespace quorl {
 
+class EditorLocalizations;
+
 class EditorFileSystem;
 
 // The new absolute path after renaming `path` (inside `root`) to `newName` in its folder.
@@ -28,8 +30,9 @@ class EditorFileSystem;
 
 // The question the tree asks before deleting: it names the entry and, when any of
 // `unsavedFiles` (absolute paths of open files with unsaved changes) is the entry or inside it,
-// says that those changes are lost.
+// says that those changes are lost; in the catalogue's language.
 [[nodiscard]] QString deleteConfirmationText(const QString& path, bool isDir,
-                                             const QStringList& unsavedFiles);
+                                             const QStringList& unsavedFiles,
+                                             const EditorLocalizations& texts);
 
 } // namespace quorl

@@ -7,6 +7,7 @@
 #include "async/subscription.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/gestures/mouse_cursor.h"
 #include "toolkit/services/logical_keys.h"
@@ -65,6 +66,7 @@ public:
     ViewPtr build(tk::BuildContext& context) const override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
         tk::BuildContext* at = &context;
         const auto answer = [at](bool yes) {
             if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(*at, true))
@@ -90,12 +92,12 @@ public:
                            make<tk::Row>(
                                {.mainAxisAlignment = tk::MainAxisAlignment::end,
                                 .children = {
-                                    studioButton(u"Cancel"_qs, colors.textPrimary,
+                                    studioButton(texts.text(u"treeCancel"), colors.textPrimary,
                                                  colors.backgroundActive,
                                                  [answer] { answer(false); }),
                                     make<tk::SizedBox>({.width = 8}),
                                     studioButton(
-                                        u"Delete"_qs, colors.onPrimary, colors.error,
+                                        texts.text(u"treeDelete"), colors.onPrimary, colors.error,
                                         [answer] { answer(true); },
                                         tk::valueKey(Value(u"tree:confirm-delete"_qs)))}})}})})});
     }
@@ -138,11 +140,12 @@ public:
     ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        std::vector<ViewPtr> column{header(colors)};
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        std::vector<ViewPtr> column{header(colors, texts)};
         if (m_message)
             column.push_back(make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(10, 4),
                                                 .child = studioText(*m_message, colors.error)}));
-        column.push_back(make<tk::Expanded>({.child = body(colors)}));
+        column.push_back(make<tk::Expanded>({.child = body(colors, texts)}));
         return make<tk::Focus>(
             {.child = make<tk::ColoredBox>(
                  {.color = colors.backgroundSurface,
@@ -182,14 +185,14 @@ private:
 
     // The folder's name keeps its own line: beside the selection's buttons a 240-pixel pane
     // cut it to its first letter.
-    ViewPtr header(const QuorlColors& colors)
+    ViewPtr header(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         const QString name =
-            config().rootPath ? QFileInfo(*config().rootPath).fileName() : u"No folder"_qs;
+            config().rootPath ? QFileInfo(*config().rootPath).fileName() : texts.text(u"treeNoFolder");
         std::vector<ViewPtr> nameRow{make<tk::Expanded>(
             {.child = studioText(name.toUpper(), colors.textSecondary, 11, true)})};
         if (view().props().pickFolder)
-            nameRow.push_back(studioButton(u"Open folder"_qs, colors.textSecondary,
+            nameRow.push_back(studioButton(texts.text(u"treeOpenFolder"), colors.textSecondary,
                                            colors.backgroundActive, view().props().pickFolder,
                                            tk::valueKey(Value(u"tree:open-folder"_qs))));
         std::vector<ViewPtr> lines{make<tk::Row>({.children = std::move(nameRow)})};
@@ -197,11 +200,11 @@ private:
             const QString selected = *m_selected;
             lines.push_back(make<tk::SizedBox>({.height = 4}));
             lines.push_back(make<tk::Row>({.children = {
-                studioButton(u"Rename"_qs, colors.textSecondary, colors.backgroundActive,
+                studioButton(texts.text(u"treeRename"), colors.textSecondary, colors.backgroundActive,
                              [this, selected] { startRename(selected); },
                              tk::valueKey(Value(u"tree:rename"_qs))),
                 make<tk::SizedBox>({.width = 4}),
-                studioButton(u"Delete"_qs, colors.textSecondary, colors.backgroundActive,
+                studioButton(texts.text(u"treeDelete"), colors.textSecondary, colors.backgroundActive,
                              [this, selected] { (void)confirmDelete(selected); },
                              tk::valueKey(Value(u"tree:delete"_qs))),
             }}));
@@ -213,10 +216,10 @@ private:
                                         .children = std::move(lines)})});
     }
 
-    ViewPtr body(const QuorlColors& colors)
+    ViewPtr body(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         if (!config().rootPath)
-            return studioPaneNote(u"No folder open"_qs, u"Open a folder to see its files."_qs);
+            return studioPaneNote(texts.text(u"treeNoFolderOpen"), texts.text(u"treeNoFolderOpenHint"));
         if (!m_scanner || !m_scanner->hasScanned())
             return make<tk::SizedBox>({});
         if (const std::optional<QString>& error = m_scanner->error())
@@ -225,7 +228,7 @@ private:
         auto rows = std::make_shared<std::vector<FileTreeRow>>(
             visibleTreeRows(m_scanner->rootEntry(), m_expanded));
         if (rows->empty())
-            return studioPaneNote(u"No files"_qs, u"This folder has no files the tree shows."_qs);
+            return studioPaneNote(texts.text(u"treeNoFiles"), texts.text(u"treeNoFilesHint"));
         return make<tk::ListView>({.options = {.controller = &m_scroll},
                                    .itemExtent = kRowHeight,
                                    .delegate = tk::SliverChildDelegate::builderOf(
@@ -453,7 +456,8 @@ private:
         const QStringList unsaved =
             view().props().unsavedFiles ? view().props().unsavedFiles() : QStringList();
         const bool isDir = QFileInfo(path).isDir();
-        const QString question = deleteConfirmationText(path, isDir, unsaved);
+        const QString question =
+            deleteConfirmationText(path, isDir, unsaved, EditorLocalizations::of(context()));
         const tk::StateAnchor alive = anchor();
         m_asking = true;
         tk::RouteFuture asked = tk::showDialog(context(), [question](tk::BuildContext&) {

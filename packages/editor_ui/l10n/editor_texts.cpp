@@ -196,6 +196,25 @@ constexpr std::array kTextRows{
     TextRow{u"guestDataEmpty", u"Empty — the app has saved nothing",
             u"Пусто — приложение ничего не сохранило"},
     TextRow{u"guestClearCollection", u"Clear the collection", u"Очистить коллекцию"},
+    // The studio's file tree; "{name}" is a file's or folder's name, "{files}" a list of names.
+    TextRow{u"treeOpenFolder", u"Open folder", u"Открыть папку"},
+    TextRow{u"treeNoFolder", u"No folder", u"Нет папки"},
+    TextRow{u"treeNoFolderOpen", u"No folder open", u"Папка не открыта"},
+    TextRow{u"treeNoFolderOpenHint", u"Open a folder to see its files.",
+            u"Откройте папку, чтобы увидеть её файлы."},
+    TextRow{u"treeNoFiles", u"No files", u"Нет файлов"},
+    TextRow{u"treeNoFilesHint", u"This folder has no files the tree shows.",
+            u"В этой папке нет файлов, которые показывает дерево."},
+    TextRow{u"treeRename", u"Rename", u"Переименовать"},
+    TextRow{u"treeDelete", u"Delete", u"Удалить"},
+    TextRow{u"treeCancel", u"Cancel", u"Отмена"},
+    TextRow{u"treeDeleteFile", u"Delete “{name}”?", u"Удалить «{name}»?"},
+    TextRow{u"treeDeleteFolder", u"Delete the folder “{name}” and everything in it?",
+            u"Удалить папку «{name}» со всем содержимым?"},
+    TextRow{u"treeUnsavedFileLost", u" Its unsaved changes will be lost.",
+            u" Его несохранённые изменения пропадут."},
+    TextRow{u"treeUnsavedFilesLost", u" Unsaved changes in {files} will be lost.",
+            u" Несохранённые изменения в {files} пропадут."},
 };
 
 constexpr std::array kPluralRows{

@@ -3,6 +3,7 @@
 #include "editor/studio/file_tree_operations.h"
 
 #include "editor_core/local_editor_file_system.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "fs/files.h"
 #include "studio_test_support.h"
 
@@ -124,16 +125,21 @@ TEST_F(FileTreeOperationsTest, DeleteConfirmationNamesUnsavedChanges)
 {
     const QStringList unsaved = {at(QStringLiteral("pages/deep/cart.quorl")),
                                  at(QStringLiteral("home.quorl"))};
-    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("about.quorl")), false, unsaved),
+    const EditorLocalizations& english = EditorLocalizations::english();
+    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("about.quorl")), false, unsaved, english),
               QStringLiteral("Delete “about.quorl”?"));
-    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("home.quorl")), false, unsaved),
+    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("home.quorl")), false, unsaved, english),
               QStringLiteral("Delete “home.quorl”? Its unsaved changes will be lost."));
-    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("pages")), true, unsaved),
+    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("pages")), true, unsaved, english),
               QStringLiteral("Delete the folder “pages” and everything in it? Unsaved changes "
                              "in cart.quorl will be lost."));
     // A sibling whose name starts alike is not inside the folder.
-    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("pag")), true, unsaved),
+    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("pag")), true, unsaved, english),
               QStringLiteral("Delete the folder “pag” and everything in it?"));
+    EXPECT_EQ(deleteConfirmationText(at(QStringLiteral("pages")), true, unsaved,
+                                     EditorLocalizations::russian()),
+              QStringLiteral("Удалить папку «pages» со всем содержимым? Несохранённые изменения "
+                             "в cart.quorl пропадут."));
 }
 
 } // namespace
