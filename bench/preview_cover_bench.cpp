@@ -123,9 +123,9 @@ QString fourPanels()
 
 void BM_SeparatorDragFrameFourPanes(benchmark::State& state)
 {
+    tk::ViewTester tester;
     registerPanelLayoutBuilder();
     const std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(fourPanels());
-    tk::ViewTester tester;
     tester.pumpView(tk::make<QuorlBuilder>({.root = root}), tk::Size{1600, 900});
     const auto found = tester.findAll(tk::Finder::byType<tk::SplitView>());
     if (found.empty()) {
@@ -135,6 +135,16 @@ void BM_SeparatorDragFrameFourPanes(benchmark::State& state)
     const auto controller =
         static_cast<const tk::SplitView&>(found.front()->view()).props().controller;
     const double available = 1600 - 3 * 6;
+    const auto paneWidth = [&tester] {
+        return tester.globalRect(tk::Finder::byKey(Value(u"pane:p1"_qs))).width();
+    };
+    const double before = paneWidth();
+    controller->dragSeparator(1, 3, available);
+    tester.pump(Duration::fromMilliseconds(16));
+    if (paneWidth() == before) {
+        state.SkipWithError("the drag did not move the pane");
+        return;
+    }
     int step = 0;
     for (auto _ : state) {
         // Back and forth, so the panes stay within their limits.

@@ -59,7 +59,8 @@ quorl::Task<bool> precacheImage(ImageProviderPtr provider)
         .onImage = [outcome](const ImageInfo&, bool) { outcome->open(true); },
         .onError = [outcome](const ImageError&) { outcome->open(false); },
     });
-    co_return co_await OutcomeAwaiter{outcome};
+    OutcomeAwaiter loading{outcome};
+    co_return co_await loading;
 }
 
 } // namespace tk
