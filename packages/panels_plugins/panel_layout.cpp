@@ -203,7 +203,9 @@ public:
         std::vector<std::shared_ptr<QuorlListenable>> listenables;
         for (const QuorlElementRef& child : children) {
             mountQuorlElement(*child);
-            for (const auto& listenable : QuorlParams::fromElement(child)->listenables())
+            // Held here: the list belongs to the parameters, which may be made for this call.
+            const std::shared_ptr<QuorlParams> params = QuorlParams::fromElement(child);
+            for (const auto& listenable : params->listenables())
                 listenables.push_back(listenable);
         }
         if (!listenables.empty())
