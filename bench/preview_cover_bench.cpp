@@ -2,6 +2,7 @@
 // to the frame that shows it (a 2,560 x 1,600 picture, the preview at ratio 2; due under 50 ms),
 // and one frame of a separator drag in a "PanelLayout" of four panes of text (under 4 ms).
 
+#include "app_builders/png_encoding.h"
 #include "panels_plugins/panel_layout.h"
 #include "preview/preview_cover_snapshot.h"
 
@@ -23,7 +24,6 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/split_view.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -45,11 +45,8 @@ QByteArray previewShot()
         painter.fillRect(360, 66 + row * 38, 300 + (row * 53) % 1600, 12, QColor(60, 60, 70));
     }
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    // Encoded as the guest encodes its screenshots.
+    return encodeFastPng(image).value_or(QByteArray());
 }
 
 void BM_FreezeToPaintedSnapshot(benchmark::State& state)
