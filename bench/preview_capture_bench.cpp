@@ -1,7 +1,8 @@
 // The preview guest as a camera: a repaint boundary's picture of 1920 x 1080 content; a
 // screenshot of 1440 x 900 content at ratio 2 with its PNG (what "captureScreenshot" does before
 // Base64); one frame of a range export (seek, painted frame, picture, PNG file) at ratios 1 and
-// 2; and a route pushed in a markup app until its frame is painted.
+// 2; an edit rendered and its screenshot taken, as the agents' screenshot handler waits for
+// (due under 1 s); and a route pushed in a markup app until its frame is painted.
 
 #include "preview/testing/guest_driver.h"
 
@@ -119,6 +120,35 @@ void BM_RangeFrame1280x720(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RangeFrame1280x720)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// What the agents' screenshot handler waits for with a guest that has caught up: an edit saved,
+// its render, and the screenshot at ratio 2 of 1280 x 800 content, as the PNG the host decodes
+// from the guest's answer (the loopback bridge's hand-over aside).
+void BM_ScreenshotHandlerWithACaughtUpGuest(benchmark::State& state)
+{
+    RenderedGuest rendered({1280, 800});
+    const QString main = rendered.folder.path() + u"/quorl/main.quorl"_qs;
+    int edit = 0;
+    for (auto _ : state) {
+        (void)writeTextFileAtomically(main, pageDocument() + u"Text 'Edit "_qs +
+                                                QString::number(++edit) + u"'\n"_qs);
+        rendered.guest.clearEvents();
+        rendered.guest.send(u"renderPreview"_qs, guestArguments({{u"entryPath"_qs, main}}));
+        rendered.guest.settle();
+        rendered.guest.send(u"captureScreenshot"_qs,
+                            guestArguments({{u"requestId"_qs, edit}, {u"pixelRatio"_qs, 2.0}}));
+        rendered.guest.settle();
+        const std::vector<GuestEvent> shots = rendered.guest.eventsNamed(u"screenshot"_qs);
+        if (shots.empty() || !shots.back().field(u"png"_qs).isString()) {
+            state.SkipWithError("no screenshot");
+            break;
+        }
+        const QByteArray png =
+            QByteArray::fromBase64(shots.back().field(u"png"_qs).toString().toLatin1());
+        benchmark::DoNotOptimize(png);
+    }
+}
+BENCHMARK(BM_ScreenshotHandlerWithACaughtUpGuest)->Unit(benchmark::kMillisecond);
 
 // A nested route pushed over its parent, until the frame that shows it is painted.
 void BM_PushToPaintedFrame(benchmark::State& state)

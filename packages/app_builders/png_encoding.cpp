@@ -48,9 +48,9 @@ struct Band {
 
 // One band's rows, each behind filter byte 0, as raw deflate: ended by a sync flush so that the
 // next band's data follows on a byte boundary, or by the final block for the last band.
-bool deflateBand(const QImage& rgba, Band& band)
+bool deflateBand(const QImage& pixels, int bytesPerPixel, Band& band)
 {
-    const int rowBytes = rgba.width() * 4;
+    const int rowBytes = pixels.width() * bytesPerPixel;
     z_stream stream{};
     if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
@@ -62,7 +62,7 @@ bool deflateBand(const QImage& rgba, Band& band)
     row[0] = 0;
     bool ok = true;
     for (int i = 0; i < band.rows && ok; ++i) {
-        std::memcpy(row.data() + 1, rgba.constScanLine(band.firstRow + i), size_t(rowBytes));
+        std::memcpy(row.data() + 1, pixels.constScanLine(band.firstRow + i), size_t(rowBytes));
         band.adler =
             adler32(band.adler, reinterpret_cast<const Bytef*>(row.constData()), uInt(row.size()));
         stream.next_in = reinterpret_cast<Bytef*>(row.data());
@@ -81,12 +81,15 @@ bool deflateBand(const QImage& rgba, Band& band)
 
 } // namespace
 
-std::optional<QByteArray> encodeFastPng(const QImage& image)
+std::optional<QByteArray> encodeFastPng(const QImage& image, PngChannels channels)
 {
     if (image.isNull())
         return std::nullopt;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    const int height = rgba.height();
+    const bool opaque = channels == PngChannels::rgb;
+    const QImage pixels =
+        image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    const int bytesPerPixel = opaque ? 3 : 4;
+    const int height = pixels.height();
     const int bandCount =
         std::clamp(height / kMinBandRows, 1,
                    std::min(kMaxBands, int(std::max(1u, std::thread::hardware_concurrency()))));
@@ -96,7 +99,9 @@ std::optional<QByteArray> encodeFastPng(const QImage& image)
         bands[std::size_t(i)].rows = height * (i + 1) / bandCount - bands[std::size_t(i)].firstRow;
         bands[std::size_t(i)].last = i + 1 == bandCount;
     }
-    QtConcurrent::blockingMap(bands, [&rgba](Band& band) { band.ok = deflateBand(rgba, band); });
+    QtConcurrent::blockingMap(bands, [&pixels, bytesPerPixel](Band& band) {
+        band.ok = deflateBand(pixels, bytesPerPixel, band);
+    });
     QByteArray data;
     data.append(char(0x78));
     data.append(char(0x01));
@@ -111,10 +116,10 @@ std::optional<QByteArray> encodeFastPng(const QImage& image)
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
-    appendBigEndian(header, quint32(rgba.width()));
+    appendBigEndian(header, quint32(pixels.width()));
     appendBigEndian(header, quint32(height));
     header.append(char(8)); // bits per channel
-    header.append(char(6)); // RGBA
+    header.append(char(opaque ? 2 : 6)); // RGB or RGBA
     header.append(char(0));
     header.append(char(0));
     header.append(char(0));

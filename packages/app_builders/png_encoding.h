@@ -14,7 +14,11 @@
 
 namespace quorl {
 
-// The image as an 8-bit RGBA PNG (straight alpha); none for a null image.
-[[nodiscard]] std::optional<QByteArray> encodeFastPng(const QImage& image);
+enum class PngChannels { rgba, rgb };
+
+// The image as an 8-bit RGBA PNG (straight alpha), or as an RGB one for a picture known to be
+// opaque (a quarter less to deflate; alpha is dropped); none for a null image.
+[[nodiscard]] std::optional<QByteArray> encodeFastPng(const QImage& image,
+                                                      PngChannels channels = PngChannels::rgba);
 
 } // namespace quorl

@@ -16,13 +16,11 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace quorl {
 
 namespace {
-
-// How long after the last change of sizes a layout still counts as busy.
-constexpr Duration kBusyHold = Duration::fromMilliseconds(100);
 
 struct BusyFlags {
     ValueNotifier<bool> panelResizeDrag{false};
@@ -86,10 +84,8 @@ public:
 
     void dispose() override
     {
-        m_busyTimer.cancel();
         m_controllerChange.cancel();
-        if (panelResizeDragNotifier().value())
-            panelResizeDragNotifier().setValue(false);
+        m_busy.release();
     }
 
     tk::ViewPtr build(tk::BuildContext&) override
@@ -108,17 +104,7 @@ private:
             panes.push_back(splitPaneOf(entry));
         m_controllerChange.cancel();
         m_controller = std::make_shared<tk::SplitViewController>(std::move(panes));
-        m_controllerChange = m_controller->addListener([this] { sizesChanged(); });
-    }
-
-    void sizesChanged()
-    {
-        if (!panelResizeDragNotifier().value())
-            panelResizeDragNotifier().setValue(true);
-        m_busyTimer = Timer::singleShot(kBusyHold, [] {
-            if (panelResizeDragNotifier().value())
-                panelResizeDragNotifier().setValue(false);
-        });
+        m_controllerChange = m_controller->addListener([this] { m_busy.changed(); });
     }
 
     tk::ViewPtr contentOf(const QString& id) const
@@ -135,7 +121,7 @@ private:
 
     std::shared_ptr<tk::SplitViewController> m_controller;
     Subscription m_controllerChange;
-    Timer m_busyTimer;
+    BusyFlagHold m_busy{&panelResizeDragNotifier};
 };
 
 // A PanelLayout whose children's parameters are bound to live values: built again from the
@@ -217,7 +203,9 @@ public:
         std::vector<std::shared_ptr<QuorlListenable>> listenables;
         for (const QuorlElementRef& child : children) {
             mountQuorlElement(*child);
-            for (const auto& listenable : QuorlParams::fromElement(child)->listenables())
+            // Held here: the list belongs to the parameters, which may be made for this call.
+            const std::shared_ptr<QuorlParams> params = QuorlParams::fromElement(child);
+            for (const auto& listenable : params->listenables())
                 listenables.push_back(listenable);
         }
         if (!listenables.empty())
@@ -245,6 +233,23 @@ ValueNotifier<bool>& panelResizeDragNotifier()
 ValueNotifier<bool>& previewLayoutBusyNotifier()
 {
     return EngineContext::require().slot<BusyFlags>().previewLayoutBusy;
+}
+
+void BusyFlagHold::changed()
+{
+    m_holding = true;
+    if (!m_flag().value())
+        m_flag().setValue(true);
+    m_timer = Timer::singleShot(kHold, [this] { release(); });
+}
+
+void BusyFlagHold::release()
+{
+    m_timer.cancel();
+    if (!std::exchange(m_holding, false))
+        return;
+    if (m_flag().value())
+        m_flag().setValue(false);
 }
 
 tk::SplitPane splitPaneOf(const PanelEntry& entry)

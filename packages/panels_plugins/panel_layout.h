@@ -17,6 +17,7 @@
 #include "toolkit/widgets/split_view.h"
 
 #include "async/notifier.h"
+#include "engine/timer.h"
 
 #include <QString>
 
@@ -42,6 +43,28 @@ struct PanelEntry {
 // The engine's two busy flags: a panel layout's sizes are changing; the studio's own layout is.
 [[nodiscard]] ValueNotifier<bool>& panelResizeDragNotifier();
 [[nodiscard]] ValueNotifier<bool>& previewLayoutBusyNotifier();
+
+// Holds one of the busy flags true from a change until 100 ms after the last one. Whoever moves
+// a layout calls changed() on every step; release() (and the destructor) lets go at once.
+class BusyFlagHold {
+public:
+    static constexpr Duration kHold = Duration::fromMilliseconds(100);
+
+    explicit BusyFlagHold(ValueNotifier<bool>& (*flag)())
+        : m_flag(flag)
+    {}
+    ~BusyFlagHold() { release(); }
+    BusyFlagHold(const BusyFlagHold&) = delete;
+    BusyFlagHold& operator=(const BusyFlagHold&) = delete;
+
+    void changed();
+    void release();
+
+private:
+    ValueNotifier<bool>& (*m_flag)();
+    Timer m_timer;
+    bool m_holding = false;
+};
 
 // The pane the split view is given for an entry.
 [[nodiscard]] tk::SplitPane splitPaneOf(const PanelEntry& entry);

@@ -1,13 +1,12 @@
 #include "preview/contact_sheet.h"
 
+#include "app_builders/png_encoding.h"
 #include "base/number_text.h"
 #include "toolkit/text/font_registry.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentMap>
@@ -79,16 +78,10 @@ void drawCaption(QPainter& painter, const QString& text, QPointF topLeft, int ma
 
 Result<std::optional<QByteArray>> encode(const QImage& canvas)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // The canvas is opaque: three bytes a pixel, and a light deflate, since a sheet of twelve
-    // full frames is over ten million pixels and is fitted (re-encoded) for the model anyway.
-    QImageWriter writer(&buffer, "PNG");
-    writer.setCompression(1);
-    if (!writer.write(canvas.convertToFormat(QImage::Format_RGB32)) || bytes.isEmpty())
-        return std::optional<QByteArray>();
-    return std::optional<QByteArray>(std::move(bytes));
+    // The canvas is opaque: three bytes a pixel, unfiltered rows deflated fast on several
+    // threads, since a sheet of twelve full frames is over ten million pixels and is fitted
+    // (re-encoded) for the model anyway.
+    return encodeFastPng(canvas, PngChannels::rgb);
 }
 
 QImage newCanvas(int width, int height)

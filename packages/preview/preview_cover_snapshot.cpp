@@ -76,6 +76,31 @@ void CaptureFreezeGuard::release()
     m_timer.cancel();
 }
 
+namespace {
+
+// The bytes that came, decoded through `decode` when given; null when there were none or they
+// did not decode. Touches nothing of the snapshot's owner, which may go while it runs.
+Task<std::shared_ptr<const QByteArray>>
+decodedShot(Result<std::optional<QByteArray>> shot,
+            std::function<Task<bool>(std::shared_ptr<const QByteArray>)> decode,
+            std::function<void(const std::shared_ptr<const QByteArray>&)> evict)
+{
+    if (!shot || !*shot)
+        co_return std::shared_ptr<const QByteArray>();
+    auto bytes = std::make_shared<const QByteArray>(std::move(**shot));
+    if (!decode)
+        co_return bytes;
+    auto decoding = decode(bytes);
+    if (!co_await std::move(decoding)) {
+        if (evict)
+            evict(bytes);
+        co_return std::shared_ptr<const QByteArray>();
+    }
+    co_return bytes;
+}
+
+} // namespace
+
 bool pressMayChangeLayout(QPointF position, std::optional<QRectF> panel)
 {
     return panel && !panel->contains(position);
@@ -144,13 +169,25 @@ Task<> PreviewCoverSnapshot::fetch()
     std::optional<Result<std::optional<QByteArray>>> shot = co_await std::move(asking);
     if (!shot)
         co_return;
-    m_fetching = false;
-    if (!*shot || !**shot)
+    auto decoding = m_lifetime.guard(
+        decodedShot(std::move(*shot), m_hooks.decode, m_hooks.evict));
+    std::optional<std::shared_ptr<const QByteArray>> bytes = co_await std::move(decoding);
+    if (!bytes)
         co_return;
-    CoverSnapshotLog::instance().arrived(std::int64_t((**shot)->size()));
-    m_snapshot = ***shot;
+    m_fetching = false;
+    if (!*bytes)
+        co_return;
+    CoverSnapshotLog::instance().arrived(std::int64_t((*bytes)->size()));
+    replaceSnapshot(std::move(*bytes));
     setChanged();
     m_holdTimer = Timer::singleShot(kHold, [this] { scheduleSnapshotEviction(); });
+}
+
+void PreviewCoverSnapshot::replaceSnapshot(std::shared_ptr<const QByteArray> bytes)
+{
+    if (m_snapshot && m_snapshot != bytes && m_hooks.evict)
+        m_hooks.evict(m_snapshot);
+    m_snapshot = std::move(bytes);
 }
 
 void PreviewCoverSnapshot::scheduleSnapshotEviction()
@@ -160,7 +197,7 @@ void PreviewCoverSnapshot::scheduleSnapshotEviction()
     m_eviction.run([this] {
         if (m_disposed || covered() || !m_snapshot)
             return;
-        m_snapshot.reset();
+        replaceSnapshot(nullptr);
         setChanged();
     });
 }
@@ -244,9 +281,15 @@ Task<> PreviewCoverSnapshot::freezeForCapture()
     m_eviction.cancel();
     auto capturing = m_lifetime.guard(m_hooks.freezeShot());
     std::optional<Result<std::optional<QByteArray>>> shot = co_await std::move(capturing);
-    if (!shot || !*shot || !**shot)
+    if (!shot)
         co_return;
-    m_snapshot = ***shot;
+    // Decoded first, so that the frame painted next holds the still picture, not an empty box.
+    auto decoding = m_lifetime.guard(
+        decodedShot(std::move(*shot), m_hooks.decode, m_hooks.evict));
+    std::optional<std::shared_ptr<const QByteArray>> bytes = co_await std::move(decoding);
+    if (!bytes || !*bytes)
+        co_return;
+    replaceSnapshot(std::move(*bytes));
     m_frozen = true;
     m_freezeGuard.hold();
     setChanged();

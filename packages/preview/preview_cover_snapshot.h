@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorl {
@@ -105,6 +106,10 @@ public:
         std::function<Task<Result<std::optional<QByteArray>>>()> freezeShot{};
         // Completes once the next frame has been painted.
         std::function<Task<>()> paintedFrame{};
+        // Decodes a picture into the image cache before it is shown (false: it did not decode),
+        // and drops it from there once it is let go; kept as they come without them.
+        std::function<Task<bool>(std::shared_ptr<const QByteArray>)> decode{};
+        std::function<void(const std::shared_ptr<const QByteArray>&)> evict{};
         // Edit mode is on (no snapshots then).
         std::function<bool()> editMode{};
         // The engine shows through a native child window (never here: the editor draws it).
@@ -118,9 +123,11 @@ public:
     PreviewCoverSnapshot(const PreviewCoverSnapshot&) = delete;
     PreviewCoverSnapshot& operator=(const PreviewCoverSnapshot&) = delete;
 
-    [[nodiscard]] const std::optional<QByteArray>& snapshot() const { return m_snapshot; }
+    // The picture held, none when null; the same object while it is held, so that views showing
+    // it find its decoded image in the cache.
+    [[nodiscard]] const std::shared_ptr<const QByteArray>& snapshot() const { return m_snapshot; }
     // The live view is behind the snapshot (there is one to show, and a reason to show it).
-    [[nodiscard]] bool covered() const { return m_snapshot.has_value() && coveredReason(); }
+    [[nodiscard]] bool covered() const { return m_snapshot && coveredReason(); }
     // Why the live view is hidden: "capture", "a window over the editor", "layout change",
     // "settling after a layout change", "revealing"; none when it is visible.
     [[nodiscard]] std::optional<QString> coveredReason() const;
@@ -142,10 +149,11 @@ public:
 
 private:
     [[nodiscard]] Task<> fetch();
+    void replaceSnapshot(std::shared_ptr<const QByteArray> bytes);
     void setChanged();
 
     Hooks m_hooks;
-    std::optional<QByteArray> m_snapshot;
+    std::shared_ptr<const QByteArray> m_snapshot;
     bool m_fetching = false;
     Debouncer m_eviction{kEvictionQuiet};
     Timer m_holdTimer;

@@ -30,6 +30,7 @@
 #include "timeline/scene_clock_controller.h"
 
 #include "guest_view/guest_fields.h"
+#include "panels_plugins/panel_layout.h"
 
 #include "base/json.h"
 #include "base/value_fields.h"
@@ -116,6 +117,8 @@ PreviewPanelCore::PreviewPanelCore(PreviewPanelServices services, PreviewPanelIn
     };
     cover.freezeShot = [this] { return m_agent->capturePreview(std::nullopt, 2); };
     cover.paintedFrame = m_services.paintedFrame;
+    cover.decode = m_services.decodeImage;
+    cover.evict = m_services.evictImage;
     cover.editMode = [this] { return m_editMode; };
     cover.changed = [this] { changed(); };
     m_cover = std::make_unique<PreviewCoverSnapshot>(std::move(cover));
@@ -166,6 +169,10 @@ void PreviewPanelCore::start()
             });
     if (m_services.sceneClock)
         m_sceneClockListener = m_services.sceneClock->addListener([this] { onSceneClock(); });
+    m_panelResizeListener =
+        panelResizeDragNotifier().addListener([this] { onLayoutBusyChanged(); });
+    m_layoutBusyListener =
+        previewLayoutBusyNotifier().addListener([this] { onLayoutBusyChanged(); });
     (void)initEmbeddedEngine();
     (void)syncWebPreview();
 }
@@ -211,6 +218,8 @@ void PreviewPanelCore::dispose()
     m_busListener.cancel();
     m_selectionListener.cancel();
     m_sceneClockListener.cancel();
+    m_panelResizeListener.cancel();
+    m_layoutBusyListener.cancel();
     m_agent->unbind();
     m_cover->dispose();
     m_bridgeEvents.cancel();
@@ -1117,6 +1126,14 @@ void PreviewPanelCore::onSceneClock()
         return;
     m_sentSceneTime = clock.position();
     (void)backend->setSceneTime(clock.position());
+}
+
+void PreviewPanelCore::onLayoutBusyChanged()
+{
+    if (m_disposed)
+        return;
+    m_cover->onLayoutBusyChanged(panelResizeDragNotifier().value() ||
+                                 previewLayoutBusyNotifier().value());
 }
 
 void PreviewPanelCore::openCodeForSelectedElement(const Value& source)

@@ -124,6 +124,9 @@ struct PreviewPanelServices {
     QuorlAudioSourceInterface* soundFiles = nullptr;
     // Completes after the next frame of the panel's window was painted; at once without one.
     std::function<Task<>()> paintedFrame{};
+    // Decode a still picture into the window's image cache before it is shown, and drop it there.
+    std::function<Task<bool>(std::shared_ptr<const QByteArray>)> decodeImage{};
+    std::function<void(const std::shared_ptr<const QByteArray>&)> evictImage{};
     // Told when edit mode turns on or off, and off when the panel goes while editing (the
     // window's panels beside the preview show the layers while it edits).
     std::function<void(bool editing)> onEditModeChanged{};
@@ -328,6 +331,9 @@ private:
     void onSelectionChainStep();
     // Sends the scene clock's position to the guest when it moved.
     void onSceneClock();
+    // A panel layout is dragged, or the studio's own layout changes: the live view waits behind
+    // the still picture until both are over.
+    void onLayoutBusyChanged();
 
     void appendLog(const QString& line);
     void removeLogLines(QStringView tag);
@@ -403,6 +409,8 @@ private:
     std::unique_ptr<PreviewCoverSnapshot> m_cover;
     std::function<bool()> m_renderPaused;
     Subscription m_sceneClockListener;
+    Subscription m_panelResizeListener;
+    Subscription m_layoutBusyListener;
     std::optional<double> m_sentSceneTime;
     bool m_disposed = false;
     LifetimeToken m_lifetime;

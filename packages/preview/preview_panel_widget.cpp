@@ -5,6 +5,7 @@
 
 #include "preview/custom_size_row.h"
 #include "preview/preview_frame.h"
+#include "preview/preview_route_cover.h"
 #include "preview/preview_toolbar.h"
 #include "preview/preview_visual_editing.h"
 
@@ -23,7 +24,9 @@
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/images/image_cache.h"
 #include "toolkit/images/image_provider.h"
+#include "toolkit/images/precache_image.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/flex_views.h"
@@ -57,6 +60,16 @@ public:
         // A capture freeze completes once the still picture has been painted in this window.
         if (!services.paintedFrame)
             services.paintedFrame = [] { return tk::Binding::current().scheduler().endOfFrame(); };
+        // The still picture is decoded before it is shown and shown by the same bytes, so the
+        // frame it first appears in already holds it.
+        if (!services.decodeImage)
+            services.decodeImage = [](std::shared_ptr<const QByteArray> bytes) {
+                return tk::precacheImage(tk::MemoryImage::make(std::move(bytes)));
+            };
+        if (!services.evictImage)
+            services.evictImage = [](const std::shared_ptr<const QByteArray>& bytes) {
+                (void)tk::ImageCache::current().evict(tk::MemoryImage(bytes));
+            };
         // Visual editing needs the guest's element tree and a selection to publish to; a window
         // without an inspector gets the panel's own.
         const bool editing = props.inputs.editingEnabled && !props.liveOverlay;
@@ -81,9 +94,14 @@ public:
                         setState();
                 });
         m_core->start();
+        // A dialog or page over the panel's route: the still picture stands in for the live view.
+        m_routeCoverListener = m_routeCover.addListener(
+            [this] { m_core->coverSnapshot().onCoverChanged(m_routeCover.value()); });
         if (props.onStarted)
             props.onStarted(*m_core);
     }
+
+    void didChangeDependencies() override { m_routeCover.syncTo(context()); }
 
     void didUpdateView(const tk::View&) override
     {
@@ -98,6 +116,8 @@ public:
 
     void dispose() override
     {
+        m_routeCoverListener.cancel();
+        m_routeCover.dispose();
         m_editing.reset();
         m_core->dispose();
     }
@@ -263,11 +283,10 @@ private:
         if (!cover.covered())
             return guest;
         cover.drawn();
-        auto bytes = std::make_shared<const QByteArray>(*cover.snapshot());
         return make<tk::Stack>(
             {.children = {tk::Positioned::fill(std::move(guest)),
                           tk::Positioned::fill(make<tk::Image>(
-                              {.image = std::make_shared<tk::MemoryImage>(std::move(bytes)),
+                              {.image = tk::MemoryImage::make(cover.snapshot()),
                                .fit = tk::BoxFit::fill}))}});
     }
 
@@ -388,6 +407,8 @@ private:
     std::unique_ptr<EditSelectionController> m_ownSelection;
     std::unique_ptr<PreviewPanelCore> m_core;
     std::unique_ptr<PreviewVisualEditing> m_editing;
+    PreviewRouteCover m_routeCover;
+    Subscription m_routeCoverListener;
 };
 
 class EditorPreviewPanelState final : public tk::State<EditorPreviewPanel> {

@@ -11,8 +11,7 @@
 #include "engine/engine_context.h"
 #include "engine/timer.h"
 
-#include "toolkit/images/image_cache.h"
-#include "toolkit/images/image_stream.h"
+#include "toolkit/images/precache_image.h"
 
 #include <QSet>
 
@@ -58,19 +57,9 @@ Gate::Awaiter untilOpen(std::shared_ptr<Gate> gate)
 // Resolves the project image into the engine's image cache and waits for its image or error.
 Task<> warmProjectImage(QString path, tk::TargetSize size)
 {
-    const tk::ImageProviderPtr provider =
-        QuorlProjectImageProvider::current(path, size.height, size.width);
-    std::shared_ptr<tk::ImageStream> stream = tk::ImageCache::current().resolve(provider);
-    if (!stream || stream->isComplete())
-        co_return;
-    auto done = std::make_shared<Gate>();
-    const tk::ImageStream::ListenerId listener = stream->addListener(tk::ImageStreamListener{
-        .onImage = [done](const tk::ImageInfo&, bool) { done->open(); },
-        .onError = [done](const tk::ImageError&) { done->open(); },
-    });
-    auto waiting = untilOpen(done);
-    co_await std::move(waiting);
-    stream->removeListener(listener);
+    auto warming =
+        tk::precacheImage(QuorlProjectImageProvider::current(path, size.height, size.width));
+    (void)co_await std::move(warming);
 }
 
 // ---- Literal parameter values

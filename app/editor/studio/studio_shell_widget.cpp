@@ -35,6 +35,7 @@
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
 #include "engine/timer.h"
+#include "panels_plugins/panel_layout.h"
 #include "shell/key_value_storage.h"
 
 #include "toolkit/gestures/mouse_cursor.h"
@@ -247,6 +248,7 @@ public:
         m_analysisChanges.cancel();
         m_previewEditingChanges.cancel();
         m_toastTimer.cancel();
+        m_layoutBusy.release();
         m_shell->dispose();
         closeProject();
     }
@@ -476,6 +478,11 @@ private:
                          .rightPanelCollapsed = state.view().rightPanelCollapsed,
                          .chatHidden = m_chatHidden,
                          .sizes = sizes});
+        // The preview waits behind its still picture while the panes move (a drag, a pane
+        // shown or hidden, the window resized) and for a moment after.
+        if (!m_placedPanes.empty() && placed != m_placedPanes)
+            m_layoutBusy.changed();
+        m_placedPanes = placed;
         m_shownPanes.clear();
         for (const PlacedPane& shown : placed)
             m_shownPanes.push_back(shown.pane);
@@ -1056,6 +1063,9 @@ private:
     bool m_chatHidden = false;
     // The widths while a divider is dragged; none between drags.
     std::optional<StudioPaneSizes> m_dragSizes;
+    // The panes as last laid out, and the flag that tells the preview they are moving.
+    std::vector<PlacedPane> m_placedPanes;
+    BusyFlagHold m_layoutBusy{&previewLayoutBusyNotifier};
     bool m_quickOpenShown = false;
     QString m_toast;
     Timer m_toastTimer;

@@ -1,5 +1,5 @@
 // "PanelLayout" from markup: how the children's parameters become panes, a drag of a separator,
-// the busy flag's 100 ms hold on the fake clock, and the refusals of bad panels.
+// the busy flags' 100 ms hold on the fake clock, and the refusals of bad panels.
 
 #include "panels_plugins/panel_layout.h"
 
@@ -95,6 +95,31 @@ TEST_F(PanelLayoutTest, DraggingKeepsTheFlagBusyUntil100MsAfterTheLastChange)
     EXPECT_TRUE(busy.value());
     tester.pumpView(tk::SizedBox::shrink());
     EXPECT_FALSE(busy.value()) << "a layout that goes clears the flag";
+}
+
+TEST_F(PanelLayoutTest, TheStudiosHoldClearsOnlyAFlagItSet)
+{
+    ValueNotifier<bool>& busy = previewLayoutBusyNotifier();
+    {
+        BusyFlagHold hold(&previewLayoutBusyNotifier);
+        hold.changed();
+        tester.pump(Duration::fromMilliseconds(99));
+        hold.changed();
+        tester.pump(Duration::fromMilliseconds(99));
+        EXPECT_TRUE(busy.value()) << "99 ms after the second change";
+        tester.pump(Duration::fromMilliseconds(1));
+        EXPECT_FALSE(busy.value());
+        hold.changed();
+    }
+    EXPECT_FALSE(busy.value()) << "a hold that goes lets go";
+
+    busy.setValue(true);
+    {
+        BusyFlagHold idle(&previewLayoutBusyNotifier);
+        idle.release();
+    }
+    EXPECT_TRUE(busy.value()) << "a hold that never held leaves the flag alone";
+    busy.setValue(false);
 }
 
 TEST_F(PanelLayoutTest, BadPanelsAreRefusedWithAClearMessage)

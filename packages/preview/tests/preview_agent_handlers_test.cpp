@@ -11,6 +11,7 @@
 #include "engine/fake_clock.h"
 #include "guest_view/guest_view_engine.h"
 #include "web_preview/web_preview_server.h"
+#include "panels_plugins/panel_layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -241,6 +242,37 @@ TEST_F(PreviewAgentHandlersTest, SeekWithoutAFilmAndExportOutsideTheProjectAreRe
               Value(u"quorl_export: `path` must lie in the project or in your videos folder."_qs));
 }
 
+TEST_F(PreviewAgentHandlersTest, TheLiveViewWaitsUntilBothLayoutFlagsHaveSettled)
+{
+    startPanel();
+    const PreviewCoverSnapshot& cover = core->coverSnapshot();
+    ASSERT_FALSE(cover.coveredReason());
+
+    // A separator drag while the studio's own layout changes: busy until both are over.
+    panelResizeDragNotifier().setValue(true);
+    EXPECT_EQ(cover.coveredReason(), u"layout change"_qs);
+    previewLayoutBusyNotifier().setValue(true);
+    panelResizeDragNotifier().setValue(false);
+    EXPECT_EQ(cover.coveredReason(), u"layout change"_qs);
+    previewLayoutBusyNotifier().setValue(false);
+    EXPECT_EQ(cover.coveredReason(), u"settling after a layout change"_qs);
+    clock->advanceMillis(219);
+    EXPECT_EQ(cover.coveredReason(), u"settling after a layout change"_qs);
+
+    // A new change before the settling ends starts it again.
+    panelResizeDragNotifier().setValue(true);
+    panelResizeDragNotifier().setValue(false);
+    clock->advanceMillis(219);
+    EXPECT_EQ(cover.coveredReason(), u"settling after a layout change"_qs);
+    clock->advanceMillis(1);
+    EXPECT_FALSE(cover.coveredReason());
+
+    // A panel that is gone no longer listens.
+    core.reset();
+    panelResizeDragNotifier().setValue(true);
+    panelResizeDragNotifier().setValue(false);
+}
+
 TEST(ElementCropTest, GrowsTheNodeAndDividesByTheRoot)
 {
     const Value facts = mapOf(
@@ -320,6 +352,50 @@ TEST_F(CoverSnapshotTest, TheSnapshotStaysWhileCoveredAndGoesAfterItsHold)
     EXPECT_TRUE(cover.snapshot());
     clock->advanceMillis(1);
     EXPECT_FALSE(cover.snapshot());
+}
+
+TEST_F(CoverSnapshotTest, AFreezeShowsOnlyADecodedPictureAndDropsItFromTheCacheAfter)
+{
+    bool shotGiven = false;
+    bool decodes = false;
+    std::vector<const QByteArray*> decoded;
+    std::vector<const QByteArray*> evicted;
+    PreviewCoverSnapshot cover(
+        {.freezeShot = [&]() -> Task<Result<std::optional<QByteArray>>> {
+             if (!shotGiven)
+                 co_return std::optional<QByteArray>();
+             co_return std::optional<QByteArray>("frozen");
+         },
+         .decode = [&](std::shared_ptr<const QByteArray> bytes) -> Task<bool> {
+             decoded.push_back(bytes.get());
+             co_return decodes;
+         },
+         .evict = [&](const std::shared_ptr<const QByteArray>& bytes) {
+             evicted.push_back(bytes.get());
+         }});
+
+    // No picture, or one that does not decode: nothing changes and no guard is held.
+    for (const bool given : {false, true}) {
+        shotGiven = given;
+        (void)cover.freezeForCapture();
+        clock->flush();
+        EXPECT_FALSE(cover.frozen());
+        EXPECT_FALSE(cover.snapshot());
+        clock->advanceMillis(20000);
+    }
+    EXPECT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(evicted.size(), 1u) << "the picture that did not decode leaves the cache";
+
+    decodes = true;
+    (void)cover.freezeForCapture();
+    clock->flush();
+    ASSERT_TRUE(cover.frozen());
+    EXPECT_EQ(cover.snapshot().get(), decoded.back()) << "shown by the bytes that were decoded";
+    cover.unfreezeAfterCapture();
+    clock->advanceMillis(150);
+    EXPECT_FALSE(cover.snapshot());
+    ASSERT_EQ(evicted.size(), 2u);
+    EXPECT_EQ(evicted.back(), decoded.back());
 }
 
 TEST_F(CoverSnapshotTest, TheLogKeepsTheLastTwentyArrivals)

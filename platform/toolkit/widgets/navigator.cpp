@@ -210,6 +210,7 @@ RouteFuture NavigatorState::push(RoutePtr route)
     insertEntries(*route, nullptr);
     route->didPush();
     m_heroes->didPush(*route, previous.get());
+    m_changes.notifyListeners();
     return route->popped();
 }
 
@@ -228,6 +229,7 @@ void NavigatorState::pop(const quorl::Value& result)
     }
     m_history.back()->didPopNext();
     m_heroes->didPop(*route, m_history.back().get());
+    m_changes.notifyListeners();
 }
 
 bool NavigatorState::maybePop(const quorl::Value& result)
@@ -310,6 +312,7 @@ void NavigatorState::finalize(Route& route)
     removeEntries(route);
     route.dispose();
     route.m_navigator = nullptr;
+    m_changes.notifyListeners();
 }
 
 } // namespace tk

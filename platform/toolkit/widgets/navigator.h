@@ -19,6 +19,7 @@
 #include "toolkit/widgets/ticker_provider.h"
 
 #include "async/lifetime.h"
+#include "async/notifier.h"
 #include "async/task.h"
 #include "base/value.h"
 
@@ -186,6 +187,11 @@ public:
     void popUntil(const std::function<bool(const Route&)>& predicate);
 
     const std::vector<RoutePtr>& routes() const { return m_history; }
+    // Popped routes still running their exit animation, oldest first.
+    const std::vector<RoutePtr>& leaving() const { return m_leaving; }
+    // Told after every change of the stack: a push, pop, replacement or removal, and when a
+    // leaving route is gone.
+    quorl::ChangeNotifier& changes() { return m_changes; }
     OverlayState* overlay() const;
 
     void initState() override;
@@ -204,6 +210,7 @@ private:
     KeyPtr m_overlayKey;
     std::vector<OverlayEntryPtr> m_initialEntries;
     std::unique_ptr<HeroController> m_heroes;
+    quorl::ChangeNotifier m_changes;
 };
 
 } // namespace tk

@@ -20,7 +20,8 @@ namespace {
 
 // Below this many pixels an auto-hide pane without a minimum hides.
 constexpr double kAutoHideExtent = 24;
-constexpr Color kSeparatorLine{0xFFBDBDBD};
+// A mid grey at about a third: visible on light and dark grounds alike.
+constexpr Color kSeparatorLine{0x59808080};
 
 double finiteOrZero(double v)
 {
@@ -306,11 +307,12 @@ private:
     {
         const SplitView::Props& p = view().props();
         const bool horizontal = p.axis == Axis::horizontal;
-        ViewPtr line =
-            make<Center>({.child = make<SizedBox>(
-                              {.width = horizontal ? std::optional<double>(1) : std::nullopt,
-                               .height = horizontal ? std::nullopt : std::optional<double>(1),
-                               .child = make<ColoredBox>({.color = kSeparatorLine})})});
+        // The line runs the whole length of the band: a box with no child has no size of its own.
+        constexpr double kWhole = std::numeric_limits<double>::infinity();
+        ViewPtr line = make<Center>({.child = make<SizedBox>(
+                                         {.width = horizontal ? 1 : kWhole,
+                                          .height = horizontal ? kWhole : 1,
+                                          .child = make<ColoredBox>({.color = kSeparatorLine})})});
         ViewPtr band = make<SizedBox>(
             {.width = horizontal ? std::optional<double>(p.separatorThickness) : std::nullopt,
              .height = horizontal ? std::nullopt : std::optional<double>(p.separatorThickness),

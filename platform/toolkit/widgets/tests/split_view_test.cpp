@@ -111,6 +111,12 @@ TEST(SplitView, SeparatorDragResizesAndVisibilityEases)
                Size{806, 400});
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(u"left"_qs))).width(), 400);
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(u"right"_qs))).left, 406);
+    // The line is drawn down the whole band, one pixel wide in its middle.
+    const QImage shown = t.captureImage(1.0);
+    const QRgb ground = shown.pixel(401, 200);
+    for (const int y : {1, 200, 398})
+        EXPECT_NE(shown.pixel(403, y), ground) << "no line at y " << y;
+    EXPECT_EQ(shown.pixel(404, 200), ground) << "the line is one pixel wide";
 
     t.drag(Finder::byKey(Value(u"separator:left"_qs)), {-100, 0}, 10);
     t.pump();
