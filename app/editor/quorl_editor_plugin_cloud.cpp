@@ -3,6 +3,7 @@
 
 #include "editor/platform_sync_wiring.h"
 #include "editor/project_folders.h"
+#include "editor/project_runtime_stamp.h"
 #include "editor/quorl_editor_plugin.h"
 
 #include "editor_core/platform_builds_controller.h"
@@ -86,6 +87,13 @@ const std::shared_ptr<ProjectBuildsOperations>& QuorlEditorPlugin::projectBuilds
     services.revealInFileManager = [this](const QString& path) {
         if (revealFile)
             revealFile(path);
+    };
+    services.runtimeStamp = [this]() -> std::optional<ProjectRuntimeStamp> {
+        const std::optional<QString> root = projectState().projectRoot();
+        const ProjectService::ManifestRef manifest = projectService().manifest().value();
+        if (!root || !manifest)
+            return std::nullopt;
+        return projectRuntimeStamp(*root, *manifest, workspace().effectiveRegistry().get());
     };
     windowSessions.buildsSession = session;
     m_projectBuilds = std::make_shared<ProjectBuildsOperations>(session, std::move(services));
