@@ -5,10 +5,13 @@
 #include "editor/project_folders.h"
 #include "editor/project_runtime_stamp.h"
 #include "editor/quorl_editor_plugin.h"
+#include "editor/window_workspace.h"
 
+#include "editor_core/editor_project_state.h"
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_actions.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_service.h"
 #include "editor_core/screenshot_saver.h"
 #include "project/project_manifest.h"
 #include "editor_core/projects_directory.h"
