@@ -111,6 +111,7 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         m_russian = isRussianEditor(context);
+        m_localizations = &EditorLocalizations::of(context);
         const BuildsSurfaceInputs& in = view().inputs();
         const std::shared_ptr<ProjectBuildsSession> shown = in.operations->session();
         tk::BuildContext* at = &context;
@@ -131,7 +132,16 @@ public:
 
 private:
     ProjectBuildsSession& session() const { return *view().inputs().operations->session(); }
-    ProjectBuildsTexts texts() const { return {.russian = m_russian}; }
+    ProjectBuildsTexts texts() const
+    {
+        const EditorLocalizations* localizations = m_localizations;
+        return {.russian = m_russian,
+                .runtimeRiseDetail = [localizations](const QString& version,
+                                                     const QString& causes) {
+                    return localizations ? localizations->prePublishRuntimeRiseDetail(version, causes)
+                                         : causes;
+                }};
+    }
 
     bool handle(const QString& action)
     {
@@ -177,6 +187,8 @@ private:
 
     bool m_maximized = false;
     bool m_russian = false;
+    // The opener's texts, which outlive the dialog.
+    const EditorLocalizations* m_localizations = nullptr;
     Subscription m_listening;
 };
 

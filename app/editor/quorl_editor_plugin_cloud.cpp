@@ -3,11 +3,15 @@
 
 #include "editor/platform_sync_wiring.h"
 #include "editor/project_folders.h"
+#include "editor/project_runtime_stamp.h"
 #include "editor/quorl_editor_plugin.h"
+#include "editor/window_workspace.h"
 
+#include "editor_core/editor_project_state.h"
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_actions.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_service.h"
 #include "editor_core/screenshot_saver.h"
 #include "project/project_manifest.h"
 #include "editor_core/projects_directory.h"
@@ -86,6 +90,13 @@ const std::shared_ptr<ProjectBuildsOperations>& QuorlEditorPlugin::projectBuilds
     services.revealInFileManager = [this](const QString& path) {
         if (revealFile)
             revealFile(path);
+    };
+    services.runtimeStamp = [this]() -> std::optional<ProjectRuntimeStamp> {
+        const std::optional<QString> root = projectState().projectRoot();
+        const ProjectService::ManifestRef manifest = projectService().manifest().value();
+        if (!root || !manifest)
+            return std::nullopt;
+        return projectRuntimeStamp(*root, *manifest, workspace().effectiveRegistry().get());
     };
     windowSessions.buildsSession = session;
     m_projectBuilds = std::make_shared<ProjectBuildsOperations>(session, std::move(services));

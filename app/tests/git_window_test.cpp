@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorl {
 namespace {
 
@@ -74,6 +76,61 @@ protected:
         return newest;
     }
 
+    // Presses F6 until the pane named `name` has the focus, as "[studio] pane focus: NAME" says.
+    bool focusPane(const QString& name)
+    {
+        const QString mark = u"[studio] pane focus: "_qs;
+        for (int press = 0; press < 8; ++press) {
+            const qsizetype seen = m_output.size();
+            xdotool({u"key"_qs, u"F6"_qs});
+            if (!waitForOutput(mark, 20'000, seen))
+                return false;
+            const qsizetype at = m_output.indexOf(mark, seen);
+            if (!waitForOutput(u"\n"_qs, 20'000, at))
+                return false;
+            if (m_output.mid(at + mark.size()).startsWith(name + u'\n'))
+                return true;
+        }
+        return false;
+    }
+
+    // The header's first button, Versions, opens the git window.
+    void openTheGitWindow()
+    {
+        ASSERT_TRUE(focusPane(u"header"_qs)) << m_output.toStdString();
+        const qsizetype seen = m_output.size();
+        xdotool({u"key"_qs, u"Return"_qs});
+        ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/git/window.quorl"_qs, 30'000, seen))
+            << m_output.toStdString();
+        // The window refreshes its session when shown; the changes land before the keys move.
+        processEventsFor(2'000);
+    }
+
+    // The draft the session keeps of the commit box's text.
+    QString draft() const
+    {
+        QFile file(m_project + u"/.quorl/git-message.txt"_qs);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Polls the draft until `done` holds for it; the last draft read.
+    QString waitForDraft(const std::function<bool(const QString&)>& done)
+    {
+        QString text = draft();
+        QDeadlineTimer deadline(30'000);
+        while (!done(text) && !deadline.hasExpired()) {
+            processEventsFor(200);
+            text = draft();
+        }
+        return text;
+    }
+
+    QByteArray read(const QString& relative) const
+    {
+        QFile file(m_project + u'/' + relative);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir m_projects;
     QString m_project;
 };
@@ -85,14 +142,7 @@ TEST_F(GitWindowTest, OpenedFromTheHeaderByKeyboardItCommitsWhatWasTyped)
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     xdotool({u"mousemove"_qs, u"640"_qs, u"400"_qs});
     focusTheWindow();
-    // F6 puts the focus on the header, whose first button is Versions.
-    xdotool({u"key"_qs, u"F6"_qs});
-    ASSERT_TRUE(waitForOutput(u"[studio] pane focus: header"_qs, 20'000)) << m_output.toStdString();
-    xdotool({u"key"_qs, u"Return"_qs});
-    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/git/window.quorl"_qs, 30'000))
-        << m_output.toStdString();
-    // The window refreshes its session when shown; the changes land before the keys move.
-    processEventsFor(2'000);
+    openTheGitWindow();
     // The title bar's first button has the focus; going back wraps to the right column's last
     // control, Commit, then Generate, then the message box.
     for (int press = 0; press < 3; ++press)
@@ -107,6 +157,51 @@ TEST_F(GitWindowTest, OpenedFromTheHeaderByKeyboardItCommitsWhatWasTyped)
     const QString committed = git({u"show"_qs, u"--name-only"_qs, u"--format="_qs, u"HEAD"_qs});
     EXPECT_TRUE(committed.contains(u"quorl/main.quorl"_qs)) << committed.toStdString();
     EXPECT_TRUE(committed.contains(u"data/strings/en.json"_qs)) << committed.toStdString();
+    EXPECT_EQ(m_editor.state(), QProcess::Running);
+}
+
+// After a commit the focus stays in the git window: Shift+Tab from Commit reaches the message
+// box, and what is typed there lands in the box, not in the file open in the studio behind.
+TEST_F(GitWindowTest, AfterACommitTypedTextLandsInTheCommitBoxNotInTheOpenFile)
+{
+    makeProject();
+    startEditor({u"--open"_qs, m_project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    xdotool({u"mousemove"_qs, u"640"_qs, u"400"_qs});
+    focusTheWindow();
+    // The screen open in the code editor, by quick open.
+    xdotool({u"key"_qs, u"ctrl+p"_qs});
+    ASSERT_TRUE(waitForOutput(u"[studio] quick open shown"_qs)) << m_output.toStdString();
+    focusTheWindow();
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"main"_qs});
+    processEventsFor(1'000);
+    xdotool({u"key"_qs, u"Return"_qs});
+    ASSERT_TRUE(waitForOutput(u"[studio] open file: "_qs + m_project + u"/quorl/main.quorl"_qs))
+        << m_output.toStdString();
+    const QByteArray screen = read(u"quorl/main.quorl"_qs);
+
+    openTheGitWindow();
+    for (int press = 0; press < 3; ++press)
+        xdotool({u"key"_qs, u"shift+Tab"_qs});
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"Red header"_qs});
+    ASSERT_EQ(waitForDraft([](const QString& text) { return text == u"Red header"; }),
+              u"Red header"_qs);
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    ASSERT_EQ(waitForCommit(u"Red header"_qs), u"Red header"_qs) << m_output.toStdString();
+    // The commit empties the box once it is done, and the outcome banner comes with it.
+    EXPECT_EQ(waitForDraft([](const QString& text) { return text.isEmpty(); }), QString());
+
+    // Commit still has the focus: Generate, then the message box.
+    xdotool({u"key"_qs, u"shift+Tab"_qs});
+    xdotool({u"key"_qs, u"shift+Tab"_qs});
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"harbor"_qs});
+    EXPECT_EQ(waitForDraft([](const QString& text) { return text == u"harbor"; }), u"harbor"_qs)
+        << m_output.toStdString();
+    EXPECT_EQ(read(u"quorl/main.quorl"_qs), screen) << "the open file is as it was";
+    EXPECT_EQ(git({u"status"_qs, u"--porcelain"_qs, u"quorl"_qs}), QString())
+        << "nothing typed reached the screen's file";
     EXPECT_EQ(m_editor.state(), QProcess::Running);
 }
 

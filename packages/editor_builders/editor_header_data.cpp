@@ -4,6 +4,7 @@
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_builders/services/project_source.h"
 
+#include "editor_core/platform_toolbar.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "project/build_configuration.h"
 
@@ -76,7 +77,8 @@ class EditorHeaderState final : public EditorDataState<EditorHeaderView> {
         out.write(u"backAction", Value(u"navigate:/home"_qs));
         out.write(u"shareAction", Value(u""_qs));
         out.write(u"exportAction",
-                  Value(m_mode && kind == u"motion" ? u"studio:export"_qs : QString()));
+                  Value(m_mode && offersHeaderExport(configuration) ? u"studio:export"_qs
+                                                                    : QString()));
         out.write(u"count", Value(std::int64_t(actions.size())));
     }
 
@@ -99,7 +101,7 @@ class EditorHeaderState final : public EditorDataState<EditorHeaderView> {
         // instead of building; every other configuration builds.
         const BuildConfiguration* configuration =
             services().project ? services().project->selectedConfiguration() : nullptr;
-        if (!configuration || configuration->kind != u"motion")
+        if (showsHammer(configuration))
             rows.push_back(row(u"builds", u"hammer", russian ? u"Сборки" : u"Builds",
                                u"builds:open"));
         rows.push_back(row(u"skills", u"sparkles",

@@ -39,8 +39,11 @@ void rebuildChecks(ProjectBuildsSession& session, const ProjectBuildsServices& s
 {
     const QStringList domains = services.customDomains ? services.customDomains() : QStringList();
     session.sync.customDomains = domains;
-    session.checklist = replacingChecks(
-        session.checklist, domainChecksFor(domains, session.sync.configurations, texts.russian));
+    std::vector<PrePublishCheck> checks =
+        runtimeRiseChecksFor(services.runtimeStamp ? services.runtimeStamp() : std::nullopt, texts);
+    for (PrePublishCheck& check : domainChecksFor(domains, session.sync.configurations, texts.russian))
+        checks.push_back(std::move(check));
+    session.checklist = replacingChecks(session.checklist, std::move(checks));
 }
 
 Task<> openSession(Session session, Services services, ProjectBuildsTexts texts)
@@ -212,6 +215,21 @@ Task<> recheckSessionDomains(Session session, Services services)
 } // namespace
 
 // ---- Checks and titles
+
+std::vector<PrePublishCheck> runtimeRiseChecksFor(const std::optional<ProjectRuntimeStamp>& stamp,
+                                                  const ProjectBuildsTexts& texts)
+{
+    if (!stamp || !stamp->rose())
+        return {};
+    const QString version = QString::number(*stamp->stamped);
+    const QString causes = stamp->decisive.join(u", "_qs);
+    return {PrePublishCheck{
+        .id = u"runtime-rise:"_qs + version,
+        .title = texts.russian ? u"Эта сборка потребует от пользователей обновить приложение"_qs
+                               : u"This build will need users to update the app"_qs,
+        .detail = texts.runtimeRiseDetail ? texts.runtimeRiseDetail(version, causes) : causes,
+        .needsConsent = true}};
+}
 
 std::vector<PrePublishCheck> domainChecksFor(const QStringList& domains,
                                              const std::vector<BuildConfiguration>& configurations,

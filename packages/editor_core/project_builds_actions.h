@@ -16,6 +16,9 @@
 #include "editor_core/project_builds_session.h"
 #include "project/build_configuration.h"
 
+#include <QStringList>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +35,27 @@ inline constexpr Duration kDomainsRecheckFloor = Duration::fromMilliseconds(1200
 
 struct ProjectBuildsTexts {
     bool russian = false;
+    // The runtime-rise check's detail for the app version and the causes, in the editor's
+    // language; unset: the causes alone.
+    std::function<QString(const QString& version, const QString& causes)> runtimeRiseDetail{};
 };
+
+// The project's runtime stamp as it would be written now, not saved: the app runtime number the
+// manifest carries, the one it would carry, and the causes that decide it, each "name (kind)".
+struct ProjectRuntimeStamp {
+    std::optional<std::int64_t> previous;
+    std::optional<std::int64_t> stamped;
+    QStringList decisive;
+
+    // The project now needs a newer app than it did (or than none).
+    [[nodiscard]] bool rose() const { return stamped && (!previous || *previous < *stamped); }
+};
+
+// The pre-publish check of a risen runtime requirement: "runtime-rise:" and the new number,
+// which needs consent; none when the stamp did not rise or there is none.
+[[nodiscard]] std::vector<PrePublishCheck>
+runtimeRiseChecksFor(const std::optional<ProjectRuntimeStamp>& stamp,
+                     const ProjectBuildsTexts& texts);
 
 // The pre-publish checks of the project's custom domains: none without domains; without a
 // website configuration one check naming all of them; with more than kMaxSiteDomains one naming
@@ -66,6 +89,8 @@ struct ProjectBuildsServices {
     std::function<Task<std::optional<QString>>()> addStoreConfiguration{};
     // The domains the hosting serves now; none when that cannot be asked.
     std::function<Task<std::optional<QSet<QString>>>()> servedDomains{};
+    // The project's runtime stamp, computed without saving; none without a project or manifest.
+    std::function<std::optional<ProjectRuntimeStamp>()> runtimeStamp{};
 };
 
 // The link, configurations and selected configuration read from the window's sync service (which

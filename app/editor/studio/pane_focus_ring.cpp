@@ -7,10 +7,25 @@ namespace quorl {
 const tk::FocusNodePtr& PaneFocusRing::nodeFor(const QString& name)
 {
     tk::FocusNodePtr& node = m_nodes[name];
-    if (!node)
+    if (!node) {
         node = std::make_shared<tk::FocusNode>(
             tk::FocusNode::Options{.debugLabel = u"pane "_qs + name, .skipTraversal = true});
+        m_listening.push_back(node->addListener([this, name] { noteFocusChange(name); }));
+    }
     return node;
+}
+
+void PaneFocusRing::noteFocusChange(const QString& name)
+{
+    const tk::FocusNodePtr& node = m_nodes.at(name);
+    if (!node->hasFocus() || name == m_lastEntered)
+        return;
+    // An outer pane hears of the focus too when it comes to a pane nested in it.
+    if (const auto last = m_nodes.find(m_lastEntered); last != m_nodes.end() &&
+                                                       last->second->hasFocus() &&
+                                                       !node->isDescendantOf(*last->second))
+        return;
+    m_lastEntered = name;
 }
 
 tk::ViewPtr PaneFocusRing::wrap(const QString& name, tk::ViewPtr child)
@@ -43,7 +58,7 @@ std::optional<int> PaneFocusRing::move(const std::vector<Stop>& shown, int step)
         if (tk::FocusManager* manager = pane->manager(); manager && manager->primaryFocus())
             m_left[shown[std::size_t(current)].name] = manager->primaryFocus()->weak_from_this();
     }
-    const int start = current >= 0 ? current : (step > 0 ? -1 : count);
+    const int start = current >= 0 ? current : startWithoutFocus(shown, step);
     for (int tried = 1; tried <= count; ++tried) {
         const int index = ((start + step * tried) % count + count) % count;
         if (index == current)
@@ -52,6 +67,15 @@ std::optional<int> PaneFocusRing::move(const std::vector<Stop>& shown, int step)
             return index;
     }
     return std::nullopt;
+}
+
+int PaneFocusRing::startWithoutFocus(const std::vector<Stop>& shown, int step) const
+{
+    for (int i = 0; i < int(shown.size()); ++i) {
+        if (shown[std::size_t(i)].name == m_lastEntered)
+            return i;
+    }
+    return step > 0 ? -1 : int(shown.size());
 }
 
 bool PaneFocusRing::enter(const Stop& stop)

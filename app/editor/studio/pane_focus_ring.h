@@ -12,6 +12,8 @@
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/view.h"
 
+#include "async/subscription.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,9 +39,11 @@ public:
     // `child` under the pane's focus node.
     tk::ViewPtr wrap(const QString& name, tk::ViewPtr child);
 
-    // Focuses the pane `step` places from the one that has the focus now (wrapping around); with
-    // no pane focused, the first one forward or the last one back. The index of the pane that
-    // took the focus (the focus itself moves at the end of the frame), none when none could.
+    // Focuses the pane `step` places from the one that has the focus now (wrapping around). With
+    // no pane focused (a dialog closed over a view that has gone, a click on nothing that takes
+    // the focus) it counts from the pane entered last, as the person last saw the focus there;
+    // before any, the first one forward or the last one back. The index of the pane that took
+    // the focus (the focus itself moves at the end of the frame), none when none could.
     std::optional<int> move(const std::vector<Stop>& shown, int step);
 
     // The shown pane that holds the primary focus (the innermost, where panes nest), or -1.
@@ -47,10 +51,17 @@ public:
 
 private:
     bool enter(const Stop& stop);
+    // Where `move` counts from when no shown pane holds the focus.
+    int startWithoutFocus(const std::vector<Stop>& shown, int step) const;
+    // Keeps `m_lastEntered` on the innermost pane the focus came to, by key or by pointer.
+    void noteFocusChange(const QString& name);
 
     std::map<QString, tk::FocusNodePtr> m_nodes;
     // What had the focus in each pane when the ring last moved away from it.
     std::map<QString, std::weak_ptr<tk::FocusNode>> m_left;
+    // The innermost pane that last held the focus, however it came there.
+    QString m_lastEntered;
+    std::vector<quorl::Subscription> m_listening;
 };
 
 } // namespace quorl

@@ -202,7 +202,18 @@ private:
     std::vector<RuntimeCause> m_causes;
 };
 
-QString kindName(RuntimeCauseKind kind)
+std::shared_ptr<QuorlRootElement> parsedOrNull(const QString& text)
+{
+    try {
+        return QuorlElementParser::fromString(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QString runtimeCauseKindName(RuntimeCauseKind kind)
 {
     switch (kind) {
     case RuntimeCauseKind::element:
@@ -217,20 +228,9 @@ QString kindName(RuntimeCauseKind kind)
     return {};
 }
 
-std::shared_ptr<QuorlRootElement> parsedOrNull(const QString& text)
-{
-    try {
-        return QuorlElementParser::fromString(text);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace
-
 QString RuntimeCause::toString() const
 {
-    return name + QStringLiteral(" (") + kindName(kind) + QStringLiteral(", since ") +
+    return name + QStringLiteral(" (") + runtimeCauseKindName(kind) + QStringLiteral(", since ") +
            QString::number(version) + QStringLiteral(") in ") + file;
 }
 

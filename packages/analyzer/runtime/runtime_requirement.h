@@ -21,6 +21,8 @@ class QuorlRootElement;
 struct VocabularyVersions;
 
 enum class RuntimeCauseKind { element, parameter, function, syntax };
+// "element", "parameter", "function" or "syntax".
+[[nodiscard]] QString runtimeCauseKindName(RuntimeCauseKind kind);
 
 struct RuntimeCause {
     QString name;

@@ -158,6 +158,44 @@ TEST(ProjectBuildsChecks, DomainChecksByWebsiteAndCount)
     EXPECT_EQ(replaced.consented, QSet<QString>{without[0].id});
 }
 
+// The runtime-rise check comes only when the stamp rose: from none to a number or to a higher
+// one, never for an unchanged, lowered or absent requirement.
+TEST(ProjectBuildsChecks, ARuntimeRiseNeedsConsentAndNamesItsCauses)
+{
+    const ProjectBuildsTexts texts{
+        .russian = false,
+        .runtimeRiseDetail = [](const QString& version, const QString& causes) -> QString {
+            return version + u" because of "_qs + causes;
+        }};
+    const QStringList causes{u"Lottie (element)"_qs, u"blur (parameter)"_qs};
+    const struct {
+        std::optional<std::int64_t> previous;
+        std::optional<std::int64_t> stamped;
+        bool rises;
+    } cases[] = {{std::nullopt, 82, true},      {70, 82, true},  {82, 82, false},
+                 {90, 82, false},               {70, std::nullopt, false},
+                 {std::nullopt, std::nullopt, false}};
+    for (const auto& c : cases) {
+        const auto checks = runtimeRiseChecksFor(
+            ProjectRuntimeStamp{.previous = c.previous, .stamped = c.stamped, .decisive = causes},
+            texts);
+        ASSERT_EQ(checks.size(), c.rises ? 1u : 0u)
+            << c.previous.value_or(-1) << " -> " << c.stamped.value_or(-1);
+        if (!c.rises)
+            continue;
+        EXPECT_EQ(checks[0].id, u"runtime-rise:82"_qs);
+        EXPECT_TRUE(checks[0].needsConsent);
+        EXPECT_EQ(checks[0].title, u"This build will need users to update the app"_qs);
+        EXPECT_EQ(checks[0].detail, u"82 because of Lottie (element), blur (parameter)"_qs);
+    }
+    EXPECT_TRUE(runtimeRiseChecksFor(std::nullopt, texts).empty()) << "no project open";
+    const auto russian = runtimeRiseChecksFor(
+        ProjectRuntimeStamp{.previous = std::nullopt, .stamped = 3, .decisive = {}},
+        {.russian = true});
+    ASSERT_EQ(russian.size(), 1u);
+    EXPECT_EQ(russian[0].title, u"Эта сборка потребует от пользователей обновить приложение"_qs);
+}
+
 TEST(ProjectBuildsTitles, ContentUpdatesTakeTheirLabel)
 {
     ProjectBuild build{.configurationName = u"release"_qs, .target = u"android"_qs};
@@ -415,6 +453,49 @@ TEST_F(PlatformBuildsTest, AddingAStoreConfigurationWritesTheManifestAndChoosesI
     EXPECT_EQ(written->artifact, u"aab");
     EXPECT_TRUE(QString::fromUtf8(bytesAt(root, u"project.json"_qs)).contains(u"release_store"_qs));
     EXPECT_TRUE(sync.isLinked()) << "the remote is kept";
+}
+
+// Opening the window reads the stamp: a rise comes first in the checklist, before the domain
+// checks, keeps its consent across a reopening while the number stays, and asks again for a
+// higher number.
+TEST_F(PlatformBuildsTest, OpeningRaisesTheRuntimeRiseCheckBeforeTheDomainChecks)
+{
+    openLinked();
+    ProjectRuntimeStamp stamp{.previous = 70, .stamped = 82, .decisive = {u"Lottie (element)"_qs}};
+    ProjectBuildsServices services = projectBuildsServicesOf(sync);
+    services.customDomains = [] {
+        return QStringList{u"a.example"_qs, u"b.example"_qs, u"c.example"_qs,
+                           u"d.example"_qs, u"e.example"_qs, u"f.example"_qs};
+    };
+    services.runtimeStamp = [&stamp]() -> std::optional<ProjectRuntimeStamp> { return stamp; };
+    ProjectBuildsOperations operations(
+        std::make_shared<ProjectBuildsSession>(controller, std::make_shared<Transfers>()),
+        std::move(services));
+    const std::shared_ptr<ProjectBuildsSession> session = operations.session();
+    const auto openNow = [&] {
+        runOnFakeTime([](ProjectBuildsOperations& ops) -> Task<bool> {
+            auto opening = ops.open({});
+            co_await std::move(opening);
+            co_return true;
+        }(operations));
+    };
+    const auto ids = [&] {
+        QStringList listed;
+        for (const PrePublishCheck& check : session->checklist.checks)
+            listed << check.id;
+        return listed;
+    };
+    openNow();
+    EXPECT_EQ(ids(), (QStringList{u"runtime-rise:82"_qs, u"domains-over-cap:f.example"_qs}));
+    EXPECT_FALSE(session->canPublish()) << "the rise waits for consent";
+    EXPECT_TRUE(handleProjectBuildsAction(operations, {}, u"builds:consent:runtime-rise:82"_qs, {}));
+
+    openNow();
+    EXPECT_TRUE(session->checklist.consented.contains(u"runtime-rise:82"_qs)) << "kept";
+    stamp.stamped = 90;
+    openNow();
+    EXPECT_EQ(ids().first(), u"runtime-rise:90"_qs);
+    EXPECT_FALSE(session->checklist.consented.contains(u"runtime-rise:90"_qs)) << "asked again";
 }
 
 } // namespace

@@ -387,6 +387,67 @@ TEST_F(StudioFolderTest, TheKeyboardAloneReachesTheTreeWalksItAndOpensAFile)
     EXPECT_TRUE(other->hasPrimaryFocus());
 }
 
+// When the focus is in none of the panes (a dialog closed over a view that went away, a click on
+// something that takes no focus), F6 and Shift+F6 go on from the pane the focus was in last, by
+// key or by pointer, not from either end of the ring.
+TEST(PaneFocusRingTest, WithNoPaneFocusedItCountsFromThePaneEnteredLast)
+{
+    tk::ViewTester tester{{.size = {400, 300}}};
+    PaneFocusRing ring;
+    const auto focusable = [] { return std::make_shared<tk::FocusNode>(); };
+    const tk::FocusNodePtr inHeader = focusable();
+    const tk::FocusNodePtr inTree = focusable();
+    const tk::FocusNodePtr inRight = focusable();
+    const tk::FocusNodePtr inProblems = focusable();
+    const tk::FocusNodePtr outside = focusable();
+    const auto box = [](const tk::FocusNodePtr& node) {
+        return make<tk::Focus>({.child = make<tk::SizedBox>({.height = 20}), .focusNode = node});
+    };
+    tester.pumpView(page(make<tk::Column>(
+        {.children = {
+             ring.wrap(u"header"_qs, box(inHeader)),
+             ring.wrap(u"tree"_qs, box(inTree)),
+             // The problems strip is a pane inside the right one.
+             ring.wrap(u"right"_qs,
+                       make<tk::Column>({.children = {box(inRight),
+                                                      ring.wrap(u"problems"_qs, box(inProblems))}})),
+             box(outside),
+         }})));
+    const std::vector<PaneFocusRing::Stop> stops{{.name = u"header"_qs},
+                                                 {.name = u"tree"_qs},
+                                                 {.name = u"right"_qs},
+                                                 {.name = u"problems"_qs}};
+    const auto loseFocus = [&] {
+        outside->requestFocus();
+        tester.pump();
+        ASSERT_EQ(ring.focusedIndex(stops), -1);
+    };
+
+    loseFocus();
+    EXPECT_EQ(ring.move(stops, -1), 3) << "before any pane was entered: from the end";
+    tester.pump();
+
+    ASSERT_EQ(ring.move(stops, 1), 0) << "around to the header";
+    tester.pump();
+    ASSERT_EQ(ring.move(stops, 1), 1);
+    tester.pump();
+    EXPECT_TRUE(inTree->hasPrimaryFocus());
+    loseFocus();
+    EXPECT_EQ(ring.move(stops, -1), 0) << "back from the tree is the header";
+    tester.pump();
+    EXPECT_TRUE(inHeader->hasPrimaryFocus());
+
+    // A click into the problems strip, not the ring, put the focus there last.
+    inProblems->requestFocus();
+    tester.pump();
+    loseFocus();
+    EXPECT_EQ(ring.move(stops, -1), 2) << "back from the problems is the right pane";
+    tester.pump();
+    EXPECT_TRUE(inRight->hasPrimaryFocus());
+    loseFocus();
+    EXPECT_EQ(ring.move(stops, 1), 3) << "forward from the right pane is its problems strip";
+}
+
 TEST_F(StudioFolderTest, AScreenMadeByAnotherProgramAppearsOnceTheWatchIsQuiet)
 {
     showTree();
