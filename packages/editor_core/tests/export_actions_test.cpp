@@ -1,6 +1,7 @@
 #include "editor_core/export_actions.h"
-
 #include "editor_core_test_support.h"
+
+#include "base/value_map.h"
 
 #include <QStringList>
 

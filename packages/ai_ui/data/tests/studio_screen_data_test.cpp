@@ -25,6 +25,7 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
