@@ -225,6 +225,29 @@ TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
         << m_output.toStdString();
 }
 
+// With no tab open the code pane shows the welcome page: F6 reaches its controls ("Open a
+// folder…" first), Tab walks on to the project's recent files and Enter opens one.
+TEST_F(StudioWindowTest, F6ReachesTheWelcomePagesRecentFilesWhichEnterOpens)
+{
+    QTemporaryDir projects;
+    const QString project = writeProject(projects);
+    writeText(project + u"/.quorl/state.json"_qs, u"{\"openTabs\": []}"_qs);
+    writeText(project + u"/.quorl/recent_files.json"_qs,
+              u"{\"files\": [\"project.json\", \"quorl/home.quorl\"]}"_qs);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    // The welcome page is on the screen once its document has loaded.
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/components/editor_empty.quorl"_qs))
+        << m_output.toStdString();
+    focusTheWindow();
+    ASSERT_TRUE(focusPane(u"right"_qs)) << m_output.toStdString();
+    for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Return"_qs})
+        xdotool({u"key"_qs, key});
+    EXPECT_TRUE(
+        waitForOutput(u"[studio] open file: "_qs + project + u"/quorl/home.quorl"_qs, 20'000))
+        << m_output.toStdString();
+}
+
 // The right panel's tabs are a stop of the F6 ring; Tab walks them and Enter opens one.
 TEST_F(StudioWindowTest, TheRightPanelsTabsAreReachedByF6AndOpenedByKeyboard)
 {

@@ -73,11 +73,12 @@ struct CodeEditorElementServices {
 // surface, with the native page as its fallback. The screen reads the interface's language (the
 // nearest EditorLocalizationsScope, "en" or "ru") from its variable "language" and the editor
 // theme's text colours from "colors" ("textPrimary", "textSecondary", "textMuted" as "#rrggbb").
-// Its "editor:" actions go to the nearest editor state controller, others to the enclosing action
-// views.
+// With an editor, "recentFiles" lists its project's recent files (maps of "path", "name",
+// "folder") and "editor:open-recent:<path>" opens one in it. Its other "editor:" actions go to the
+// nearest editor state controller, others to the enclosing action views.
 [[nodiscard]] tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
-                  tk::ViewPtr nativePage);
+                  tk::ViewPtr nativePage, std::weak_ptr<CodeEditorModel> editor = {});
 
 class QuorlCodeEditorBuilder final : public QuorlWidgetBuilder {
 public:

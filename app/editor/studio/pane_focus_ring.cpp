@@ -70,11 +70,20 @@ bool PaneFocusRing::enter(const Stop& stop)
     if (stop.enter && stop.enter())
         return true;
     for (tk::FocusNode* node : pane->descendants()) {
-        if (node->isTraversable()) {
+        if (node->isTraversable() && !inInnerPane(*node, pane)) {
             node->requestFocus();
             return true;
         }
     }
+    return false;
+}
+
+bool PaneFocusRing::inInnerPane(const tk::FocusNode& node, const tk::FocusNodePtr& pane) const
+{
+    for (const auto& [name, inner] : m_nodes)
+        if (inner != pane && inner->attached() && inner->isDescendantOf(*pane) &&
+            node.isDescendantOf(*inner))
+            return true;
     return false;
 }
 
