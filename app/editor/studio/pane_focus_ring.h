@@ -35,7 +35,7 @@ public:
     // The pane's focus node; made on the first ask and kept, so the pane keeps its focus across
     // rebuilds. It does not take part in Tab traversal itself.
     const tk::FocusNodePtr& nodeFor(const QString& name);
-    // `child` under the pane's focus node.
+    // `child` under the pane's focus node, as a traversal group in the order of its views.
     tk::ViewPtr wrap(const QString& name, tk::ViewPtr child);
 
     // Focuses the pane `step` places from the one that has the focus now (wrapping around); with
