@@ -241,8 +241,8 @@ std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
     return std::make_unique<FileOutlineHostState>();
 }
 
-// The editor theme's text colours as the welcome screen reads them: "#AARRGGBB" by token name,
-// so a translucent token keeps its alpha.
+// The editor theme's text colours and its focus ground as the welcome screen reads them:
+// "#AARRGGBB" by token name, so a translucent token keeps its alpha.
 Value welcomeColors(const QuorlColors& palette)
 {
     const auto text = [](tk::Color color) {
@@ -252,6 +252,7 @@ Value welcomeColors(const QuorlColors& palette)
     colors->insert(Value(u"textPrimary"_qs), text(palette.textPrimary));
     colors->insert(Value(u"textSecondary"_qs), text(palette.textSecondary));
     colors->insert(Value(u"textMuted"_qs), text(palette.textMuted));
+    colors->insert(Value(u"focus"_qs), text(palette.shadowFocus));
     return Value(std::move(colors));
 }
 
