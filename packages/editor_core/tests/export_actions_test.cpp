@@ -1,5 +1,6 @@
 #include "editor_core/export_actions.h"
 
+#include "base/value_map.h"
 #include "editor_core_test_support.h"
 
 #include <QStringList>
