@@ -172,6 +172,35 @@ protected:
     QTemporaryDir m_runtime;
 };
 
+// The chat's history by keyboard alone: F6 brings the chat pane, whose Tab goes through its views
+// in their order (the mode switch, the bar's new-chat and history buttons); Enter opens the
+// history, Tab reaches a chat's row and then its menu, whose second entry archives the chat.
+TEST_F(StudioAgentsTest, TheChatsHistoryIsWalkedByTabAndItsMenuArchivesAChat)
+{
+    const QString project = makeProject(u"history"_qs, "Text 'Hello'\n");
+    QTemporaryDir scenarios;
+    const QString scenario = scenarios.filePath(u"hi.json"_qs);
+    writeText(scenario,
+              uR"({"id": "test", "turns": [{"match": "hi", "steps": [{"text": "Hi there."}]}]})"_qs);
+    writeText(m_home.path() + u"/.quorl/workspace_trust.json"_qs,
+              u"{\"trusted\": [\""_qs + project + u"\"]}\n"_qs);
+    writeText(project + u"/.quorl/state.json"_qs, u"{\"rightPanelCollapsed\": true}\n"_qs);
+    startOn(project, {{u"QUORL_TEST_AGENT"_qs, scenario}});
+    const QString log = project + u"/.quorl/agent.log"_qs;
+    EXPECT_EQ(debugHook(u"POST"_qs, u"name=chat.send&text=hi"_qs), u"sent: hi");
+    ASSERT_TRUE(waitForChatState(u"Hi there."_qs));
+
+    focusTheWindow();
+    ASSERT_TRUE(focusPane(u"chat"_qs)) << m_output.toStdString();
+    // Designer has the focus first; then Developer, the new chat and the history button.
+    for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs})
+        xdotool({u"key"_qs, key});
+    // The chat's row, then its menu: Rename, Archive, Delete.
+    for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Return"_qs, u"Down"_qs, u"Return"_qs})
+        xdotool({u"key"_qs, key});
+    EXPECT_TRUE(waitForText(log, u"[ui] Archive session "_qs)) << readText(log).toStdString();
+}
+
 TEST_F(StudioAgentsTest, TheScriptedAgentsEditAnswersFindingsAndItsCommandRunsOnlyOnceAllowed)
 {
     const QString project =

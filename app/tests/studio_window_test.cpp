@@ -61,24 +61,6 @@ protected:
         return screen;
     }
 
-    // Presses F6 until the pane named `name` has the focus, as "[studio] pane focus: NAME" says.
-    bool focusPane(const QString& name)
-    {
-        const QString mark = u"[studio] pane focus: "_qs;
-        for (int press = 0; press < 8; ++press) {
-            const qsizetype seen = m_output.size();
-            xdotool({u"key"_qs, u"F6"_qs});
-            if (!waitForOutput(mark, 20'000, seen))
-                return false;
-            const qsizetype at = m_output.indexOf(mark, seen);
-            if (!waitForOutput(u"\n"_qs, 20'000, at))
-                return false;
-            if (m_output.mid(at + mark.size()).startsWith(name + u'\n'))
-                return true;
-        }
-        return false;
-    }
-
     static void writeText(const QString& path, const QString& text)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -222,6 +204,29 @@ TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
     for (const QString& key : {u"End"_qs, u"Up"_qs, u"Down"_qs, u"Return"_qs})
         xdotool({u"key"_qs, key});
     EXPECT_TRUE(waitForOutput(u"[studio] open file: "_qs + project + u"/project.json"_qs, 20'000))
+        << m_output.toStdString();
+}
+
+// With no tab open the code pane shows the welcome page: F6 reaches its controls ("Open a
+// folder…" first), Tab walks on to the project's recent files and Enter opens one.
+TEST_F(StudioWindowTest, F6ReachesTheWelcomePagesRecentFilesWhichEnterOpens)
+{
+    QTemporaryDir projects;
+    const QString project = writeProject(projects);
+    writeText(project + u"/.quorl/state.json"_qs, u"{\"openTabs\": []}"_qs);
+    writeText(project + u"/.quorl/recent_files.json"_qs,
+              u"{\"files\": [\"project.json\", \"quorl/home.quorl\"]}"_qs);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    // The welcome page is on the screen once its document has loaded.
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/components/editor_empty.quorl"_qs))
+        << m_output.toStdString();
+    focusTheWindow();
+    ASSERT_TRUE(focusPane(u"right"_qs)) << m_output.toStdString();
+    for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Return"_qs})
+        xdotool({u"key"_qs, key});
+    EXPECT_TRUE(
+        waitForOutput(u"[studio] open file: "_qs + project + u"/quorl/home.quorl"_qs, 20'000))
         << m_output.toStdString();
 }
 

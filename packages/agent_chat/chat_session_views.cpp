@@ -4,10 +4,11 @@
 #include "agent_model/agent_time.h"
 
 #include "toolkit/material/buttons.h"
+#include "toolkit/material/ink_well.h"
+#include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/scroll_physics.h"
@@ -62,6 +63,20 @@ tk::ViewPtr menuLabel(const QuorlColors& colors, const QString& icon, const QStr
                                          .color = colors.textSecondary}),
                      tk::make<tk::SizedBox>({.width = 8.0}), label(text, 12, colors.textPrimary)},
     });
+}
+
+// A row that a tap or, once Tab has reached it, Enter or Space activates, with the palette's
+// focus colour while it has the focus.
+tk::ViewPtr pressableRow(const QuorlColors& colors, tk::KeyPtr key, tk::ViewPtr child,
+                         std::function<void()> onTap)
+{
+    return tk::make<tk::Material>(
+        {.key = std::move(key),
+         .type = tk::MaterialType::transparency,
+         .child = tk::make<tk::InkWell>({.child = std::move(child),
+                                         .onTap = std::move(onTap),
+                                         .focusColor = colors.shadowFocus,
+                                         .hoverColor = colors.backgroundHover})});
 }
 
 tk::ViewPtr sessionMenu(const QuorlColors& colors, const AgentChatSession& session,
@@ -137,10 +152,8 @@ tk::ViewPtr sessionRow(const QuorlColors& colors, const AgentChatSession& sessio
     }
     const QString id = session.id;
     const ChatSessionCallback select = calls.select;
-    return tk::make<tk::GestureDetector>(
-        {
-            .key = tk::valueKey(Value(u"session-"_qs + id)),
-            .child =
+    return pressableRow(
+        colors, tk::valueKey(Value(u"session-"_qs + id)),
                 tk::make<tk::Container>(
                     {
                         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 7, 4, 7}),
@@ -163,13 +176,11 @@ tk::ViewPtr sessionRow(const QuorlColors& colors, const AgentChatSession& sessio
                                                        sessionMenu(colors, session, calls, russian),
                                                    }}),
                     }),
-            .behavior = tk::HitTestBehavior::opaque,
-            .onTap = session.resumable ? std::function<void()>([select, id] {
-                if (select)
-                    select(id);
-            })
-                                       : std::function<void()>(),
-        });
+        session.resumable ? std::function<void()>([select, id] {
+            if (select)
+                select(id);
+        })
+                          : std::function<void()>());
 }
 
 tk::ViewPtr emptyList(const QuorlColors& colors, bool russian)
@@ -187,10 +198,8 @@ tk::ViewPtr emptyList(const QuorlColors& colors, bool russian)
 tk::ViewPtr archiveHeader(const QuorlColors& colors, std::size_t count, bool open,
                           std::function<void()> onToggle, bool russian)
 {
-    return tk::make<tk::GestureDetector>(
-        {
-            .key = tk::valueKey(Value(u"sessions-archive"_qs)),
-            .child =
+    return pressableRow(
+        colors, tk::valueKey(Value(u"sessions-archive"_qs)),
                 tk::make<tk::Container>(
                     {
                         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 6, 12, 6}),
@@ -214,9 +223,7 @@ tk::ViewPtr archiveHeader(const QuorlColors& colors, std::size_t count, bool ope
                                                            11, colors.textSecondary, 500),
                                                    }}),
                     }),
-            .behavior = tk::HitTestBehavior::opaque,
-            .onTap = std::move(onToggle),
-        });
+        std::move(onToggle));
 }
 
 class ChatSessionListState final : public tk::State<ChatSessionList> {

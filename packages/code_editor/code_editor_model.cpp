@@ -2,6 +2,7 @@
 #include "base/value_map.h"
 #include "code_editor/subtitle_draft.h"
 
+#include "assets/paths.h"
 #include "base/log_sink.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
@@ -30,6 +31,10 @@ CodeEditorModel::CodeEditorModel(Options options)
     listenTo(*m_open->placeholder());
     m_autocompleteListening = m_autocomplete.addListener([this] { notifyListeners(); });
     m_hoverListening = m_hover.addListener([this] { notifyListeners(); });
+    // The welcome page lists the recent files.
+    if (m_options.projectState)
+        m_recentFilesListening = m_options.projectState->recentFiles().files().addListener(
+            [this] { notifyListeners(); });
     if (m_options.mcpService) {
         m_options.mcpService->setEditorNavHandler(
             [watch = m_lifetime.watch(), this](QString op, Value args) -> Task<Value> {
@@ -114,6 +119,10 @@ OpenFileState& CodeEditorModel::activeState() const
 Task<> CodeEditorModel::loadFile(QString path)
 {
     logEvent(LogLevel::Debug, u"CodeEditor", QString(u"_loadFile: "_qs + path + u", fs=true"_qs));
+    // What the user opens is recent; a tab that comes to the front because its neighbour closed
+    // is not.
+    if (m_options.projectState)
+        m_options.projectState->recentFiles().record(path);
     const int before = m_tabs.activeIndex();
     const int tabsBefore = m_tabs.count();
     m_tabs.openFile(path);
@@ -644,6 +653,49 @@ QString CodeEditorModel::resolveProjectPath(const QString& path) const
 }
 
 // ---- Tab and scroll memory
+
+QStringList CodeEditorModel::recentFiles() const
+{
+    if (!m_options.projectState)
+        return {};
+    const RecentFiles& recent = m_options.projectState->recentFiles();
+    QStringList relative;
+    for (const QString& file : recent.files().value())
+        relative << paths::relativeTo(file, recent.root());
+    return relative;
+}
+
+Task<bool> CodeEditorModel::openRecentFile(QString path)
+{
+    if (!m_options.projectState)
+        co_return false;
+    RecentFiles& recent = m_options.projectState->recentFiles();
+    const QString root = recent.root();
+    if (root.isEmpty())
+        co_return false;
+    const QString absolute = paths::absoluteFrom(path, root);
+    auto resolving = m_lifetime.guard(fileSystem()->resolveInside(root, absolute));
+    const std::optional<Result<QString>> inside = co_await std::move(resolving);
+    if (!inside || recent.root() != root)
+        co_return false;
+    if (!*inside) {
+        logEvent(LogLevel::Warning, u"CodeEditor",
+                 QString(u"recent file not opened: "_qs + inside->error().message));
+        recent.forget(absolute);
+        co_return false;
+    }
+    auto checking = m_lifetime.guard(fileSystem()->exists(**inside));
+    const std::optional<bool> present = co_await std::move(checking);
+    if (!present || recent.root() != root)
+        co_return false;
+    if (!*present) {
+        logEvent(LogLevel::Info, u"CodeEditor", QString(u"recent file is gone: "_qs + absolute));
+        recent.forget(absolute);
+        co_return false;
+    }
+    auto loading = m_lifetime.guard(loadFile(absolute));
+    co_return co_await std::move(loading);
+}
 
 void CodeEditorModel::persistTabState()
 {

@@ -176,6 +176,13 @@ public:
     [[nodiscard]] Task<> loadFile(QString path);
     // Opens the file, then puts the caret at the start of the 1-based line (when above 0).
     [[nodiscard]] Task<> openFileAtLine(QString path, int line);
+    // The files the editor showed in the open project, newest first, relative to the project
+    // with "/" separators; none without a project state. The model notifies when it changes.
+    [[nodiscard]] QStringList recentFiles() const;
+    // Opens a file of the recent list (absolute, or relative to the project): only while it stays
+    // inside the project once links are resolved and is there; otherwise it leaves the list
+    // (logged) and false comes back.
+    [[nodiscard]] Task<bool> openRecentFile(QString path);
     // The close request of a tab: at once unless its last autosave failed, then as the user says.
     [[nodiscard]] Task<> requestCloseTab(int index);
     // The in-flight switch, completing when the last started switch is done.
@@ -544,6 +551,7 @@ private:
     // Hover.
     HoverController m_hover;
     Subscription m_hoverListening;
+    Subscription m_recentFilesListening;
 
     // Inline values.
     AnalysisScheduler::ResultRef m_affordanceAnalysis;

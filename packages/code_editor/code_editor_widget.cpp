@@ -222,7 +222,10 @@ public:
              .autofocus = true,
              .onFocusChange = [this](bool) { syncFocus(); },
              .onKeyEvent = [this](tk::FocusNode&,
-                                  const tk::KeyEvent& event) { return onKey(event); }});
+                                  const tk::KeyEvent& event) { return onKey(event); },
+             // The welcome page has no text to type into: Tab and the window's pane keys go to
+             // its own controls.
+             .skipTraversal = m_model->tabs().isEmpty()});
     }
 
 private:

@@ -22,6 +22,7 @@
 
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/layout_views.h"
 
 namespace quorl {
@@ -140,8 +141,9 @@ public:
     {
         std::function<tk::ViewPtr(tk::ViewPtr)> welcomePage;
         if (auto load = view().props().services->loadChromeMarkup)
-            welcomePage = [load](tk::ViewPtr nativePage) {
-                return editorWelcomePage(load, std::move(nativePage));
+            welcomePage = [load, model = std::weak_ptr<CodeEditorModel>(m_model)](
+                              tk::ViewPtr nativePage) {
+                return editorWelcomePage(load, std::move(nativePage), model);
             };
         return tk::make<CodeEditorWidget>({.model = m_model,
                                            .fontSize = view().props().fontSize,
@@ -239,8 +241,8 @@ std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
     return std::make_unique<FileOutlineHostState>();
 }
 
-// The editor theme's text colours as the welcome screen reads them: "#AARRGGBB" by token name,
-// so a translucent token keeps its alpha.
+// The editor theme's text colours and its focus ground as the welcome screen reads them:
+// "#AARRGGBB" by token name, so a translucent token keeps its alpha.
 Value welcomeColors(const QuorlColors& palette)
 {
     const auto text = [](tk::Color color) {
@@ -250,26 +252,52 @@ Value welcomeColors(const QuorlColors& palette)
     colors->insert(Value(u"textPrimary"_qs), text(palette.textPrimary));
     colors->insert(Value(u"textSecondary"_qs), text(palette.textSecondary));
     colors->insert(Value(u"textMuted"_qs), text(palette.textMuted));
+    colors->insert(Value(u"focus"_qs), text(palette.shadowFocus));
     return Value(std::move(colors));
+}
+
+// The recent files as the welcome screen reads them, newest first: each a map of "path"
+// (project-relative, what "editor:open-recent:" takes), "name" and "folder" ("" at the root).
+Value welcomeRecentFiles(const QStringList& files)
+{
+    ValueList rows;
+    for (const QString& relative : files) {
+        const qsizetype slash = relative.lastIndexOf(u'/');
+        auto row = std::make_shared<ValueMap>();
+        row->insert(Value(u"path"_qs), Value(relative));
+        row->insert(Value(u"name"_qs), Value(slash < 0 ? relative : relative.mid(slash + 1)));
+        row->insert(Value(u"folder"_qs), Value(slash < 0 ? QString() : relative.first(slash)));
+        rows.emplace_back(std::move(row));
+    }
+    return Value::list(std::move(rows));
 }
 
 } // namespace
 
 tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
-                  tk::ViewPtr nativePage)
+                  tk::ViewPtr nativePage, std::weak_ptr<CodeEditorModel> editor)
 {
     // The screen speaks the interface's language, given as "language" ("en", "ru"), and draws in
     // the editor's colours, given as "colors": every window with an editor has those, not every
     // one has the studio's theme.
-    return tk::make<tk::Builder>({.builder = [loadChromeMarkup, nativePage](
+    return tk::make<tk::Builder>({.builder = [loadChromeMarkup, nativePage, editor](
                                                  tk::BuildContext& context) -> tk::ViewPtr {
         const QString language = EditorLocalizations::of(context).localeName();
         // The editor here is a native one, not the markup's EditorState element: the screen's
         // "editor:" actions go to the editor state above it.
         EditorStateController* editorState = EditorStateProvider::of(context);
-        return tk::make<ChromeSurface>(
-            {.key = tk::valueKey(Value(u"editor-welcome:"_qs + language)),
+        const std::shared_ptr<CodeEditorModel> model = editor.lock();
+        const QStringList recent = model ? model->recentFiles() : QStringList();
+        // The variables are read when the document loads: another list is another surface.
+        // Tab walks the page in its document's order, as one unit among the window's panes:
+        // in the window's reading order a pane as tall as the page beside it would put the page
+        // in one band with it, sorted by left edges.
+        return tk::make<tk::FocusTraversalGroup>(
+            {.policy = std::make_shared<tk::WidgetOrderTraversalPolicy>(),
+             .child = tk::make<ChromeSurface>(
+            {.key = tk::valueKey(Value(u"editor-welcome:"_qs + language + u'\n' +
+                                       recent.join(u'\n'))),
              .load =
                  [loadChromeMarkup] {
                      return loadChromeMarkup(u"chrome/components/editor_empty"_qs);
@@ -278,11 +306,18 @@ editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadC
              .path = u"chrome/components/editor_empty.quorl"_qs,
              .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); },
              .variables = {{u"language"_qs, Value(language)},
-                           {u"colors"_qs, welcomeColors(QuorlEditorTheme::of(context).colors())}},
+                           {u"colors"_qs, welcomeColors(QuorlEditorTheme::of(context).colors())},
+                           {u"recentFiles"_qs, welcomeRecentFiles(recent)}},
              .onAction =
-                 [editorState](const QString& action) {
+                 [editorState, editor](const QString& action) {
+                     static const QString openRecent = u"editor:open-recent:"_qs;
+                     if (action.startsWith(openRecent)) {
+                         if (const std::shared_ptr<CodeEditorModel> model = editor.lock())
+                             (void)model->openRecentFile(action.mid(openRecent.size()));
+                         return true;
+                     }
                      return editorState && editorState->handleAction(action);
-                 }});
+                 }})});
     }});
 }
 

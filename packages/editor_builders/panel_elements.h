@@ -72,12 +72,14 @@ struct CodeEditorElementServices {
 // The code editor's welcome page: the editor screen "chrome/components/editor_empty" on a chrome
 // surface, with the native page as its fallback. The screen reads the interface's language (the
 // nearest EditorLocalizationsScope, "en" or "ru") from its variable "language" and the editor
-// theme's text colours from "colors" ("textPrimary", "textSecondary", "textMuted" as "#rrggbb").
-// Its "editor:" actions go to the nearest editor state controller, others to the enclosing action
-// views.
+// theme's text colours from "colors" ("textPrimary", "textSecondary", "textMuted", and "focus", the
+// ground of a focused control, as "#aarrggbb").
+// With an editor, "recentFiles" lists its project's recent files (maps of "path", "name",
+// "folder") and "editor:open-recent:<path>" opens one in it. Its other "editor:" actions go to the
+// nearest editor state controller, others to the enclosing action views.
 [[nodiscard]] tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
-                  tk::ViewPtr nativePage);
+                  tk::ViewPtr nativePage, std::weak_ptr<CodeEditorModel> editor = {});
 
 class QuorlCodeEditorBuilder final : public QuorlWidgetBuilder {
 public:

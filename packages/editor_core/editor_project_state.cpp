@@ -93,6 +93,7 @@ Task<std::optional<EditorViewState>> keepPathsInside(EditorFileSystem& fileSyste
 EditorProjectState::EditorProjectState(EditorFileSystem& fileSystem, ProjectHistory& projectHistory)
     : m_fileSystem(fileSystem)
     , m_projectHistory(projectHistory)
+    , m_recentFiles(fileSystem)
 {}
 
 EditorProjectState::~EditorProjectState() = default;
@@ -193,6 +194,10 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
 
     auto loading = m_lifetime.guard(loadFor(generation));
     if (!co_await std::move(loading) || !isCurrent(generation))
+        co_return false;
+    // A folder that is gone keeps its recent files in memory, as it keeps its view state.
+    auto loadingRecent = m_lifetime.guard(m_recentFiles.load(path, *projectPresent));
+    if (!co_await std::move(loadingRecent) || !isCurrent(generation))
         co_return false;
     m_projectPath.setValue(path);
     m_ready.setValue(true);

@@ -6,7 +6,8 @@
 // one-window-per-project gate), loads the new project's ".quorl/state.json" and then tells the
 // followers (the project service, the file tree, the tabs, the preview) the new path. The view
 // state is written one second after the last change, whole and atomically; a change still
-// waiting when the window switches projects is written for the old project first.
+// waiting when the window switches projects is written for the old project first. The project's
+// recent files (RecentFiles) are read with the view state.
 //
 // A damaged state.json never keeps a project from opening: its state starts fresh (logged). A
 // project folder that cannot hold a ".quorl" folder opens with its view state in memory only,
@@ -21,6 +22,7 @@
 #include "async/task.h"
 #include "common/app_logger.h"
 #include "editor_core/editor_view_state.h"
+#include "editor_core/recent_files.h"
 #include "engine/timer.h"
 
 #include <QString>
@@ -80,6 +82,9 @@ public:
 
     [[nodiscard]] EditorViewState& view() { return m_view; }
     [[nodiscard]] const EditorViewState& view() const { return m_view; }
+    // The files the code editor showed in the open project, loaded with the view state.
+    [[nodiscard]] RecentFiles& recentFiles() { return m_recentFiles; }
+    [[nodiscard]] const RecentFiles& recentFiles() const { return m_recentFiles; }
     // Whether state.json may be written; cleared by a failure to write it until the next switch.
     [[nodiscard]] bool canPersist() const { return m_canPersist; }
 
@@ -113,6 +118,7 @@ private:
     AdmissionRelease m_admissionRelease;
     std::optional<QString> m_projectRoot;
     EditorViewState m_view;
+    RecentFiles m_recentFiles;
     bool m_canPersist = true;
     ValueNotifier<bool> m_ready{false};
     ValueNotifier<std::optional<QString>> m_projectPath;

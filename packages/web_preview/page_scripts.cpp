@@ -104,9 +104,12 @@ if(on){savedCursor=document.body.style.cursor;document.body.style.cursor='crossh
 else{document.body.style.cursor=savedCursor;hovered=null;place(hoverBox,null);}}
 document.addEventListener('mousemove',function(e){if(!pick)return;var el=stampedSelf(e.target);if(el===selected)el=null;
 hovered=el;if(!hoverBox)hoverBox=makeBox('border:1px solid rgba(108,92,231,0.55)');place(hoverBox,el);},true);
-document.addEventListener('click',function(e){if(!pick||!open())return;var hit=stampedSelf(e.target);if(!hit)return;
+function swallow(e){if(!pick)return;e.preventDefault();e.stopPropagation();}
+document.addEventListener('pointerdown',swallow,true);document.addEventListener('click',swallow,true);
+document.addEventListener('pointerup',function(e){if(!pick||!open()||e.button!==0)return;
+var hit=stampedSelf(document.elementFromPoint(e.clientX,e.clientY)||e.target);if(!hit)return;
 var chosen=hit;if(hit===lastHit&&selected&&selected.contains(hit)){var up=selected.parentNode&&stampedSelf(selected.parentNode);if(up)chosen=up;}
-lastHit=hit;e.preventDefault();e.stopPropagation();select(chosen);
+lastHit=hit;swallow(e);select(chosen);
 var chain=[],all=stamped();for(var c=chosen;c;c=c.parentElement){if(c===chosen||(c.getAttribute('data-quorl-name')==='Macros'&&c.getAttribute('data-quorl-src')))
 chain.push({name:c.getAttribute('data-quorl-name')||'',src:c.getAttribute('data-quorl-src'),id:'e'+all.indexOf(c)});}
 var b=box(chosen);send({type:'selected',id:'e'+all.indexOf(chosen),name:nameOf(chosen),

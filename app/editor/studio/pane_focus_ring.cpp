@@ -1,5 +1,6 @@
 #include "pane_focus_ring.h"
 
+#include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
 
 namespace quorl {
@@ -30,7 +31,11 @@ void PaneFocusRing::noteFocusChange(const QString& name)
 
 tk::ViewPtr PaneFocusRing::wrap(const QString& name, tk::ViewPtr child)
 {
-    return tk::make<tk::Focus>({.child = std::move(child), .focusNode = nodeFor(name)});
+    // Tab walks a pane in the order of its views, as one unit among the panes: in the window's
+    // reading order a tall pane would share its rows with its neighbours' controls.
+    return tk::make<tk::FocusTraversalGroup>(
+        {.policy = std::make_shared<tk::WidgetOrderTraversalPolicy>(),
+         .child = tk::make<tk::Focus>({.child = std::move(child), .focusNode = nodeFor(name)})});
 }
 
 int PaneFocusRing::focusedIndex(const std::vector<Stop>& shown) const
@@ -93,12 +98,26 @@ bool PaneFocusRing::enter(const Stop& stop)
     }
     if (stop.enter && stop.enter())
         return true;
-    for (tk::FocusNode* node : pane->descendants()) {
-        if (node->isTraversable()) {
-            node->requestFocus();
+    // The first that Tab would reach: the pane's views in their order, which is not the order in
+    // which their focus nodes were attached (a view built again attaches its node again).
+    std::vector<tk::FocusNode*> candidates;
+    for (tk::FocusNode* node : pane->descendants())
+        if (node->isTraversable() && !inInnerPane(*node, pane))
+            candidates.push_back(node);
+    const std::vector<tk::FocusNode*> ordered =
+        tk::WidgetOrderTraversalPolicy().sort(std::move(candidates));
+    if (ordered.empty())
+        return false;
+    ordered.front()->requestFocus();
+    return true;
+}
+
+bool PaneFocusRing::inInnerPane(const tk::FocusNode& node, const tk::FocusNodePtr& pane) const
+{
+    for (const auto& [name, inner] : m_nodes)
+        if (inner != pane && inner->attached() && inner->isDescendantOf(*pane) &&
+            node.isDescendantOf(*inner))
             return true;
-        }
-    }
     return false;
 }
 

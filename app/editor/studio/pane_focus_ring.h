@@ -5,7 +5,8 @@
 // so the panes themselves are reached this way. The views of each pane sit under the pane's own
 // focus node (`wrap`); entering a pane gives the focus back to what had it there when the pane
 // was left, else to the pane's entry (the code editor's text, for one), else to the pane's first
-// node that Tab would reach. A pane with nothing to focus is passed over.
+// node that Tab would reach outside the panes nested in it (those are stops of their own, as the
+// right panel's tabs are). A pane with nothing to focus is passed over.
 //
 // Lives in the state of the view that lays the panes out; used on the engine's thread.
 
@@ -36,7 +37,7 @@ public:
     // The pane's focus node; made on the first ask and kept, so the pane keeps its focus across
     // rebuilds. It does not take part in Tab traversal itself.
     const tk::FocusNodePtr& nodeFor(const QString& name);
-    // `child` under the pane's focus node.
+    // `child` under the pane's focus node, as a traversal group in the order of its views.
     tk::ViewPtr wrap(const QString& name, tk::ViewPtr child);
 
     // Focuses the pane `step` places from the one that has the focus now (wrapping around). With
@@ -55,6 +56,8 @@ private:
     int startWithoutFocus(const std::vector<Stop>& shown, int step) const;
     // Keeps `m_lastEntered` on the innermost pane the focus came to, by key or by pointer.
     void noteFocusChange(const QString& name);
+    // Whether the node lies in another pane nested in `pane`.
+    bool inInnerPane(const tk::FocusNode& node, const tk::FocusNodePtr& pane) const;
 
     std::map<QString, tk::FocusNodePtr> m_nodes;
     // What had the focus in each pane when the ring last moved away from it.

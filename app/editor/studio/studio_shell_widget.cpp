@@ -694,8 +694,10 @@ private:
              .fontFamily = QString::fromUtf16(kQuorlCodeFontFamily),
              .onToggleProblems = [this] { setState([this] { m_problemsOpen = !m_problemsOpen; }); },
              .welcomePage =
-                 [loader = services().loadChromeMarkup](tk::ViewPtr nativePage) {
-                     return loader ? editorWelcomePage(loader, std::move(nativePage)) : nativePage;
+                 [loader = services().loadChromeMarkup,
+                  model = std::weak_ptr<CodeEditorModel>(m_model)](tk::ViewPtr nativePage) {
+                     return loader ? editorWelcomePage(loader, std::move(nativePage), model)
+                                   : nativePage;
                  },
              .onSeek = std::move(lines.seek),
              .onRedubLine = std::move(lines.redub),
@@ -902,7 +904,9 @@ private:
                 stops.push_back({.name = kRightTabsStop});
             if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code)
                 stop.enter = [this] {
-                    if (!m_model)
+                    // Without a tab the pane shows the welcome page, whose first control the
+                    // ring then focuses: the editor's text is not on the screen.
+                    if (!m_model || m_model->tabs().isEmpty())
                         return false;
                     m_model->executeCommand(u"requestFocus"_qs);
                     return true;

@@ -205,6 +205,30 @@ TEST_F(ChatSessionListTest, MenusDifferByArchiveAndExpiredRowsOpenOnlyTheirMenu)
                                   u"delete old"_qs, u"select live"_qs}));
 }
 
+// By keyboard alone: Tab reaches a row, then its menu; Enter on the row opens the chat, on the
+// menu its entries (which the keys then pick), and on the archive header the archive.
+TEST_F(ChatSessionListTest, TabReachesRowsTheirMenusAndTheArchiveAndEnterUsesThem)
+{
+    show({session(u"live"_qs, u"Live"_qs), session(u"old"_qs, u"Old"_qs, true)}, u"live"_qs);
+    const auto press = [&](std::uint64_t key) {
+        tester.sendKey(key);
+        tester.pumpAndSettle();
+    };
+    using Key = tk::LogicalKeyboardKey;
+    press(Key::tab);
+    press(Key::enter);
+    EXPECT_EQ(heard, QStringList{u"select live"_qs}) << "the first stop is the row";
+    press(Key::tab);
+    press(Key::enter);
+    EXPECT_FALSE(tester.findAll(Finder::byText(u"Rename"_qs)).empty()) << "the second its menu";
+    press(Key::arrowDown);
+    press(Key::enter);
+    EXPECT_EQ(heard, (QStringList{u"select live"_qs, u"archive live"_qs}));
+    press(Key::tab);
+    press(Key::enter);
+    EXPECT_TRUE(texts(tester).contains(u"Old"_qs)) << "the archive header opens the archive";
+}
+
 // The colour the first text view showing `text` is drawn in.
 std::optional<tk::Color> textColor(const tk::ViewTester& tester, const QString& text)
 {

@@ -4,6 +4,7 @@
 #include "data_element_harness.h"
 
 #include "editor_builders/panel_elements.h"
+#include "render/action_intents.h"
 
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/file_outline_widget.h"
@@ -13,12 +14,18 @@
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "analyzer/document_analyzer.h"
+#include "editor_core/editor_project_state.h"
 #include "editor_core/in_memory_editor_file_system.h"
+#include "editor_core/project_history.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
 
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/element.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace quorl::testing {
 namespace {
@@ -111,6 +118,107 @@ TEST_F(PanelElementsTest, TheCodeEditorsWelcomePageIsTheEditorsScreen)
     tester.pump();
     EXPECT_TRUE(shownTexts().join(u'|').contains(u"вёрстка не загрузилась"_qs))
         << shownTexts().join(u'|').toStdString();
+}
+
+// The shipped welcome page over a project whose ".quorl/recent_files.json" lists three files,
+// one of them since deleted.
+class WelcomePageRecentFilesTest : public PanelElementsTest {
+protected:
+    WelcomePageRecentFilesTest()
+    {
+        files.putFolder(u"/p"_qs);
+        files.putFile(u"/p/quorl/main.quorl"_qs, u"Text 'main'\n"_qs);
+        files.putFile(u"/p/data/items.json"_qs, u"[]\n"_qs);
+        files.putFile(u"/p/.quorl/recent_files.json"_qs,
+                      uR"({"files": ["gone.quorl", "quorl/main.quorl", "data/items.json"]})"_qs);
+        QFile shipped(QStringLiteral(QUORL_SEALED_CONTENT_DIR
+                                     "/quorl/chrome/components/editor_empty.quorl"));
+        EXPECT_TRUE(shipped.open(QIODevice::ReadOnly));
+        screen = QString::fromUtf8(shipped.readAll());
+        registerBuilder(std::make_shared<QuorlCodeEditorBuilder>(CodeEditorElementServices{
+            .fileSystem = &files,
+            .projectState = [this] { return &state; },
+            .projectRoot = [] { return u"/p"_qs; },
+            .loadChromeMarkup = [this](QString key) -> Task<std::optional<QString>> {
+                co_return key == u"chrome/components/editor_empty" ? std::optional(screen)
+                                                                   : std::nullopt;
+            }}));
+        bool opened = false;
+        auto opening = [](EditorProjectState& project, bool* done) -> Task<> {
+            auto switching = project.setProjectRoot(u"/p"_qs, RememberProject::No);
+            *done = co_await std::move(switching);
+        }(state, &opened);
+        for (int turn = 0; turn < 20 && !opened; ++turn)
+            tester.pump(Duration::fromMilliseconds(16));
+        EXPECT_TRUE(opened);
+        show(u"CodeEditor\n"_qs, {900, 400});
+        settle();
+    }
+
+    void settle()
+    {
+        for (int frame = 0; frame < 6; ++frame)
+            tester.pump(Duration::fromMilliseconds(16));
+    }
+    QString shown() const { return shownTexts().join(u'|'); }
+    tk::Finder row(const QString& path) const
+    {
+        return tk::Finder::byKey(Value(u"recent-file:"_qs + path));
+    }
+
+    QTemporaryDir userFolder;
+    ProjectHistory history{{userFolder.filePath(QStringLiteral("projects.json"))}};
+    InMemoryEditorFileSystem files;
+    EditorProjectState state{files, history};
+    QString screen;
+};
+
+TEST_F(WelcomePageRecentFilesTest, ATapOpensARecentFileAndAFileThatIsGoneLeavesTheList)
+{
+    EXPECT_TRUE(shown().contains(u"Recent files|gone.quorl|main.quorl|quorl|items.json|data"_qs))
+        << shown().toStdString();
+
+    tester.tap(row(u"gone.quorl"_qs));
+    settle();
+    EXPECT_FALSE(shown().contains(u"gone.quorl"_qs)) << shown().toStdString();
+    EXPECT_TRUE(shown().contains(u"Recent files|main.quorl|quorl|items.json"_qs))
+        << "still the welcome page: " << shown().toStdString();
+    EXPECT_FALSE(files.fileText(u"/p/.quorl/recent_files.json"_qs)
+                     .value_or(QString())
+                     .contains(u"gone.quorl"_qs));
+
+    tester.tap(row(u"data/items.json"_qs));
+    settle();
+    EXPECT_FALSE(shown().contains(u"Recent files"_qs)) << shown().toStdString();
+    EXPECT_TRUE(shown().contains(u"items.json"_qs)) << "its tab: " << shown().toStdString();
+    EXPECT_EQ(state.recentFiles().files().value(),
+              (QStringList{u"/p/data/items.json"_qs, u"/p/quorl/main.quorl"_qs}));
+}
+
+TEST_F(WelcomePageRecentFilesTest, TabReachesTheRecentFilesAndEnterOpensOne)
+{
+    // Tab: "Open a folder…", then the rows in their order; Enter on the third stop.
+    for (int stop = 0; stop < 3; ++stop) {
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        tester.pump();
+    }
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    settle();
+    EXPECT_FALSE(shown().contains(u"Recent files"_qs)) << shown().toStdString();
+    EXPECT_EQ(state.recentFiles().files().value(),
+              (QStringList{u"/p/quorl/main.quorl"_qs, u"/p/gone.quorl"_qs,
+                           u"/p/data/items.json"_qs}));
+}
+
+TEST_F(WelcomePageRecentFilesTest, AnOpenRequestForAPathOutOfTheProjectOpensNothing)
+{
+    for (const QString& path : {u"../etc/passwd"_qs, u"/etc/passwd"_qs}) {
+        files.putFile(u"/etc/passwd"_qs, u"root\n"_qs);
+        (void)QuorlActionIntent::invoke(*tester.element(row(u"quorl/main.quorl"_qs)),
+                                        u"editor:open-recent:"_qs + path);
+        settle();
+        EXPECT_TRUE(shown().contains(u"Recent files"_qs)) << path.toStdString();
+    }
 }
 
 TEST_F(PanelElementsTest, TheCodeEditorOpensItsFileAndReportsTheActiveFile)

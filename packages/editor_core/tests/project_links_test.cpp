@@ -2,6 +2,7 @@
 // entry document are judged by where the links lead, never by how the paths are spelled.
 
 #include "editor_core/editor_project_state.h"
+#include "base/json.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_service.h"
@@ -19,6 +20,7 @@ namespace {
 
 using editor_core_test::EngineTest;
 using editor_core_test::finish;
+using editor_core_test::runUntil;
 
 class ProjectLinksTest : public EngineTest {
 protected:
@@ -97,6 +99,51 @@ TEST_F(ProjectLinksTest, AStateFolderThatLinksOutIsNeitherReadNorWritten)
     EXPECT_FALSE(state.canPersist());
     EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("secret.quorl"), QStringLiteral("state.json")}));
+}
+
+TEST_F(ProjectLinksTest, RecentFilesKeepOnlyFilesThatStayInsideAndAreWrittenInside)
+{
+    link(outside, QStringLiteral("link_out"));
+    link(outside + QStringLiteral("/secret.quorl"), QStringLiteral("quorl/secret.quorl"));
+    put(root + QStringLiteral("/.quorl/recent_files.json"), R"({"files": [
+  "link_out/secret.quorl", "quorl/secret.quorl", "quorl/main.quorl", "../outside/state.json",
+  "/etc/passwd"]})");
+    open();
+    const QString mainFile = root + QStringLiteral("/quorl/main.quorl");
+    EXPECT_EQ(state.recentFiles().files().value(), QStringList{mainFile});
+
+    // What the editor shows is recorded and written at once.
+    state.recentFiles().record(root + QStringLiteral("/link_out/secret.quorl"));
+    const QString data = root + QStringLiteral("/data.json");
+    put(data, "{}");
+    state.recentFiles().record(data);
+    runUntil(*clock, [&] {
+        return readTextFile(root + QStringLiteral("/.quorl/recent_files.json"))
+            .value_or(QString())
+            .contains(u"data.json");
+    });
+    EXPECT_EQ(RecentFiles::fromJson(
+                  decodeJson(readTextFile(root + QStringLiteral("/.quorl/recent_files.json"))
+                                 .value_or(QString()))
+                      .value_or(Value()),
+                  root),
+              (QStringList{data, root + QStringLiteral("/link_out/secret.quorl"), mainFile}))
+        << "a path the editor showed is kept as it is spelled; opening and reading check it";
+}
+
+TEST_F(ProjectLinksTest, ARecentFilesStoreThatLinksOutIsNeitherReadNorWritten)
+{
+    link(outside, QStringLiteral(".quorl"));
+    put(outside + QStringLiteral("/recent_files.json"), R"({"files": ["quorl/main.quorl"]})");
+    open();
+    EXPECT_TRUE(state.recentFiles().files().value().isEmpty());
+    state.recentFiles().record(root + QStringLiteral("/quorl/main.quorl"));
+    clock->flush();
+    EXPECT_EQ(state.recentFiles().files().value(),
+              QStringList{root + QStringLiteral("/quorl/main.quorl")})
+        << "kept in memory";
+    EXPECT_EQ(readTextFile(outside + QStringLiteral("/recent_files.json")).value_or(QString()),
+              QStringLiteral(R"({"files": ["quorl/main.quorl"]})"));
 }
 
 TEST_F(ProjectLinksTest, ManifestAndEntryDocumentAreReadOnlyInsideTheProject)

@@ -124,6 +124,27 @@ TEST_F(PageScriptsInChromium, TreeFactsAndPickMode)
     EXPECT_TRUE(textOr(field(selected, u"id"), QString()).startsWith(u'e'));
     EXPECT_TRUE(textOr(field(selected, u"src"), QString()).startsWith(u"quorl/main.quorl:"));
     EXPECT_EQ(server.highlightedId(), textOf(field(selected, u"id")));
+
+    // The fixture's button has an empty handler, so the page draws it disabled: Chromium sends a
+    // disabled control no click, yet a pick there still selects what was written there.
+    const ValueMap* button = nullptr;
+    for (const Value& node : *nodes)
+        if (textOf(field(*node.toMap(), u"name")) == u"ElevatedButton")
+            button = node.toMap().get();
+    ASSERT_TRUE(button);
+    const auto number = [button](const char16_t* key) {
+        return numberOf(field(*button, key)).value_or(0);
+    };
+    const double x = number(u"left") + number(u"width") / 2;
+    const double y = number(u"top") + number(u"height") / 2;
+    const std::optional<QString> headingId = textOf(field(selected, u"id"));
+    messages.clear();
+    run(u"click"_qs, args({{u"x"_qs, x}, {u"y"_qs, y}}));
+    ASSERT_TRUE(serveUntil([&] { return message(u"selected"_qs).has_value(); }, 10'000))
+        << "a pick on a disabled button";
+    const QString src = textOr(field(*message(u"selected"_qs)->toMap(), u"src"), QString());
+    EXPECT_TRUE(src.startsWith(u"quorl/main.quorl:"_qs)) << src.toStdString();
+    EXPECT_NE(textOf(field(*message(u"selected"_qs)->toMap(), u"id")), headingId);
 }
 
 } // namespace
