@@ -152,6 +152,25 @@ TEST_F(MarkdownBuilderTest, InlineSpansAreStyledAndLinksAccented)
     EXPECT_EQ(runOf(u"e"_qs).decoration, int(tk::underline));
 }
 
+// A rebuild of the page with the same text and look reuses the blocks (no parse, no views built
+// again); a new look builds them again.
+TEST_F(MarkdownBuilderTest, ARebuildKeepsItsBlocksUntilTheTextOrTheLookChanges)
+{
+    const QString text = u"a [e](https://x.test)"_qs;
+    showMarkdown(text, u"linkColor:'#FF00AA00'"_qs);
+    const tk::RichText* before = richTextOf(u"a e"_qs);
+    ASSERT_TRUE(before);
+    showMarkdown(text, u"linkColor:'#FF00AA00'"_qs);
+    EXPECT_EQ(richTextOf(u"a e"_qs), before) << "the same view, not built again";
+
+    showMarkdown(text, u"linkColor:'#FFAA0000'"_qs);
+    const tk::RichText* recoloured = richTextOf(u"a e"_qs);
+    ASSERT_TRUE(recoloured);
+    EXPECT_EQ(recoloured->props().text.children.back().style->color, tk::Color(0xFFAA0000u));
+    showMarkdown(u"a [f](https://x.test)"_qs, u"linkColor:'#FFAA0000'"_qs);
+    EXPECT_TRUE(richTextOf(u"a f"_qs)) << "a new text is parsed again";
+}
+
 TEST_F(MarkdownBuilderTest, SelectableTextIsSelectableInEveryBlock)
 {
     showMarkdown(u"# Head\nplain\n- item"_qs, u"selectable:true"_qs);

@@ -282,32 +282,78 @@ double quorlMarkdownHeadingScale(int level)
     return kScales[std::size_t(std::clamp(level, 1, 6) - 1)];
 }
 
-tk::ViewPtr QuorlMarkdownWidget::build(tk::BuildContext& context) const
+namespace {
+
+// What a Markdown widget's blocks are made of: its text and everything its look reads.
+struct MarkdownInputs {
+    QString text;
+    tk::TextStyle base;
+    tk::Color accent;
+    bool dark = false;
+    bool selectable = false;
+    bool copyable = false;
+    // The code block scope in force (a builder is a function: the scope stands for it).
+    const QuorlMarkdownCodeBlocks* codeBlocks = nullptr;
+    friend bool operator==(const MarkdownInputs&, const MarkdownInputs&) = default;
+};
+
+class QuorlMarkdownWidgetState final : public tk::State<QuorlMarkdownWidget> {
+public:
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlMarkdownWidget::Props& props = view().props();
+        MarkdownInputs inputs;
+        inputs.text = props.text;
+        inputs.base = props.style ? *props.style : tk::DefaultTextStyle::of(context).style;
+        const tk::ThemeData theme = tk::Theme::of(context);
+        inputs.accent = props.linkColor.value_or(theme.colorScheme.primary);
+        inputs.dark = theme.brightness == tk::Brightness::dark;
+        inputs.selectable = props.selectable;
+        inputs.copyable = props.copyable;
+        inputs.codeBlocks = context.dependOn<QuorlMarkdownCodeBlocks>();
+        // A builder given in the props cannot be compared: such a widget builds afresh each time.
+        if (m_built && !props.codeBlockBuilder && inputs == m_inputs)
+            return m_built;
+        m_built = blocks(inputs, props.codeBlockBuilder ? props.codeBlockBuilder
+                                                        : QuorlMarkdownCodeBlocks::of(context));
+        m_inputs = std::move(inputs);
+        return m_built;
+    }
+
+private:
+    static tk::ViewPtr blocks(const MarkdownInputs& inputs, QuorlCodeBlockBuilder codeBlockBuilder)
+    {
+        const QList<MdBlock> parsed = parseMarkdown(inputs.text);
+        if (parsed.isEmpty())
+            return tk::SizedBox::shrink();
+        MarkdownLook look;
+        look.base = inputs.base;
+        look.fontSize = look.base.fontSize.value_or(kDefaultFontSize);
+        if (look.base.color)
+            look.muted = look.base.color->withOpacity(0.7);
+        look.accent = inputs.accent;
+        look.dark = inputs.dark;
+        look.selectable = inputs.selectable;
+        look.copyable = inputs.copyable;
+        look.codeBlockBuilder = std::move(codeBlockBuilder);
+        std::vector<tk::ViewPtr> views;
+        views.reserve(std::size_t(parsed.size()));
+        for (const MdBlock& block : parsed)
+            views.push_back(blockView(block, look));
+        return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                     .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                     .children = std::move(views)});
+    }
+
+    MarkdownInputs m_inputs;
+    tk::ViewPtr m_built;
+};
+
+} // namespace
+
+std::unique_ptr<tk::StateBase> QuorlMarkdownWidget::createState() const
 {
-    const QList<MdBlock> blocks = parseMarkdown(m_props.text);
-    if (blocks.isEmpty())
-        return tk::SizedBox::shrink();
-
-    MarkdownLook look;
-    look.base = m_props.style ? *m_props.style : tk::DefaultTextStyle::of(context).style;
-    look.fontSize = look.base.fontSize.value_or(kDefaultFontSize);
-    if (look.base.color)
-        look.muted = look.base.color->withOpacity(0.7);
-    const tk::ThemeData theme = tk::Theme::of(context);
-    look.accent = m_props.linkColor.value_or(theme.colorScheme.primary);
-    look.dark = theme.brightness == tk::Brightness::dark;
-    look.selectable = m_props.selectable;
-    look.copyable = m_props.copyable;
-    look.codeBlockBuilder =
-        m_props.codeBlockBuilder ? m_props.codeBlockBuilder : QuorlMarkdownCodeBlocks::of(context);
-
-    std::vector<tk::ViewPtr> views;
-    views.reserve(std::size_t(blocks.size()));
-    for (const MdBlock& block : blocks)
-        views.push_back(blockView(block, look));
-    return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
-                                 .crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                 .children = std::move(views)});
+    return std::make_unique<QuorlMarkdownWidgetState>();
 }
 
 } // namespace quorl

@@ -54,7 +54,10 @@ private:
     QuorlCodeBlockBuilder m_builder;
 };
 
-class QuorlMarkdownWidget final : public tk::StatelessView {
+// Keeps what it built while its text and everything its look reads stay the same, so a rebuild of
+// its parent (a Markdown element drawn again from its load memo) reuses the blocks instead of
+// parsing and building them again.
+class QuorlMarkdownWidget final : public tk::StatefulView {
 public:
     struct Props {
         tk::KeyPtr key{};
@@ -73,11 +76,11 @@ public:
     TK_VIEW_CLASS(QuorlMarkdownWidget)
     TK_VIEW_FACTORY(QuorlMarkdownWidget)
     explicit QuorlMarkdownWidget(Props props)
-        : StatelessView(props.key)
+        : StatefulView(props.key)
         , m_props(std::move(props))
     {}
     const Props& props() const { return m_props; }
-    tk::ViewPtr build(tk::BuildContext& context) const override;
+    std::unique_ptr<tk::StateBase> createState() const override;
 
 private:
     Props m_props;
