@@ -138,6 +138,13 @@ void AnalyzingObserver::onDetachedByIndent(std::int64_t lineStart, std::int64_t 
         indentedRoots.emplace_back(int(lineStart), int(spaces));
 }
 
+void AnalyzingObserver::onElementUnderObjectParameter(std::int64_t lineStart,
+                                                      const QString& parameter)
+{
+    if (recording)
+        elementsUnderObjects.emplace_back(int(lineStart), parameter);
+}
+
 void AnalyzingObserver::onMissingImport(const QString& path)
 {
     if (!missingImports.contains(path))

@@ -110,6 +110,8 @@ public:
     std::vector<int> tabIndents;
     // (offset, indentation) of indented element lines that ended up at the root.
     std::vector<std::pair<int, int>> indentedRoots;
+    // (offset, parameter name) of element lines under an object parameter's line.
+    std::vector<std::pair<int, QString>> elementsUnderObjects;
     bool recording = true;
     bool started = false;
 
@@ -121,6 +123,7 @@ public:
     void onTabIndent(std::int64_t position) override;
     void onOddIndent(std::int64_t position, std::int64_t spaces) override;
     void onDetachedByIndent(std::int64_t lineStart, std::int64_t spaces) override;
+    void onElementUnderObjectParameter(std::int64_t lineStart, const QString& parameter) override;
     void onMissingImport(const QString& path) override;
     void onUnresolvedMacro(const QString& name) override;
 };

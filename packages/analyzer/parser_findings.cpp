@@ -102,6 +102,18 @@ void addIndentation(AnalysisResult& result, const AnalyzingObserver& observer)
             QStringLiteral("Отступ табуляцией — таб не отступ вовсе: он попадает в имя элемента, "
                            "и элемент становится неизвестным.")));
     }
+    for (const auto& [offset, parameter] : observer.elementsUnderObjects) {
+        result.diagnostics.push_back(parserFinding(
+            result, offset, DiagnosticSeverity::error, QStringLiteral("element_under_parameter"),
+            QStringLiteral("An element under '%1' is not shown — an object parameter holds only "
+                           "its own parameters. Indent the element as a child of the element "
+                           "the '%1' line belongs to.")
+                .arg(parameter),
+            QStringLiteral("Элемент под «%1» не показывается — параметр-объект хранит только "
+                           "свои параметры. Сдвиньте элемент на уровень строки «%1», чтобы он "
+                           "стал ребёнком её элемента.")
+                .arg(parameter)));
+    }
     for (const auto& [offset, spaces] : observer.indentedRoots) {
         result.diagnostics.push_back(parserFinding(
             result, offset, DiagnosticSeverity::error, QStringLiteral("detached_roots"),

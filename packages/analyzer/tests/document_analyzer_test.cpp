@@ -413,6 +413,18 @@ TEST_F(DocumentAnalyzerTest, IndentationFindings)
          {u"indent_tab 1:3"_s},
          nullptr},
         {"even indentation", u"Column\n  Text 'a'\n  Text 'b'", {}, nullptr},
+        // Its line under the "#padding" line, the text gets no place in the tree; its own child
+        // goes with it and is not told again.
+        {"an element under an object parameter",
+         u"Padding\n  #padding all:8\n    Row\n      Text 'lost'",
+         {u"element_under_parameter 2:4"_s},
+         u"An element under '#padding' is not shown — an object parameter holds only its own "
+         u"parameters. Indent the element as a child of the element the '#padding' line belongs "
+         u"to."},
+        {"an object parameter under an object parameter",
+         u"Container\n  #decoration\n    #border width:1\n  Text 'a'",
+         {},
+         nullptr},
     };
     const QuorlDocumentAnalyzer analyzer;
     for (const IndentCase& testCase : cases) {

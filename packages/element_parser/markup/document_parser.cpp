@@ -718,6 +718,8 @@ void MarkupDocumentParser::attachCurrent(LineState& line)
         unconfirmed = -1;
         line.parent = demote(*multi);
     }
+    if (m_observer && line.parent->isObjectElement() && !element->isObjectElement())
+        m_observer->onElementUnderObjectParameter(line.lineStart, line.parent->name());
     line.parent->addChild(element);
     if (unconfirmed >= 0 && m_unconfirmed[std::size_t(unconfirmed)]->children().size() >= 2)
         m_unconfirmed.erase(m_unconfirmed.begin() + unconfirmed);

@@ -12,5 +12,6 @@ void QuorlParseObserver::onDetachedByIndent(std::int64_t, std::int64_t) {}
 void QuorlParseObserver::onMissingImport(const QString&) {}
 void QuorlParseObserver::onUnresolvedMacro(const QString&) {}
 void QuorlParseObserver::onNestingTooDeep(std::int64_t, std::int64_t) {}
+void QuorlParseObserver::onElementUnderObjectParameter(std::int64_t, const QString&) {}
 
 } // namespace quorl

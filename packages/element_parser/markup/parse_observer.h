@@ -40,6 +40,9 @@ public:
     // the tree. Told once per document, for the first such line: the lines after it are left out
     // as well.
     virtual void onNestingTooDeep(std::int64_t lineStart, std::int64_t depthLimit);
+    // An element's line sits under an object parameter's line (`parameter` is its name, "#padding"),
+    // which holds parameters only: the element (and what is under it) gets no place in the tree.
+    virtual void onElementUnderObjectParameter(std::int64_t lineStart, const QString& parameter);
 };
 
 } // namespace quorl
