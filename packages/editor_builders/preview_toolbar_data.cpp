@@ -71,8 +71,8 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         out.write(u"activeSource", Value(facts ? facts->activeSource : QString()));
         out.write(u"sourceCount", Value(std::int64_t(facts ? sources.size() : 0)));
         const QString preset = facts ? facts->sizePresetName : QString();
-        out.write(u"breakpoints", editorList(sizeRows(preset)));
-        out.write(u"activeBreakpoint", Value(preset));
+        out.write(u"breakpoints", editorList(sizeRows(preset, russian())));
+        out.write(u"activeBreakpoint", Value(presetLabel(preset, russian())));
         const DeviceSizePreset* active = presetNamed(preset);
         out.write(u"activeWidth", active && active->width ? Value(*active->width) : Value());
         out.write(u"activeHeight", active && active->height ? Value(*active->height) : Value());
@@ -134,12 +134,28 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         return nullptr;
     }
 
-    static ValueList sizeRows(const QString& activeName)
+    bool russian() const
+    {
+        return m_texts && m_texts->language() == EditorLocalizations::Language::ru;
+    }
+
+    // The size's name as the menu shows it: the two that name no device in the interface's
+    // language.
+    static QString presetLabel(const QString& name, bool russian)
+    {
+        if (russian && name == u"Responsive")
+            return u"Адаптивный"_qs;
+        if (russian && name == u"Custom")
+            return u"Свой"_qs;
+        return name;
+    }
+
+    static ValueList sizeRows(const QString& activeName, bool russian)
     {
         ValueList rows;
         for (const DeviceSizePreset& preset : deviceSizePresets()) {
             rows.push_back(editorRow({{u"id", Value(preset.name)},
-                                      {u"label", Value(preset.name)},
+                                      {u"label", Value(presetLabel(preset.name, russian))},
                                       {u"width", preset.width ? Value(*preset.width) : Value()},
                                       {u"height", preset.height ? Value(*preset.height) : Value()},
                                       {u"category", Value(preset.category.value_or(QString()))},
