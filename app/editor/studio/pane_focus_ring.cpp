@@ -1,5 +1,6 @@
 #include "pane_focus_ring.h"
 
+#include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
 
 namespace quorl {
@@ -7,9 +8,14 @@ namespace quorl {
 const tk::FocusNodePtr& PaneFocusRing::nodeFor(const QString& name)
 {
     tk::FocusNodePtr& node = m_nodes[name];
-    if (!node)
+    if (!node) {
         node = std::make_shared<tk::FocusNode>(
             tk::FocusNode::Options{.debugLabel = u"pane "_qs + name, .skipTraversal = true});
+        // Tab orders each pane's controls among themselves. Sorted together, the window's rows
+        // would mix: a tall view of one pane (the code editor's text) makes one row of every
+        // control beside it, and a pane's controls would then go by their left edges alone.
+        node->setTraversalPolicy(std::make_shared<tk::ReadingOrderTraversalPolicy>());
+    }
     return node;
 }
 
