@@ -8,6 +8,7 @@
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_actions.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_service.h"
 #include "editor_core/screenshot_saver.h"
 #include "project/project_manifest.h"
 #include "editor_core/projects_directory.h"
