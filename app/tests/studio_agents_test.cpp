@@ -178,13 +178,36 @@ protected:
         return std::nullopt;
     }
 
+    // How many rows of the chat pane's lower part are drawn in the composer's border colour: the
+    // field's box and an open picker's options add their edges.
+    int composerBorderRows()
+    {
+        const std::optional<QImage> screen = m_screen.capture();
+        int rows = 0;
+        for (int row = 400; screen && row < 800 && row < screen->height(); ++row)
+            rows += testing::countColour(screen->copy(0, row, 355, 1), kComposerBorder) > 250;
+        return rows;
+    }
+
+    // Presses `key`; whether a picker's options opened or closed then.
+    bool pressOpensOrClosesAPicker(const QString& key)
+    {
+        const int before = composerBorderRows();
+        press(key);
+        QDeadlineTimer deadline(30'000);
+        while (composerBorderRows() == before && !deadline.hasExpired())
+            processEventsFor(200);
+        return composerBorderRows() != before;
+    }
+
     // Whether the trust question is open: its Allow button fills the window's middle.
     bool waitForTrustQuestion(int millis = 30'000)
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired()) {
             if (const std::optional<QImage> screen = m_screen.capture();
-                screen && testing::countColour(screen->copy(640, 300, 560, 300), kDialogPrimary) > 500)
+                screen &&
+                testing::countColour(screen->copy(640, 300, 560, 300), kDialogPrimary) > 500)
                 return true;
             processEventsFor(200);
         }
@@ -331,29 +354,28 @@ TEST_F(StudioAgentsTest, TheComposersControlsGoInReadingOrderAndTheFieldKeepsThe
         "modes": ["default", "plan"], "turns": [
         {"match": "first", "steps": [{"text": "Took {{prompt}} on {{model}} in {{mode}}."}]},
         {"match": "second", "steps": [{"text": "Took {{prompt}} too."}]}]})"_qs);
-    // Designer mode shows the chat pane; the right panel is folded. The code editor's tall text
-    // beside the chat once made one row of every control of the window for Tab.
+    // Designer mode shows the chat pane; the right panel is folded, the preview beside the chat.
     writeText(project + u"/.quorl/state.json"_qs,
               u"{\"editorMode\": \"design\", \"rightPanelCollapsed\": true}\n"_qs);
     startOn(project, {{u"QUORL_TEST_AGENT"_qs, scenario}}, u"designer"_qs);
     focusTheWindow();
     const std::optional<QPoint> field = composerField();
     ASSERT_TRUE(field) << "the composer's screen never showed";
-    xdotool({u"mousemove"_qs, QString::number(field->x()), QString::number(field->y()),
-             u"click"_qs, u"1"_qs});
+    xdotool({u"mousemove"_qs, QString::number(field->x()), QString::number(field->y()), u"click"_qs,
+             u"1"_qs});
 
     // Terminal, send, model, mode; back to the model picker, open it, and past the mode picker
     // and the current model to the second one.
     press(u"Tab"_qs, 4);
     press(u"shift+Tab"_qs);
-    press(u"Return"_qs);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "the model picker did not open";
     press(u"Tab"_qs, 3);
-    press(u"Return"_qs);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "no model was chosen";
     // The option gives the keys back to the field: on to the mode picker and its second mode.
     press(u"Tab"_qs, 4);
-    press(u"Return"_qs);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "the mode picker did not open";
     press(u"Tab"_qs, 2);
-    press(u"Return"_qs);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "no mode was chosen";
 
     // The first prompt asks whether the agent may work here; Enter allows it.
     xdotool({u"type"_qs, u"first"_qs});
