@@ -1,12 +1,14 @@
 // The chat while an agent calls many tools: one group grows call by call to 500 calls, and after
 // each change the tile rebuilds its activity line (collapsed) or its chips (opened), then lays
 // out and paints a frame (the budget is 2 ms per change); and a 3840 x 2160 screenshot result is
-// checked and decoded as the thumbnail's worker does it (the budget is 40 ms).
+// checked and decoded as the thumbnail's worker does it (the budget is 40 ms), with the Base64
+// step, which runs on the chat's loop, on its own.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/chat_tools_bench
 
 #include "agent_chat/chat_message_list.h"
 #include "agent_chat/tool_result_image.h"
+#include "app_builders/png_encoding.h"
 #include "base/value_map.h"
 
 #include "toolkit/material/material.h"
@@ -15,6 +17,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -65,16 +68,41 @@ void growGroup(benchmark::State& state)
 }
 BENCHMARK(growGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void decodeScreenshot(benchmark::State& state)
+// A 3840 x 2160 picture: flat with sparse dots (a PNG of 73 KB), or with a photograph's grain
+// on every pixel (some megabytes), whose Base64 is long.
+QImage screenshot(bool detailed)
 {
     QImage image(3840, 2160, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); x += 7)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    image.fill(Qt::black);
+    QRandomGenerator grain(11);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); x += detailed ? 1 : 7) {
+            const int noise = detailed ? int(grain.bounded(8)) : 0;
+            line[x] = qRgb((x / 16 + noise) % 256, (y / 9 + noise) % 256, (x + y) % 256);
+        }
+    }
+    return image;
+}
+
+// The picture's PNG: by Qt's writer (adaptive row filters, as most programs write), or by the
+// preview's capture encoder, which writes the screenshots the agent's tools return.
+QByteArray screenshotPng(bool detailed, bool previewEncoder)
+{
+    const QImage image = screenshot(detailed);
+    if (previewEncoder)
+        return *encodeFastPng(image);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return png;
+}
+
+// Args: detailed picture, preview's encoder.
+void decodeScreenshot(benchmark::State& state)
+{
+    const QByteArray png = screenshotPng(state.range(0) != 0, state.range(1) != 0);
     const QString base64 = QString::fromLatin1(png.toBase64());
     for (auto _ : state) {
         const std::optional<QByteArray> bytes = decodeToolImageBase64(base64);
@@ -82,8 +110,24 @@ void decodeScreenshot(benchmark::State& state)
         decoded.loadFromData(*bytes, "PNG");
         benchmark::DoNotOptimize(decoded.width());
     }
+    state.counters["png_kib"] = double(png.size()) / 1024;
 }
-BENCHMARK(decodeScreenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeScreenshot)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The part of it that runs on the chat's loop: the Base64 checked and decoded.
+void decodeScreenshotBase64(benchmark::State& state)
+{
+    const QString base64 =
+        QString::fromLatin1(screenshotPng(state.range(0) != 0, false).toBase64());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeToolImageBase64(base64)->size());
+}
+BENCHMARK(decodeScreenshotBase64)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorl

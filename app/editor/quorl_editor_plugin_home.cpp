@@ -5,6 +5,7 @@
 #include "editor/quorl_editor_plugin.h"
 
 #include "editor/agent_home_generation.h"
+#include "editor/home_backend_picker.h"
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
 #include "editor/studio_chat_pane.h"
@@ -94,6 +95,7 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
                     showStudioMessage(homeLaunchRefusalText(issue, editorLanguage() == u"ru"));
             }});
     m_homeGeneration = services->generation;
+    services->backendPicker = [] { return tk::make<HomeBackendPicker>({}); };
     services->homeChatPanel = [](tk::BuildContext&) { return makeHomeChatPanel(); };
     services->homeComposer = [](tk::BuildContext&) { return makeHomeComposer(); };
     services->projectsDirectory = projectsDirectory();

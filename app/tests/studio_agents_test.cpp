@@ -28,6 +28,10 @@ using testing::processEventsFor;
 
 // The chat's primary colour in the dark theme: the fill of its filled buttons.
 constexpr QRgb kChatPrimary = qRgb(0xD0, 0xBC, 0xFF);
+// The dark studio's border around the chat composer's field, and the fill of the trust
+// question's Allow button.
+constexpr QRgb kComposerBorder = qRgb(0x26, 0x1F, 0x42);
+constexpr QRgb kDialogPrimary = qRgb(0xA5, 0x96, 0xFB);
 
 class StudioAgentsTest : public testing::StudioProcessTest {
 protected:
@@ -56,13 +60,15 @@ protected:
         return project;
     }
 
-    // The editor on `project` with debug control (and with it the agent log) on.
-    void startOn(const QString& project, QList<std::pair<QString, QString>> settings = {})
+    // The editor on `project` with debug control (and with it the agent log) on, once it shows
+    // the studio in `mode`.
+    void startOn(const QString& project, QList<std::pair<QString, QString>> settings = {},
+                 const QString& mode = u"developer"_qs)
     {
         settings.append({u"QUORL_DEBUG_CONTROL"_qs, u"1"_qs});
         settings.append({u"XDG_RUNTIME_DIR"_qs, m_runtime.path()});
         startEditor({u"--open"_qs, project}, settings);
-        ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+        ASSERT_TRUE(waitForOutput(u"[studio] mode "_qs + mode)) << m_output.toStdString();
         ASSERT_TRUE(connectDebugControl()) << m_output.toStdString();
     }
 
@@ -152,6 +158,66 @@ protected:
         if (count < 500)
             return std::nullopt;
         return QPoint(int(x / count), int(y / count));
+    }
+
+    // The middle of the composer's field once its screen shows: the rounded box's top edge is
+    // the longest run of its border colour in the lower part of the chat pane, and the field's
+    // line sits 28 pixels under it.
+    std::optional<QPoint> composerField(int millis = 60'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            if (const std::optional<QImage> screen = m_screen.capture()) {
+                for (int row = 600; row < 800 && row < screen->height(); ++row) {
+                    if (testing::countColour(screen->copy(0, row, 355, 1), kComposerBorder) > 250)
+                        return QPoint(160, row + 28);
+                }
+            }
+            processEventsFor(200);
+        }
+        return std::nullopt;
+    }
+
+    // How many rows of the chat pane's lower part are drawn in the composer's border colour: the
+    // field's box and an open picker's options add their edges.
+    int composerBorderRows()
+    {
+        const std::optional<QImage> screen = m_screen.capture();
+        int rows = 0;
+        for (int row = 400; screen && row < 800 && row < screen->height(); ++row)
+            rows += testing::countColour(screen->copy(0, row, 355, 1), kComposerBorder) > 250;
+        return rows;
+    }
+
+    // Presses `key`; whether a picker's options opened or closed then.
+    bool pressOpensOrClosesAPicker(const QString& key)
+    {
+        const int before = composerBorderRows();
+        press(key);
+        QDeadlineTimer deadline(30'000);
+        while (composerBorderRows() == before && !deadline.hasExpired())
+            processEventsFor(200);
+        return composerBorderRows() != before;
+    }
+
+    // Whether the trust question is open: its Allow button fills the window's middle.
+    bool waitForTrustQuestion(int millis = 30'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            if (const std::optional<QImage> screen = m_screen.capture();
+                screen &&
+                testing::countColour(screen->copy(640, 300, 560, 300), kDialogPrimary) > 500)
+                return true;
+            processEventsFor(200);
+        }
+        return false;
+    }
+
+    void press(const QString& key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            xdotool({u"key"_qs, key});
     }
 
     Value sdkCalls(const QString& workspace, const QByteArray& calls)
@@ -302,6 +368,57 @@ TEST_F(StudioAgentsTest, TheSdkClientReadsTheProjectAndTheWindowOpensAndCreatesW
         EXPECT_EQ(log.count(u"[mcp_call] start "_qs + tool + u' '), 1) << log.toStdString();
         EXPECT_EQ(log.count(u"[mcp_call] done "_qs + tool + u' '), 1) << log.toStdString();
     }
+}
+
+// In the studio's chat pane the composer's controls go in the order they are seen, as the
+// person uses them by keyboard alone: Tab from the field reaches the terminal switch, send, then
+// the model and mode pickers, Shift+Tab goes back, Enter opens a picker and takes an option. The
+// trust question, answered by Enter, gives the keys back to the field.
+TEST_F(StudioAgentsTest, TheComposersControlsGoInReadingOrderAndTheFieldKeepsTheKeysAfterTrust)
+{
+    const QString project = makeProject(u"keys"_qs, "Center\n  Text 'Hello'\n");
+    QTemporaryDir scenarios;
+    const QString scenario = scenarios.filePath(u"keys.json"_qs);
+    writeText(scenario, uR"({"id": "test", "models": ["scripted", "scripted-fast"],
+        "modes": ["default", "plan"], "turns": [
+        {"match": "first", "steps": [{"text": "Took {{prompt}} on {{model}} in {{mode}}."}]},
+        {"match": "second", "steps": [{"text": "Took {{prompt}} too."}]}]})"_qs);
+    // Designer mode shows the chat pane; the right panel is folded, the preview beside the chat.
+    writeText(project + u"/.quorl/state.json"_qs,
+              u"{\"editorMode\": \"design\", \"rightPanelCollapsed\": true}\n"_qs);
+    startOn(project, {{u"QUORL_TEST_AGENT"_qs, scenario}}, u"designer"_qs);
+    focusTheWindow();
+    const std::optional<QPoint> field = composerField();
+    ASSERT_TRUE(field) << "the composer's screen never showed";
+    xdotool({u"mousemove"_qs, QString::number(field->x()), QString::number(field->y()), u"click"_qs,
+             u"1"_qs});
+
+    // Terminal, send, model, mode; back to the model picker, open it, and past the mode picker
+    // and the current model to the second one.
+    press(u"Tab"_qs, 4);
+    press(u"shift+Tab"_qs);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "the model picker did not open";
+    press(u"Tab"_qs, 3);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "no model was chosen";
+    // The option gives the keys back to the field: on to the mode picker and its second mode.
+    press(u"Tab"_qs, 4);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "the mode picker did not open";
+    press(u"Tab"_qs, 2);
+    ASSERT_TRUE(pressOpensOrClosesAPicker(u"Return"_qs)) << "no mode was chosen";
+
+    // The first prompt asks whether the agent may work here; Enter allows it.
+    xdotool({u"type"_qs, u"first"_qs});
+    press(u"Return"_qs);
+    ASSERT_TRUE(waitForTrustQuestion()) << m_output.toStdString();
+    press(u"Return"_qs);
+    ASSERT_TRUE(waitForChatState(u"Took first on scripted-fast in plan."_qs))
+        << debugHook(u"GET"_qs, u"name=chat.state"_qs).toStdString();
+
+    // The question closed: what is typed next is the next prompt.
+    xdotool({u"type"_qs, u"second"_qs});
+    press(u"Return"_qs);
+    EXPECT_TRUE(waitForChatState(u"Took second too."_qs))
+        << debugHook(u"GET"_qs, u"name=chat.state"_qs).toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "agent_chat/chat_glyphs.h"
 #include "agent_chat/chat_style.h"
 
+#include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
 #include "toolkit/material/tooltip.h"
 #include "toolkit/widgets/decoration_views.h"
@@ -48,41 +49,49 @@ tk::ViewPtr PickerButton::build(tk::BuildContext& context) const
                                               .size = 12.0,
                                               .color = colors.textMuted})}}),
     });
+    // The button's ink (its keyboard focus above all) shows on a surface of the chip's own
+    // shape: on the Material further up it would lie under the opaque card that holds the chip.
     return tk::make<tk::Tooltip>({
         .message = props.tooltip,
-        .child = tk::make<tk::PopupMenuButton>({
-            .key = tk::valueKey(Value(u"picker-button"_qs)),
-            .itemBuilder =
-                // The menu opens in the overlay, above the chat's theme: it takes the button's.
-            [props, c = colors](tk::BuildContext&) {
-                std::vector<tk::PopupMenuItem> items;
-                for (const auto& [value, label] : props.options) {
-                    const bool chosen = value == props.selected;
-                    items.push_back(tk::PopupMenuItem{
-                        .value = Value(value),
-                        .child = tk::make<tk::Row>(
-                            {.key = tk::valueKey(Value(u"picker-"_qs + value)),
-                             .children =
-                                 {tk::make<tk::Icon>({.icon = chosen ? chat_glyphs::check()
-                                                                     : chat_glyphs::circle(),
-                                                      .size = 12.0,
-                                                      .color = chosen ? c.accent : c.textFaint}),
-                                  tk::make<tk::SizedBox>({.width = 6.0}),
-                                  tk::make<tk::Text>({.data = label,
-                                                      .style = tk::TextStyle{.color = c.textPrimary,
-                                                                             .fontSize = 12.0}})}}),
-                        .height = 28,
-                    });
-                }
-                return items;
-            },
-            .onSelected =
-                [props](const Value& value) {
-                    if (props.onSelected && value.isString())
-                        props.onSelected(value.toString());
+        .child = tk::make<tk::Material>({
+            .type = tk::MaterialType::transparency,
+            .borderRadius = tk::BorderRadius::circular(13),
+            .clipBehavior = tk::Clip::antiAlias,
+            .child = tk::make<tk::PopupMenuButton>({
+                .key = tk::valueKey(Value(u"picker-button"_qs)),
+                .itemBuilder =
+                    // The menu opens in the overlay, above the chat's theme: it takes the button's.
+                [props, c = colors](tk::BuildContext&) {
+                    std::vector<tk::PopupMenuItem> items;
+                    for (const auto& [value, label] : props.options) {
+                        const bool chosen = value == props.selected;
+                        items.push_back(tk::PopupMenuItem{
+                            .value = Value(value),
+                            .child = tk::make<tk::Row>(
+                                {.key = tk::valueKey(Value(u"picker-"_qs + value)),
+                                 .children = {tk::make<tk::Icon>(
+                                                  {.icon = chosen ? chat_glyphs::check()
+                                                                  : chat_glyphs::circle(),
+                                                   .size = 12.0,
+                                                   .color = chosen ? c.accent : c.textFaint}),
+                                              tk::make<tk::SizedBox>({.width = 6.0}),
+                                              tk::make<tk::Text>(
+                                                  {.data = label,
+                                                   .style = tk::TextStyle{.color = c.textPrimary,
+                                                                          .fontSize = 12.0}})}}),
+                            .height = 28,
+                        });
+                    }
+                    return items;
                 },
-            .child = face,
-            .position = tk::PopupMenuPosition::under,
+                .onSelected =
+                    [props](const Value& value) {
+                        if (props.onSelected && value.isString())
+                            props.onSelected(value.toString());
+                    },
+                .child = face,
+                .position = tk::PopupMenuPosition::under,
+            }),
         }),
     });
 }

@@ -14,14 +14,26 @@
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
+#include <array>
+#include <cstdint>
+
 namespace quorl {
 
 namespace {
 
-bool isBase64Character(QChar c)
+// The six-bit value of each Base64 character, -1 for every other code unit below 128.
+constexpr std::array<std::int8_t, 128> kBase64Values = [] {
+    std::array<std::int8_t, 128> values{};
+    values.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::int8_t i = 0; i < 64; ++i)
+        values[std::size_t(alphabet[i])] = i;
+    return values;
+}();
+
+int base64Value(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-           c == u'+' || c == u'/';
+    return c < 128 ? kBase64Values[c] : -1;
 }
 
 tk::ViewPtr unrenderable(const QuorlColors& colors)
@@ -112,15 +124,34 @@ std::optional<QByteArray> decodeToolImageBase64(const QString& text)
     // Four characters carry three bytes; refuse before decoding what would pass the budget.
     if (text.isEmpty() || text.size() % 4 != 0 || text.size() / 4 * 3 > kToolImageMaxBytes + 2)
         return std::nullopt;
+    // One pass that checks and decodes at once, straight from the UTF-16 text: a screenshot's
+    // megabytes of Base64 arrive while the chat is streaming.
     const qsizetype padding = text.endsWith(u"==") ? 2 : text.endsWith(u'=') ? 1 : 0;
-    for (qsizetype i = 0; i < text.size() - padding; ++i)
-        if (!isBase64Character(text[i]))
-            return std::nullopt;
-    auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() > kToolImageMaxBytes)
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype quads = text.size() / 4;
+    if (quads * 3 - padding > kToolImageMaxBytes)
         return std::nullopt;
-    return std::move(decoded.decoded);
+    QByteArray out(quads * 3 - padding, Qt::Uninitialized);
+    char* to = out.data();
+    for (qsizetype q = 0; q < quads; ++q, in += 4) {
+        const bool last = q == quads - 1;
+        const int a = base64Value(in[0]);
+        const int b = base64Value(in[1]);
+        const int c = last && padding == 2 ? 0 : base64Value(in[2]);
+        const int d = last && padding >= 1 ? 0 : base64Value(in[3]);
+        if ((a | b | c | d) < 0)
+            return std::nullopt;
+        const std::uint32_t bits = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 |
+                                   std::uint32_t(c) << 6 | std::uint32_t(d);
+        *to++ = char(bits >> 16);
+        if (!last || padding < 2)
+            *to++ = char(bits >> 8);
+        if (!last || padding < 1)
+            *to++ = char(bits);
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
 }
 
 std::unique_ptr<tk::StateBase> ToolResultImage::createState() const

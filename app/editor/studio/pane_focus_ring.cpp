@@ -12,6 +12,10 @@ const tk::FocusNodePtr& PaneFocusRing::nodeFor(const QString& name)
         node = std::make_shared<tk::FocusNode>(
             tk::FocusNode::Options{.debugLabel = u"pane "_qs + name, .skipTraversal = true});
         m_listening.push_back(node->addListener([this, name] { noteFocusChange(name); }));
+        // Tab orders each pane's controls among themselves. Sorted together, the window's rows
+        // would mix: a tall view of one pane (the code editor's text) makes one row of every
+        // control beside it, and a pane's controls would then go by their left edges alone.
+        node->setTraversalPolicy(std::make_shared<tk::ReadingOrderTraversalPolicy>());
     }
     return node;
 }

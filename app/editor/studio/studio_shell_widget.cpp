@@ -1073,8 +1073,10 @@ private:
     bool m_quickOpenShown = false;
     QString m_toast;
     Timer m_toastTimer;
-    tk::FocusNodePtr m_focus =
-        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"studio"_qs});
+    // Holds the keys for the studio's shortcuts when no control has them. Tab never stops on it:
+    // it covers the whole window, shows nothing and takes no key of its own.
+    tk::FocusNodePtr m_focus = std::make_shared<tk::FocusNode>(
+        tk::FocusNode::Options{.debugLabel = u"studio"_qs, .skipTraversal = true});
 };
 
 } // namespace

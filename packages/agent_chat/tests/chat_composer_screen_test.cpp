@@ -28,6 +28,7 @@
 #include "toolkit/widgets/text_editing_controller.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,6 +95,14 @@ protected:
             QCoreApplication::processEvents();
             t.pump(Duration::fromMilliseconds(20));
         }
+    }
+    // Pumps until `done` holds, as long as a loaded machine may need; whether it came to hold.
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(30'000);
+        while (!done() && !deadline.hasExpired())
+            pumpFor(20);
+        return done();
     }
     void typeText(const QString& text)
     {
@@ -163,7 +172,8 @@ TEST_F(ChatComposerScreenTest, MentionsAndCommandsAreOfferedAndTakenByKeyboard)
     show();
     // "@ho" matches two paths anywhere in them; Down and Enter take the second.
     typeText(u"see @ho"_qs);
-    EXPECT_TRUE(showsKey(u"chat-suggestions"_qs));
+    // The project's files are listed on the file worker, which a loaded machine runs late.
+    ASSERT_TRUE(pumpUntil([this] { return showsKey(u"chat-suggestions"_qs); }));
     EXPECT_TRUE(showsText(u"@quorl/pages/home.quorl"_qs));
     EXPECT_TRUE(showsText(u"@quorl/pages/hotels.quorl"_qs));
     EXPECT_FALSE(showsText(u"@main.quorl"_qs));

@@ -588,6 +588,8 @@ QString ScriptedAgentBackend::quote(QString text, const QString& prompt,
     text.replace(u"{{prompt}}"_qs, prompt);
     text.replace(u"{{attachments}}"_qs, names.isEmpty() ? u"no files"_qs : names.join(u", "_qs));
     text.replace(u"{{context}}"_qs, parts.isEmpty() ? u"no context"_qs : parts.join(u", "_qs));
+    text.replace(u"{{model}}"_qs, m_model);
+    text.replace(u"{{mode}}"_qs, m_mode);
     return text;
 }
 

@@ -6,7 +6,8 @@
 // with status changes and results (images too), plans, pickers, questions, consent cards,
 // permission requests, sub-agents, limits and sessions on the engine's clock. A reply may quote
 // what it got: "{{prompt}}", "{{attachments}}" (the staged files' names), "{{context}}" (the
-// context's parts). Its terminal echoes what is typed into it.
+// context's parts), and what it was set to: "{{model}}", "{{mode}}" (the permission mode). Its
+// terminal echoes what is typed into it.
 //
 // Scenario:
 //   {"id": "test", "models": ["scripted"], "modes": ["default", "plan"], "commands": ["cost"],
