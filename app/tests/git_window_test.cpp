@@ -76,24 +76,6 @@ protected:
         return newest;
     }
 
-    // Presses F6 until the pane named `name` has the focus, as "[studio] pane focus: NAME" says.
-    bool focusPane(const QString& name)
-    {
-        const QString mark = u"[studio] pane focus: "_qs;
-        for (int press = 0; press < 8; ++press) {
-            const qsizetype seen = m_output.size();
-            xdotool({u"key"_qs, u"F6"_qs});
-            if (!waitForOutput(mark, 20'000, seen))
-                return false;
-            const qsizetype at = m_output.indexOf(mark, seen);
-            if (!waitForOutput(u"\n"_qs, 20'000, at))
-                return false;
-            if (m_output.mid(at + mark.size()).startsWith(name + u'\n'))
-                return true;
-        }
-        return false;
-    }
-
     // The header's first button, Versions, opens the git window.
     void openTheGitWindow()
     {
