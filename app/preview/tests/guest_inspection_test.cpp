@@ -46,6 +46,18 @@ QString schemaProblems(const QStringList& documents)
 
 class GuestInspectionTest : public ::testing::Test {
 protected:
+    // A button that counts its presses above the count; a point on the button's padding, none
+    // when the screen facts do not show one button.
+    std::optional<tk::Offset> renderPressCounter()
+    {
+        render(u"@pressed:0\nColumn\n  ElevatedButton onPressed:{pressed = pressed + 1}\n"
+               "    Text 'Press'\n  Text $pressed\n"_qs);
+        const std::vector<Value> buttons = nodesNamed(screen(), u"ElevatedButton"_qs);
+        if (buttons.size() != 1)
+            return std::nullopt;
+        return tk::Offset{number(buttons[0], u"x") + 10,
+                          number(buttons[0], u"y") + number(buttons[0], u"h") / 2};
+    }
     void render(const QString& markup)
     {
         const QString entry = m_folder.path() + u"/app.quorl"_qs;
@@ -224,16 +236,11 @@ TEST_F(GuestInspectionTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnWithThe
 
 TEST_F(GuestInspectionTest, InSelectModeThePointerHoversAndPicksInsteadOfPressingTheContent)
 {
-    render(u"@pressed:0\nColumn\n  ElevatedButton onPressed:{pressed = pressed + 1}\n"
-           "    Text 'Press'\n  Text $pressed\n"_qs);
-    const Value facts = screen();
-    const std::vector<Value> buttons = nodesNamed(facts, u"ElevatedButton"_qs);
-    ASSERT_EQ(buttons.size(), 1u);
-    const tk::Offset on{number(buttons[0], u"x") + 10,
-                        number(buttons[0], u"y") + number(buttons[0], u"h") / 2};
+    const std::optional<tk::Offset> on = renderPressCounter();
+    ASSERT_TRUE(on);
     const auto pointer = [&](tk::PointerEventKind kind, int buttonsDown) {
         tk::Binding::current().handlePointer(
-            {.kind = kind, .pointer = 1, .position = on, .buttons = buttonsDown});
+            {.kind = kind, .pointer = 1, .position = *on, .buttons = buttonsDown});
         guest.settle();
     };
     guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, true}}));
@@ -259,20 +266,17 @@ TEST_F(GuestInspectionTest, InSelectModeThePointerHoversAndPicksInsteadOfPressin
 // the frame that select mode asked for, and it must pick all the same.
 TEST_F(GuestInspectionTest, AClickRightAfterSelectModeIsTurnedOnPicksBeforeTheNextFrame)
 {
-    render(u"@pressed:0\nColumn\n  ElevatedButton onPressed:{pressed = pressed + 1}\n"
-           "    Text 'Press'\n  Text $pressed\n"_qs);
-    const Value facts = screen();
-    const std::vector<Value> buttons = nodesNamed(facts, u"ElevatedButton"_qs);
-    ASSERT_EQ(buttons.size(), 1u);
-    const tk::Offset on{number(buttons[0], u"x") + 10,
-                        number(buttons[0], u"y") + number(buttons[0], u"h") / 2};
+    const std::optional<tk::Offset> on = renderPressCounter();
+    ASSERT_TRUE(on);
     guest.clearEvents();
     guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, true}}));
     guest.deliver();
+    tk::Binding::current().handlePointer({.kind = tk::PointerEventKind::down,
+                                          .pointer = 1,
+                                          .position = *on,
+                                          .buttons = tk::kPrimaryButton});
     tk::Binding::current().handlePointer(
-        {.kind = tk::PointerEventKind::down, .pointer = 1, .position = on, .buttons = tk::kPrimaryButton});
-    tk::Binding::current().handlePointer(
-        {.kind = tk::PointerEventKind::up, .pointer = 1, .position = on, .buttons = 0});
+        {.kind = tk::PointerEventKind::up, .pointer = 1, .position = *on, .buttons = 0});
     guest.settle();
     EXPECT_EQ(selectedIds(), (std::vector<QString>{u"e1"_qs}));
     EXPECT_TRUE(guest.shows(u"0"_qs)) << "the button was not pressed";
