@@ -12,6 +12,7 @@
 #include "web_preview/web_preview_server.h"
 
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_language.h"
 #include "code_editor/editor_tool_slots.h"
 #include "diagnostics/diagnostic_catalogue.h"
 #include "editing/edit_selection_controller.h"
@@ -501,6 +502,10 @@ Task<> PreviewPanelCore::renderNow()
     } else {
         entryPath = m_inputs.filePath;
         if (!entryPath || entryPath->isEmpty())
+            co_return;
+        // A tab of another kind (".gitignore", a JSON file) is no page: the preview keeps the last
+        // one it drew rather than show the file's text as markup, with its errors.
+        if (editorLanguageForPath(entryPath) != EditorLanguage::quorl)
             co_return;
     }
     PreviewOverrides overrides = buildOverrides();

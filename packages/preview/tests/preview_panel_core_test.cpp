@@ -209,6 +209,24 @@ TEST_F(PreviewPanelCoreTest, OnlyChangesAndForcedRequestsAreSent)
     EXPECT_EQ(fieldOf(fieldOf(lastRender(), u"overrides"_qs), kMain), Value(u"Text \"ab\""_qs));
 }
 
+// The active tab is the source: a tab that is no markup leaves the last page drawn.
+TEST_F(PreviewPanelCoreTest, ATabThatIsNoMarkupLeavesTheLastPageDrawn)
+{
+    startPanel();
+    readyAndRendered();
+    ASSERT_EQ(renders(), 1u);
+    for (const QString& other : {u"/p/.gitignore"_qs, u"/p/data/strings/en.json"_qs}) {
+        SCOPED_TRACE(other.toStdString());
+        core->update({u"node_modules/"_qs, other, 120, false});
+        clock->advanceMillis(500);
+        EXPECT_EQ(renders(), 1u);
+    }
+    core->update({u"Text \"back\""_qs, kMain, 120, false});
+    clock->advanceMillis(120);
+    ASSERT_EQ(renders(), 2u);
+    EXPECT_EQ(fieldOf(lastRender(), u"entryPath"_qs), Value(kMain));
+}
+
 TEST_F(PreviewPanelCoreTest, ACaughtUpPreviewWaitsForTheGuestsFrame)
 {
     startPanel();
