@@ -102,4 +102,15 @@ const std::vector<WebFontRange>& webFontRanges()
     return ranges;
 }
 
+const std::vector<QString>& webFontRangesCss()
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> out;
+        for (const WebFontRange& range : webFontRanges())
+            out.push_back(range.css());
+        return out;
+    }();
+    return texts;
+}
+
 } // namespace quorl

@@ -24,5 +24,8 @@ struct WebFontRange {
 // "latin", "latin-ext", "cyrillic", "cyrillic-ext", "greek", "greek-ext", "symbols", then "rest",
 // which holds every code point outside the seven (surrogates left out).
 [[nodiscard]] const std::vector<WebFontRange>& webFontRanges();
+// The css() of each of webFontRanges(), in the same order, written once: every page's font
+// rules carry them.
+[[nodiscard]] const std::vector<QString>& webFontRangesCss();
 
 } // namespace quorl

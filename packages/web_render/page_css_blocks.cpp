@@ -163,16 +163,28 @@ const std::array<std::pair<QString, QString>, 14>& fixedBlocks()
 
 QString pageCssBlocks(const QString& html, const QString& script, const QString& pageCss)
 {
+    // A mark may run across the seams of the three texts, as in one text.
     const QString joined = html + script + pageCss;
-    // Every "rctl-" mark holds "rctl": a page without it needs none of them, and the search of
-    // a long page is the cost here.
-    const bool hasControls = joined.contains(QLatin1String("rctl"));
-    QString out;
-    for (const auto& [mark, css] : fixedBlocks()) {
-        if (mark.startsWith(QLatin1String("rctl")) && !hasControls)
+    const std::array<std::pair<QString, QString>, 14>& blocks = fixedBlocks();
+    // One walk over a long page finds every mark: each starts with "r" or "q", which are rare
+    // enough that comparing the marks there costs less than a search per mark.
+    std::array<bool, 14> found{};
+    const QStringView text(joined);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar first = text[at];
+        if (first != u'r' && first != u'q')
             continue;
-        if (joined.contains(mark))
-            out += css;
+        const QStringView rest = text.sliced(at);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const QString& mark = blocks[i].first;
+            if (!found[i] && mark.front() == first && rest.startsWith(mark))
+                found[i] = true;
+        }
+    }
+    QString out;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (found[i])
+            out += blocks[i].second;
     }
     return out;
 }

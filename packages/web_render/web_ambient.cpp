@@ -20,6 +20,20 @@ namespace quorl {
 
 namespace {
 
+// The code point that starts at `at`, which moves onto the low half of a surrogate pair; an
+// unpaired surrogate reads as U+FFFD, as QString::toUcs4() gives it.
+char32_t codePointAt(QStringView text, qsizetype& at)
+{
+    const QChar unit = text[at];
+    if (!unit.isSurrogate())
+        return unit.unicode();
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        ++at;
+        return QChar::surrogateToUcs4(unit, text[at]);
+    }
+    return QChar::ReplacementCharacter;
+}
+
 bool isCssNameChar(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -560,13 +574,13 @@ private:
             const QString format = path.toLower().endsWith(QLatin1String(".otf"))
                                        ? QStringLiteral("opentype")
                                        : QStringLiteral("truetype");
-            for (const WebFontRange& range : webFontRanges()) {
+            for (const QString& range : webFontRangesCss()) {
                 css += QStringLiteral("@font-face { font-family: '") + family +
                        QStringLiteral("'; src: url('/") + path + QStringLiteral("') format('") +
                        format +
                        QStringLiteral("'); font-weight: 100 900; font-display: swap; "
                                       "unicode-range: ") +
-                       range.css() + QStringLiteral("; }\n");
+                       range + QStringLiteral("; }\n");
             }
         }
         return css;
@@ -777,9 +791,13 @@ QString QuorlWebAmbient::defaultFontCss(QStringView pageText) const
     const std::vector<WebFontRange>& chunks = webFontRanges();
     std::vector<bool> needed(chunks.size(), false);
     needed[0] = true;
-    for (const char32_t code : pageText.toUcs4()) {
-        if (code < 0x80)
+    // Walked in place rather than through toUcs4(): pages are mostly ASCII, and the copy of a
+    // long page cost more than the walk.
+    for (qsizetype at = 0; at < pageText.size(); ++at) {
+        const char16_t unit = pageText[at].unicode();
+        if (unit < 0x80)
             continue;
+        const char32_t code = codePointAt(pageText, at);
         for (std::size_t i = 0; i < chunks.size(); ++i) {
             if (needed[i])
                 continue;
@@ -799,7 +817,7 @@ QString QuorlWebAmbient::defaultFontCss(QStringView pageText) const
             css += QStringLiteral("@font-face { font-family: '") + face.family +
                    QStringLiteral("'; src: url('/") + face.path +
                    QStringLiteral("') format('opentype'); font-weight: ") + intToText(face.weight) +
-                   QStringLiteral("; font-display: swap; unicode-range: ") + chunks[i].css() +
+                   QStringLiteral("; font-display: swap; unicode-range: ") + webFontRangesCss()[i] +
                    QStringLiteral("; }\n");
         }
     }

@@ -350,14 +350,20 @@ bool holdsOnlyMacros(const QString& text)
 
 QStringList ProjectSite::publishedPageNames() const
 {
-    QStringList names;
-    for (const QString& page : pageNames()) {
+    const QStringList pages = pageNames();
+    // The sources are read on every core, as switchesTheme() reads them: a large site has
+    // thousands.
+    const QList<bool> published = QtConcurrent::blockingMapped(pages, [this](const QString& page) {
         const Result<QString> path = insidePages(page + kSourceSuffix);
         const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
                                           : Result<QString>(tl::unexpected(path.error()));
         // A source that cannot be read is still a page: its build reports why.
-        if (!text || !holdsOnlyMacros(*text))
-            names.append(page);
+        return !text || !holdsOnlyMacros(*text);
+    });
+    QStringList names;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (published.at(i))
+            names.append(pages.at(i));
     }
     return names;
 }
@@ -378,6 +384,7 @@ Result<SiteRenderResult> ProjectSite::renderResult(const QString& page,
     const QString pageKey = page.isEmpty() ? m_entryPage : page;
     const QString renderKey = locale.value_or(QString()) + u':' + mode + u':' + pageKey;
 
+    std::optional<RenderPlan> unkept;
     const auto cached = m_renders.constFind(renderKey);
     bool fresh = cached != m_renders.constEnd();
     if (fresh) {
@@ -396,9 +403,12 @@ Result<SiteRenderResult> ProjectSite::renderResult(const QString& page,
         }
         Sources sources;
         TRY_ASSIGN(plan, makePlan(*pageFile, locale, mode, sources));
-        storeRender(renderKey, {std::move(plan), std::move(sources)});
+        if (m_keepsRenders)
+            storeRender(renderKey, {std::move(plan), std::move(sources)});
+        else
+            unkept = std::move(plan);
     }
-    const RenderPlan& plan = m_renders.constFind(renderKey)->plan;
+    const RenderPlan& plan = unkept ? *unkept : m_renders.constFind(renderKey)->plan;
 
     std::vector<AuthorScript> scripts = siteScripts();
     scripts.insert(scripts.end(), plan.authorScripts.begin(), plan.authorScripts.end());
@@ -591,7 +601,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = titleOf(plan, pageKey);
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
-        m_cutFonts.cutFontChunks(fontsToCut());
+        cutFontChunks();
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
             // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's

@@ -162,9 +162,18 @@ public:
     // Takes the answer of another copy of this site, loaded from the same folder for the same
     // build (the site build's rendering threads), which would otherwise read every page again.
     void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
+    // Whether rendered plans are kept for the next request of the same page (the default, for
+    // the preview and the server). A site build renders every page once: kept, its plans only
+    // grow the memory each page's allocations fault in and the exit unmaps.
+    void setKeepsRenders(bool keeps) { m_keepsRenders = keeps; }
     // Cuts the project's text fonts into their chunk files now; pages written with CSS files do it
     // on their first render otherwise.
-    void cutFontChunks() { m_cutFonts.cutFontChunks(fontsToCut()); }
+    void cutFontChunks()
+    {
+        // Listing the fonts looks for the product's font files: once, not per page.
+        if (!m_cutFonts.chunksCut())
+            m_cutFonts.cutFontChunks(fontsToCut());
+    }
     // Takes the chunk files that another copy of this site cut (see setSwitchesTheme).
     void shareFontChunks(const ProjectSite& cut) { m_cutFonts.adoptFontChunks(cut.m_cutFonts); }
 
@@ -276,6 +285,7 @@ private:
 
     std::map<QString, std::unique_ptr<WebCompiler>> m_compilers;
     QHash<QString, CachedRender> m_renders;
+    bool m_keepsRenders = true;
     std::deque<QString> m_renderOrder;
     QHash<QString, QString> m_cssFiles;
     // The integrity value of each CSS file: the shared stylesheet of every page is one file.

@@ -247,6 +247,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
                       int threadCount, ProjectSite& first, AssetCopy& assets)
 {
     const bool switchesTheme = first.switchesTheme();
+    // Cut already, while the pages were listed, on a build; cut here for any other caller.
     first.cutFontChunks();
     run.running = threadCount;
     std::vector<std::thread> threads;
@@ -258,6 +259,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
                 ProjectSite::load(options.projectDir, options.configuration, options.limits);
             if (loaded) {
                 (*loaded)->setQuorlSpanSplitter(options.highlighter);
+                (*loaded)->setKeepsRenders(false);
                 (*loaded)->setSwitchesTheme(switchesTheme);
                 (*loaded)->shareFontChunks(first);
                 renderPages(**loaded, outDir, run);
@@ -302,6 +304,9 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 {
     TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration, options.limits));
     site->setQuorlSpanSplitter(options.highlighter);
+    site->setKeepsRenders(false);
+    // The fonts are cut while the pages are listed; every page's stylesheet waits for them.
+    std::jthread fontCut([&site] { site->cutFontChunks(); });
     TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
     if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),
@@ -326,6 +331,7 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
     AssetCopy assets(projectDir, outDir);
+    fontCut.join();
     if (threadCount > 1) {
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.

@@ -8,8 +8,11 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace quorl {
 
@@ -26,9 +29,10 @@ QString withoutLeadingSlash(const QString& path)
 // The chunk whose ranges, written for CSS, are the text.
 std::optional<QString> chunkNamed(const QString& rangeText)
 {
-    for (const WebFontRange& range : webFontRanges()) {
-        if (range.css() == rangeText)
-            return range.name;
+    const std::vector<QString>& texts = webFontRangesCss();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == rangeText)
+            return webFontRanges()[i].name;
     }
     return std::nullopt;
 }
@@ -44,6 +48,38 @@ const QLatin1String kProductFontFolder("_quorl/fonts/");
 // bold text (other weights are drawn from the nearest).
 const std::pair<int, const char*> kProductWeights[] = {
     {400, "Inter-Regular.otf"}, {500, "Inter-Medium.otf"}, {700, "Inter-Bold.otf"}};
+
+// Every (font, chunk) cut of `fonts` fonts by `chunks` chunks, in font-major order. HarfBuzz's
+// subsetter takes most of a small site's build, and the cuts are independent: they run on every
+// core.
+std::vector<Result<std::optional<FontChunkCut>>> cutEveryChunk(
+    std::size_t fonts, std::size_t chunks,
+    const std::function<Result<std::optional<FontChunkCut>>(std::size_t, std::size_t)>& cut)
+{
+    const std::size_t total = fonts * chunks;
+    std::vector<std::optional<Result<std::optional<FontChunkCut>>>> results(total);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t index = next++; index < total; index = next++)
+            results[index].emplace(cut(index / chunks, index % chunks));
+    };
+    const std::size_t workers =
+        std::min<std::size_t>(total, std::size_t(std::max(1, QThread::idealThreadCount())));
+    // The calling thread is one of the workers.
+    const std::size_t helpers = workers > 0 ? workers - 1 : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<Result<std::optional<FontChunkCut>>> out;
+    out.reserve(total);
+    for (auto& result : results)
+        out.push_back(std::move(*result));
+    return out;
+}
 
 } // namespace
 
@@ -80,32 +116,48 @@ void SiteFonts::cutFontChunks(const std::vector<std::pair<QString, QString>>& fo
     if (m_chunksCut)
         return;
     m_chunksCut = true;
+    struct FontToCut {
+        QString path;
+        QByteArray bytes;
+    };
+    std::vector<FontToCut> toCut;
     for (const auto& [family, rawPath] : fonts) {
         const QString path = withoutLeadingSlash(rawPath);
-        const QString address = u'/' + path;
-        if (m_fontChunks.contains(address))
+        const bool seen = std::any_of(toCut.begin(), toCut.end(),
+                                      [&](const FontToCut& font) { return font.path == path; });
+        if (seen)
             continue;
-        const std::optional<QByteArray> font = m_read(path);
-        if (!font)
-            continue;
+        if (std::optional<QByteArray> font = m_read(path))
+            toCut.push_back({path, std::move(*font)});
+    }
+    const std::vector<WebFontRange>& chunkRanges = webFontRanges();
+    const std::vector<Result<std::optional<FontChunkCut>>> cuts =
+        cutEveryChunk(toCut.size(), chunkRanges.size(), [&](std::size_t font, std::size_t range) {
+            return cutFontToRanges(toCut[font].bytes, chunkRanges[range].ranges);
+        });
+    // The cuts are taken in font and chunk order, so the files and rules come out the same
+    // however the work was spread.
+    for (std::size_t font = 0; font < toCut.size(); ++font) {
+        const QString& path = toCut[font].path;
         QHash<QString, QString> chunks;
         QHash<QString, QString> ranges;
         bool failed = false;
-        for (const WebFontRange& range : webFontRanges()) {
-            Result<std::optional<FontChunkCut>> cut = cutFontToRanges(*font, range.ranges);
+        for (std::size_t range = 0; range < chunkRanges.size(); ++range) {
+            const Result<std::optional<FontChunkCut>>& cut = cuts[font * chunkRanges.size() + range];
             if (!cut) {
                 failed = true;
                 break;
             }
             if (!*cut)
                 continue;
-            chunks.insert(range.name, storeFile(path, range.name, (*cut)->bytes));
-            ranges.insert(path + QStringLiteral(" #") + range.name, rangesCss((*cut)->covered));
+            const QString& name = chunkRanges[range].name;
+            chunks.insert(name, storeFile(path, name, (*cut)->bytes));
+            ranges.insert(path + QStringLiteral(" #") + name, rangesCss((*cut)->covered));
         }
         // A font that cannot be cut whole is served whole, for every chunk.
         if (failed || chunks.isEmpty())
             continue;
-        m_fontChunks.insert(address, chunks);
+        m_fontChunks.insert(u'/' + path, chunks);
         m_fontChunkRanges.insert(ranges);
     }
 }

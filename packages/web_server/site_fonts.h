@@ -40,6 +40,7 @@ public:
     // Cuts every project font (family to project path) into its chunk files; runs once, later
     // calls do nothing.
     void cutFontChunks(const std::vector<std::pair<QString, QString>>& fonts);
+    [[nodiscard]] bool chunksCut() const { return m_chunksCut; }
     // Takes the chunk files another copy of the same site cut, in place of cutting them again.
     void adoptFontChunks(const SiteFonts& cut);
 

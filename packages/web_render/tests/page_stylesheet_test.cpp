@@ -41,6 +41,24 @@ TEST(PageCssBlocksTest, BlocksFollowTheMarksThePageUses)
     const QString fromScript = pageCssBlocks(QString(), u"el.className='rfadein'"_qs, QString());
     EXPECT_EQ(fromScript, u"@keyframes quorl-fade-in { from { opacity: 0; } to { opacity: 1; } }\n"
                           ".rfadein { animation: quorl-fade-in .3s ease both; }\n");
+
+    // Marks at either end, across the seams of the three texts, or cut short by the end.
+    const QString spin = u"@keyframes quorl-spin { to { transform: rotate(360deg); } }\n"_qs;
+    const QString button = pageCssBlocks(u"<b class=\"rbtn\">"_qs, {}, {});
+    ASSERT_FALSE(button.isEmpty());
+    const struct {
+        QString html, script, css, expected;
+    } cases[] = {
+        {u"quorl-spin"_qs, {}, {}, spin},
+        {u"<i class=\""_qs, {}, u"quorl-spin"_qs, spin},
+        {u"<b class=\"rb"_qs, u"tn\">"_qs, {}, button},
+        {u"<b class=\"rbt"_qs, {}, {}, QString()},
+        {u"quorl-spi"_qs, {}, u"r"_qs, QString()},
+        {u"rbtn rbtn quorl-spin"_qs, {}, {}, button + spin},
+    };
+    for (const auto& page : cases)
+        EXPECT_EQ(pageCssBlocks(page.html, page.script, page.css), page.expected)
+            << page.html.toStdString() << " | " << page.script.toStdString();
 }
 
 TEST(BaseResetTest, BodyFontGoesBeforeTheSystemStack)

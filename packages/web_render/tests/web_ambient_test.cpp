@@ -138,6 +138,35 @@ TEST_F(WebAmbientTest, TheProductTextFontUnlessTheThemeNamesOne)
     const QString cyrillic = ambient->defaultFontCss(u"<p>Привет</p>");
     EXPECT_EQ(cyrillic.count(u"@font-face"), 4);
     EXPECT_EQ(cyrillic.count(u"U+0400-045F"), 2);
+    // The chunks a page needs, as the rules of its regular face name them: characters outside
+    // the Basic Multilingual Plane are read whole from their surrogate pairs, and a lone
+    // surrogate reads as U+FFFD, which Latin covers.
+    const auto chunkCss = [](const char* name) {
+        for (std::size_t i = 0; i < webFontRanges().size(); ++i) {
+            if (webFontRanges()[i].name == QLatin1String(name))
+                return webFontRanges()[i].css();
+        }
+        return QString();
+    };
+    const struct {
+        QString text;
+        std::vector<const char*> chunks;
+    } pages[] = {
+        {u"<p>Ωμέγα</p>"_qs, {"latin", "greek"}},
+        {u"<p>Done \U0001F600</p>"_qs, {"latin", "rest"}},
+        {u"<p>\u00e9t\u00e9 \U0001F600 \u2192 \u1F00</p>"_qs,
+         {"latin", "greek-ext", "symbols", "rest"}},
+        {u"<p>cut "_qs + QChar(0xD83D) + u"</p>"_qs, {"latin"}},
+        {u"<p>"_qs + QChar(0xDE00) + QChar(0xD83D) + u"</p>"_qs, {"latin"}},
+    };
+    for (const auto& page : pages) {
+        const QString css = ambient->defaultFontCss(page.text);
+        EXPECT_EQ(css.count(u"@font-face"), qsizetype(2 * page.chunks.size()))
+            << page.text.toStdString() << "\n" << css.toStdString();
+        for (const char* chunk : page.chunks)
+            EXPECT_EQ(css.count(u"unicode-range: "_qs + chunkCss(chunk) + u';'), 2)
+                << page.text.toStdString() << " " << chunk;
+    }
 
     const auto own = build(u"{\"typography\": {\"fontFamily\": \"Brand Sans\"}}", inputs);
     EXPECT_EQ(own->fontFamily(), std::optional<QString>(u"Brand Sans"_qs));

@@ -205,6 +205,20 @@ TEST_F(ProjectSiteTest, ACachedPageIsRemadeWhenASourceChanges)
     EXPECT_TRUE(site->renderResult(u"about"_qs, u"en"_qs)->html->contains(u"Tuoba"));
 }
 
+// A site build keeps no plans: every request renders the page anew, from its current source.
+TEST_F(ProjectSiteTest, ASiteThatKeepsNoRendersRendersEachRequestFromTheSource)
+{
+    writeSite();
+    const auto site = load();
+    ASSERT_TRUE(site);
+    site->setKeepsRenders(false);
+    const QString first = *site->renderResult(u"about"_qs, u"en"_qs)->html;
+    EXPECT_TRUE(first.contains(u"About"));
+    EXPECT_EQ(*site->renderResult(u"about"_qs, u"en"_qs)->html, first);
+    write(u"quorl/about.quorl"_qs, "import 'parts'\nColumn\n  Text 'Changed on disk'\n");
+    EXPECT_TRUE(site->renderResult(u"about"_qs, u"en"_qs)->html->contains(u"Changed on disk"));
+}
+
 TEST_F(ProjectSiteTest, BuildsEveryPageOfEveryLocaleIntoAFolder)
 {
     writeSite();
