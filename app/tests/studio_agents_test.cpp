@@ -28,9 +28,9 @@ using testing::processEventsFor;
 
 // The chat's primary colour in the dark theme: the fill of its filled buttons.
 constexpr QRgb kChatPrimary = qRgb(0xD0, 0xBC, 0xFF);
-// The dark studio's border around the chat composer's field, and the fill of the trust
-// question's Allow button.
-constexpr QRgb kComposerBorder = qRgb(0x26, 0x1F, 0x42);
+// The dark interface theme's elevated background: the fill of the chat composer's field and of
+// its pickers' options.
+constexpr QRgb kComposerFill = qRgb(0x1B, 0x15, 0x39);
 constexpr QRgb kDialogPrimary = qRgb(0xA5, 0x96, 0xFB);
 
 class StudioAgentsTest : public testing::StudioProcessTest {
@@ -169,7 +169,7 @@ protected:
         while (!deadline.hasExpired()) {
             if (const std::optional<QImage> screen = m_screen.capture()) {
                 for (int row = 600; row < 800 && row < screen->height(); ++row) {
-                    if (testing::countColour(screen->copy(0, row, 355, 1), kComposerBorder) > 250)
+                    if (testing::countColour(screen->copy(0, row, 355, 1), kComposerFill) > 250)
                         return QPoint(160, row + 28);
                 }
             }
@@ -178,14 +178,14 @@ protected:
         return std::nullopt;
     }
 
-    // How many rows of the chat pane's lower part are drawn in the composer's border colour: the
-    // field's box and an open picker's options add their edges.
+    // How many rows of the chat pane's lower part are drawn in the composer's fill: the field's
+    // box, and an open picker's options add theirs.
     int composerBorderRows()
     {
         const std::optional<QImage> screen = m_screen.capture();
         int rows = 0;
         for (int row = 400; screen && row < 800 && row < screen->height(); ++row)
-            rows += testing::countColour(screen->copy(0, row, 355, 1), kComposerBorder) > 250;
+            rows += testing::countColour(screen->copy(0, row, 355, 1), kComposerFill) > 250;
         return rows;
     }
 
