@@ -1,6 +1,7 @@
 #include "editor/project_builds_native_dialog.h"
 
 #include "editor/chrome_dialog_frame.h"
+#include "editor/platform_toolbar_section.h"
 
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/platform_builds_controller.h"
@@ -39,7 +40,7 @@ constexpr double kListPaneWidth = 340;
 constexpr double kProgressColumnWidth = 180;
 
 // Lucide glyphs.
-constexpr char32_t kBuildsIcon = 0xE0EC;    // hammer
+constexpr char32_t kProjectBuildsIcon = 0xE0EC;    // hammer
 constexpr char32_t kChevronIcon = 0xE06D;   // chevron-down
 constexpr char32_t kNewBuildIcon = 0xE13D;  // plus
 constexpr char32_t kDownloadIcon = 0xE0B2;  // download
@@ -261,7 +262,7 @@ private:
     {
         std::vector<tk::ViewPtr> row{
             tk::make<tk::Icon>(
-                {.icon = tk::IconData::lucide(kBuildsIcon), .size = 18.0, .color = colors.success}),
+                {.icon = tk::IconData::lucide(kProjectBuildsIcon), .size = 18.0, .color = colors.success}),
             tk::make<tk::SizedBox>({.width = 10}),
             text(say(u"Project builds", u"Сборки проекта"),
                  tk::TextStyle{.color = colors.textPrimary, .fontSize = 16, .fontWeight = 600}),
@@ -769,8 +770,10 @@ private:
     {
         auto loading = self->controller().load();
         co_await std::move(loading);
-        if (alive.mounted())
-            co_await refreshReadiness(self, alive);
+        if (!alive.mounted())
+            co_return;
+        auto refreshing = refreshReadiness(self, alive);
+        co_await std::move(refreshing);
     }
 
     static Task<> refreshReadiness(BuildsNativeState* self, tk::StateAnchor alive)
@@ -812,7 +815,8 @@ private:
             if (build)
                 self->m_selectedTaskId = build->taskId;
         });
-        co_await refreshReadiness(self, alive);
+        auto refreshing = refreshReadiness(self, alive);
+        co_await std::move(refreshing);
     }
 
     static Task<> startBuild(BuildsNativeState* self, tk::StateAnchor alive)
@@ -821,14 +825,16 @@ private:
             co_return;
         auto starting = self->controller().start(*self->m_configuration);
         std::optional<ProjectBuild> build = co_await std::move(starting);
-        co_await settleAfter(self, alive, std::move(build));
+        auto settling = settleAfter(self, alive, std::move(build));
+        co_await std::move(settling);
     }
 
     static Task<> publishContent(BuildsNativeState* self, tk::StateAnchor alive)
     {
         auto publishing = self->controller().publishContent();
         std::optional<ProjectBuild> build = co_await std::move(publishing);
-        co_await settleAfter(self, alive, std::move(build));
+        auto settling = settleAfter(self, alive, std::move(build));
+        co_await std::move(settling);
     }
 
     static Task<> addStoreConfiguration(BuildsNativeState* self, tk::StateAnchor alive)
@@ -844,7 +850,8 @@ private:
             self->m_storeConfigurationAdded = name;
             self->m_configuration = name;
         });
-        co_await refreshReadiness(self, alive);
+        auto refreshing = refreshReadiness(self, alive);
+        co_await std::move(refreshing);
     }
 
     static Task<> link(BuildsNativeState* self, tk::StateAnchor alive)
@@ -858,8 +865,10 @@ private:
             co_return;
         auto loading = self->controller().load();
         co_await std::move(loading);
-        if (alive.mounted())
-            co_await refreshReadiness(self, alive);
+        if (!alive.mounted())
+            co_return;
+        auto refreshing = refreshReadiness(self, alive);
+        co_await std::move(refreshing);
     }
 
     static Task<> download(BuildsNativeState* self, tk::StateAnchor alive, ProjectBuild build)
