@@ -13,11 +13,10 @@
 #include "toolkit/animation/lerp.h"
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/divider.h"
+#include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/material/tooltip.h"
-#include "toolkit/painting/decoration.h"
-#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
@@ -70,10 +69,11 @@ tk::ViewPtr iconButton(const QString& key, char32_t glyph, tk::Color color, cons
          .padding = tk::EdgeInsets::all(4)});
     if (!fill)
         return button;
-    return tk::make<tk::DecoratedBox>(
-        {.decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
-             .color = *fill, .borderRadius = tk::BorderRadius::circular(6)}),
-         .child = std::move(button)});
+    // A Material of its own, so that the button's focus and hover marks show over the fill.
+    return tk::make<tk::Material>({.type = tk::MaterialType::canvas,
+                                   .color = *fill,
+                                   .borderRadius = tk::BorderRadius::circular(6),
+                                   .child = std::move(button)});
 }
 
 tk::ViewPtr labelledTextButton(const QString& key, char32_t glyph, const QString& label,
@@ -151,6 +151,15 @@ public:
 
     tk::ViewPtr build(tk::BuildContext& context) override
     {
+        // The bars that hold the section paint their own ground: the buttons' marks need a
+        // Material above it.
+        return tk::make<tk::Material>({.type = tk::MaterialType::transparency,
+                                       .child = content(context)});
+    }
+
+private:
+    tk::ViewPtr content(tk::BuildContext& context)
+    {
         const PlatformToolbarSection::Props& props = view().props();
         m_russian = isRussianEditor(context);
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
@@ -178,7 +187,6 @@ public:
                                   std::nullopt, signIn());
     }
 
-private:
     QString say(const char16_t* english, const char16_t* russian) const
     {
         return dialogText(m_russian, english, russian);

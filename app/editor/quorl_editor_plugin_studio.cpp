@@ -17,6 +17,7 @@
 #include "editor/git_window_dialog.h"
 #include "editor/platform_link_dialog.h"
 #include "editor/platform_toolbar_section.h"
+#include "editor/window_platform_auth.h"
 #include "editor/project_builds_dialog.h"
 #include "editor/project_windows.h"
 
@@ -222,7 +223,11 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
         (void)showProjectBuildsDialog(context, loader, plugin.projectBuilds(), std::move(openers));
     };
     services->platformToolbar = [&plugin, loader = builders.loadChromeMarkup,
-                                 showBuilds = services->showBuildsWindow] {
+                                 showBuilds = services->showBuildsWindow,
+                                 auth = std::make_shared<std::shared_ptr<WindowPlatformAuth>>()] {
+        if (!*auth)
+            *auth = std::make_shared<WindowPlatformAuth>(plugin.authCubit(),
+                                                         plugin.platformSync().account());
         PlatformToolbarOpeners openers;
         openers.builds = showBuilds;
         openers.link = [&plugin](tk::BuildContext& at) -> Task<bool> {
@@ -238,7 +243,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
         };
         return tk::make<PlatformToolbarSection>(
             {.sync = &plugin.platformSync(),
-             .auth = plugin.authCubit(),
+             .auth = *auth,
              .builds = plugin.projectBuilds()->session()->controller(),
              .openers = std::move(openers)});
     };

@@ -3,6 +3,7 @@
 // the sync status text, and the build button that opens the builds window even while busy.
 
 #include "editor/platform_toolbar_section.h"
+#include "editor/window_platform_auth.h"
 
 #include "ai_ui/shell/platform_account.h"
 #include "design_tokens/quorl_editor_theme.h"
@@ -276,6 +277,32 @@ TEST_F(PlatformToolbarSectionTest, TheSyncStatusFollowsTheSyncStateAndStaysHidde
     EXPECT_TRUE(shows(u"Revision 12 · 3 files"_qs));
     show(false, EditorLocalizations::russian());
     EXPECT_TRUE(shows(u"Ревизия 12 · 3 файлов"_qs));
+}
+
+TEST(WindowPlatformAuth, APlatformSignedInOnItsOwnReadsAsSignedInToItsServer)
+{
+    auto studio = std::make_shared<RecordingAccount>();
+    studio->current = {.status = AccountStatus::signedOut};
+    FixedPlatformAccount platform{u"http://127.0.0.1:8176"_qs, {}};
+    platform.setSignedIn(false);
+    WindowPlatformAuth auth(studio, platform);
+    int notices = 0;
+    const Subscription listening = auth.addListener([&notices] { ++notices; });
+    EXPECT_EQ(auth.state().status, AccountStatus::signedOut);
+
+    platform.setSignedIn(true);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(auth.state().status, AccountStatus::signedIn);
+    EXPECT_EQ(auth.state().accountKey, u"http://127.0.0.1:8176"_qs);
+    EXPECT_EQ(auth.storedAccountKeys(), QStringList{u"http://127.0.0.1:8176"_qs});
+
+    // The studio's own account, once signed in, is the one shown; choices go to it.
+    studio->current = RecordingAccount().current;
+    studio->notifyListeners();
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(auth.state().account, u"ann@acme.ru"_qs);
+    auth.signOut();
+    EXPECT_EQ(studio->calls, QStringList{u"signOut"_qs});
 }
 
 } // namespace
