@@ -27,6 +27,7 @@
 #include "ai_ui/keymap/keymap_controller.h"
 #include "editing/toolkit_input_target.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/project_builds_actions.h"
 #include "editor_core/project_service.h"
 #include "engine/timer.h"
 #include "project/project_files.h"
