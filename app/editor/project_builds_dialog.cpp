@@ -1,9 +1,9 @@
 #include "editor/project_builds_dialog.h"
 
 #include "editor/chrome_dialog_frame.h"
+#include "editor/project_builds_native_dialog.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
-#include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/project_builds_actions.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -11,15 +11,10 @@
 
 #include "async/subscription.h"
 
-#include "toolkit/material/buttons.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
-#include "toolkit/widgets/decoration_views.h"
-#include "toolkit/widgets/flex_views.h"
-#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
-#include "toolkit/widgets/text_views.h"
 
 namespace quorl {
 
@@ -32,46 +27,6 @@ struct BuildsSurfaceInputs {
     ChromeMarkupLoader loader;
     ProjectBuildsWindowOpeners openers;
 };
-
-// The native screen: the title, what the builds stand at, and Close.
-tk::ViewPtr buildsFallback(tk::BuildContext& context, const ProjectBuildsSession& session,
-                           std::function<void()> close)
-{
-    const bool russian = isRussianEditor(context);
-    const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-    const PlatformBuildsController* controller = session.controller().get();
-    QString state;
-    if (!session.sync.linked)
-        state = russian ? u"Привяжите проект к облаку, чтобы собирать"_qs
-                        : u"Link the project to the cloud to build it"_qs;
-    else if (controller && controller->error)
-        state = russian ? u"Не удалось загрузить сборки"_qs : u"Could not load the builds"_qs;
-    else
-        state = (russian ? u"Сборок: "_qs : u"Builds: "_qs) +
-                QString::number(controller ? qsizetype(controller->builds.size()) : 0);
-    return tk::make<tk::Padding>(
-        {.padding = tk::EdgeInsets::all(24),
-         .child = tk::make<tk::Column>(
-             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-              .children = {
-                  tk::make<tk::Text>({.data = russian ? u"Сборки проекта"_qs : u"Project builds"_qs,
-                                      .style = tk::TextStyle{.color = colors.textPrimary,
-                                                             .fontSize = 16,
-                                                             .fontWeight = 600}}),
-                  tk::make<tk::SizedBox>({.height = 12}),
-                  tk::make<tk::Text>(
-                      {.data = state,
-                       .style = tk::TextStyle{.color = colors.textMuted, .fontSize = 13}}),
-                  tk::make<tk::Spacer>({}),
-                  tk::make<tk::Align>(
-                      {.alignment = tk::Alignment{1, 0},
-                       .child = tk::make<tk::TextButton>(
-                           {.onPressed = std::move(close),
-                            .autofocus = true,
-                            .child = tk::make<tk::Text>(
-                                {.data = russian ? u"Закрыть"_qs : u"Close"_qs})})}),
-              }})});
-}
 
 class BuildsSurface final : public tk::StatefulView {
 public:
@@ -113,16 +68,13 @@ public:
         m_russian = isRussianEditor(context);
         m_localizations = &EditorLocalizations::of(context);
         const BuildsSurfaceInputs& in = view().inputs();
-        const std::shared_ptr<ProjectBuildsSession> shown = in.operations->session();
-        tk::BuildContext* at = &context;
+        const ProjectBuildsNativeInputs native{
+            .operations = in.operations, .link = in.openers.link, .plans = in.openers.plans};
         return chromeDialogFrame(
             context, kBuildsNormalSize, m_maximized,
             tk::make<ChromeSurface>(
                 {.load = chromeDocumentLoad(in.loader, u"chrome/project_builds"_qs),
-                 .fallback =
-                     [shown, at](tk::BuildContext& c) {
-                         return buildsFallback(c, *shown, [at] { closeDialogAt(*at); });
-                     },
+                 .fallback = [native](tk::BuildContext&) { return projectBuildsNativeDialog(native); },
                  .path = QStringLiteral("chrome/project_builds.quorl"),
                  .importLoader = chromeImportLoad(in.loader),
                  .onAction = [this, alive = anchor()](const QString& action) {
@@ -166,8 +118,9 @@ private:
         const std::shared_ptr<ProjectBuildsOperations> operations = view().inputs().operations;
         const bool russian = m_russian;
         auto saving = operations->download(std::move(taskId));
-        const bool saved = co_await std::move(saving);
-        if (saved || !alive.mounted())
+        const ArtifactDownload outcome = co_await std::move(saving);
+        // A closed save dialog is the person's choice, not a failure.
+        if (outcome != ArtifactDownload::failed || !alive.mounted())
             co_return;
         if (tk::BuildContext* place = QuorlToast::windowContext())
             QuorlToast::show(*place, russian ? u"Не удалось скачать артефакт"_qs

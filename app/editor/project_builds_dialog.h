@@ -2,8 +2,8 @@
 
 // The builds window: a modal dialog over the studio that shows the editor's markup screen
 // "chrome/project_builds" (ProjectBuildsData reads the window's builds session, its "builds:"
-// actions come back to handleProjectBuildsAction), or a small native screen with the builds'
-// state when that document cannot be shown. It opens at normal size (960 × 640 inside a margin
+// actions come back to handleProjectBuildsAction), or the native two-pane dialog
+// (project_builds_native_dialog.h) when that document cannot be shown. It opens at normal size (960 × 640 inside a margin
 // of 40) and "builds:window" maximises it to the screen less 32 (margin 16); the flag lives in
 // the session and is reset at every opening. An artifact that does not download shows a toast.
 //

@@ -16,6 +16,8 @@
 
 #include "editor/git_window_dialog.h"
 #include "editor/platform_link_dialog.h"
+#include "editor/platform_toolbar_section.h"
+#include "editor/window_platform_auth.h"
 #include "editor/project_builds_dialog.h"
 #include "editor/project_windows.h"
 
@@ -25,6 +27,7 @@
 #include "ai_ui/keymap/keymap_controller.h"
 #include "editing/toolkit_input_target.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/project_builds_actions.h"
 #include "editor_core/project_service.h"
 #include "engine/timer.h"
 #include "project/project_files.h"
@@ -219,6 +222,31 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
             (void)co_await std::move(linking);
         };
         (void)showProjectBuildsDialog(context, loader, plugin.projectBuilds(), std::move(openers));
+    };
+    services->platformToolbar = [&plugin, loader = builders.loadChromeMarkup,
+                                 showBuilds = services->showBuildsWindow,
+                                 auth = std::make_shared<std::shared_ptr<WindowPlatformAuth>>()] {
+        if (!*auth)
+            *auth = std::make_shared<WindowPlatformAuth>(plugin.authCubit(),
+                                                         plugin.platformSync().account());
+        PlatformToolbarOpeners openers;
+        openers.builds = showBuilds;
+        openers.link = [&plugin](tk::BuildContext& at) -> Task<bool> {
+            auto linking = showPlatformLinkDialog(at, plugin.platformSync());
+            const std::optional<bool> linked = co_await std::move(linking);
+            co_return linked.value_or(false);
+        };
+        openers.history = [&plugin, loader](tk::BuildContext& at) {
+            (void)openProjectWindow(plugin, at, u"studio:history"_qs, loader);
+        };
+        openers.cloudPublished = [&plugin](const QString& label) {
+            (void)plugin.gitService().session()->onCloudPublished(label);
+        };
+        return tk::make<PlatformToolbarSection>(
+            {.sync = &plugin.platformSync(),
+             .auth = *auth,
+             .builds = plugin.projectBuilds()->session()->controller(),
+             .openers = std::move(openers)});
     };
     services->gitHeaderAction = [&plugin](const QString& action,
                                           std::function<void(bool)> openWindow,

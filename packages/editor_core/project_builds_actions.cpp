@@ -154,22 +154,22 @@ Task<> addSessionStoreConfiguration(Session session, Services services)
     co_await std::move(refreshing);
 }
 
-Task<bool> downloadArtifactOf(Session session, Services services, QString taskId)
+Task<ArtifactDownload> downloadArtifactOf(Session session, Services services, QString taskId)
 {
     const std::shared_ptr<PlatformBuildsController> controller = session->controller();
     const std::shared_ptr<Transfers> transfers = session->transfers();
     if (!controller || !transfers || !services->chooseSaveLocation)
-        co_return false;
+        co_return ArtifactDownload::failed;
     const auto found = std::find_if(controller->builds.begin(), controller->builds.end(),
                                     [&taskId](const ProjectBuild& b) { return b.taskId == taskId; });
     if (found == controller->builds.end())
-        co_return false;
+        co_return ArtifactDownload::failed;
     const ProjectBuild build = *found;
     const QString suggested = controller->artifactFileNameFor(build);
     auto choosing = services->chooseSaveLocation(suggested);
     const std::optional<QString> chosen = co_await std::move(choosing);
     if (!chosen)
-        co_return false;
+        co_return ArtifactDownload::cancelled;
     const QString path = withExtensionOf(suggested, *chosen);
     transfers->start(taskId);
     session->notifyListeners();
@@ -187,7 +187,7 @@ Task<bool> downloadArtifactOf(Session session, Services services, QString taskId
         transfers->setPhase(taskId, TransferPhase::failed);
     }
     session->notifyListeners();
-    co_return saved;
+    co_return saved ? ArtifactDownload::saved : ArtifactDownload::failed;
 }
 
 Task<> recheckSessionDomains(Session session, Services services)
@@ -345,7 +345,7 @@ Task<> ProjectBuildsOperations::addStoreConfiguration()
     return addSessionStoreConfiguration(m_session, m_services);
 }
 
-Task<bool> ProjectBuildsOperations::download(QString taskId)
+Task<ArtifactDownload> ProjectBuildsOperations::download(QString taskId)
 {
     return downloadArtifactOf(m_session, m_services, std::move(taskId));
 }

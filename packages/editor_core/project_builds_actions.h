@@ -97,12 +97,16 @@ struct ProjectBuildsServices {
 // must outlive the services); the rest is left to the caller.
 [[nodiscard]] ProjectBuildsServices projectBuildsServicesOf(PlatformSyncService& sync);
 
+// How a download into a file the person chose ended.
+enum class ArtifactDownload { saved, cancelled, failed };
+
 class ProjectBuildsOperations {
 public:
     ProjectBuildsOperations(std::shared_ptr<ProjectBuildsSession> session,
                             ProjectBuildsServices services);
 
     [[nodiscard]] const std::shared_ptr<ProjectBuildsSession>& session() const { return m_session; }
+    [[nodiscard]] const ProjectBuildsServices& services() const { return *m_services; }
 
     [[nodiscard]] Task<> open(ProjectBuildsTexts texts);
     [[nodiscard]] Task<> refreshReadiness();
@@ -111,8 +115,10 @@ public:
     [[nodiscard]] Task<> publishContent(ProjectBuildsTexts texts);
     // Adds the Google Play configuration (store_configuration.h) and chooses it.
     [[nodiscard]] Task<> addStoreConfiguration();
-    // True only when the artifact was saved; false when cancelled, unknown or failed.
-    [[nodiscard]] Task<bool> download(QString taskId);
+    // Asks where to save the build's artifact and saves it there under a transfer of its task
+    // id. A build that is not in the list, or no save dialog, is a failure; the person closing
+    // the save dialog is `cancelled`, which starts no transfer.
+    [[nodiscard]] Task<ArtifactDownload> download(QString taskId);
     void reveal(const QString& taskId) const;
 
     void clearRevision();

@@ -177,6 +177,10 @@ public:
         // The name and its notes take the room the switch leaves; the switch stays at the end.
         row.push_back(
             make<tk::Expanded>({.child = make<tk::Row>({.children = std::move(titled)})}));
+        if (services.platformToolbar) {
+            row.push_back(services.platformToolbar());
+            row.push_back(make<tk::SizedBox>({.width = 12}));
+        }
         row.push_back(modeSwitch(view().props().mode, colors, view().props().onAction));
         return make<tk::Container>({.padding = tk::EdgeInsets::symmetric(14, 0),
                                     .color = colors.backgroundSurface,

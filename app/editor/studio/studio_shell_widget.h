@@ -117,6 +117,9 @@ struct StudioShellServices {
         showGitWindow{};
     // Shows the builds window over `context`; none: the header offers no builds button.
     std::function<void(tk::BuildContext& context)> showBuildsWindow{};
+    // The cloud section of the native header (build, sync and its status, the account menu);
+    // none: the native header has none.
+    std::function<tk::ViewPtr()> platformToolbar{};
     // The header's "git:" actions; answers whether it took the action. `openWindow` opens the
     // git window (on the changes when true). None: the header has no git actions.
     std::function<bool(const QString& action, std::function<void(bool selectChanges)> openWindow,

@@ -375,13 +375,13 @@ TEST_F(PlatformBuildsTest, TheSessionDownloadsIntoTheChosenFileOrLeavesItWhole)
     EXPECT_EQ(session->readinessOf(u"release"_qs)->state, BuildReadiness::built);
     const QString taskId = controller->builds.front().taskId;
 
-    EXPECT_FALSE(runOnFakeTime(operations.download(u"task-unknown"_qs)));
+    EXPECT_EQ(runOnFakeTime(operations.download(u"task-unknown"_qs)), ArtifactDownload::failed);
     chosen.reset();
-    EXPECT_FALSE(runOnFakeTime(operations.download(taskId))) << "cancelled";
+    EXPECT_EQ(runOnFakeTime(operations.download(taskId)), ArtifactDownload::cancelled);
     EXPECT_TRUE(transfers->byTask.isEmpty()) << "no transfer for a cancelled save";
 
     chosen = target;
-    ASSERT_TRUE(runOnFakeTime(operations.download(taskId)));
+    ASSERT_EQ(runOnFakeTime(operations.download(taskId)), ArtifactDownload::saved);
     const QString saved = target + u".apk"_qs;
     EXPECT_EQ(session->savedPathOf(taskId), saved);
     EXPECT_EQ(bytesAt(workspace.path(), u"saved.apk"_qs), QByteArray("APK\x00bytes", 9));
@@ -389,7 +389,7 @@ TEST_F(PlatformBuildsTest, TheSessionDownloadsIntoTheChosenFileOrLeavesItWhole)
 
     put(workspace.path(), u"saved.apk"_qs, "earlier");
     platform->fail(FakePlatformOp::artifact, {.status = 500});
-    EXPECT_FALSE(runOnFakeTime(operations.download(taskId)));
+    EXPECT_EQ(runOnFakeTime(operations.download(taskId)), ArtifactDownload::failed);
     EXPECT_EQ(bytesAt(workspace.path(), u"saved.apk"_qs), QByteArray("earlier"));
     EXPECT_EQ(transfers->byTask.value(taskId).phase, TransferPhase::failed);
 }
