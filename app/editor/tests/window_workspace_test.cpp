@@ -157,7 +157,9 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
         return workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs) ||
                editor.ambientRevision.value() != revision;
     };
+    int writes = 0;
     for (int attempt = 0; attempt < 10 && !seen(); ++attempt) {
+        ++writes;
         writeFile(second + u"/data/theme/light.json"_qs,
                   uR"({"colors": {"onlyB": "#112233", "brand": "#445566"}})"_qs);
         QDeadlineTimer given(2'000);
@@ -169,12 +171,14 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
     runUntil(
         [&] { return workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs); });
     EXPECT_TRUE(workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs));
-    // Well past the service's quiet time: still one change.
+    // Well past the service's quiet time: one change for the write, or for each write when a
+    // slow watcher made the test write again, never more.
     for (int round = 0; round < 40; ++round) {
         m_clock->advance(Duration::fromMilliseconds(100));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    EXPECT_EQ(editor.ambientRevision.value(), revision + 1);
+    EXPECT_GE(editor.ambientRevision.value(), revision + 1);
+    EXPECT_LE(editor.ambientRevision.value(), revision + writes);
 }
 
 TEST_F(WindowWorkspaceTest, TheTokensAnswerNamesTheThemeAndTheStrings)
