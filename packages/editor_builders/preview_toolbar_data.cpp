@@ -72,7 +72,7 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         out.write(u"sourceCount", Value(std::int64_t(facts ? sources.size() : 0)));
         const QString preset = facts ? facts->sizePresetName : QString();
         out.write(u"breakpoints", editorList(sizeRows(preset, russian())));
-        out.write(u"activeBreakpoint", Value(presetLabel(preset, russian())));
+        out.write(u"activeBreakpoint", Value(deviceSizeLabel(preset, russian())));
         const DeviceSizePreset* active = presetNamed(preset);
         out.write(u"activeWidth", active && active->width ? Value(*active->width) : Value());
         out.write(u"activeHeight", active && active->height ? Value(*active->height) : Value());
@@ -139,23 +139,12 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         return m_texts && m_texts->language() == EditorLocalizations::Language::ru;
     }
 
-    // The size's name as the menu shows it: the two that name no device in the interface's
-    // language.
-    static QString presetLabel(const QString& name, bool russian)
-    {
-        if (russian && name == u"Responsive")
-            return u"Адаптивный"_qs;
-        if (russian && name == u"Custom")
-            return u"Свой"_qs;
-        return name;
-    }
-
     static ValueList sizeRows(const QString& activeName, bool russian)
     {
         ValueList rows;
         for (const DeviceSizePreset& preset : deviceSizePresets()) {
             rows.push_back(editorRow({{u"id", Value(preset.name)},
-                                      {u"label", Value(presetLabel(preset.name, russian))},
+                                      {u"label", Value(deviceSizeLabel(preset.name, russian))},
                                       {u"width", preset.width ? Value(*preset.width) : Value()},
                                       {u"height", preset.height ? Value(*preset.height) : Value()},
                                       {u"category", Value(preset.category.value_or(QString()))},
@@ -231,6 +220,15 @@ std::unique_ptr<tk::StateBase> PreviewToolbarView::createState() const
 }
 
 } // namespace
+
+QString deviceSizeLabel(const QString& name, bool russian)
+{
+    if (russian && name == u"Responsive")
+        return u"Адаптивный"_qs;
+    if (russian && name == u"Custom")
+        return u"Свой"_qs;
+    return name;
+}
 
 const std::vector<DeviceSizePreset>& deviceSizePresets()
 {

@@ -37,6 +37,9 @@ struct DeviceSizePreset {
 
 // The presets in the order the size selector lists them.
 [[nodiscard]] const std::vector<DeviceSizePreset>& deviceSizePresets();
+// A size's name as menus show it: "Responsive" and "Custom", which name no device, in Russian when
+// asked; a device's name as it is.
+[[nodiscard]] QString deviceSizeLabel(const QString& name, bool russian);
 
 // Takes "preview:" texts the panel's toolbar handler understands and passes them whole to
 // `onAction`; false for every other text.

@@ -116,9 +116,9 @@ WebPreviewFit webPreviewFit(PreviewSize device, PreviewSize available)
 QString displayLabel(const DeviceSizePreset& preset, bool russian)
 {
     if (preset.custom)
-        return russian ? u"Свой"_qs : u"Custom"_qs;
+        return deviceSizeLabel(u"Custom"_qs, russian);
     if (!preset.width || !preset.height)
-        return russian ? u"Адаптивный"_qs : u"Responsive"_qs;
+        return deviceSizeLabel(u"Responsive"_qs, russian);
     return preset.name + u" ("_qs + wholeNumber(*preset.width) + u"×"_qs +
            wholeNumber(*preset.height) + u")"_qs;
 }
