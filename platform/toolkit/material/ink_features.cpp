@@ -82,18 +82,18 @@ void InkFeature::paint(Canvas& canvas, Offset materialOrigin) const
     const RenderBox* box = m_box ? m_box() : nullptr;
     if (!material || !box || !box->attached() || !box->hasSize() || invisible())
         return;
-    // The chain from the control's box up to the Material, applied from the Material down.
-    std::vector<const RenderBox*> chain{box};
+    // The chain from the control's box up to the Material, applied from the Material down. It
+    // may pass through slivers: a control in a scroll view under the Material.
+    std::vector<const RenderObject*> chain{box};
     for (const RenderObject* node = box->parent(); node != material; node = node->parent()) {
-        const auto* ancestor = dynamic_cast<const RenderBox*>(node);
-        if (!ancestor)
+        if (!node)
             return; // not below this Material (any more)
-        chain.push_back(ancestor);
+        chain.push_back(node);
     }
     chain.push_back(material);
     Matrix4 transform;
     for (std::size_t i = chain.size(); i-- > 1;)
-        chain[i]->applyPaintTransform(*chain[i - 1], transform);
+        chain[i]->applyChildPaintTransform(*chain[i - 1], transform);
 
     canvas.save();
     canvas.translate(materialOrigin.dx, materialOrigin.dy);

@@ -10,7 +10,10 @@
 #include "toolkit/painting/outlined_borders.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scroll_controller.h"
+#include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/wrap_view.h"
 
 #include <gtest/gtest.h>
@@ -239,5 +242,32 @@ TEST(Ink, PaintsItsDecorationOnTheMaterial)
     EXPECT_TRUE(dump.contains(u"#ff00ff00"_qs)) << dump.toStdString();
 }
 
+// A control in a scroll view draws its focus highlight on the Material under the scroll view,
+// where the scrolled control is: the chain to the Material passes through the scroll view's
+// slivers.
+TEST(InkWell, FocusHighlightShowsThroughAScrollViewWhereTheControlIs)
+{
+    ViewTester t;
+    ScrollController controller;
+    const Color focus(0xFFFF0000);
+    t.pumpView(topLeft(make<Material>(
+        {.color = white,
+         .child = box(250, 40,
+                      make<SingleChildScrollView>(
+                          {.options = {.scrollDirection = Axis::horizontal,
+                                       .controller = &controller},
+                           .child = make<Row>({.children = {box(200, 40),
+                                                            make<InkWell>({.child = box(100, 40),
+                                                                           .onTap = [] {},
+                                                                           .focusColor = focus})}})}))})));
+    controller.jumpTo(50);
+    t.sendKey(LogicalKeyboardKey::tab);
+    t.pumpAndSettle();
+    const QString dump = t.dumpDisplayList();
+    EXPECT_TRUE(dump.contains(u"translate 150.00 0.00\n  drawPath bounds=0.00,0.00,100.00,40.00 fill #ffff0000"_qs))
+        << dump.toStdString();
+}
+
 } // namespace material_test
 } // namespace tk
+
