@@ -4,6 +4,9 @@
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/painting/borders.h"
+#include "toolkit/painting/decoration.h"
+#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
@@ -129,6 +132,7 @@ public:
     {
         m_focusNode =
             std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"guest view"_qs});
+        m_focusChanges = m_focusNode->addListener([this] { focusChanged(); });
         follow(view().props().engine);
     }
 
@@ -165,6 +169,7 @@ public:
     void dispose() override
     {
         m_resizeTimer.cancel();
+        m_focusChanges.cancel();
         m_nativeChildListener.cancel();
         if (surface() == EmbeddedSurface::nativeChild)
             (void)view().props().engine->setVisible(false);
@@ -182,16 +187,16 @@ public:
                 const tk::Size biggest = constraints.biggest();
                 postFrame([this, nativeChild, biggest] { afterFrame(nativeChild, biggest); });
                 return make<tk::Focus>(
-                    {.child = make<tk::GestureDetector>(
+                    {.child = withKeysRing(make<tk::GestureDetector>(
                          {.child = m_surface,
                           .behavior = nativeChild ? tk::HitTestBehavior::opaque
                                                   : tk::HitTestBehavior::deferToChild,
                           .onTapUp =
                               [this](const tk::TapUpDetails& details) {
-                                  m_focusNode->requestFocus();
+                                  focusByPointer();
                                   if (surface() != EmbeddedSurface::texture && view().props().onTap)
                                       view().props().onTap(details.localPosition);
-                              }}),
+                              }})),
                      .focusNode = m_focusNode,
                      .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
                          return relayKey(event);
@@ -201,6 +206,39 @@ public:
 
 private:
     EmbeddedSurface surface() const { return embeddedSurfaceOf(*view().props().engine); }
+
+    void focusByPointer()
+    {
+        m_focusedByPointer = true;
+        m_focusNode->requestFocus();
+    }
+
+    void focusChanged()
+    {
+        if (!mounted())
+            return;
+        const bool holds = m_focusNode->hasPrimaryFocus();
+        if (!holds)
+            m_focusedByPointer = false;
+        const bool ringed = holds && !m_focusedByPointer;
+        if (ringed != m_ringed) {
+            m_ringed = ringed;
+            setState();
+        }
+    }
+
+    // Reached by Tab, the guest takes every key (Tab too, for its own controls), so a ring says
+    // where the keys go; a click into the app needs none.
+    tk::ViewPtr withKeysRing(tk::ViewPtr child) const
+    {
+        const std::optional<tk::Color>& color = view().props().focusRingColor;
+        if (!m_ringed || !color)
+            return child;
+        return make<tk::Container>(
+            {.foregroundDecoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
+                 .border = tk::Border::all(tk::BorderSide{.color = *color, .width = 2})}),
+             .child = std::move(child)});
+    }
 
     void follow(const std::shared_ptr<GuestViewEngine>& engine)
     {
@@ -234,7 +272,7 @@ private:
                  {.callbacks = {
                       .onPointerDown =
                           [this](const tk::PointerEvent& e) {
-                              m_focusNode->requestFocus();
+                              focusByPointer();
                               relay(u"down"_qs, e, e.buttons, 0);
                           },
                       .onPointerMove =
@@ -376,6 +414,9 @@ private:
     std::optional<tk::Size> m_lastSize;
     Timer m_resizeTimer;
     Subscription m_nativeChildListener;
+    Subscription m_focusChanges;
+    bool m_focusedByPointer = false;
+    bool m_ringed = false;
 };
 
 } // namespace

@@ -9,12 +9,14 @@
 
 #include "guest_view/guest_view_engine.h"
 
+#include "toolkit/foundation/color.h"
 #include "toolkit/foundation/geometry.h"
 #include "toolkit/widgets/component.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tk {
 struct KeyEvent;
@@ -55,6 +57,8 @@ public:
         bool hidden = false;
         // A native-window guest was made visible again.
         std::function<void()> onRevealed{};
+        // The ring drawn over the guest while it holds the keys after Tab reached it; none: no ring.
+        std::optional<tk::Color> focusRingColor{};
     };
     TK_VIEW_CLASS(GuestViewView)
     TK_VIEW_FACTORY(GuestViewView)

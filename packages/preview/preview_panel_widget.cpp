@@ -244,8 +244,12 @@ private:
             return stopped();
         }
         // The guest takes the pointer itself: in select mode it picks the element clicked.
-        ViewPtr guest = make<GuestViewView>(
-            {.key = tk::valueKey(Value(m_core->engine()->handle())), .engine = m_core->engine()});
+        ViewPtr guest = make<tk::Builder>({.builder = [this](tk::BuildContext& context) -> ViewPtr {
+            return make<GuestViewView>(
+                {.key = tk::valueKey(Value(m_core->engine()->handle())),
+                 .engine = m_core->engine(),
+                 .focusRingColor = QuorlEditorTheme::of(context).colors().borderFocus});
+        }});
         guest = coveredBySnapshot(std::move(guest));
         if (!m_core->editMode() || !m_core->inputs().editingEnabled)
             return guest;

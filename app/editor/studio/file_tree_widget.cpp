@@ -45,6 +45,13 @@ using tk::ViewPtr;
 constexpr double kRowHeight = 24;
 constexpr double kIndent = 14;
 
+// The focus ring of the row the arrows act on, drawn over the row's fill.
+tk::DecorationPtr focusRing(const QuorlColors& colors)
+{
+    return std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
+        .border = tk::Border::all(tk::BorderSide{.color = colors.borderFocus, .width = 2})});
+}
+
 void appendRows(const FileEntry& folder, const QStringList& expanded, int depth,
                 std::vector<FileTreeRow>& rows)
 {
@@ -114,6 +121,14 @@ public:
             m_expanded = state->view().expandedPaths;
             m_selected = state->view().selectedFile;
         }
+        // Tab can land on the tree itself (its rows are walked with the arrows), so the row the
+        // arrows act on shows a ring while the tree holds the keys.
+        m_focusChanges = m_focus->addListener([this] {
+            if (mounted() && m_focus->hasPrimaryFocus() != m_treeFocused) {
+                m_treeFocused = m_focus->hasPrimaryFocus();
+                setState();
+            }
+        });
         startScanner();
     }
 
@@ -133,6 +148,7 @@ public:
 
     void dispose() override
     {
+        m_focusChanges.cancel();
         m_scannerChanges.cancel();
         m_scanner.reset();
     }
@@ -233,12 +249,16 @@ private:
                                    .itemExtent = kRowHeight,
                                    .delegate = tk::SliverChildDelegate::builderOf(
                                        [this, rows, colors](tk::BuildContext&, int index) {
-                                           return rowView((*rows)[std::size_t(index)], colors);
+                                           const bool ringed =
+                                               m_treeFocused &&
+                                               (m_selected ? (*rows)[std::size_t(index)].entry->path == *m_selected
+                                                           : index == 0);
+                                           return rowView((*rows)[std::size_t(index)], colors, ringed);
                                        },
                                        int(rows->size()))});
     }
 
-    ViewPtr rowView(const FileTreeRow& row, const QuorlColors& colors)
+    ViewPtr rowView(const FileTreeRow& row, const QuorlColors& colors, bool ringed)
     {
         const FileEntry& entry = *row.entry;
         const bool selected = m_selected == entry.path;
@@ -260,6 +280,7 @@ private:
                       {.alignment = tk::Alignment::centerLeft(),
                        .padding = tk::EdgeInsets::only(10 + kIndent * row.depth, 0, 8, 0),
                        .color = selected ? colors.backgroundActive : tk::Color(0x00000000),
+                       .foregroundDecoration = ringed ? focusRing(colors) : nullptr,
                        .child = label}),
                   .behavior = tk::HitTestBehavior::opaque,
                   .onTap = [this, path, isDir] { tapped(path, isDir); }})});
@@ -502,6 +523,8 @@ private:
 
     std::unique_ptr<DirectoryScanner> m_scanner;
     Subscription m_scannerChanges;
+    Subscription m_focusChanges;
+    bool m_treeFocused = false;
     bool m_scannerHandedOver = false;
     QStringList m_expanded;
     std::optional<QString> m_selected;

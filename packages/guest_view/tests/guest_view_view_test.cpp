@@ -2,9 +2,12 @@
 
 #include "guest_view/guest_view_view.h"
 
+#include "toolkit/painting/paint.h"
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/text_views.h"
@@ -225,6 +228,40 @@ TEST_F(GuestViewViewTest, ANativeWindowGuestFollowsTheHiddenFlagAndIsRevealed)
     visible = plugin.argumentsOf(u"setVisible"_qs);
     EXPECT_EQ(fieldOf(visible.back(), u"visible"_qs), Value(false));
     EXPECT_EQ(revealed, 1);
+}
+
+// Tab reaching the guest shows a ring, since the guest then takes every key; a click into the
+// app shows none, and the ring goes with the keys.
+TEST_F(GuestViewViewTest, TabReachingTheGuestRingsItAndAClickDoesNot)
+{
+    auto engine = std::make_shared<GuestViewEngine>(2, std::nullopt, 11, false);
+    const tk::Color ring(0xFF00FF00);
+    const QString ringText = tk::colorText(ring);
+    tk::FocusNodePtr before = std::make_shared<tk::FocusNode>();
+    tester.pumpView(tk::make<tk::Column>(
+        {.crossAxisAlignment = tk::CrossAxisAlignment::start,
+         .children = {tk::make<tk::Focus>({.child = tk::make<tk::SizedBox>({.width = 10, .height = 10}),
+                                           .focusNode = before}),
+                      tk::make<tk::SizedBox>(
+                          {.width = 100,
+                           .height = 50,
+                           .child = tk::make<GuestViewView>(
+                               {.engine = engine, .focusRingColor = ring})})}}));
+    tester.pump();
+    before->requestFocus();
+    tester.pump();
+    EXPECT_FALSE(tester.dumpDisplayList().contains(ringText));
+    EXPECT_TRUE(tester.sendKey(Keys::tab));
+    tester.pump();
+    EXPECT_TRUE(tester.dumpDisplayList().contains(ringText)) << "reached by Tab";
+
+    before->requestFocus();
+    tester.pump();
+    EXPECT_FALSE(tester.dumpDisplayList().contains(ringText)) << "the keys went elsewhere";
+    tester.tapAt({50, 35});
+    tester.pump();
+    EXPECT_TRUE(tester.sendKey(Keys::function(5))) << "the click gave the guest the keys";
+    EXPECT_FALSE(tester.dumpDisplayList().contains(ringText)) << "a click needs no ring";
 }
 
 } // namespace

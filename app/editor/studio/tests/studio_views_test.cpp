@@ -8,6 +8,7 @@
 #include "editor/studio/quick_open_overlay.h"
 
 #include "code_editor/diagnostics_hub.h"
+#include "design_tokens/quorl_colors.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
@@ -17,6 +18,7 @@
 #include "studio_test_support.h"
 #include "watch/fake_folder_watch.h"
 
+#include "toolkit/painting/paint.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -351,6 +353,10 @@ TEST_F(StudioFolderTest, TheKeyboardAloneReachesTheTreeWalksItAndOpensAFile)
     ASSERT_EQ(ring.move(stops, 1), 0);
     tester.pump();
     EXPECT_EQ(ring.focusedIndex(stops), 0);
+    // The tree holding the keys shows it: a ring on the row the arrows act on (the first one
+    // while nothing is selected), gone once the keys are elsewhere.
+    const QString focusRing = tk::colorText(QuorlColors::dark().borderFocus);
+    EXPECT_TRUE(tester.dumpDisplayList().contains(focusRing));
 
     using Key = tk::LogicalKeyboardKey;
     const auto press = [&](std::uint64_t key) {
@@ -377,6 +383,7 @@ TEST_F(StudioFolderTest, TheKeyboardAloneReachesTheTreeWalksItAndOpensAFile)
     ASSERT_EQ(ring.move(stops, 1), 2) << "past the empty pane";
     tester.pump();
     EXPECT_TRUE(other->hasPrimaryFocus());
+    EXPECT_FALSE(tester.dumpDisplayList().contains(focusRing));
     ASSERT_EQ(ring.move(stops, 1), 0) << "around the ring";
     tester.pump();
     EXPECT_EQ(ring.focusedIndex(stops), 0);
