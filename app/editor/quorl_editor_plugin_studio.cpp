@@ -29,6 +29,7 @@
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_builds_actions.h"
 #include "editor_core/project_service.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "project/project_files.h"
 #include "project/project_manifest.h"
@@ -116,12 +117,12 @@ using ChromeLoader = std::function<Task<std::optional<QString>>(QString key)>;
 
 // The editor's chrome document on its surface, which shows the native view while the document
 // cannot be read or built.
-tk::ViewPtr chromeDocumentView(const ChromeLoader& loader, StudioChromeDocument document)
+tk::ViewPtr studioChromeSurface(const ChromeLoader& loader, const StudioChromeDocument& document,
+                                const QString& language)
 {
     const QString key = document.key;
     return tk::make<ChromeSurface>(
-        {.key = tk::valueKey(Value(key)),
-         .load = [loader, key]() -> Task<std::optional<QString>> {
+        {.load = [loader, key]() -> Task<std::optional<QString>> {
              if (!loader)
                  co_return std::nullopt;
              auto loading = loader(key);
@@ -135,7 +136,20 @@ tk::ViewPtr chromeDocumentView(const ChromeLoader& loader, StudioChromeDocument 
              auto loading = loader(std::move(path));
              co_return co_await std::move(loading);
          },
+         .variables = {{u"language"_qs, Value(language)}},
          .onAction = document.onAction});
+}
+
+// A studio document, in the language of the interface around it.
+tk::ViewPtr chromeDocumentView(const ChromeLoader& loader, StudioChromeDocument document)
+{
+    const QString key = document.key;
+    // Every studio document reads the interface's language as "language" ("en", "ru").
+    return tk::make<tk::Builder>({.key = tk::valueKey(Value(key)),
+                                  .builder = [loader, document](tk::BuildContext& context) {
+        return studioChromeSurface(loader, document,
+                                   EditorLocalizations::of(context).localeName());
+    }});
 }
 
 // One per plug-in: the services every studio shell of the window shares.

@@ -34,6 +34,7 @@
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "panels_plugins/panel_layout.h"
 #include "shell/key_value_storage.h"
@@ -89,7 +90,7 @@ const std::pair<StudioPane, QString> kPaneWidthKeys[] = {
 };
 
 // The header's two-segment mode switch.
-ViewPtr modeSwitch(const QString& mode, const QuorlColors& colors,
+ViewPtr modeSwitch(const QString& mode, const QuorlColors& colors, const EditorLocalizations& texts,
                    const std::function<void(const QString&)>& onAction)
 {
     const auto segment = [&](const QString& label, const QString& value) {
@@ -106,18 +107,20 @@ ViewPtr modeSwitch(const QString& mode, const QuorlColors& colors,
              .color = colors.backgroundSurface, .borderRadius = tk::BorderRadius::circular(8)}),
          .child = make<tk::Row>(
              {.mainAxisSize = tk::MainAxisSize::min,
-              .children = {segment(u"Designer"_qs, EditorShellController::kDesignerMode),
-                           segment(u"Developer"_qs, EditorShellController::kDeveloperMode)}})});
+              .children = {segment(texts.text(u"studioDesigner"), EditorShellController::kDesignerMode),
+                           segment(texts.text(u"studioDeveloper"),
+                                   EditorShellController::kDeveloperMode)}})});
 }
 
-QString saveStateLabel(const QString& state)
+// The text table's key of the save state's label; empty for none.
+QString saveStateLabelKey(const QString& state)
 {
     if (state == u"dirty")
-        return u"Unsaved changes"_qs;
+        return u"studioUnsaved"_qs;
     if (state == u"saved")
-        return u"Saved"_qs;
+        return u"studioSaved"_qs;
     if (state == u"error")
-        return u"Not saved"_qs;
+        return u"studioNotSaved"_qs;
     return QString();
 }
 
@@ -172,7 +175,8 @@ public:
         }
         if (!m_shownSave.isEmpty()) {
             titled.push_back(make<tk::SizedBox>({.width = 12}));
-            titled.push_back(studioText(m_shownSave, colors.textMuted, 12));
+            titled.push_back(
+                studioText(EditorLocalizations::of(context).text(m_shownSave), colors.textMuted, 12));
         }
         // The name and its notes take the room the switch leaves; the switch stays at the end.
         row.push_back(
@@ -181,7 +185,8 @@ public:
             row.push_back(services.platformToolbar());
             row.push_back(make<tk::SizedBox>({.width = 12}));
         }
-        row.push_back(modeSwitch(view().props().mode, colors, view().props().onAction));
+        row.push_back(modeSwitch(view().props().mode, colors, EditorLocalizations::of(context),
+                                 view().props().onAction));
         return make<tk::Container>({.padding = tk::EdgeInsets::symmetric(14, 0),
                                     .color = colors.backgroundSurface,
                                     .height = kHeaderHeight,
@@ -192,7 +197,7 @@ private:
     QString currentSaveLabel() const
     {
         const StudioShellServices& services = *view().props().services;
-        return saveStateLabel(services.saveState ? services.saveState() : QString());
+        return saveStateLabelKey(services.saveState ? services.saveState() : QString());
     }
 
     Subscription m_saveChanges;
@@ -344,7 +349,8 @@ private:
         };
         const QString mode = m_shownMode;
         const auto native = [mode, onAction](tk::BuildContext& at) -> ViewPtr {
-            return modeSwitch(mode, QuorlEditorTheme::of(at).colors(), onAction);
+            return modeSwitch(mode, QuorlEditorTheme::of(at).colors(), EditorLocalizations::of(at),
+                              onAction);
         };
         const StudioChromeFactory& chrome = services().chromeDocument;
         ViewPtr strip = chrome ? chrome({.key = QStringLiteral("chrome/studio_mode"),

@@ -215,6 +215,12 @@ constexpr std::array kTextRows{
             u" Его несохранённые изменения пропадут."},
     TextRow{u"treeUnsavedFilesLost", u" Unsaved changes in {files} will be lost.",
             u" Несохранённые изменения в {files} пропадут."},
+    // The studio's header: the open document's save state and the mode switch.
+    TextRow{u"studioUnsaved", u"Unsaved changes", u"Есть несохранённые изменения"},
+    TextRow{u"studioSaved", u"Saved", u"Сохранено"},
+    TextRow{u"studioNotSaved", u"Not saved", u"Не сохранено"},
+    TextRow{u"studioDesigner", u"Designer", u"Дизайнер"},
+    TextRow{u"studioDeveloper", u"Developer", u"Разработчик"},
 };
 
 constexpr std::array kPluralRows{
