@@ -1317,6 +1317,10 @@ void PreviewPanelCore::stopWebPreview()
     m_webBackend.reset();
     m_webServer.reset();
     m_webLauncher.stop();
+    // The guest shows the preview again: it picks as the toolbar says, whatever it was told
+    // before the site was served.
+    if (m_backend && !m_disposed)
+        (void)m_backend->setSelectMode(m_selectMode);
     m_webWarnings.clear();
     if (!m_webWarningKeys.isEmpty()) {
         for (const QString& key : std::as_const(m_webWarningKeys))
@@ -1367,6 +1371,9 @@ Task<> PreviewPanelCore::syncWebPreview()
                 onWebPageRendered();
         });
         m_webWarningsListener = m_webServer->warnings().addListener([this] { onWebWarnings(); });
+        // Pick mode outlives the change of source: the served pages pick from their first.
+        if (m_selectMode && m_webBackend)
+            (void)m_webBackend->setSelectMode(true);
         appendLog(u"[web-preview] serving the site of the configuration "_qs + configuration);
     }
     QStringList languages;

@@ -195,6 +195,41 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
     EXPECT_EQ(served.at(main), u"Text \"typed, not saved\""_qs);
 }
 
+// The pick button stays on across a change of source; the preview now shown has to pick too.
+TEST_F(PreviewAgentHandlersTest, PickModeFollowsTheSourceBetweenTheGuestAndTheServedSite)
+{
+    registerBuiltInPreviewBackends();
+    startPanel();
+    const auto guestPicks = [this]() -> std::optional<bool> {
+        std::optional<bool> last;
+        for (const testing::RecordedCall& call : plugin.commands())
+            if (call.method == u"setSelectMode")
+                last = fieldOf(call.arguments, u"enabled"_qs).toBool();
+        return last;
+    };
+    core->setSelectMode(true);
+    clock->flush();
+    ASSERT_EQ(guestPicks(), true);
+
+    core->selectPreviewConfig(u"Site"_qs);
+    clock->flush();
+    ASSERT_NE(core->webServer(), nullptr);
+    EXPECT_TRUE(core->webServer()->selectMode()) << "the served pages pick from the start";
+
+    core->setSelectMode(false);
+    core->selectPreviewConfig(std::nullopt);
+    clock->flush();
+    EXPECT_EQ(guestPicks(), false) << "turned off while the site showed";
+
+    core->selectPreviewConfig(u"Site"_qs);
+    clock->flush();
+    EXPECT_FALSE(core->webServer()->selectMode());
+    core->setSelectMode(true);
+    core->selectPreviewConfig(std::nullopt);
+    clock->flush();
+    EXPECT_EQ(guestPicks(), true) << "turned on while the site showed";
+}
+
 TEST_F(PreviewAgentHandlersTest, SetDataWritesInsideTheProjectAndRefusesALinkOut)
 {
     startPanel();
