@@ -4,36 +4,23 @@
 
 #include "editor/platform_toolbar_section.h"
 #include "editor/window_platform_auth.h"
+#include "platform_dialog_fixture.h"
 
 #include "ai_ui/shell/platform_account.h"
-#include "design_tokens/quorl_editor_theme.h"
-#include "editor_core/editor_project_state.h"
-#include "editor_core/local_editor_file_system.h"
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/platform_sync_service.h"
-#include "editor_core/project_history.h"
-#include "editor_core/project_service.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "fs/files.h"
 #include "platform_client/fake/fake_platform.h"
-#include "watch/fake_folder_watch.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
-#include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/layout_views.h"
-#include "toolkit/widgets/navigator.h"
-#include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -63,43 +50,20 @@ public:
     QStringList calls;
 };
 
-class PlatformToolbarSectionTest : public ::testing::Test {
+class PlatformToolbarSectionTest : public PlatformDialogFixture {
 protected:
     PlatformToolbarSectionTest()
     {
-        const QString root = workspace.path() + u"/shop"_qs;
-        QDir().mkpath(root);
-        EXPECT_TRUE(writeFileAtomically(
-            root + u"/project.json"_qs,
-            R"({"title": "Shop", "remote": {"projectId": "prj-1", "orgId": "org-1", "host": "http://127.0.0.1:9911", "slug": "acme-shop"}})"));
-        bool opened = false;
-        auto opening = [](auto task, bool* done) -> Task<> {
-            (void)co_await std::move(task);
-            *done = true;
-        }(state.setProjectRoot(root, RememberProject::No), &opened);
-        EXPECT_TRUE(settle([&] { return opened && sync.isLinked(); }));
+        openProject(
+            R"({"title": "Shop", "remote": {"projectId": "prj-1", "orgId": "org-1", "host": "http://127.0.0.1:9911", "slug": "acme-shop"}})",
+            u"shop"_qs);
+        EXPECT_TRUE(settle([&] { return sync.isLinked(); }));
     }
-    ~PlatformToolbarSectionTest() override
-    {
-        tester.pumpView(tk::make<tk::SizedBox>({}));
-        workers.waitForDone();
-    }
-
-    bool settle(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(20'000);
-        while (!done() && !deadline.hasExpired()) {
-            tester.pump(Duration::fromMilliseconds(50));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return done();
-    }
+    ~PlatformToolbarSectionTest() override { closeWindow(); }
 
     // The section as the header island (true) or the native top bar (false) shows it.
     void show(bool island, const EditorLocalizations& texts = EditorLocalizations::english())
     {
-        // A fresh window: the navigator builds its first route only once.
-        tester.pumpView(tk::make<tk::SizedBox>({}));
         PlatformToolbarSection::Props props{
             .sync = &sync,
             .auth = account,
@@ -110,26 +74,14 @@ protected:
             .openers = {.builds = [this](tk::BuildContext&) { ++buildsOpened; },
                         .link = [](tk::BuildContext&) -> Task<bool> { co_return false; },
                         .history = [this](tk::BuildContext&) { ++historyOpened; }}};
-        auto home = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-            .builder = [props](tk::BuildContext&, const tk::AnimationPtr&) {
+        showWindow(
+            [props] {
                 return tk::make<tk::Align>({.alignment = tk::Alignment{1, -1},
                                             .child = tk::make<PlatformToolbarSection>(props)});
-            }});
-        tester.pumpView(EditorThemeScope::wrap(
-                            QuorlEditorTheme::dark(),
-                            tk::make<EditorLocalizationsScope>(
-                                {.texts = &texts,
-                                 .child = tk::make<tk::AppRoot>({.child = tk::make<tk::Navigator>(
-                                                                     {.initialRoutes = {home}})})})),
-                        tk::Size{900, 500});
-        tester.pump();
+            },
+            tk::Size{900, 500}, texts);
     }
 
-    bool shows(const QString& text) { return !tester.findAll(tk::Finder::byText(text)).empty(); }
-    bool showsKey(const QString& key)
-    {
-        return !tester.findAll(tk::Finder::byKey(Value(key))).empty();
-    }
     const tk::IconButton* iconButton(const QString& key)
     {
         tk::Element* found = tester.element(tk::Finder::byKey(Value(key)));
@@ -146,18 +98,6 @@ protected:
         tester.pumpAndSettle();
     }
 
-    tk::ViewTester tester;
-    std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
-    FixedPlatformAccount platformAccount{u"http://127.0.0.1:9911"_qs, FakePlatform::bundle(platform)};
-    QTemporaryDir home;
-    QTemporaryDir workspace;
-    ProjectHistory history{{home.filePath(QStringLiteral("projects.json"))}};
-    LocalEditorFileSystem files;
-    EditorProjectState state{files, history};
-    FakeFolderWatcher watcher;
-    ProjectService projects{state, files, watcher};
-    QThreadPool workers;
-    PlatformSyncService sync{platformAccount, projects, state, files, {.fileWorkers = &workers}};
     std::shared_ptr<RecordingAccount> account = std::make_shared<RecordingAccount>();
     std::shared_ptr<PlatformBuildsController> builds = std::make_shared<PlatformBuildsController>();
     int buildsOpened = 0;

@@ -5,39 +5,25 @@
 
 #include "editor/project_builds_dialog.h"
 #include "editor/project_builds_native_dialog.h"
+#include "platform_dialog_fixture.h"
 
-#include "design_tokens/quorl_editor_theme.h"
-#include "editor_core/editor_project_state.h"
-#include "editor_core/local_editor_file_system.h"
 #include "editor_core/platform_builds_controller.h"
 #include "editor_core/platform_sync_service.h"
 #include "editor_core/project_builds_actions.h"
-#include "editor_core/project_history.h"
-#include "editor_core/project_service.h"
 #include "editor_ui/l10n/editor_localizations.h"
-#include "fs/files.h"
 #include "platform_client/fake/fake_platform.h"
-#include "watch/fake_folder_watch.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dropdown_button.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
-#include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/layout_views.h"
-#include "toolkit/widgets/navigator.h"
-#include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +39,7 @@ Task<> noteBuildsWindowClosed(Task<> dialog, bool* closed)
     *closed = true;
 }
 
-class ProjectBuildsNativeDialogTest : public ::testing::Test {
+class ProjectBuildsNativeDialogTest : public PlatformDialogFixture {
 protected:
     ProjectBuildsNativeDialogTest()
     {
@@ -64,37 +50,11 @@ protected:
                               .name = u"Shop"_qs});
         platform->setArtifact(u"prj-1"_qs, QByteArray("APK\x00bytes", 9));
     }
-    ~ProjectBuildsNativeDialogTest() override
-    {
-        // The window goes before the services its views and tasks read.
-        tester.pumpView(tk::make<tk::SizedBox>({}));
-        workers.waitForDone();
-    }
+    ~ProjectBuildsNativeDialogTest() override { closeWindow(); }
 
-    // Opens the folder (under the workspace) with the manifest; the shop's sources are there.
     void openProject(const QByteArray& manifest, const QString& folder = u"shop"_qs)
     {
-        root = workspace.path() + u"/"_qs + folder;
-        QDir().mkpath(root + u"/quorl"_qs);
-        EXPECT_TRUE(writeFileAtomically(root + u"/quorl/main.quorl"_qs, "Text 'one'\n"));
-        EXPECT_TRUE(writeFileAtomically(root + u"/project.json"_qs, manifest));
-        bool opened = false;
-        auto opening = [](auto task, bool* done) -> Task<> {
-            (void)co_await std::move(task);
-            *done = true;
-        }(state.setProjectRoot(root, RememberProject::No), &opened);
-        ASSERT_TRUE(settle([&] { return opened && projects.isProject(); }));
-    }
-
-    // Frames on the tester's fake time and the file workers' answers until `done`.
-    bool settle(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(30'000);
-        while (!done() && !deadline.hasExpired()) {
-            tester.pump(Duration::fromMilliseconds(50));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return done();
+        PlatformDialogFixture::openProject(manifest, folder);
     }
 
     // The builds window over a loader without documents, in a window of the given language.
@@ -108,18 +68,8 @@ protected:
         services.runtimeStamp = [this] { return stamp; };
         operations = std::make_shared<ProjectBuildsOperations>(
             std::make_shared<ProjectBuildsSession>(controller, transfers), std::move(services));
-        auto home = std::make_shared<tk::PageRoute>(
-            tk::PageRoute::Options{.builder = [](tk::BuildContext&, const tk::AnimationPtr&) {
-                return tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"home"_qs))});
-            }});
-        tester.pumpView(
-            EditorThemeScope::wrap(
-                QuorlEditorTheme::dark(),
-                tk::make<EditorLocalizationsScope>(
-                    {.texts = &texts,
-                     .child = tk::make<tk::AppRoot>(
-                         {.child = tk::make<tk::Navigator>({.initialRoutes = {home}})})})),
-            tk::Size{1400, 900});
+        showWindow([] { return tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"home"_qs))}); },
+                   tk::Size{1400, 900}, texts);
         tk::BuildContext& at = *tester.element(tk::Finder::byKey(Value(u"home"_qs)));
         ChromeMarkupLoader missing = [](QString) -> Task<std::optional<QString>> {
             co_return std::nullopt;
@@ -136,7 +86,6 @@ protected:
             << tester.dumpElements().toStdString();
     }
 
-    bool shows(const QString& text) { return !tester.findAll(tk::Finder::byText(text)).empty(); }
     // The Text views of the text (byText also finds the RichText each of them builds).
     static tk::Finder textView(const QString& text)
     {
@@ -144,15 +93,6 @@ protected:
             u"Text \""_qs + text + u"\""_qs, [text](const tk::Element& e) {
                 return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
             });
-    }
-    bool showsKey(const QString& key)
-    {
-        return !tester.findAll(tk::Finder::byKey(Value(key))).empty();
-    }
-    void tap(const QString& key)
-    {
-        tester.tap(tk::Finder::byKey(Value(key)));
-        tester.pump();
     }
     // Whether the button under the key has a press handler.
     template <class Button> bool enabled(const QString& key)
@@ -185,19 +125,6 @@ protected:
         })) << dump();
     }
 
-    tk::ViewTester tester;
-    std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
-    FixedPlatformAccount account{u"http://127.0.0.1:9911"_qs, FakePlatform::bundle(platform)};
-    QTemporaryDir home;
-    QTemporaryDir workspace;
-    QString root;
-    ProjectHistory history{{home.filePath(QStringLiteral("projects.json"))}};
-    LocalEditorFileSystem files;
-    EditorProjectState state{files, history};
-    FakeFolderWatcher watcher;
-    ProjectService projects{state, files, watcher};
-    QThreadPool workers;
-    PlatformSyncService sync{account, projects, state, files, {.fileWorkers = &workers}};
     std::shared_ptr<PlatformBuildsController> controller =
         std::make_shared<PlatformBuildsController>(
             sync,
