@@ -9,6 +9,7 @@
 #include "toolkit/material/material_metrics.h"
 #include "toolkit/painting/outlined_borders.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
