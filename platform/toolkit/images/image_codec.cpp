@@ -158,9 +158,8 @@ quorl::Result<std::unique_ptr<ImageCodec>> ImageCodec::create(QByteArray bytes,
             return tl::unexpected(opened.error());
         intrinsic = codec->m_reader->size();
         if (!intrinsic.isValid() || intrinsic.isEmpty()) {
-            return tl::unexpected(
-                decodeError(QStringLiteral("The image has no readable size (%1).")
-                                .arg(codec->m_reader->errorString())));
+            return tl::unexpected(decodeError(QStringLiteral("The image has no readable size (%1).")
+                                                  .arg(codec->m_reader->errorString())));
         }
     }
     if (pixelsOf(intrinsic) > limits.maxSourcePixels) {

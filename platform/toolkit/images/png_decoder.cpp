@@ -209,8 +209,7 @@ bool readPixels(png_structp png, png_infop info, png_bytepp rows)
 class PngReader {
 public:
     explicit PngReader(PngSource& source)
-        : m_png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, reportError,
-                                       ignoreWarning))
+        : m_png(png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, reportError, ignoreWarning))
     {
         if (m_png)
             m_info = png_create_info_struct(m_png);
@@ -261,8 +260,8 @@ bool isStillPng(const QByteArray& bytes)
             return true;
         if (type == "acTL")
             return false;
-        const qint64 next = qint64(offset) + kChunkHeaderBytes + bigEndianAt(bytes, offset) +
-                            kChunkCrcBytes;
+        const qint64 next =
+            qint64(offset) + kChunkHeaderBytes + bigEndianAt(bytes, offset) + kChunkCrcBytes;
         if (next > bytes.size())
             break;
         offset = qsizetype(next);
@@ -279,8 +278,10 @@ quorl::Result<QSize> pngSize(const QByteArray& bytes)
     const std::uint32_t width = bigEndianAt(bytes, 16);
     const std::uint32_t height = bigEndianAt(bytes, 20);
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
-        return tl::unexpected(pngError(
-            QStringLiteral("The PNG's header gives no usable size (%1 x %2).").arg(width).arg(height)));
+        return tl::unexpected(
+            pngError(QStringLiteral("The PNG's header gives no usable size (%1 x %2).")
+                         .arg(width)
+                         .arg(height)));
     }
     return QSize(int(width), int(height));
 }

@@ -29,7 +29,6 @@ namespace tk {
 
 // Decodes every pixel. allocationLimitBytes bounds the decoded picture; libpng's own limits
 // bound the ancillary chunks. Errors have the kind "image.decode" and say what libpng found.
-[[nodiscard]] quorl::Result<QImage> decodePng(const QByteArray& bytes,
-                                              qint64 allocationLimitBytes);
+[[nodiscard]] quorl::Result<QImage> decodePng(const QByteArray& bytes, qint64 allocationLimitBytes);
 
 } // namespace tk

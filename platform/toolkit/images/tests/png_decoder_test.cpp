@@ -24,8 +24,8 @@ QImage sample(QImage::Format format, QSize size = {37, 23})
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const int alpha = (x * 255) / (size.width() - 1);
-            image.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (y * 11) % 256,
-                                       (x * y + 40) % 256, alpha));
+            image.setPixel(x, y,
+                           qRgba((x * 7 + y * 3) % 256, (y * 11) % 256, (x * y + 40) % 256, alpha));
         }
     }
     if (format == QImage::Format_Indexed8)
@@ -52,8 +52,8 @@ struct PngSpec {
 
 void appendBytes(png_structp png, png_bytep data, std::size_t length)
 {
-    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                          qsizetype(length));
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
 }
 
 int channelsOf(int colourType)
@@ -111,8 +111,7 @@ bool writeWithLibpng(png_structp png, png_infop info, const PngSpec& spec, QSize
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
         // Fewer alpha entries than colours: the rest are opaque.
         if (spec.transparentKey)
-            png_set_tRNS(png, info, paletteAlpha.data(), int(paletteAlpha.size()) / 2 + 1,
-                         nullptr);
+            png_set_tRNS(png, info, paletteAlpha.data(), int(paletteAlpha.size()) / 2 + 1, nullptr);
     } else if (spec.transparentKey) {
         png_color_16 key{};
         key.gray = 1;
@@ -324,7 +323,8 @@ TEST(PngDecoder, CorruptOrCutFilesAreClearErrors)
         {"cut before the end chunk", png.first(png.size() - 12), "could not be decoded"},
         {"a bad CRC in the pixel data", withBadCrc(png, "IDAT"), "CRC"},
         {"a bad CRC in the header", withBadCrc(png, "IHDR"), "CRC"},
-        {"a zero width", [&] {
+        {"a zero width",
+         [&] {
              QByteArray bytes = png;
              qToBigEndian<quint32>(0, bytes.data() + 16);
              return bytes;
@@ -352,10 +352,10 @@ TEST(PngDecoder, ChecksumsBrowsersSkipDoNotLoseThePicture)
     const qsizetype idat = chunkAt(png, "IDAT");
     const quint32 length = qFromBigEndian<quint32>(png.constData() + idat);
     badAdler[idat + 8 + qsizetype(length) - 1] ^= 0x33;
-    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(badAdler.constData() +
-                                                                           idat + 4),
-                                        uInt(length + 4))),
-                          badAdler.data() + idat + 8 + length);
+    qToBigEndian<quint32>(
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(badAdler.constData() + idat + 4),
+                      uInt(length + 4))),
+        badAdler.data() + idat + 8 + length);
     const QByteArray badAlpha = withBadCrc(png, "tRNS");
     const QByteArray badText =
         withBadCrc(withChunkAfterHeader(png, "tEXt", QByteArray("Comment\0hello", 13)), "tEXt");
