@@ -1,8 +1,8 @@
 // The chat while an agent calls many tools: one group grows call by call to 500 calls, and after
 // each change the tile rebuilds its activity line (collapsed) or its chips (opened), then lays
 // out and paints a frame (the budget is 2 ms per change); and a 3840 x 2160 screenshot result is
-// checked and decoded as the thumbnail's worker does it (the budget is 40 ms), with the Base64
-// step, which runs on the chat's loop, on its own.
+// checked and decoded through the image codec as the thumbnail's worker does it (the budget is
+// 40 ms), with the Base64 step, which runs on the chat's loop, on its own.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/chat_tools_bench
 
@@ -11,6 +11,7 @@
 #include "app_builders/png_encoding.h"
 #include "base/value_map.h"
 
+#include "toolkit/images/image_codec.h"
 #include "toolkit/material/material.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/scroll_views.h"
@@ -106,9 +107,8 @@ void decodeScreenshot(benchmark::State& state)
     const QString base64 = QString::fromLatin1(png.toBase64());
     for (auto _ : state) {
         const std::optional<QByteArray> bytes = decodeToolImageBase64(base64);
-        QImage decoded;
-        decoded.loadFromData(*bytes, "PNG");
-        benchmark::DoNotOptimize(decoded.width());
+        const quorl::Result<QImage> decoded = tk::decodeImage(*bytes, {});
+        benchmark::DoNotOptimize(decoded->width());
     }
     state.counters["png_kib"] = double(png.size()) / 1024;
 }
@@ -118,6 +118,21 @@ BENCHMARK(decodeScreenshot)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// For comparison: the same decode through Qt's PNG reader, which checks every checksum.
+// Args: detailed picture, preview's encoder.
+void decodeScreenshotQtReader(benchmark::State& state)
+{
+    const QByteArray png = screenshotPng(state.range(0) != 0, state.range(1) != 0);
+    const QString base64 = QString::fromLatin1(png.toBase64());
+    for (auto _ : state) {
+        const std::optional<QByteArray> bytes = decodeToolImageBase64(base64);
+        benchmark::DoNotOptimize(QImage::fromData(*bytes, "PNG")
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                     .width());
+    }
+}
+BENCHMARK(decodeScreenshotQtReader)->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 // The part of it that runs on the chat's loop: the Base64 checked and decoded.
 void decodeScreenshotBase64(benchmark::State& state)

@@ -41,9 +41,9 @@ packages=(
     # the site build cuts fonts with HarfBuzz's subsetter; the page-weight check compresses pages
     # with Debian's brotli and gzip
     libharfbuzz-dev brotli gzip
-    # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the
-    # independent decoder the image tests compare pixels with
-    qt6-image-formats-plugins librsvg2-dev python3-pil
+    # image codecs: PNG through libpng, WebP (and more) for QImageReader, SVG through librsvg,
+    # and PIL as the independent decoder the image tests compare pixels with
+    libpng-dev qt6-image-formats-plugins librsvg2-dev python3-pil
     # content revisions: OpenSSL 3 (Ed25519, X25519, HKDF, AES-GCM), zlib, SQLite for the record
     # store, and Python's cryptography package as the reference sealer of the tests
     libssl-dev zlib1g-dev libsqlite3-dev python3-cryptography

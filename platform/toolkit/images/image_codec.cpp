@@ -1,5 +1,6 @@
 #include "toolkit/images/image_codec.h"
 
+#include "toolkit/images/png_decoder.h"
 #include "toolkit/images/svg_renderer.h"
 
 #include <QBuffer>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace tk {
@@ -141,13 +143,24 @@ quorl::Result<std::unique_ptr<ImageCodec>> ImageCodec::create(QByteArray bytes,
         return codec;
     }
 
-    if (auto opened = codec->openReader(); !opened)
-        return tl::unexpected(opened.error());
-    QImageReader& reader = *codec->m_reader;
-    const QSize intrinsic = reader.size();
-    if (!intrinsic.isValid() || intrinsic.isEmpty()) {
-        return tl::unexpected(decodeError(
-            QStringLiteral("The image has no readable size (%1).").arg(reader.errorString())));
+    QSize intrinsic;
+    if (isStillPng(codec->m_bytes)) {
+        auto size = pngSize(codec->m_bytes);
+        if (!size)
+            return tl::unexpected(size.error());
+        intrinsic = *size;
+        // A smaller decode stays with Qt's reader, which scales row by row as it reads and so
+        // never holds the whole picture (and gives the pixels it always gave).
+        codec->m_stillPng = decodeSizeFor(intrinsic, options.target) == intrinsic;
+    }
+    if (!codec->m_stillPng) {
+        if (auto opened = codec->openReader(); !opened)
+            return tl::unexpected(opened.error());
+        intrinsic = codec->m_reader->size();
+        if (!intrinsic.isValid() || intrinsic.isEmpty()) {
+            return tl::unexpected(decodeError(QStringLiteral("The image has no readable size (%1).")
+                                                  .arg(codec->m_reader->errorString())));
+        }
     }
     if (pixelsOf(intrinsic) > limits.maxSourcePixels) {
         return tl::unexpected(
@@ -163,6 +176,9 @@ quorl::Result<std::unique_ptr<ImageCodec>> ImageCodec::create(QByteArray bytes,
                 .arg(sizeText(codec->m_decodedSize))
                 .arg(limits.maxDecodedPixels)));
     }
+    if (codec->m_stillPng)
+        return codec;
+    QImageReader& reader = *codec->m_reader;
     codec->m_animated = reader.supportsAnimation() && reader.imageCount() != 1;
     codec->m_frameCount = codec->m_animated ? std::max(0, reader.imageCount()) : 1;
     codec->m_repetitionCount = codec->m_animated ? reader.loopCount() : 0;
@@ -198,6 +214,17 @@ quorl::Result<ImageFrame> ImageCodec::nextFrame()
 {
     if (m_format == ImageFormat::svg)
         return ImageFrame{m_svgImage, {}};
+    if (m_stillPng) {
+        // As for Qt's readers, no allocation limit when none is set.
+        const qint64 allocationLimit = m_limits.allocationLimitMiB > 0
+                                           ? qint64(m_limits.allocationLimitMiB) * 1024 * 1024
+                                           : std::numeric_limits<qint64>::max();
+        auto image = decodePng(m_bytes, allocationLimit);
+        if (!image)
+            return tl::unexpected(image.error());
+        ++m_framesRead;
+        return ImageFrame{finishedFrame(std::move(*image)), {}};
+    }
     if (m_framesRead > 0 && m_animated && !m_reader->canRead()) {
         // The end of the animation: start again from the first frame.
         if (auto reopened = openReader(); !reopened)
@@ -215,15 +242,7 @@ quorl::Result<ImageFrame> ImageCodec::nextFrame()
             QStringLiteral("The image could not be decoded: %1").arg(m_reader->errorString())));
     }
     ++m_framesRead;
-    // A decoder that cannot scale gives the full size; an orientation tag turns the picture.
-    QSize wanted = m_decodedSize;
-    if (image.size() != wanted &&
-        (image.width() > image.height()) != (wanted.width() > wanted.height()))
-        wanted.transpose();
-    if (image.size() != wanted)
-        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    image = finishedFrame(std::move(image));
 
     quorl::Duration duration{};
     if (m_animated) {
@@ -233,6 +252,20 @@ quorl::Result<ImageFrame> ImageCodec::nextFrame()
         duration = quorl::Duration::fromMilliseconds(ms);
     }
     return ImageFrame{std::move(image), duration};
+}
+
+QImage ImageCodec::finishedFrame(QImage image) const
+{
+    // A decoder that cannot scale gives the full size; an orientation tag turns the picture.
+    QSize wanted = m_decodedSize;
+    if (image.size() != wanted &&
+        (image.width() > image.height()) != (wanted.width() > wanted.height()))
+        wanted.transpose();
+    if (image.size() != wanted)
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 quorl::Result<QImage> decodeImage(QByteArray bytes, const DecodeOptions& options)

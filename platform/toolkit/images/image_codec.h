@@ -4,9 +4,10 @@
 // the network, so they are untrusted: every decode runs under DecodeLimits and a failure is an
 // Error with a message a user can act on, never a crash or an unbounded allocation.
 //
-// Raster formats go through QImageReader (PNG, JPEG, GIF, BMP, and WebP through Qt's image
-// format plug-ins), decoded at the target size where the format can (JPEG scales inside the
-// decoder). SVG goes to librsvg (svg_renderer.h), never to Qt's SVG plug-in.
+// Still PNGs go to libpng directly (png_decoder.h). Other raster formats go through
+// QImageReader (animated PNG, JPEG, GIF, BMP, and WebP through Qt's image format plug-ins),
+// decoded at the target size where the format can (JPEG scales inside the decoder). SVG goes
+// to librsvg (svg_renderer.h), never to Qt's SVG plug-in.
 //
 // A codec is used by one thread at a time; it may be created and read on a worker.
 
@@ -100,6 +101,8 @@ public:
 private:
     ImageCodec() = default;
     quorl::Result<void> openReader();
+    // The frame at the decode size, premultiplied.
+    QImage finishedFrame(QImage image) const;
 
     QByteArray m_bytes;
     DecodeLimits m_limits;
@@ -108,6 +111,8 @@ private:
     QSize m_decodedSize;
     int m_frameCount = 1;
     bool m_animated = false;
+    // Read by libpng rather than by QImageReader.
+    bool m_stillPng = false;
     int m_repetitionCount = 0;
     int m_framesRead = 0;
     QImage m_svgImage;
