@@ -88,6 +88,9 @@ struct ScreenPaint {
 // The nodes of everything below `root` (the root itself is not examined).
 [[nodiscard]] std::vector<ScreenNode> collectScreenFacts(const tk::RenderObject& root);
 
+// The clock of the first scene in a depth-first search below `root`; none without a scene.
+[[nodiscard]] std::optional<double> sceneSecondsBelow(const tk::RenderObject& root);
+
 // The paragraphs below a tag in walk order, not entering nested tags.
 [[nodiscard]] std::vector<const tk::RenderParagraph*>
 resolvedParagraphsOf(const RenderQuorlInspectorTag& tag);
