@@ -2,7 +2,9 @@
 // lines, with 10 other documents open in the editor) to the guest's new frame on the editor's
 // texture, through the real guest engine plug-in and a preview process of the quorl executable.
 // The render quiet time is set to 0 (the editor's 120 ms come on top). Also the test that skips
-// unchanged renders, over 30 unchanged open buffers.
+// unchanged renders, over 30 unchanged open buffers, and the guest's start: from the panel's
+// "createEngine" to the first frame on the editor's texture (target under 1 s), each start a new
+// preview process.
 
 #include "preview/pending_render.h"
 #include "preview/preview_overrides.h"
@@ -233,6 +235,118 @@ void BM_EditToPreviewFrame(benchmark::State& state)
     state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
 }
 BENCHMARK(BM_EditToPreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+struct StartedGuest {
+    std::unique_ptr<PreviewPanelCore> core;
+    tk::ExternalImages::ListenerId frames = 0;
+    std::int64_t textureId = 0;
+    int frameCount = 0;
+    SteadyClock::time_point started;
+    std::optional<double> firstFrameMs;
+    std::optional<double> renderedMs;
+};
+
+// A new panel on a small document: its start to the first frame on the texture, and to the frame
+// of its first render (editor thread).
+void startGuestAndWait(const QString& root, std::promise<StartedGuest*>* done)
+{
+    auto* guest = new StartedGuest;
+    Editor& editor = EngineContext::require().slot<Editor>();
+    const QString entry = root + u"/quorl/start.quorl"_qs;
+    QFile file(entry);
+    (void)file.open(QIODevice::WriteOnly);
+    (void)file.write("Column\n  Text 'Started'\n");
+    file.close();
+    PreviewPanelServices services{.fileSystem = &editor.files,
+                                  .openFiles = [] { return QStringList(); },
+                                  .bufferOf = [](const QString&) -> std::optional<QString> {
+                                      return std::nullopt;
+                                  },
+                                  .projectRoot = root};
+    guest->started = SteadyClock::now();
+    guest->core = std::make_unique<PreviewPanelCore>(
+        std::move(services), PreviewPanelInputs{u"Column\n  Text 'Started'\n"_qs, entry, 0, false},
+        [] {});
+    guest->core->start();
+    (void)[](StartedGuest * guest, std::promise<StartedGuest*> * done)->Task<>
+    {
+        const auto elapsed = [guest] {
+            return std::chrono::duration<double, std::milli>(SteadyClock::now() - guest->started)
+                .count();
+        };
+        // Polled every millisecond: the texture is known once "createEngine" answers, and its
+        // listener counts the frames from then on.
+        for (int i = 0; i < 10000 && !guest->firstFrameMs; ++i) {
+            if (!guest->frames && guest->core->engine() && guest->core->engine()->textureId()) {
+                guest->textureId = *guest->core->engine()->textureId();
+                guest->frames = tk::ExternalImages::current().addListener(
+                    guest->textureId, [guest] { ++guest->frameCount; });
+            }
+            if (guest->frameCount > 0)
+                guest->firstFrameMs = elapsed();
+            else {
+                auto waiting = delay(Duration::fromMilliseconds(1));
+                co_await std::move(waiting);
+            }
+        }
+        if (guest->firstFrameMs) {
+            auto catching = guest->core->previewCaughtUp();
+            co_await std::move(catching);
+            guest->renderedMs = elapsed();
+        }
+        done->set_value(guest);
+    }
+    (guest, done);
+}
+
+// Ends the panel and its guest process (editor thread).
+void endGuest(StartedGuest* guest, std::promise<bool>* done)
+{
+    if (guest->frames)
+        tk::ExternalImages::current().removeListener(guest->frames);
+    guest->core->dispose();
+    (void)[](StartedGuest * guest, std::promise<bool> * done)->Task<>
+    {
+        auto waiting = delay(Duration::fromMilliseconds(400));
+        co_await std::move(waiting);
+        delete guest;
+        done->set_value(true);
+    }
+    (guest, done);
+}
+
+void BM_GuestStartToFirstFrame(benchmark::State& state)
+{
+    Harness& harness = Harness::instance();
+    const QString root = harness.project.path();
+    std::vector<double> firstFrames;
+    std::vector<double> rendered;
+    for (auto _ : state) {
+        StartedGuest* guest = harness.onEditor<StartedGuest*>(
+            [root](std::promise<StartedGuest*>* done) { startGuestAndWait(root, done); });
+        const std::optional<double> first = guest->firstFrameMs;
+        if (first) {
+            firstFrames.push_back(*first);
+            rendered.push_back(guest->renderedMs.value_or(0));
+        }
+        (void)harness.onEditor<bool>(
+            [guest](std::promise<bool>* done) { endGuest(guest, done); });
+        if (!first) {
+            state.SkipWithError("no frame reached the texture within 10 s");
+            return;
+        }
+        state.SetIterationTime(*first / 1000);
+    }
+    std::sort(firstFrames.begin(), firstFrames.end());
+    std::sort(rendered.begin(), rendered.end());
+    state.counters["median_ms"] = firstFrames[firstFrames.size() / 2];
+    state.counters["max_ms"] = firstFrames.back();
+    state.counters["rendered_median_ms"] = rendered[rendered.size() / 2];
+}
+BENCHMARK(BM_GuestStartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_OverridesEffectivelyEqualUnchanged(benchmark::State& state)
 {
