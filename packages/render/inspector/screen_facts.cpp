@@ -653,6 +653,7 @@ std::optional<ScreenText> screenTextOf(const RenderQuorlInspectorTag& tag)
         return std::nullopt;
     const tk::RenderParagraph& first = *paragraphs.front();
     ScreenText facts;
+    facts.paragraph = &first;
     facts.text = plainTextOf(first.text());
     if (const std::optional<tk::TextStyle> style = styleOf(first.text())) {
         if (style->color)
@@ -702,7 +703,8 @@ ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& roo
         return {};
     const RenderQuorlInspectorTag& tag = *node.tag;
     tk::Rect textRect = tk::Rect::fromOffsetAndSize({}, tag.size());
-    const tk::RenderParagraph* paragraph = resolvedParagraphOf(tag);
+    // The text facts, when given, already found the paragraph.
+    const tk::RenderParagraph* paragraph = text ? text->paragraph : resolvedParagraphOf(tag);
     if (paragraph && isLaidOutBox(*paragraph))
         if (const std::optional<tk::Rect> bounds = boundsInAncestor(*paragraph, tag))
             textRect = *bounds;

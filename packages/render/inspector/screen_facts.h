@@ -75,6 +75,8 @@ struct ScreenText {
     std::optional<double> fontSize;
     std::optional<int> fontWeight;
     std::optional<int> maxLines;
+    // The paragraph the text was read from (the tag's first), for the paint facts that follow.
+    const tk::RenderParagraph* paragraph = nullptr;
 };
 
 struct ScreenPaint {
