@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -21,11 +22,11 @@
 namespace quorl {
 namespace {
 
-double percentile95(const std::vector<double>& values)
+// The 95th percentile of per-frame times, in milliseconds.
+double percentile95(std::vector<double> values)
 {
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted.empty() ? 0 : sorted[std::size_t(double(sorted.size() - 1) * 0.95)];
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::size_t(double(values.size() - 1) * 0.95)];
 }
 
 void BM_FrameHandOver(benchmark::State& state)
@@ -40,21 +41,23 @@ void BM_FrameHandOver(benchmark::State& state)
     frames[0].fill(Qt::white);
     frames[1].fill(Qt::darkBlue);
     std::uint64_t sequence = 0;
+    std::vector<double> perFrame;
     for (auto _ : state) {
         // Frames whose whole picture changed: the worst case of the damage copy.
+        const auto started = std::chrono::steady_clock::now();
         const QImage& frame = frames[sequence % 2];
         writer->publish(frame, ++sequence, QRegion(frame.rect()));
         std::optional<QImage> shown = reader->takeNewest();
         benchmark::DoNotOptimize(shown);
+        perFrame.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
     }
+    state.counters["p95_ms"] = percentile95(perFrame);
+    state.counters["max_ms"] = *std::max_element(perFrame.begin(), perFrame.end());
     state.SetLabel(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
 }
-BENCHMARK(BM_FrameHandOver)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ComputeStatistics("p95", percentile95);
+BENCHMARK(BM_FrameHandOver)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_BridgeThroughput(benchmark::State& state)
 {

@@ -1,17 +1,27 @@
 // The web preview's inspection conversions and the preview toolbar's facts: the element tree of
 // 5,000 page nodes over 50 source files (target under 20 ms), the contrast check of 5,000 nodes
-// (under 5 ms), and the toolbar's native row built anew from changed facts alone (under 2 ms).
+// (under 5 ms), the toolbar's native row built anew from changed facts alone (under 2 ms), and a
+// device preset changed on the live preview panel to the next frame, which shows the guest framed
+// at the new size (under 50 ms; the guest stands in through a fake plug-in, so its own frame at
+// the new size is not part of it).
 
+#include "fake_guest_plugin.h"
+
+#include "preview/preview_panel_widget.h"
 #include "preview/preview_toolbar.h"
 #include "preview/web_inspect_convert.h"
 
 #include "base/value_map.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_builders/preview_toolbar_data.h"
+#include "guest_view/guest_view_view.h"
+#include "toolkit/rendering/render_box.h"
 #include "toolkit/testing/view_tester.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 
 namespace quorl {
 namespace {
@@ -124,6 +134,54 @@ void BM_ToolbarFactsRebuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ToolbarFactsRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_PresetChangeToFramedFrame(benchmark::State& state)
+{
+    tk::ViewTester tester;
+    testing::FakeGuestPlugin plugin;
+    plugin.answer(u"createEngine"_qs,
+                  MethodResponse::success(
+                      testing::mapOf({{u"engineHandle"_qs, 4}, {u"textureId"_qs, 2}})));
+    PreviewPanelCore* core = nullptr;
+    tester.pumpView(
+        EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<PreviewPanelWidget>(
+                {.inputs = {.sourceText = u"Text 'a'"_qs,
+                            .filePath = u"/p/quorl/main.quorl"_qs,
+                            .debounceMs = 120,
+                            .editingEnabled = true},
+                 .onStarted = [&core](PreviewPanelCore& started) { core = &started; }})),
+        tk::Size{1280, 800});
+    tester.pumpAndSettle();
+    if (!core || !core->engine()) {
+        state.SkipWithError("the panel did not start its guest");
+        return;
+    }
+    // The devices in the selector's order, each frame a different size.
+    std::vector<QString> devices;
+    for (const DeviceSizePreset& preset : deviceSizePresets())
+        if (preset.width && preset.height && !preset.custom)
+            devices.push_back(preset.name);
+    std::size_t next = 0;
+    tk::Size shown;
+    std::set<std::pair<double, double>> sizes;
+    for (auto _ : state) {
+        const QString device = devices[next++ % devices.size()];
+        core->changeSettings([&device](PreviewSettings& settings) { settings.preset = device; });
+        tester.pump();
+        state.PauseTiming();
+        shown = tester.renderBox(tk::Finder::byType<GuestViewView>())->size();
+        sizes.insert({shown.width, shown.height});
+        tester.pumpAndSettle();
+        state.ResumeTiming();
+    }
+    state.counters["devices"] = double(devices.size());
+    // Each device showed at a size of its own on the frame right after the change.
+    state.counters["sizes_shown"] = double(sizes.size());
+    state.SetLabel(QStringLiteral("last %1x%2").arg(shown.width).arg(shown.height).toStdString());
+}
+BENCHMARK(BM_PresetChangeToFramedFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorl

@@ -2,12 +2,22 @@
 // lines, with 10 other documents open in the editor) to the guest's new frame on the editor's
 // texture, through the real guest engine plug-in and a preview process of the quorl executable.
 // The render quiet time is set to 0 (the editor's 120 ms come on top). Also the test that skips
-// unchanged renders, over 30 unchanged open buffers.
+// unchanged renders, over 30 unchanged open buffers, and the guest's start: from the panel's
+// "createEngine" to the first frame on the editor's texture (target under 1 s), each start a new
+// preview process. And a drag step on the live preview in edit mode: the overlay's reorder of a
+// 300-element screen's rows as a transient edit, to the guest's frame of it on the texture
+// (target under 50 ms; the render quiet time 0 here too).
 
 #include "preview/pending_render.h"
 #include "preview/preview_overrides.h"
 #include "preview/preview_panel_core.h"
 
+#include "preview/preview_visual_editing.h"
+
+#include "editing/edit_command.h"
+#include "editing/edit_controller.h"
+#include "editing/edit_selection_controller.h"
+#include "editing/guest_inspector_bus.h"
 #include "editor_core/local_editor_file_system.h"
 #include "engine/engine_context.h"
 #include "engine/engine_mailbox.h"
@@ -233,6 +243,284 @@ void BM_EditToPreviewFrame(benchmark::State& state)
     state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
 }
 BENCHMARK(BM_EditToPreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+struct StartedGuest {
+    std::unique_ptr<PreviewPanelCore> core;
+    tk::ExternalImages::ListenerId frames = 0;
+    std::int64_t textureId = 0;
+    int frameCount = 0;
+    SteadyClock::time_point started;
+    std::optional<double> firstFrameMs;
+    std::optional<double> renderedMs;
+};
+
+// A new panel on a small document: its start to the first frame on the texture, and to the frame
+// of its first render (editor thread).
+void startGuestAndWait(const QString& root, std::promise<StartedGuest*>* done)
+{
+    auto* guest = new StartedGuest;
+    Editor& editor = EngineContext::require().slot<Editor>();
+    const QString entry = root + u"/quorl/start.quorl"_qs;
+    QFile file(entry);
+    (void)file.open(QIODevice::WriteOnly);
+    (void)file.write("Column\n  Text 'Started'\n");
+    file.close();
+    PreviewPanelServices services{.fileSystem = &editor.files,
+                                  .openFiles = [] { return QStringList(); },
+                                  .bufferOf = [](const QString&) -> std::optional<QString> {
+                                      return std::nullopt;
+                                  },
+                                  .projectRoot = root};
+    guest->started = SteadyClock::now();
+    guest->core = std::make_unique<PreviewPanelCore>(
+        std::move(services), PreviewPanelInputs{u"Column\n  Text 'Started'\n"_qs, entry, 0, false},
+        [] {});
+    guest->core->start();
+    (void)[](StartedGuest * guest, std::promise<StartedGuest*> * done)->Task<>
+    {
+        const auto elapsed = [guest] {
+            return std::chrono::duration<double, std::milli>(SteadyClock::now() - guest->started)
+                .count();
+        };
+        // Polled every millisecond: the texture is known once "createEngine" answers, and its
+        // listener counts the frames from then on.
+        for (int i = 0; i < 10000 && !guest->firstFrameMs; ++i) {
+            if (!guest->frames && guest->core->engine() && guest->core->engine()->textureId()) {
+                guest->textureId = *guest->core->engine()->textureId();
+                guest->frames = tk::ExternalImages::current().addListener(
+                    guest->textureId, [guest] { ++guest->frameCount; });
+            }
+            if (guest->frameCount > 0)
+                guest->firstFrameMs = elapsed();
+            else {
+                auto waiting = delay(Duration::fromMilliseconds(1));
+                co_await std::move(waiting);
+            }
+        }
+        if (guest->firstFrameMs) {
+            auto catching = guest->core->previewCaughtUp();
+            co_await std::move(catching);
+            guest->renderedMs = elapsed();
+        }
+        done->set_value(guest);
+    }
+    (guest, done);
+}
+
+// Ends the panel and its guest process (editor thread).
+void endGuest(StartedGuest* guest, std::promise<bool>* done)
+{
+    if (guest->frames)
+        tk::ExternalImages::current().removeListener(guest->frames);
+    guest->core->dispose();
+    (void)[](StartedGuest * guest, std::promise<bool> * done)->Task<>
+    {
+        auto waiting = delay(Duration::fromMilliseconds(400));
+        co_await std::move(waiting);
+        delete guest;
+        done->set_value(true);
+    }
+    (guest, done);
+}
+
+void BM_GuestStartToFirstFrame(benchmark::State& state)
+{
+    Harness& harness = Harness::instance();
+    const QString root = harness.project.path();
+    std::vector<double> firstFrames;
+    std::vector<double> rendered;
+    for (auto _ : state) {
+        StartedGuest* guest = harness.onEditor<StartedGuest*>(
+            [root](std::promise<StartedGuest*>* done) { startGuestAndWait(root, done); });
+        const std::optional<double> first = guest->firstFrameMs;
+        if (first) {
+            firstFrames.push_back(*first);
+            rendered.push_back(guest->renderedMs.value_or(0));
+        }
+        (void)harness.onEditor<bool>(
+            [guest](std::promise<bool>* done) { endGuest(guest, done); });
+        if (!first) {
+            state.SkipWithError("no frame reached the texture within 10 s");
+            return;
+        }
+        state.SetIterationTime(*first / 1000);
+    }
+    std::sort(firstFrames.begin(), firstFrames.end());
+    std::sort(rendered.begin(), rendered.end());
+    state.counters["median_ms"] = firstFrames[firstFrames.size() / 2];
+    state.counters["max_ms"] = firstFrames.back();
+    state.counters["rendered_median_ms"] = rendered[rendered.size() / 2];
+}
+BENCHMARK(BM_GuestStartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// A Column of 99 Rows, each a Container and a Text: about 300 elements.
+QString dragScreen()
+{
+    QString text = u"Column\n"_qs;
+    for (int row = 0; row < 99; ++row)
+        text += QStringLiteral("  Row\n    Container width:20 height:4 color:'#FF1E90FF'\n"
+                               "    Text 'Row %1'\n")
+                    .arg(row);
+    return text;
+}
+
+struct LiveEditing {
+    GuestInspectorBus bus;
+    EditSelectionController selection;
+    std::unique_ptr<PreviewPanelCore> core;
+    std::unique_ptr<PreviewVisualEditing> editing;
+    tk::ExternalImages::ListenerId frames = 0;
+    std::int64_t frameCount = 0;
+    std::optional<InspectorNodeSource> column;
+};
+
+// The panel in edit mode on the screen, until the guest's element tree reached the overlay's bus
+// (editor thread).
+void startLiveEditing(const QString& root, std::promise<LiveEditing*>* done)
+{
+    auto* live = new LiveEditing;
+    Editor& editor = EngineContext::require().slot<Editor>();
+    const QString entry = root + u"/quorl/drag.quorl"_qs;
+    QFile file(entry);
+    (void)file.open(QIODevice::WriteOnly);
+    (void)file.write(dragScreen().toUtf8());
+    file.close();
+    PreviewPanelServices services{.fileSystem = &editor.files,
+                                  .inspectorBus = &live->bus,
+                                  .selection = &live->selection,
+                                  .openFiles = [] { return QStringList(); },
+                                  .bufferOf = [](const QString&) -> std::optional<QString> {
+                                      return std::nullopt;
+                                  },
+                                  .projectRoot = root};
+    const PreviewPanelInputs inputs{dragScreen(), entry, 0, false, true};
+    live->core = std::make_unique<PreviewPanelCore>(std::move(services), inputs, [live] {
+        if (live->editing)
+            live->editing->coreChanged();
+    });
+    live->editing = std::make_unique<PreviewVisualEditing>(*live->core, live->bus, live->selection,
+                                                           [] {});
+    live->core->start();
+    (void)[](LiveEditing * live, std::promise<LiveEditing*> * done)->Task<>
+    {
+        for (int i = 0; i < 600 && !live->core->ready(); ++i) {
+            auto waiting = delay(Duration::fromMilliseconds(50));
+            co_await std::move(waiting);
+        }
+        if (!live->core->ready() || !live->core->engine()->textureId()) {
+            done->set_value(live);
+            co_return;
+        }
+        live->core->setEditMode(true);
+        live->frames = tk::ExternalImages::current().addListener(
+            *live->core->engine()->textureId(), [live] { ++live->frameCount; });
+        for (int i = 0; i < 400 && !live->column; ++i) {
+            for (const InspectorTreeNode& node : live->bus.nodes())
+                if (node.name == u"Column" && node.source) {
+                    live->column = node.source;
+                    break;
+                }
+            auto waiting = delay(Duration::fromMilliseconds(50));
+            co_await std::move(waiting);
+        }
+        auto catching = live->core->previewCaughtUp();
+        co_await std::move(catching);
+        done->set_value(live);
+    }
+    (live, done);
+}
+
+// One drag step: the reorder the overlay asks for while the pointer moves, not committed, to the
+// guest's frame that shows it (editor thread).
+void dragStepAndWait(LiveEditing* live, int step, std::promise<double>* done)
+{
+    const auto started = SteadyClock::now();
+    const std::int64_t framesBefore = live->frameCount;
+    // The second row moves below the third, then below the fourth, and so on: each step a text
+    // the guest has not shown yet.
+    auto reorder = std::make_shared<ReorderCommand>(*live->column, 1, 2 + step % 90, std::nullopt);
+    (void)[](LiveEditing * live, std::shared_ptr<ReorderCommand> reorder, std::int64_t framesBefore,
+             SteadyClock::time_point started, std::promise<double> * done)
+        ->Task<>
+    {
+        auto running = live->editing->controller().run(std::move(reorder), false);
+        const std::optional<QString> error = co_await std::move(running);
+        if (error) {
+            done->set_value(-1);
+            co_return;
+        }
+        auto yielding = delay(Duration{});
+        co_await std::move(yielding);
+        auto catching = live->core->previewCaughtUp();
+        co_await std::move(catching);
+        for (int i = 0; i < 200 && live->frameCount == framesBefore; ++i) {
+            auto waiting = delay(Duration::fromMilliseconds(1));
+            co_await std::move(waiting);
+        }
+        done->set_value(live->frameCount == framesBefore
+                            ? -1
+                            : std::chrono::duration<double, std::milli>(SteadyClock::now() -
+                                                                         started)
+                                  .count());
+    }
+    (live, std::move(reorder), framesBefore, started, done);
+}
+
+void endLiveEditing(LiveEditing* live, std::promise<bool>* done)
+{
+    if (live->frames)
+        tk::ExternalImages::current().removeListener(live->frames);
+    live->editing.reset();
+    live->core->dispose();
+    (void)[](LiveEditing * live, std::promise<bool> * done)->Task<>
+    {
+        auto waiting = delay(Duration::fromMilliseconds(400));
+        co_await std::move(waiting);
+        delete live;
+        done->set_value(true);
+    }
+    (live, done);
+}
+
+void BM_LiveDragStepToTransientFrame(benchmark::State& state)
+{
+    Harness& harness = Harness::instance();
+    const QString root = harness.project.path();
+    LiveEditing* live = harness.onEditor<LiveEditing*>(
+        [root](std::promise<LiveEditing*>* done) { startLiveEditing(root, done); });
+    if (!live->column) {
+        (void)harness.onEditor<bool>([live](std::promise<bool>* done) { endLiveEditing(live, done); });
+        state.SkipWithError("the guest's element tree did not reach the overlay");
+        return;
+    }
+    std::vector<double> samples;
+    int step = 0;
+    for (auto _ : state) {
+        const int current = step++;
+        const double ms = harness.onEditor<double>([live, current](std::promise<double>* done) {
+            dragStepAndWait(live, current, done);
+        });
+        if (ms < 0) {
+            state.SkipWithError("a drag step showed no new frame");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+        samples.push_back(ms);
+    }
+    (void)harness.onEditor<bool>([live](std::promise<bool>* done) { endLiveEditing(live, done); });
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
+}
+BENCHMARK(BM_LiveDragStepToTransientFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 
 void BM_OverridesEffectivelyEqualUnchanged(benchmark::State& state)
 {

@@ -349,25 +349,27 @@ Value PreviewInspection::collectTree()
 {
     SourceLinesCache sources(m_hooks.readSource);
     ValueList rows;
+    rows.reserve(orderedNodes().size());
     for (const ScreenNode& node : orderedNodes()) {
         if (!node.rect)
             continue;
-        MapRef row = std::make_shared<ValueMap>();
-        row->insert(u"id"_qs, nodeIdOf(node.index));
-        row->insert(u"name"_qs,
-                    node.element && node.element->hasName() ? node.element->name() : u"?"_qs);
-        row->insert(u"depth"_qs, node.depth);
-        row->insert(u"left"_qs, oneDecimalRounded(node.rect->left));
-        row->insert(u"top"_qs, oneDecimalRounded(node.rect->top));
-        row->insert(u"width"_qs, oneDecimalRounded(node.rect->width()));
-        row->insert(u"height"_qs, oneDecimalRounded(node.rect->height()));
-        row->insert(u"source"_qs,
-                    node.element
-                        ? resolveSourceLocation(*node.element, false, sources).value_or(Value())
-                        : Value());
+        // Each key goes in once, into a row made with room for all of them.
+        MapRef row = ValueMap::withRoom(9);
+        row->insertNew(u"id"_qs, nodeIdOf(node.index));
+        row->insertNew(u"name"_qs,
+                       node.element && node.element->hasName() ? node.element->name() : u"?"_qs);
+        row->insertNew(u"depth"_qs, node.depth);
+        row->insertNew(u"left"_qs, oneDecimalRounded(node.rect->left));
+        row->insertNew(u"top"_qs, oneDecimalRounded(node.rect->top));
+        row->insertNew(u"width"_qs, oneDecimalRounded(node.rect->width()));
+        row->insertNew(u"height"_qs, oneDecimalRounded(node.rect->height()));
+        row->insertNew(u"source"_qs,
+                       node.element
+                           ? resolveSourceLocation(*node.element, false, sources).value_or(Value())
+                           : Value());
         if (node.tag)
-            if (const std::optional<QString> text = resolvedTextOf(*node.tag))
-                row->insert(u"resolvedText"_qs, *text);
+            if (std::optional<QString> text = resolvedTextOf(*node.tag))
+                row->insertNew(u"resolvedText"_qs, std::move(*text));
         rows.push_back(Value(row));
     }
     return Value::list(std::move(rows));

@@ -1207,7 +1207,9 @@ void PreviewPanelCore::onInspectorBusChanged()
     if (!bus || bus->selectedId() == m_lastHighlightedId)
         return;
     m_lastHighlightedId = bus->selectedId();
-    if (m_services.selection) {
+    // In edit mode the overlay publishes the selection with the whole tree (the layers list
+    // shows it); a one-node publication here would take the tree away.
+    if (!m_editMode && m_services.selection) {
         publishLiveSelection(m_lastHighlightedId, *m_services.selection,
                              std::make_shared<const std::vector<InspectorTreeNode>>(bus->nodes()));
         if (m_lastHighlightedId)

@@ -6,6 +6,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -87,13 +88,9 @@ Result<void> StandardWriter::write(const Value& value, int depth)
         writeByte(kDouble);
         writeInt64(std::bit_cast<std::int64_t>(value.toDouble()));
         return {};
-    case Value::Type::String: {
-        const QByteArray utf8 = value.toString().toUtf8();
-        writeByte(kString);
-        writeSize(std::uint32_t(utf8.size()));
-        m_bytes.append(utf8);
+    case Value::Type::String:
+        writeText(value.toString());
         return {};
-    }
     case Value::Type::Duration:
         writeByte(kDuration);
         writeInt64(value.toDuration().microseconds);
@@ -149,18 +146,52 @@ void StandardWriter::writeSize(std::uint32_t size)
     }
 }
 
+void StandardWriter::writeText(const QString& text)
+{
+    // Most texts of a message (keys, names, ids) are ASCII: those are written unit by unit
+    // straight into the message, without a UTF-8 copy of their own.
+    const qsizetype count = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (units[i] >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            writeByte(kString);
+            writeSize(std::uint32_t(utf8.size()));
+            m_bytes.append(utf8);
+            return;
+        }
+    }
+    writeByte(kString);
+    writeSize(std::uint32_t(count));
+    char* out = grow(count);
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = char(units[i]);
+}
+
+char* StandardWriter::grow(qsizetype count)
+{
+    // Grows by doubling, so that a message written in many small pieces is copied a few times.
+    const qsizetype at = m_bytes.size();
+    if (m_bytes.capacity() < at + count)
+        m_bytes.reserve(std::max(2 * m_bytes.capacity(), at + count));
+    m_bytes.resize(at + count);
+    return m_bytes.data() + at;
+}
+
 void StandardWriter::writeInt32(std::int32_t value)
 {
     const auto bits = std::uint32_t(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        writeByte(std::uint8_t(bits >> shift));
+    char* out = grow(4);
+    for (int i = 0; i < 4; ++i)
+        out[i] = char(std::uint8_t(bits >> (8 * i)));
 }
 
 void StandardWriter::writeInt64(std::int64_t value)
 {
     const auto bits = std::uint64_t(value);
-    for (int shift = 0; shift < 64; shift += 8)
-        writeByte(std::uint8_t(bits >> shift));
+    char* out = grow(8);
+    for (int i = 0; i < 8; ++i)
+        out[i] = char(std::uint8_t(bits >> (8 * i)));
 }
 
 // ---- Reading
@@ -239,6 +270,9 @@ Result<Value> StandardReader::read(int depth)
     case kString: {
         TRY_ASSIGN(size, readSize());
         TRY_ASSIGN(utf8, readBytes(qsizetype(size)));
+        // ASCII is valid UTF-8 and reads as Latin-1 alike, without the decoder's checks.
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; }))
+            return Value(QString::fromLatin1(utf8));
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(utf8);
         if (decoder.hasError())
@@ -272,15 +306,15 @@ Result<Value> StandardReader::read(int depth)
         TRY_ASSIGN(count, readSize());
         if (qsizetype(count) * 2 > m_bytes.size() - m_position)
             return malformed(QStringLiteral("a map is longer than the message"));
-        Value map = Value::map();
-        ValueMap& entries = *map.toMap();
-        entries.reserve(count);
+        // One allocation for a small map and its entries. A key sent twice keeps its first place
+        // and its last value.
+        MapRef entries = ValueMap::withRoom(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             TRY_ASSIGN(key, read(depth + 1));
             TRY_ASSIGN(item, read(depth + 1));
-            entries.insert(std::move(key), std::move(item));
+            entries->insert(std::move(key), std::move(item));
         }
-        return map;
+        return Value(std::move(entries));
     }
     default:
         return malformed(QStringLiteral("unknown type %1").arg(tag));

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 namespace quorl {
 
@@ -40,6 +41,9 @@ private:
     void writeSize(std::uint32_t size);
     void writeInt32(std::int32_t value);
     void writeInt64(std::int64_t value);
+    void writeText(const QString& text);
+    // Makes room for `count` more bytes at the end and returns where they start.
+    char* grow(qsizetype count);
 
     QByteArray m_bytes;
 };

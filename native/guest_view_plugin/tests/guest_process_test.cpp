@@ -338,6 +338,52 @@ TEST(GuestProcess, ASurfaceRefusedFiveTimesOverEndsTheGuest)
     EXPECT_EQ(journalLinesWith(handle + u"LOST, no surface"_qs).size(), 1);
 }
 
+// Run only by the test below, in a process of its own started with QUORL_PREVIEW_TEXTURE=0
+// (the switch is read once per process).
+TEST(GuestTextureSwitchedOff, DISABLED_TheGuestRunsAndPublishesButTheTextureShowsNothing)
+{
+    ASSERT_EQ(qgetenv("QUORL_PREVIEW_TEXTURE"), QByteArray("0"));
+    HostHarness harness;
+    const Created guest = createGuest(harness);
+    EXPECT_GE(guest.textureId, 0);
+    ASSERT_TRUE(harness
+                    .waitForEvent(u"guestEvent"_qs,
+                                  [&](const Value& arguments) {
+                                      return guestEventIs(arguments, guest.handle, u"ready"_qs);
+                                  })
+                    .has_value());
+    const QString handle = u"guest %1: "_qs.arg(guest.handle);
+    EXPECT_TRUE(spinUntil(
+        [&] { return !journalLinesWith(handle + u"FIRST FRAME published"_qs).isEmpty(); }));
+    // Frames keep coming (the counter animates) while the texture stays empty.
+    EXPECT_FALSE(harness.waitForTexture(
+        guest.textureId, [](const QImage& frame) { return !frame.isNull(); }, 1000));
+    EXPECT_TRUE(journalLinesWith(handle + u"FIRST FRAME"_qs + u" on the texture"_qs).isEmpty());
+    EXPECT_EQ(journalLinesWith(u"texture mode=off"_qs).size(), 1);
+    // Not taken for a guest that shows no frames: it stays until its shutdown.
+    EXPECT_FALSE(harness.waitForEvent(u"guestLost"_qs, {}, 200).has_value());
+    EXPECT_TRUE(harness
+                    .call(u"shutdownEngine"_qs,
+                          mapOf({{u"engineHandle"_qs, Value(std::int64_t(guest.handle))}}))
+                    .isSuccess());
+}
+
+TEST(GuestProcess, WithTheTextureSwitchedOffTheGuestRunsAndNothingIsShown)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUORL_PREVIEW_TEXTURE"_qs, u"0"_qs);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_qs,
+                 u"--gtest_filter=GuestTextureSwitchedOff.*"_qs});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_qs)) << output.toStdString();
+}
+
 } // namespace
 } // namespace quorl::testing
 

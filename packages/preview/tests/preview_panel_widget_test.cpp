@@ -2,6 +2,8 @@
 
 #include "preview/preview_panel_widget.h"
 
+#include "async/subscription.h"
+#include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "visual_edit/layout_overlay_view.h"
 
@@ -149,7 +151,8 @@ TEST_F(PreviewPanelWidgetTest, EditModeSelectsOnAClickAndWritesADragAsOneEdit)
                              -> Task<std::optional<Result<void>>> {
                              written << path + u"\n"_qs + text;
                              co_return std::optional<Result<void>>(Result<void>());
-                         }};
+                         },
+                         .projectRoot = u"/p"_qs};
                  },
              .onStarted = [this](PreviewPanelCore& started) {
                  core = &started;
@@ -162,16 +165,47 @@ TEST_F(PreviewPanelWidgetTest, EditModeSelectsOnAClickAndWritesADragAsOneEdit)
     ASSERT_EQ(tester.findAll(overlay).size(), 1u) << "edit mode lays the overlay over the guest";
     const tk::Size shown = tester.renderBox(overlay)->size();
     const double third = shown.height / 3;
-    bus.setData({columnChild(u"c"_qs, u"Column"_qs, 0, 0, shown.height, shown.width, 1),
-                 columnChild(u"a"_qs, u"Text"_qs, 1, 0, third, shown.width, 2),
-                 columnChild(u"b"_qs, u"Text"_qs, 1, third, third, shown.width, 3),
-                 columnChild(u"t"_qs, u"Text"_qs, 1, 2 * third, third, shown.width, 4)},
-                {}, InspectorSize{shown.width, shown.height});
-    tester.pump();
+    // The element tree as the guest reports it on each inspector poll.
+    const auto polled = [&](double columnWidth) {
+        bus.setData({columnChild(u"c"_qs, u"Column"_qs, 0, 0, shown.height, columnWidth, 1),
+                     columnChild(u"a"_qs, u"Text"_qs, 1, 0, third, shown.width, 2),
+                     columnChild(u"b"_qs, u"Text"_qs, 1, third, third, shown.width, 3),
+                     columnChild(u"t"_qs, u"Text"_qs, 1, 2 * third, third, shown.width, 4)},
+                    {}, InspectorSize{shown.width, shown.height});
+        tester.pump();
+    };
+    polled(shown.width);
 
+    // What the layers beside the preview are given on each change of the selection.
+    std::vector<std::size_t> publishedSizes;
+    Subscription published = core->services().selection->addListener(
+        [&] { publishedSizes.push_back(core->services().selection->nodes()->size()); });
     tester.tap(overlay);
     tester.pump(Duration::fromMilliseconds(50));
     EXPECT_EQ(bus.selectedId(), u"b"_qs) << "the middle of the overlay is the second child";
+    // The next poll after a render reports a changed tree; the guest answers what it has
+    // selected when asked.
+    polled(shown.width - 1);
+    for (const testing::RecordedCall& command : plugin.commands())
+        if (command.method == u"inspectState")
+            plugin.guestEvent(
+                4, u"state"_qs,
+                mapOf({{u"requestId"_qs, testing::fieldOf(command.arguments, u"requestId"_qs)},
+                       {u"selection"_qs,
+                        mapOf({{u"id"_qs, u"b"_qs},
+                               {u"name"_qs, u"Text"_qs},
+                               {u"source"_qs, mapOf({{u"file"_qs, u"quorl/main.quorl"_qs},
+                                                     {u"line"_qs, 3},
+                                                     {u"column"_qs, 2}})}})}}));
+    tester.pump(Duration::fromMilliseconds(50));
+    for (const std::size_t size : publishedSizes)
+        EXPECT_EQ(size, 4u) << "the overlay's selection comes with the whole tree, never one node";
+    EXPECT_EQ(core->services().selection->nodes()->size(), 4u);
+    const EditSelectionController& selection = *core->services().selection;
+    EXPECT_EQ(selection.selectedId(), u"b"_qs);
+    EXPECT_EQ(selection.surfaceId(), u"live"_qs);
+    EXPECT_EQ(selection.nodes()->size(), 4u)
+        << "the layers beside the preview keep the whole tree of the overlay's selection";
 
     tester.setDragDevice(tk::PointerDeviceKind::mouse);
     tester.drag(overlay, tk::Offset{0, shown.height * 0.45}, 12);
@@ -179,6 +213,7 @@ TEST_F(PreviewPanelWidgetTest, EditModeSelectsOnAClickAndWritesADragAsOneEdit)
     EXPECT_EQ(written.size(), 1) << written.join(u" | "_qs).toStdString();
     EXPECT_EQ(written.front(),
               u"/p/quorl/main.quorl\nColumn\n  Text 'a'\n  Text 't'\n  Text 'b'\n"_qs);
+    published.cancel();
     // The panel ends before the bus it was given.
     tester.pumpView(tk::SizedBox::shrink());
 }

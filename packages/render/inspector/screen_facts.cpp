@@ -607,6 +607,24 @@ std::vector<ScreenNode> collectScreenFacts(const tk::RenderObject& root)
     return nodes;
 }
 
+std::optional<double> sceneSecondsBelow(const tk::RenderObject& root)
+{
+    // Every object of the screen is met here, so the class cache answers instead of a cast.
+    std::vector<const tk::RenderObject*> pending = childrenOf(root);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        const tk::RenderObject* object = pending.back();
+        pending.pop_back();
+        if (const SceneTreeSource* scene = asScene(*object))
+            return scene->sceneSeconds();
+        // The children go on in reverse, so the first is searched next.
+        const std::size_t first = pending.size();
+        object->visitChildren([&](tk::RenderObject& child) { pending.push_back(&child); });
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+    }
+    return std::nullopt;
+}
+
 // ---- Text facts
 
 std::vector<const tk::RenderParagraph*> resolvedParagraphsOf(const RenderQuorlInspectorTag& tag)
@@ -635,6 +653,7 @@ std::optional<ScreenText> screenTextOf(const RenderQuorlInspectorTag& tag)
         return std::nullopt;
     const tk::RenderParagraph& first = *paragraphs.front();
     ScreenText facts;
+    facts.paragraph = &first;
     facts.text = plainTextOf(first.text());
     if (const std::optional<tk::TextStyle> style = styleOf(first.text())) {
         if (style->color)
@@ -658,10 +677,15 @@ std::optional<ScreenText> screenTextOf(const RenderQuorlInspectorTag& tag)
 
 std::optional<QString> resolvedTextOf(const RenderQuorlInspectorTag& tag)
 {
-    const std::optional<ScreenText> facts = screenTextOf(tag);
-    if (!facts || facts->text.isEmpty())
+    // The first paragraph's text, as screenTextOf gives it, without the style and line facts: the
+    // element tree asks this of every node.
+    const tk::RenderParagraph* first = resolvedParagraphOf(tag);
+    if (!first)
         return std::nullopt;
-    return facts->text;
+    QString text = plainTextOf(first->text());
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 // ---- Paint facts
@@ -679,7 +703,8 @@ ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& roo
         return {};
     const RenderQuorlInspectorTag& tag = *node.tag;
     tk::Rect textRect = tk::Rect::fromOffsetAndSize({}, tag.size());
-    const tk::RenderParagraph* paragraph = resolvedParagraphOf(tag);
+    // The text facts, when given, already found the paragraph.
+    const tk::RenderParagraph* paragraph = text ? text->paragraph : resolvedParagraphOf(tag);
     if (paragraph && isLaidOutBox(*paragraph))
         if (const std::optional<tk::Rect> bounds = boundsInAncestor(*paragraph, tag))
             textRect = *bounds;

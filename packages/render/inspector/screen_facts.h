@@ -75,6 +75,8 @@ struct ScreenText {
     std::optional<double> fontSize;
     std::optional<int> fontWeight;
     std::optional<int> maxLines;
+    // The paragraph the text was read from (the tag's first), for the paint facts that follow.
+    const tk::RenderParagraph* paragraph = nullptr;
 };
 
 struct ScreenPaint {
@@ -87,6 +89,9 @@ struct ScreenPaint {
 
 // The nodes of everything below `root` (the root itself is not examined).
 [[nodiscard]] std::vector<ScreenNode> collectScreenFacts(const tk::RenderObject& root);
+
+// The clock of the first scene in a depth-first search below `root`; none without a scene.
+[[nodiscard]] std::optional<double> sceneSecondsBelow(const tk::RenderObject& root);
 
 // The paragraphs below a tag in walk order, not entering nested tags.
 [[nodiscard]] std::vector<const tk::RenderParagraph*>

@@ -1,7 +1,6 @@
 #include "render/inspector/screen_facts_encoding.h"
 
 #include "render/inspector/render_mapping.h"
-#include "render/inspector/scene_tree_source.h"
 #include "render/inspector_tag.h"
 
 #include "base/value_map.h"
@@ -67,25 +66,6 @@ bool isLiteral(const QuorlElement& element)
         if (isQuorlVariable(value))
             return false;
     return true;
-}
-
-// The clock of the first scene in a depth-first search below the root.
-std::optional<double> sceneSecondsBelow(const tk::RenderObject& root)
-{
-    std::vector<const tk::RenderObject*> pending;
-    root.visitChildren([&](tk::RenderObject& child) { pending.push_back(&child); });
-    std::reverse(pending.begin(), pending.end());
-    while (!pending.empty()) {
-        const tk::RenderObject* object = pending.back();
-        pending.pop_back();
-        if (const auto* scene = dynamic_cast<const SceneTreeSource*>(object))
-            return scene->sceneSeconds();
-        // The children go on in reverse, so the first is searched next.
-        const std::size_t first = pending.size();
-        object->visitChildren([&](tk::RenderObject& child) { pending.push_back(&child); });
-        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
-    }
-    return std::nullopt;
 }
 
 Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::RenderObject& root)

@@ -30,6 +30,14 @@ public:
     QString typeName() const override { return QStringLiteral("Opaque"); }
 };
 
+Value mapOfSize(int size)
+{
+    Value map = Value::map();
+    for (int i = 0; i < size; ++i)
+        map.toMap()->insert(Value(QStringLiteral("key%1").arg(i)), Value(i));
+    return map;
+}
+
 TEST(StandardMessageCodec, EveryKindOfValueRoundTrips)
 {
     const QString longText(70000, QChar(u'ж'));
@@ -53,6 +61,10 @@ TEST(StandardMessageCodec, EveryKindOfValueRoundTrips)
         {"text outside the basic plane", Value(QStringLiteral("a\U0001F600b"))},
         {"text of 300 bytes", Value(QString(300, u'x'))},
         {"text of 140000 bytes", Value(longText)},
+        {"Latin-1 text", Value(QStringLiteral("caf\u00e9"))},
+        {"text with NUL and DEL", Value(QString::fromLatin1("a\0\x7f", 3))},
+        {"ASCII then Cyrillic", Value(QString(300, u'x') + QChar(u'ж'))},
+        {"map of 40 entries", mapOfSize(40)},
         {"bytes", bytesValue(QByteArray("\x00\xff\x10", 3))},
         {"duration", Value(Duration{-1500})},
         {"empty list", Value::list()},
@@ -78,6 +90,29 @@ TEST(StandardMessageCodec, MapsKeepTheirOrder)
     Result<Value> decoded = decodeStandardMessage(*encodeStandardMessage(map));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(valueToText(*decoded), QStringLiteral("{z: 1, a: 2, m: 3}"));
+}
+
+TEST(StandardMessageCodec, TextsTravelAsUtf8)
+{
+    EXPECT_EQ(*encodeStandardMessage(Value(QStringLiteral("ab"))), QByteArray("\x07\x02"
+                                                                              "ab"));
+    EXPECT_EQ(*encodeStandardMessage(Value(QStringLiteral("\u00e9"))),
+              QByteArray("\x07\x02\xc3\xa9"));
+    EXPECT_EQ(decodeStandardMessage(QByteArray("\x07\x02\xc3\xa9"))->toString(),
+              QStringLiteral("\u00e9"));
+}
+
+TEST(StandardMessageCodec, AKeySentTwiceKeepsItsPlaceAndTakesTheLastValue)
+{
+    // {"k": 1, "j": 2, "k": 3}
+    const QByteArray bytes("\x0d\x03"
+                           "\x07\x01k\x03\x01\x00\x00\x00"
+                           "\x07\x01j\x03\x02\x00\x00\x00"
+                           "\x07\x01k\x03\x03\x00\x00\x00",
+                           26);
+    Result<Value> decoded = decodeStandardMessage(bytes);
+    ASSERT_TRUE(decoded) << qPrintable(decoded.error().message);
+    EXPECT_EQ(valueToText(*decoded), QStringLiteral("{k: 3, j: 2}"));
 }
 
 TEST(StandardMessageCodec, SmallIntsTakeFourBytes)
