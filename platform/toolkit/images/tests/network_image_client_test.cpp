@@ -144,8 +144,9 @@ struct NetworkImageClientTest : ::testing::Test {
     std::unique_ptr<HttpServer> server;
     std::unique_ptr<HttpServer> otherServer;
     std::vector<HttpRequest> otherRequests;
+    // A time limit no loaded machine reaches; the case that waits for one has its own.
     NetworkImageClient client{
-        {.maxBytes = 4096, .timeout = quorl::Duration::fromMilliseconds(400), .maxRedirects = 3}};
+        {.maxBytes = 4096, .timeout = quorl::Duration::fromMilliseconds(30'000), .maxRedirects = 3}};
 
     void SetUp() override
     {
@@ -290,7 +291,15 @@ TEST_F(NetworkImageClientTest, FailuresAreErrorValuesThatNameTheCause)
         SCOPED_TRACE(c.name);
         requests.clear();
         const QString address = c.address.startsWith(u'/') ? url(c.address) : c.address;
-        const auto bytes = fetch(address);
+        // A client of its own for each case: a connection the last case left in the pool, which
+        // the server then closes, would make the network layer send a request again. And only
+        // the case that waits for the time limit has the short one: on a loaded machine four
+        // redirects can take longer than 0.4 s.
+        const bool timesOut = c.address == u"/slow";
+        NetworkImageClient own{{.maxBytes = 4096,
+                                .timeout = quorl::Duration::fromMilliseconds(timesOut ? 400 : 30'000),
+                                .maxRedirects = 3}};
+        const auto bytes = fetchWith(own, address);
         ASSERT_FALSE(bytes.has_value());
         EXPECT_EQ(bytes.error().kind, u"image.load"_qs);
         EXPECT_TRUE(bytes.error().message.contains(QLatin1String(c.message)))
