@@ -1,0 +1,553 @@
+#include "render/motion/component_tree.h"
+
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/pipeline.h"
+
+#include "element_parser/expressions/deferred_notify.h"
+#include "element_parser/expressions/listenable.h"
+#include "element_parser/markup/element_kinds.h"
+
+#include "toolkit/painting/canvas.h"
+#include "toolkit/rendering/painting_context.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quorl {
+
+namespace {
+
+// What the walk carries down the markup.
+struct TreeBuildState {
+    const QuorlSceneClock* clock = nullptr;
+    std::optional<QuorlSpaceSpec> spaceSpec{};
+    bool silent = false;
+};
+
+QuorlComponentRef buildNode(const QuorlElementRef& element, const QuorlRegister& reg,
+                            TreeBuildState& state);
+
+// Views inside a component tree are not drawn by this build; they are reported once per engine.
+void reportViewInTree(const QString& name)
+{
+    if (const auto& hook = QuorlRegister::hooks().onRenderError)
+        hook(QuorlErrorInfo{name,
+                            Value(u"a view element inside a motion component is not drawn: "_qs +
+                                  name),
+                            std::nullopt, std::nullopt});
+}
+
+void buildChildrenInto(QuorlComponent& parent, const std::vector<QuorlElementRef>& children,
+                       const QuorlRegister& reg, TreeBuildState& state)
+{
+    for (const QuorlElementRef& child : children)
+        if (QuorlComponentRef built = buildNode(child, reg, state))
+            parent.addChild(std::move(built));
+}
+
+std::map<QString, double> markersOf(const std::vector<QuorlElementRef>& children)
+{
+    std::map<QString, double> markers;
+    for (const QuorlElementRef& child : children) {
+        if (child->name() != u"*Marker")
+            continue;
+        QuorlParamsRef params = QuorlParams::fromElement(child);
+        const std::optional<QString> id = params->get<QString>(Value(u"id"_qs));
+        if (!id)
+            continue;
+        markers[*id] =
+            quorlSecondsOf(params->get<Value>(Value(u"at"_qs)).value_or(Value())).value_or(0);
+    }
+    return markers;
+}
+
+QuorlComponentRef buildScene(const QuorlElementRef& element, const QuorlRegister& reg,
+                             TreeBuildState& state)
+{
+    const std::vector<QuorlElementRef> children = quorlIncludedChildren(*element);
+    auto scene = std::make_shared<QuorlScene>(QuorlParams::fromElement(element), markersOf(children));
+    TreeBuildState inner = state;
+    inner.clock = scene.get();
+    if (std::optional<QuorlSpaceSpec> spec = QuorlSpaceSpec::of(*scene->params()))
+        inner.spaceSpec = spec;
+    buildChildrenInto(*scene, children, reg, inner);
+    return scene;
+}
+
+QuorlComponentRef buildTrack(const QuorlElementRef& element, const QuorlRegister& reg,
+                             TreeBuildState& state)
+{
+    std::vector<QuorlKeyframe> keyframes;
+    std::vector<QuorlElementRef> others;
+    for (const QuorlElementRef& child : quorlIncludedChildren(*element)) {
+        if (child->name() != u"*Keyframe") {
+            others.push_back(child);
+            continue;
+        }
+        mountQuorlElement(*child);
+        keyframes.push_back(QuorlKeyframeNode(QuorlParams::fromElement(child)).keyframe());
+    }
+    auto track = std::make_shared<QuorlTrack>(QuorlParams::fromElement(element), state.clock,
+                                              std::move(keyframes), state.silent);
+    buildChildrenInto(*track, others, reg, state);
+    return track;
+}
+
+QuorlComponentRef buildClockScope(const QuorlElementRef& element, const QuorlRegister& reg,
+                                  TreeBuildState& state, bool layer)
+{
+    auto clock =
+        std::make_shared<QuorlDerivedClock>(QuorlParams::fromElement(element), state.clock, layer);
+    TreeBuildState inner = state;
+    inner.clock = clock.get();
+    buildChildrenInto(*clock, quorlIncludedChildren(*element), reg, inner);
+    return clock;
+}
+
+// The plain components: made from the params, their children built after them.
+QuorlComponentRef makePlain(const QString& name, QuorlParamsRef params)
+{
+    if (name == u"*Stack")
+        return std::make_shared<QuorlStack>(std::move(params));
+    if (name == u"*Padding")
+        return std::make_shared<QuorlPadding>(std::move(params));
+    if (name == u"*Colored")
+        return std::make_shared<QuorlColored>(std::move(params));
+    if (name == u"*State")
+        return std::make_shared<QuorlState>();
+    if (name == u"*Opacity")
+        return std::make_shared<QuorlOpacity>(std::move(params));
+    if (name == u"*Transform")
+        return std::make_shared<QuorlTransform>(std::move(params));
+    if (name == u"*Clip")
+        return std::make_shared<QuorlClip>(std::move(params));
+    if (name == u"*Rect")
+        return std::make_shared<QuorlRect>(std::move(params));
+    if (name == u"*Circle")
+        return std::make_shared<QuorlCircle>(std::move(params));
+    if (name == u"*Line")
+        return std::make_shared<QuorlLine>(std::move(params));
+    return nullptr;
+}
+
+QuorlComponentRef buildNodeFor(const QuorlElementRef& element, const QuorlRegister& reg,
+                               TreeBuildState& state)
+{
+    mountQuorlElement(*element);
+    if (!element->hasName())
+        return nullptr;
+    if (element->kind() == QuorlElementKind::MacrosBuilt) {
+        QuorlElementRef child = static_cast<const QuorlSingleChildElement&>(*element).child();
+        return child ? buildNode(child, reg, state) : nullptr;
+    }
+    const QString name = element->name();
+    const QuorlElementBuilder* builder = reg.getBuilder(name);
+    if (!builder || builder->builderType() != BuilderType::component) {
+        reportViewInTree(name);
+        return nullptr;
+    }
+    if (builder->isPlaceholder())
+        throw QuorlBuildFailure(u"not built yet: "_qs + name);
+    if (name == u"*Scene")
+        return buildScene(element, reg, state);
+    if (name == u"*Track")
+        return buildTrack(element, reg, state);
+    if (name == u"*Layer" || name == u"*Delay")
+        return buildClockScope(element, reg, state, name == u"*Layer");
+    if (name == u"*Marker")
+        return nullptr;
+    if (name == u"*Keyframe")
+        return std::make_shared<QuorlKeyframeNode>(QuorlParams::fromElement(element));
+    QuorlComponentRef component = makePlain(name, QuorlParams::fromElement(element));
+    if (!component)
+        throw QuorlBuildFailure(u"not built yet: "_qs + name);
+    const std::vector<QuorlElementRef> children = quorlIncludedChildren(*element);
+    switch (component->kind()) {
+    case QuorlComponent::Kind::multi:
+        buildChildrenInto(*component, children, reg, state);
+        break;
+    case QuorlComponent::Kind::single:
+    case QuorlComponent::Kind::effect:
+        if (children.size() > 1) {
+            auto stack = std::make_shared<QuorlStack>(nullptr);
+            buildChildrenInto(*stack, children, reg, state);
+            component->addChild(std::move(stack));
+        } else {
+            buildChildrenInto(*component, children, reg, state);
+        }
+        break;
+    case QuorlComponent::Kind::leaf:
+        break;
+    }
+    return component;
+}
+
+QuorlComponentRef buildNode(const QuorlElementRef& element, const QuorlRegister& reg,
+                            TreeBuildState& state)
+{
+    QuorlComponentRef component = buildNodeFor(element, reg, state);
+    if (component && !component->space)
+        component->space = state.spaceSpec;
+    return component;
+}
+
+// ---- Layout
+
+tk::Size smallestOf(const tk::BoxConstraints& c)
+{
+    return c.constrain(tk::Size{0, 0});
+}
+
+tk::Size biggestOrSmallest(const tk::BoxConstraints& c)
+{
+    if (c.hasBoundedWidth() && c.hasBoundedHeight())
+        return {c.maxWidth, c.maxHeight};
+    return smallestOf(c);
+}
+
+tk::BoxConstraints deflate(const tk::BoxConstraints& c, const QuorlEdgeInsets& insets)
+{
+    const double minW = std::max(0.0, c.minWidth - (insets.left + insets.right));
+    const double minH = std::max(0.0, c.minHeight - (insets.top + insets.bottom));
+    return {minW, std::max(minW, c.maxWidth - (insets.left + insets.right)), minH,
+            std::max(minH, c.maxHeight - (insets.top + insets.bottom))};
+}
+
+tk::Size layoutGroup(QuorlComponent& group, const tk::BoxConstraints& c)
+{
+    tk::Size size;
+    if (c.isTight()) {
+        size = {c.maxWidth, c.maxHeight};
+    } else {
+        double width = 0;
+        double height = 0;
+        for (const QuorlComponentRef& child : group.children()) {
+            const tk::Size measured =
+                layoutQuorlComponent(*child, tk::BoxConstraints{0, c.maxWidth, 0, c.maxHeight});
+            width = std::max(width, measured.width);
+            height = std::max(height, measured.height);
+        }
+        size = c.constrain(tk::Size{c.hasBoundedWidth() ? c.maxWidth : width,
+                                    c.hasBoundedHeight() ? c.maxHeight : height});
+    }
+    const tk::Size frame = group.frameWithin(size).value_or(size);
+    const tk::Offset offset{(size.width - frame.width) / 2, (size.height - frame.height) / 2};
+    group.childOffsets.clear();
+    group.childSizes.clear();
+    for (const QuorlComponentRef& child : group.children()) {
+        layoutQuorlComponent(*child, tk::BoxConstraints::tight(frame));
+        group.childOffsets.push_back(offset);
+        group.childSizes.push_back(frame);
+    }
+    return size;
+}
+
+// ---- Depth
+
+std::optional<double> depthOf(const QuorlComponent& node)
+{
+    if (!node.isLive())
+        return std::nullopt;
+    if (!node.declaresDepth()) {
+        if (node.isLayering())
+            return std::nullopt;
+        for (const QuorlComponentRef& child : node.children())
+            if (std::optional<double> d = depthOf(*child))
+                return d;
+        return std::nullopt;
+    }
+    return node.depth();
+}
+
+// Child indices in paint order: by depth when any child has one, else document order.
+std::vector<std::size_t> paintOrder(const QuorlComponent& group)
+{
+    const std::vector<QuorlComponentRef>& children = group.children();
+    std::vector<std::size_t> order(children.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (!group.isLayering())
+        return order;
+    std::vector<std::optional<double>> depths;
+    depths.reserve(children.size());
+    bool any = false;
+    for (const QuorlComponentRef& child : children) {
+        depths.push_back(depthOf(*child));
+        any = any || depths.back().has_value();
+    }
+    if (!any)
+        return order;
+    std::stable_sort(order.begin(), order.end(), [&depths](std::size_t a, std::size_t b) {
+        return depths[a].value_or(0) < depths[b].value_or(0);
+    });
+    return order;
+}
+
+void collectAnimated(QuorlComponent& node, std::vector<QuorlComponent*>& out)
+{
+    if (node.isAnimated())
+        out.push_back(&node);
+    for (const QuorlComponentRef& child : node.children())
+        collectAnimated(*child, out);
+}
+
+} // namespace
+
+QuorlComponentRef buildQuorlComponentTree(const QuorlElementRef& element, const QuorlRegister& reg)
+{
+    TreeBuildState state;
+    return buildNode(element, reg, state);
+}
+
+tk::Size layoutQuorlComponent(QuorlComponent& node, const tk::BoxConstraints& c)
+{
+    tk::Size size;
+    switch (node.kind()) {
+    case QuorlComponent::Kind::multi:
+        size = layoutGroup(node, c);
+        break;
+    case QuorlComponent::Kind::effect:
+        size = node.firstChild() ? layoutQuorlComponent(*node.firstChild(), c) : smallestOf(c);
+        node.laidInsets = {};
+        break;
+    case QuorlComponent::Kind::leaf:
+    case QuorlComponent::Kind::single: {
+        QuorlEdgeInsets insets;
+        std::optional<tk::Size> own;
+        if (node.hasLayout()) {
+            auto [delta, ownSize] = node.layout(c);
+            insets = delta.value_or(QuorlEdgeInsets{});
+            own = ownSize;
+        }
+        node.laidInsets = insets;
+        if (QuorlComponent* child = node.firstChild(); child && node.kind() != QuorlComponent::Kind::leaf) {
+            const tk::Size inner = layoutQuorlComponent(*child, deflate(c, insets));
+            size = {inner.width + insets.left + insets.right,
+                    inner.height + insets.top + insets.bottom};
+        } else {
+            size = own.value_or(biggestOrSmallest(c));
+        }
+        break;
+    }
+    }
+    node.laidSize = size;
+    return size;
+}
+
+void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& node, tk::Offset offset,
+                         tk::Size size)
+{
+    if (!node.isLive())
+        return;
+    if (node.kind() == QuorlComponent::Kind::effect) {
+        node.paintBracketed(canvas, offset, size, [&] {
+            if (QuorlComponent* child = node.firstChild())
+                paintQuorlComponent(canvas, *child, offset, size);
+        });
+        return;
+    }
+    if (node.paints())
+        node.paint(canvas, QuorlEdgeInsets{offset.dx, 0, offset.dy, 0}, size);
+    if (node.kind() == QuorlComponent::Kind::multi) {
+        for (std::size_t i : paintOrder(node)) {
+            if (i >= node.childOffsets.size())
+                continue;
+            const tk::Offset at{offset.dx + node.childOffsets[i].dx,
+                                offset.dy + node.childOffsets[i].dy};
+            paintQuorlComponent(canvas, *node.children()[i], at, node.childSizes[i]);
+        }
+        return;
+    }
+    if (node.kind() == QuorlComponent::Kind::single) {
+        if (QuorlComponent* child = node.firstChild()) {
+            const QuorlEdgeInsets& insets = node.laidInsets;
+            paintQuorlComponent(canvas, *child,
+                                {offset.dx + insets.left, offset.dy + insets.top},
+                                {std::max(0.0, size.width - insets.left - insets.right),
+                                 std::max(0.0, size.height - insets.top - insets.bottom)});
+        }
+    }
+}
+
+// ---- The render box
+
+QuorlComponentRenderBox::QuorlComponentRenderBox() = default;
+
+QuorlComponentRenderBox::~QuorlComponentRenderBox() = default;
+
+void QuorlComponentRenderBox::setTree(QuorlComponentRef tree)
+{
+    if (tree == m_tree)
+        return;
+    m_tree = std::move(tree);
+    m_animated.clear();
+    m_registered = false;
+    markNeedsLayout();
+}
+
+void QuorlComponentRenderBox::attach(tk::PipelineOwner& owner)
+{
+    tk::RenderBox::attach(owner);
+    if (m_registered)
+        startTickerIfRunning();
+}
+
+void QuorlComponentRenderBox::detach()
+{
+    if (m_ticker)
+        m_ticker->stop();
+    tk::RenderBox::detach();
+}
+
+void QuorlComponentRenderBox::registerAnimated()
+{
+    m_registered = true;
+    m_animated.clear();
+    if (!m_tree)
+        return;
+    collectAnimated(*m_tree, m_animated);
+    // Written during layout: the listeners hear of it after the frame.
+    QuorlDeferredNotify::begin();
+    try {
+        for (QuorlComponent* component : m_animated)
+            component->publishResting();
+    } catch (...) {
+        (void)QuorlDeferredNotify::end();
+        throw;
+    }
+    QuorlDeferredNotify::Variables changed = QuorlDeferredNotify::end();
+    if (!changed.empty())
+        tk::Binding::current().scheduler().addPostFrameCallback(
+            [changed = std::move(changed)](Duration) {
+                for (const auto& variable : changed)
+                    variable->notifyListeners();
+            });
+    startTickerIfRunning();
+}
+
+void QuorlComponentRenderBox::startTickerIfRunning()
+{
+    const bool running = std::ranges::any_of(
+        m_animated, [](const QuorlComponent* component) { return component->isRunning(); });
+    if (!running || !attached())
+        return;
+    if (!m_ticker)
+        m_ticker = std::make_unique<tk::Ticker>(tk::Binding::current().scheduler(),
+                                                [this](Duration elapsed) { onTick(elapsed); });
+    if (!m_ticker->isActive())
+        m_ticker->start();
+}
+
+void QuorlComponentRenderBox::onTick(Duration elapsed)
+{
+    m_lastTickMs = double(elapsed.microseconds) / 1000.0;
+    bool wantsMore = false;
+    for (QuorlComponent* component : m_animated)
+        wantsMore = component->tick(m_lastTickMs) || wantsMore;
+    markNeedsLayout();
+    markNeedsPaint();
+    if (!wantsMore && m_ticker)
+        m_ticker->stop();
+}
+
+void QuorlComponentRenderBox::refreshAnimatedNodes()
+{
+    for (QuorlComponent* component : m_animated)
+        component->tick(m_lastTickMs);
+    markNeedsLayout();
+    markNeedsPaint();
+}
+
+void QuorlComponentRenderBox::performLayout()
+{
+    if (!m_registered)
+        registerAnimated();
+    const tk::BoxConstraints& c = constraints();
+    if (!m_tree) {
+        setSize(c.constrain(tk::Size{0, 0}));
+        return;
+    }
+    const tk::Size laid = layoutQuorlComponent(*m_tree, c);
+    setSize(c.constrain(laid));
+}
+
+void QuorlComponentRenderBox::paint(tk::PaintingContext& context, tk::Offset offset)
+{
+    if (!m_tree)
+        return;
+    tk::Canvas& canvas = context.canvas();
+    canvas.save();
+    canvas.clipRect(tk::Rect::fromLTWH(offset.dx, offset.dy, size().width, size().height));
+    try {
+        paintQuorlComponent(canvas, *m_tree, offset, size());
+    } catch (...) {
+        canvas.restore();
+        throw;
+    }
+    canvas.restore();
+}
+
+std::unique_ptr<tk::RenderObject>
+QuorlComponentTreeView::createRenderObject(tk::BuildContext& context) const
+{
+    return tk::createConfigured<QuorlComponentRenderBox>(*this, context);
+}
+
+void QuorlComponentTreeView::updateRenderObject(tk::BuildContext&,
+                                                tk::RenderObject& renderObject) const
+{
+    tk::renderObjectAs<QuorlComponentRenderBox>(renderObject).setTree(m_props.tree);
+}
+
+// ---- Builders
+
+namespace {
+
+class MotionTreeNode final : public QuorlComponentNode {
+public:
+    explicit MotionTreeNode(QuorlComponentRef tree)
+        : m_tree(std::move(tree))
+    {}
+    tk::ViewPtr singleChildView(tk::ViewPtr) const override
+    {
+        return tk::make<QuorlComponentTreeView>({.tree = m_tree});
+    }
+    tk::ViewPtr multiChildView(std::vector<tk::ViewPtr>) const override
+    {
+        return tk::make<QuorlComponentTreeView>({.tree = m_tree});
+    }
+
+private:
+    QuorlComponentRef m_tree;
+};
+
+class MotionComponentBuilder final : public QuorlComponentBuilder {
+public:
+    QuorlComponentBuild buildComponent(const QuorlElementRef& element,
+                                       const QuorlRegister& reg) const override
+    {
+        QuorlComponentRef tree = buildQuorlComponentTree(element, reg);
+        if (!tree)
+            return {};
+        return {std::make_shared<MotionTreeNode>(std::move(tree)), {}, false};
+    }
+};
+
+} // namespace
+
+QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
+{
+    static const QStringList kDrawn = {
+        u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
+        u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*State"_qs,
+        u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
+        u"*Line"_qs};
+    if (!kDrawn.contains(name))
+        return nullptr;
+    return std::make_shared<MotionComponentBuilder>();
+}
+
+} // namespace quorl

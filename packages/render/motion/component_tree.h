@@ -1,0 +1,98 @@
+#pragma once
+
+// Building and hosting motion component trees. The renderer hands a "*" element to the
+// component builder of its name; the builder walks the element and its "*" descendants once,
+// in document order, into a tree of QuorlComponent objects (motion_components.h), carrying the
+// clock and the coordinate space in force, and the tree is shown by one QuorlComponentRenderBox:
+// the box lays the tree out, paints it (groups by depth when a child declares "z"), publishes
+// the animated components' resting values when it first lays the tree out and ticks them from
+// its own ticker while a scene plays.
+//
+// The preview and the exporter find the boxes by walking the render tree (scene_walks.h).
+//
+// Engine thread only.
+
+#include "render/builder_kinds.h"
+#include "render/motion/motion_components.h"
+
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/scheduler/ticker.h"
+#include "toolkit/widgets/render_object_view.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+// The component tree of the element and its descendants; none when the element builds nothing
+// (a *Marker). A builder's failure propagates (QuorlBuildFailure).
+[[nodiscard]] QuorlComponentRef buildQuorlComponentTree(const QuorlElementRef& element,
+                                                        const QuorlRegister& reg);
+
+// Lays the tree out under the constraints; the sizes and offsets stay on the components.
+tk::Size layoutQuorlComponent(QuorlComponent& component, const tk::BoxConstraints& constraints);
+// Paints a laid-out tree at the offset.
+void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& component, tk::Offset offset,
+                         tk::Size size);
+
+// The render box of one component tree.
+class QuorlComponentRenderBox final : public tk::RenderBox {
+public:
+    QuorlComponentRenderBox();
+    ~QuorlComponentRenderBox() override;
+
+    QString typeName() const override { return QStringLiteral("QuorlComponentRenderBox"); }
+    const QuorlComponentRef& tree() const { return m_tree; }
+    // A new tree replaces the old one; its animated components are registered at the next layout.
+    void setTree(QuorlComponentRef tree);
+    // Ticks every animated component with the last tick time and repaints: after a seek.
+    void refreshAnimatedNodes();
+
+    void attach(tk::PipelineOwner& owner) override;
+    void detach() override;
+    void paint(tk::PaintingContext& context, tk::Offset offset) override;
+
+protected:
+    void performLayout() override;
+    bool hitTestSelf(tk::Offset) override { return false; }
+
+private:
+    void registerAnimated();
+    void onTick(Duration elapsed);
+    void startTickerIfRunning();
+
+    QuorlComponentRef m_tree;
+    std::vector<QuorlComponent*> m_animated;
+    bool m_registered = false;
+    double m_lastTickMs = 0;
+    std::unique_ptr<tk::Ticker> m_ticker;
+    std::optional<QString> m_error;
+};
+
+// The view that shows one tree.
+class QuorlComponentTreeView final : public tk::LeafRenderObjectView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        QuorlComponentRef tree{};
+    };
+    TK_VIEW_CLASS(QuorlComponentTreeView)
+    TK_VIEW_FACTORY(QuorlComponentTreeView)
+    explicit QuorlComponentTreeView(Props props)
+        : tk::LeafRenderObjectView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::RenderObject> createRenderObject(tk::BuildContext& context) const override;
+    void updateRenderObject(tk::BuildContext& context,
+                            tk::RenderObject& renderObject) const override;
+
+private:
+    Props m_props;
+};
+
+// The component builder of a "*" element name this build draws, or null.
+[[nodiscard]] QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name);
+
+} // namespace quorl

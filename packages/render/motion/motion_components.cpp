@@ -1,0 +1,840 @@
+#include "render/motion/motion_components.h"
+
+#include "render/builders/element_outputs.h"
+#include "render/builder_kinds.h"
+#include "render/values/enum_parsers.h"
+
+#include "element_parser/expressions/subscribe_variable.h"
+
+#include "toolkit/animation/curves.h"
+#include "toolkit/painting/canvas.h"
+#include "toolkit/painting/paint.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quorl {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+std::vector<double> numbersOf(const Value& value)
+{
+    std::vector<double> numbers;
+    if (!value.isList())
+        return numbers;
+    for (const Value& item : *value.toList())
+        if (item.isNumber())
+            numbers.push_back(item.toNumber());
+    return numbers;
+}
+
+// Numbers and lists of numbers move between the two values; any other value is the destination
+// at once. Lists of different lengths take the destination's length, each entry lerped with the
+// nearest entry of the source.
+Value lerpDynamic(const Value& from, const Value& to, double t)
+{
+    if (from.isNumber() && to.isNumber())
+        return Value(from.toNumber() + (to.toNumber() - from.toNumber()) * t);
+    const std::vector<double> a = numbersOf(from);
+    const std::vector<double> b = numbersOf(to);
+    if (!a.empty() && !b.empty() && from.toList()->size() == a.size() &&
+        to.toList()->size() == b.size()) {
+        ValueList items;
+        items.reserve(b.size());
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            const std::size_t j = a.size() == b.size()
+                                      ? i
+                                      : std::min(a.size() - 1, i * a.size() / b.size());
+            items.push_back(Value(a[j] + (b[i] - a[j]) * t));
+        }
+        return Value::list(std::move(items));
+    }
+    return t > 0 ? to : from;
+}
+
+double lengthBetween(const Value& a, const Value& b)
+{
+    if (a.isNumber() && b.isNumber())
+        return std::abs(b.toNumber() - a.toNumber());
+    const std::vector<double> x = numbersOf(a);
+    const std::vector<double> y = numbersOf(b);
+    if (x.empty() || x.size() != y.size() || a.toList()->size() != x.size() ||
+        b.toList()->size() != y.size())
+        return 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        sum += (y[i] - x[i]) * (y[i] - x[i]);
+    return std::sqrt(sum);
+}
+
+std::optional<double> comparableOf(const Value& value)
+{
+    if (value.isNumber())
+        return value.toNumber();
+    if (value.isList() && !value.toList()->empty() && value.toList()->front().isNumber())
+        return value.toList()->front().toNumber();
+    return std::nullopt;
+}
+
+int signBetween(const Value& a, const Value& b)
+{
+    const std::optional<double> x = comparableOf(a);
+    const std::optional<double> y = comparableOf(b);
+    if (!x || !y || *x == *y)
+        return 0;
+    return *y > *x ? 1 : -1;
+}
+
+// A curve by name; unknown names ease out.
+const tk::Curve& curveByName(const QString& name)
+{
+    static const tk::DecelerateCurve easeOut;
+    if (name == u"linear")
+        return QuorlValueParser::parseCurve(name);
+    const tk::Curve& parsed = QuorlValueParser::parseCurve(name);
+    static const tk::Curve& linear = QuorlValueParser::parseCurve(u"linear");
+    return &parsed == &linear ? static_cast<const tk::Curve&>(easeOut) : parsed;
+}
+
+// Writes a markup variable: plain variables only, equal values change nothing.
+void writeOutput(const QuorlParams& params, const QString& key, const Value& value, bool silent)
+{
+    const std::shared_ptr<QuorlSubscribeVariable> variable =
+        quorlRequiredOutputVariable(params, key);
+    if (!variable)
+        return;
+    if (silent)
+        quorlWriteSilently(variable, value);
+    else
+        quorlWriteNotifying(variable, value);
+}
+
+tk::Rect areaOf(const QuorlEdgeInsets& insets, tk::Size size)
+{
+    return tk::Rect::fromLTWH(insets.left, insets.top, size.width, size.height);
+}
+
+} // namespace
+
+// ---- Readers
+
+std::optional<double> quorlSecondsOf(const Value& value)
+{
+    if (value.isDuration())
+        return double(value.toDuration().microseconds) / 1e6;
+    if (value.isNumber())
+        return value.toNumber();
+    return std::nullopt;
+}
+
+std::vector<tk::Offset> pointListOfParam(const Value& value)
+{
+    std::vector<tk::Offset> points;
+    if (!value.isList() || value.toList()->empty())
+        return points;
+    const ValueList& items = *value.toList();
+    if (items.front().isList()) {
+        for (const Value& item : items) {
+            if (!item.isList() || item.toList()->size() < 2)
+                continue;
+            const Value& x = (*item.toList())[0];
+            const Value& y = (*item.toList())[1];
+            if (x.isNumber() && y.isNumber())
+                points.push_back({x.toNumber(), y.toNumber()});
+        }
+        return points;
+    }
+    const std::vector<double> numbers = numbersOf(value);
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
+        points.push_back({numbers[i], numbers[i + 1]});
+    return points;
+}
+
+std::optional<QuorlSpaceSpec> QuorlSpaceSpec::of(const QuorlParams& params)
+{
+    const std::optional<QString> units = params.get<QString>(Value(u"units"_qs));
+    const std::vector<tk::Offset> points = pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
+    if (!units && points.empty())
+        return std::nullopt;
+    QuorlSpaceSpec spec{.pixels = units == u"px"_qs};
+    if (!points.empty()) {
+        spec.viewWidth = points.front().dx > 0 ? points.front().dx : 1;
+        spec.viewHeight = points.front().dy > 0 ? points.front().dy : 1;
+    }
+    return spec;
+}
+
+QuorlCoordSpace QuorlCoordSpace::of(const QuorlParams& params, tk::Offset origin, tk::Size box,
+                                    const std::optional<QuorlSpaceSpec>& spec)
+{
+    QuorlCoordSpace space{.origin = origin, .box = box};
+    if (const std::optional<QString> units = params.get<QString>(Value(u"units"_qs)))
+        space.pixels = *units == u"px";
+    else
+        space.pixels = spec && spec->pixels;
+    const std::vector<tk::Offset> own =
+        pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
+    if (!own.empty()) {
+        space.viewWidth = own.front().dx;
+        space.viewHeight = own.front().dy;
+    } else if (spec) {
+        space.viewWidth = spec->viewWidth;
+        space.viewHeight = spec->viewHeight;
+    }
+    if (!(space.viewWidth > 0))
+        space.viewWidth = 1;
+    if (!(space.viewHeight > 0))
+        space.viewHeight = 1;
+    space.declared = !own.empty() || spec.has_value();
+    return space;
+}
+
+tk::Offset QuorlCoordSpace::point(double x, double y) const
+{
+    return {origin.dx + w(x), origin.dy + h(y)};
+}
+
+double QuorlCoordSpace::w(double x) const
+{
+    return pixels ? x : x / viewWidth * box.width;
+}
+
+double QuorlCoordSpace::h(double y) const
+{
+    return pixels ? y : y / viewHeight * box.height;
+}
+
+double QuorlCoordSpace::radius(double r) const
+{
+    return pixels ? r : r * std::min(box.width / viewWidth, box.height / viewHeight);
+}
+
+double QuorlCoordSpace::cornerRadius(double r) const
+{
+    return !declared || pixels ? r : radius(r);
+}
+
+// ---- Base
+
+double QuorlComponent::number(const char16_t* key, double fallback) const
+{
+    return m_params ? m_params->getValue<double>(Value(QString::fromUtf16(key)), fallback)
+                    : fallback;
+}
+
+std::optional<double> QuorlComponent::optionalNumber(const char16_t* key) const
+{
+    return m_params ? m_params->get<double>(Value(QString::fromUtf16(key))) : std::nullopt;
+}
+
+// ---- Scene
+
+QuorlScene::QuorlScene(QuorlParamsRef params, std::map<QString, double> markers)
+    : QuorlComponent(std::move(params))
+    , m_markers(std::move(markers))
+{}
+
+double QuorlScene::fps() const
+{
+    const double value = number(u"fps", 30);
+    return value > 0 && std::isfinite(value) ? value : 30;
+}
+
+double QuorlScene::durationSeconds() const
+{
+    const Duration duration =
+        params()->getValue<Duration>(Value(u"duration"_qs), Duration::fromSeconds(5));
+    return double(duration.microseconds) / 1e6;
+}
+
+bool QuorlScene::isExternal() const
+{
+    return params()->declares(u"seek"_qs);
+}
+
+std::optional<tk::Size> QuorlScene::declaredSize() const
+{
+    const Value size = params()->get<Value>(Value(u"size"_qs)).value_or(Value());
+    if (!size.isList() || size.toList()->size() < 2)
+        return std::nullopt;
+    const Value& width = (*size.toList())[0];
+    const Value& height = (*size.toList())[1];
+    if (!width.isNumber() || !height.isNumber())
+        throw QuorlBuildFailure(u"the scene's \"size\" must hold two numbers"_qs);
+    if (width.toNumber() <= 0 || height.toNumber() <= 0)
+        return std::nullopt;
+    return tk::Size{width.toNumber(), height.toNumber()};
+}
+
+std::optional<tk::Size> QuorlScene::frameWithin(tk::Size size) const
+{
+    const std::optional<tk::Size> declared = declaredSize();
+    if (!declared || size.width <= 0 || size.height <= 0)
+        return std::nullopt;
+    const double scale = std::min(size.width / declared->width, size.height / declared->height);
+    return tk::Size{declared->width * scale, declared->height * scale};
+}
+
+void QuorlScene::write(double seconds)
+{
+    m_seconds = seconds;
+    writeOutput(*params(), u"time"_qs, Value(seconds), false);
+    if (params()->declares(u"frame"_qs))
+        writeOutput(*params(), u"frame"_qs,
+                    Value(std::int64_t(std::floor(seconds * fps()))), false);
+}
+
+bool QuorlScene::tick(double ms)
+{
+    if (isExternal() || !m_playing)
+        return false;
+    if (!m_startStamp)
+        m_startStamp = ms;
+    double d = m_baseTime + m_direction * (ms - *m_startStamp) / 1000.0;
+    const double duration = durationSeconds();
+    const bool loop = params()->getValue<bool>(Value(u"loop"_qs), false);
+    if (m_target && ((m_direction > 0 && d >= *m_target) || (m_direction < 0 && d <= *m_target))) {
+        write(*m_target);
+        m_playing = false;
+        m_target.reset();
+        return false;
+    }
+    if (d <= 0 && m_direction < 0) {
+        if (loop && duration > 0) {
+            d = d - std::floor(d / duration) * duration;
+        } else {
+            write(0);
+            m_playing = false;
+            return false;
+        }
+    } else if (duration > 0 && d >= duration) {
+        if (!loop) {
+            write(duration);
+            m_playing = false;
+            return false;
+        }
+        d = d - std::floor(d / duration) * duration;
+    } else if (d < 0) {
+        d = 0;
+    }
+    write(d);
+    return true;
+}
+
+void QuorlScene::arm(double ms)
+{
+    if (isExternal())
+        return;
+    m_startStamp = ms;
+    m_baseTime = m_seconds;
+}
+
+void QuorlScene::seekTo(double seconds)
+{
+    m_target.reset();
+    m_playing = false;
+    m_startStamp.reset();
+    write(seconds);
+    m_baseTime = seconds;
+}
+
+void QuorlScene::publishResting()
+{
+    if (m_published)
+        return;
+    m_published = true;
+    m_seconds = m_baseTime = 0;
+    if (const std::shared_ptr<QuorlSubscribeVariable> time =
+            quorlRequiredOutputVariable(*params(), u"time"_qs);
+        time && time->value().isNumber())
+        m_seconds = m_baseTime = time->value().toNumber();
+    if (isExternal()) {
+        const Value seek = params()->get<Value>(Value(u"seek"_qs)).value_or(Value());
+        write(quorlSecondsOf(seek).value_or(m_seconds));
+        return;
+    }
+    if (params()->declares(u"controller"_qs)) {
+        apply(params()->getValue<QString>(Value(u"controller"_qs)), false);
+        return;
+    }
+    write(m_seconds);
+    m_playing = params()->getValue<bool>(Value(u"autoplay"_qs), true);
+}
+
+void QuorlScene::apply(const QString& command, bool rewind)
+{
+    m_lastCommand = command;
+    if (rewind)
+        m_target.reset();
+    const double duration = durationSeconds();
+    if (command == u"forward" || command == u"reverse") {
+        m_direction = command == u"forward" ? 1 : -1;
+        m_playing = true;
+    } else if (command == u"fromStartToEnd" || command == u"fromEndToStart") {
+        m_direction = command == u"fromStartToEnd" ? 1 : -1;
+        if (rewind)
+            write(m_direction > 0 ? 0 : duration);
+        m_playing = true;
+    } else if (command == u"reset") {
+        m_direction = 1;
+        if (rewind)
+            write(0);
+        m_playing = false;
+    } else if (const auto marker = m_markers.find(command); marker != m_markers.end()) {
+        m_target = marker->second;
+        m_direction = m_seconds <= marker->second ? 1 : -1;
+        m_playing = m_seconds != marker->second;
+    } else {
+        m_playing = false;
+    }
+    if (!rewind) {
+        write(m_seconds);
+        m_startStamp.reset();
+        m_baseTime = m_seconds;
+    }
+}
+
+// ---- Derived clocks
+
+QuorlDerivedClock::QuorlDerivedClock(QuorlParamsRef params, const QuorlSceneClock* parent,
+                                     bool layer)
+    : QuorlComponent(std::move(params))
+    , m_parent(parent)
+    , m_layer(layer)
+{}
+
+std::optional<double> QuorlDerivedClock::depth() const
+{
+    return m_layer ? optionalNumber(u"z") : std::nullopt;
+}
+
+double QuorlDerivedClock::seconds() const
+{
+    const char16_t* key = m_layer ? u"in" : u"by";
+    const double shift =
+        quorlSecondsOf(params()->get<Value>(Value(QString::fromUtf16(key))).value_or(Value()))
+            .value_or(0);
+    return parentSeconds() - shift;
+}
+
+bool QuorlDerivedClock::isLive() const
+{
+    if (!m_layer)
+        return true;
+    const double t = parentSeconds();
+    const double startsAt =
+        quorlSecondsOf(params()->get<Value>(Value(u"in"_qs)).value_or(Value())).value_or(0);
+    const std::optional<double> endsAt =
+        quorlSecondsOf(params()->get<Value>(Value(u"out"_qs)).value_or(Value()));
+    if (t < startsAt)
+        return false;
+    return !endsAt || t < *endsAt;
+}
+
+// ---- Tracks
+
+QuorlKeyframe QuorlKeyframeNode::keyframe() const
+{
+    const QuorlParams& p = *params();
+    QuorlKeyframe frame;
+    frame.at = quorlSecondsOf(p.get<Value>(Value(u"at"_qs)).value_or(Value())).value_or(0);
+    frame.value = p.get<Value>(Value(u"v"_qs)).value_or(Value());
+    frame.curve = p.get<QString>(Value(u"curve"_qs));
+    frame.pause = quorlSecondsOf(p.get<Value>(Value(u"pause"_qs)).value_or(Value())).value_or(0);
+    if (p.declares(u"arc"_qs)) {
+        const Value arc = p.get<Value>(Value(u"arc"_qs)).value_or(Value());
+        if (!arc.isNumber())
+            throw QuorlBuildFailure(u"a keyframe's \"arc\" must be a number"_qs);
+        frame.arc = arc.toNumber();
+    }
+    return frame;
+}
+
+QuorlTrack::QuorlTrack(QuorlParamsRef params, const QuorlSceneClock* clock,
+                       std::vector<QuorlKeyframe> keyframes, bool silent)
+    : QuorlComponent(std::move(params))
+    , m_clock(clock)
+    , m_keyframes(std::move(keyframes))
+    , m_silent(silent)
+{
+    const Value speed = this->params()->get<Value>(Value(u"speed"_qs)).value_or(Value());
+    m_speed = speed.isNumber() && speed.toNumber() > 0 ? speed.toNumber() : 0;
+    if (m_speed <= 0)
+        std::stable_sort(m_keyframes.begin(), m_keyframes.end(),
+                         [](const QuorlKeyframe& a, const QuorlKeyframe& b) { return a.at < b.at; });
+}
+
+void QuorlTrack::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    const std::size_t n = m_keyframes.size();
+    m_before.assign(n, 0);
+    for (std::size_t i = 1; i < n; ++i)
+        m_before[i] = m_before[i - 1] + lengthBetween(m_keyframes[i - 1].value, m_keyframes[i].value);
+    m_spans.clear();
+    double elapsed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m_speed > 0) {
+            if (i > 0)
+                elapsed += lengthBetween(m_keyframes[i - 1].value, m_keyframes[i].value) / m_speed;
+            m_spans.emplace_back(elapsed, elapsed + m_keyframes[i].pause);
+            elapsed += m_keyframes[i].pause;
+        } else {
+            m_spans.emplace_back(m_keyframes[i].at, m_keyframes[i].at);
+        }
+    }
+    m_firstHeading = 1;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (const int d = signBetween(m_keyframes[i].value, m_keyframes[i + 1].value); d != 0) {
+            m_firstHeading = d;
+            break;
+        }
+}
+
+QuorlTrackState QuorlTrack::stateAt(double t)
+{
+    prepare();
+    const std::size_t n = m_keyframes.size();
+    if (n == 0)
+        return {.heading = m_firstHeading, .value = Value()};
+    if (t <= m_spans[0].first)
+        return {.heading = m_firstHeading, .value = m_keyframes[0].value};
+    const std::optional<QString> trackCurve = params()->get<QString>(Value(u"curve"_qs));
+    int h = m_firstHeading;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m_spans[i].first <= t && t <= m_spans[i].second)
+            return {.distance = m_before[i], .heading = h, .value = m_keyframes[i].value};
+        if (i + 1 == n)
+            break;
+        const QuorlKeyframe& next = m_keyframes[i + 1];
+        const int d = signBetween(m_keyframes[i].value, next.value);
+        const int g = d != 0 ? d : h;
+        const double leave = m_spans[i].second;
+        const double arrive = m_spans[i + 1].first;
+        if (leave < t && t < arrive) {
+            const double p = std::clamp((t - leave) / (arrive - leave), 0.0, 1.0);
+            const std::optional<QString>& curveName = next.curve ? next.curve : trackCurve;
+            const double l = curveName ? curveByName(*curveName).transform(p) : p;
+            Value v = lerpDynamic(m_keyframes[i].value, next.value, l);
+            double lift = 0;
+            if (next.arc && *next.arc != 0) {
+                lift = *next.arc * 4 * l * (1 - l);
+                if (v.isList() && v.toList()->size() > 1 && (*v.toList())[1].isNumber()) {
+                    ValueList items = *v.toList();
+                    items[1] = Value(items[1].toNumber() - lift);
+                    v = Value::list(std::move(items));
+                }
+            }
+            return {.air = lift,
+                    .distance = m_before[i] + (m_before[i + 1] - m_before[i]) * l,
+                    .heading = g,
+                    .value = std::move(v)};
+        }
+        h = g;
+    }
+    return {.distance = m_before[n - 1], .heading = h, .value = m_keyframes[n - 1].value};
+}
+
+void QuorlTrack::set(const QString& key, const Value& value)
+{
+    writeOutput(*params(), key, value, m_silent);
+}
+
+void QuorlTrack::write()
+{
+    if (m_keyframes.empty())
+        return;
+    const QuorlTrackState state = stateAt(m_clock ? m_clock->seconds() : 0);
+    const bool sameValue =
+        m_lastValue && (state.value.isNumber() && m_lastValue->isNumber()
+                            ? state.value.toNumber() == m_lastValue->toNumber()
+                            : state.value.isList() && m_lastValue->isList()
+                                  ? state.value.toList() == m_lastValue->toList()
+                                  : state.value == *m_lastValue);
+    if (!sameValue) {
+        m_lastValue = state.value;
+        set(u"value"_qs, state.value);
+    }
+    const auto publish = [this](std::optional<double>& last, const char16_t* key, double value) {
+        if (last == value)
+            return;
+        last = value;
+        if (params()->declares(QString::fromUtf16(key)))
+            set(QString::fromUtf16(key), Value(value));
+    };
+    publish(m_lastDistance, u"distance", state.distance);
+    if (m_lastHeading != double(state.heading)) {
+        m_lastHeading = state.heading;
+        if (params()->declares(u"heading"_qs))
+            set(u"heading"_qs, Value(std::int64_t(state.heading)));
+    }
+    publish(m_lastAir, u"air", state.air);
+}
+
+// ---- Chain components
+
+std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
+QuorlPadding::layout(const tk::BoxConstraints&)
+{
+    if (const std::optional<double> all = optionalNumber(u"all"))
+        return {QuorlEdgeInsets::all(*all), std::nullopt};
+    const std::optional<double> horizontal = optionalNumber(u"horizontal");
+    const std::optional<double> vertical = optionalNumber(u"vertical");
+    if (horizontal || vertical) {
+        const double x = horizontal.value_or(0);
+        const double y = vertical.value_or(0);
+        return {QuorlEdgeInsets{x, x, y, y}, std::nullopt};
+    }
+    return {QuorlEdgeInsets{number(u"left", 0), number(u"right", 0), number(u"top", 0),
+                            number(u"bottom", 0)},
+            std::nullopt};
+}
+
+void QuorlColored::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
+{
+    const tk::Color color = params()->getColor(Value(u"color"_qs)).value_or(tk::Color(0));
+    const tk::Rect rect = areaOf(insets, size);
+    const double radius = number(u"radius", 0);
+    if (radius != 0)
+        canvas.drawRRect(tk::RRect::fromRectAndRadius(rect, tk::Radius::circular(radius)),
+                         tk::Paint::fill(color));
+    else
+        canvas.drawRect(rect, tk::Paint::fill(color));
+}
+
+void QuorlOpacity::paintBracketed(tk::Canvas& canvas, tk::Offset, tk::Size,
+                                  const std::function<void()>& paintChild)
+{
+    const double value = std::clamp(number(u"value", 1), 0.0, 1.0);
+    if (value >= 1) {
+        paintChild();
+        return;
+    }
+    canvas.saveLayerAlpha(std::nullopt, int(std::lround(value * 255)));
+    try {
+        paintChild();
+    } catch (...) {
+        canvas.restore();
+        throw;
+    }
+    canvas.restore();
+}
+
+tk::Offset QuorlTransform::turnPoint(tk::Offset offset, tk::Size size) const
+{
+    const std::vector<tk::Offset> pivot =
+        pointListOfParam(params()->get<Value>(Value(u"pivot"_qs)).value_or(Value()));
+    if (!pivot.empty())
+        return QuorlCoordSpace::of(*params(), offset, size, space)
+            .point(pivot.front().dx, pivot.front().dy);
+    const Value origin = params()->get<Value>(Value(u"origin"_qs)).value_or(Value());
+    const std::vector<double> fractions = numbersOf(origin);
+    const double ox = !fractions.empty() ? fractions[0] : 0.5;
+    const double oy = fractions.size() > 1 ? fractions[1] : 0.5;
+    return {offset.dx + ox * size.width, offset.dy + oy * size.height};
+}
+
+void QuorlTransform::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
+                                    const std::function<void()>& paintChild)
+{
+    const std::optional<double> scale = optionalNumber(u"scale");
+    const double sx = number(u"scaleX", scale.value_or(1));
+    const double sy = number(u"scaleY", scale.value_or(1));
+    const double rotate = number(u"rotate", 0) * kRadiansPerDegree;
+    const double tx = number(u"translateX", 0);
+    const double ty = number(u"translateY", 0);
+    const tk::Offset pivot = turnPoint(offset, size);
+    canvas.save();
+    canvas.translate(pivot.dx, pivot.dy);
+    if (rotate != 0)
+        canvas.transform(tk::Matrix4::rotationZ(rotate));
+    if (sx != 1 || sy != 1)
+        canvas.scale(sx, sy);
+    canvas.translate(-pivot.dx, -pivot.dy);
+    if (tx != 0 || ty != 0)
+        canvas.translate(tx * size.width, ty * size.height);
+    try {
+        paintChild();
+    } catch (...) {
+        canvas.restore();
+        throw;
+    }
+    canvas.restore();
+}
+
+void QuorlClip::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
+                               const std::function<void()>& paintChild)
+{
+    const tk::Rect box = tk::Rect::fromLTWH(offset.dx, offset.dy, size.width, size.height);
+    const QString shape = params()->getValue<QString>(Value(u"shape"_qs), u"rect"_qs);
+    canvas.save();
+    if (shape == u"rrect") {
+        const double r =
+            QuorlCoordSpace::of(*params(), offset, size, space).cornerRadius(number(u"radius", 0));
+        canvas.clipRRect(tk::RRect::fromRectAndRadius(box, tk::Radius::circular(r)));
+    } else if (shape == u"circle") {
+        const double d = std::min(size.width, size.height);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(offset.dx + (size.width - d) / 2,
+                                 offset.dy + (size.height - d) / 2, d, d));
+        canvas.clipPath(circle);
+    } else {
+        canvas.clipRect(box);
+    }
+    try {
+        paintChild();
+    } catch (...) {
+        canvas.restore();
+        throw;
+    }
+    canvas.restore();
+}
+
+// ---- Primitives
+
+std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
+QuorlPrimitive::layout(const tk::BoxConstraints& constraints)
+{
+    const auto side = [](double given, double max) {
+        if (given > 0)
+            return given;
+        return max < tk::kInfinity ? max : 100.0;
+    };
+    const tk::Size wanted{side(number(u"width", -1), constraints.maxWidth),
+                          side(number(u"height", -1), constraints.maxHeight)};
+    return {std::nullopt, constraints.constrain(wanted)};
+}
+
+QuorlCoordSpace QuorlPrimitive::coordSpace(const QuorlEdgeInsets& insets, tk::Size size) const
+{
+    return QuorlCoordSpace::of(*params(), insets.offset(), size, space);
+}
+
+namespace {
+
+// The fill and stroke of a primitive ("color" fills or strokes as the shape says).
+struct PrimitivePaints {
+    std::optional<tk::Paint> fill;
+    std::optional<tk::Paint> stroke;
+};
+
+PrimitivePaints paintsOf(const QuorlParams& params, bool colorMeansFill)
+{
+    const std::optional<tk::Color> color = params.getColor(Value(u"color"_qs));
+    std::optional<tk::Color> fill = params.getColor(Value(u"fill"_qs));
+    std::optional<tk::Color> stroke = params.getColor(Value(u"stroke"_qs));
+    if (colorMeansFill && !fill)
+        fill = color;
+    if (!colorMeansFill && !stroke)
+        stroke = color;
+    const double requested = params.getValue<double>(Value(u"strokeWidth"_qs), 0.0);
+    const double width = requested > 0 ? requested : stroke ? 1 : 0;
+    const bool antiAlias = params.getValue<bool>(Value(u"antiAlias"_qs), true);
+    PrimitivePaints paints;
+    if (fill)
+        paints.fill = tk::Paint{.color = *fill, .antiAlias = antiAlias};
+    if (width > 0) {
+        const QString cap = params.getValue<QString>(Value(u"cap"_qs));
+        const QString join = params.getValue<QString>(Value(u"join"_qs));
+        paints.stroke = tk::Paint{
+            .color = stroke.value_or(tk::Color(0xFF000000)),
+            .style = tk::PaintStyle::stroke,
+            .strokeWidth = width,
+            .strokeCap = cap == u"round"    ? tk::StrokeCap::round
+                         : cap == u"square" ? tk::StrokeCap::square
+                                            : tk::StrokeCap::butt,
+            .strokeJoin = join == u"round"   ? tk::StrokeJoin::round
+                          : join == u"bevel" ? tk::StrokeJoin::bevel
+                                             : tk::StrokeJoin::miter,
+            .antiAlias = antiAlias};
+    }
+    return paints;
+}
+
+// How much of the stroke is drawn: "draw", clamped to [0, 1].
+double drawnFraction(const QuorlParams& params)
+{
+    return std::clamp(params.getValue<double>(Value(u"draw"_qs), 1.0), 0.0, 1.0);
+}
+
+// The stroke of an outline drawn to a fraction of its length.
+void strokeTrimmed(tk::Canvas& canvas, const QPainterPath& outline, double fraction,
+                   const tk::Paint& paint)
+{
+    if (fraction >= 1) {
+        canvas.drawPath(outline, paint);
+        return;
+    }
+    if (fraction <= 0)
+        return;
+    const double total = outline.length();
+    if (total <= 0)
+        return;
+    QPainterPath trimmed;
+    const double end = outline.percentAtLength(total * fraction);
+    const int steps = std::max(2, int(std::ceil(total * fraction / 2)));
+    trimmed.moveTo(outline.pointAtPercent(0));
+    for (int i = 1; i <= steps; ++i)
+        trimmed.lineTo(outline.pointAtPercent(end * i / steps));
+    canvas.drawPath(trimmed, paint);
+}
+
+} // namespace
+
+void QuorlRect::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
+{
+    const QuorlCoordSpace s = coordSpace(insets, size);
+    const tk::Offset topLeft = s.point(number(u"x", 0), number(u"y", 0));
+    const tk::Rect rect = tk::Rect::fromLTWH(topLeft.dx, topLeft.dy, s.w(number(u"w", 1)),
+                                             s.h(number(u"h", 1)));
+    const double radius = s.cornerRadius(number(u"radius", 0));
+    const PrimitivePaints paints = paintsOf(*params(), true);
+    QPainterPath outline;
+    if (radius > 0)
+        outline.addRoundedRect(QRectF(rect.left, rect.top, rect.width(), rect.height()), radius,
+                               radius);
+    else
+        outline.addRect(QRectF(rect.left, rect.top, rect.width(), rect.height()));
+    if (paints.fill)
+        canvas.drawPath(outline, *paints.fill);
+    if (paints.stroke)
+        strokeTrimmed(canvas, outline, drawnFraction(*params()), *paints.stroke);
+}
+
+void QuorlCircle::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
+{
+    const QuorlCoordSpace s = coordSpace(insets, size);
+    const tk::Offset centre = s.point(number(u"cx", 0.5), number(u"cy", 0.5));
+    const double r = s.radius(number(u"r", 0.5));
+    const PrimitivePaints paints = paintsOf(*params(), true);
+    QPainterPath outline;
+    outline.addEllipse(QPointF(centre.dx, centre.dy), r, r);
+    if (paints.fill)
+        canvas.drawCircle(centre, r, *paints.fill);
+    if (paints.stroke)
+        strokeTrimmed(canvas, outline, drawnFraction(*params()), *paints.stroke);
+}
+
+void QuorlLine::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
+{
+    const PrimitivePaints paints = paintsOf(*params(), false);
+    const double draw = drawnFraction(*params());
+    if (!paints.stroke || draw <= 0)
+        return;
+    const QuorlCoordSpace s = coordSpace(insets, size);
+    const tk::Offset from = s.point(number(u"x1", 0), number(u"y1", 0));
+    const tk::Offset to = s.point(number(u"x2", 1), number(u"y2", 1));
+    const tk::Offset end{from.dx + (to.dx - from.dx) * draw, from.dy + (to.dy - from.dy) * draw};
+    canvas.drawLine(from, end, *paints.stroke);
+}
+
+} // namespace quorl

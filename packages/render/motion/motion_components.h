@@ -1,0 +1,425 @@
+#pragma once
+
+// The motion components: the tree a "*" element and its "*" descendants become, hosted whole by
+// one render box (component_render_box.h). One base class carries every operation with its
+// default answer; each component class overrides the ones its kind and traits define:
+//
+//   groups      *Stack, *Scene, *Track, *Layer, *Delay: children fill the group's frame
+//   effects     *Opacity, *Transform, *Clip: paint their one child differently, size of the child
+//   chain       *Padding, *Colored, *Gradient, *State: one child, insets or a fill behind it
+//   leaves      *Rect, *Circle, *Line, *Keyframe
+//
+// Scene time: a *Scene is the root clock (play, loop, seek); *Layer and *Delay derive their time
+// from the clock above them; a *Track turns its clock's time into values written into markup
+// variables, which the other components' parameters read when they paint. Parameters are read
+// live at every layout and paint.
+//
+// Engine thread only.
+
+#include "render/quorl_params.h"
+
+#include "toolkit/foundation/box_constraints.h"
+#include "toolkit/foundation/geometry.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tk {
+class Canvas;
+}
+
+namespace quorl {
+
+class QuorlSubscribeVariable;
+
+// Room kept around a child: left, right, top, bottom.
+struct QuorlEdgeInsets {
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+
+    static QuorlEdgeInsets all(double v) { return {v, v, v, v}; }
+    tk::Offset offset() const { return {left, top}; }
+    QuorlEdgeInsets operator+(const QuorlEdgeInsets& o) const
+    {
+        return {left + o.left, right + o.right, top + o.top, bottom + o.bottom};
+    }
+};
+
+// The coordinate space a *Scene declares for the components inside it ("units", "viewBox").
+struct QuorlSpaceSpec {
+    bool pixels = false;
+    double viewWidth = 1;
+    double viewHeight = 1;
+
+    [[nodiscard]] static std::optional<QuorlSpaceSpec> of(const QuorlParams& params);
+};
+
+// Scene units of one component mapped to pixels of its box.
+struct QuorlCoordSpace {
+    tk::Offset origin;
+    tk::Size box;
+    bool pixels = false;
+    double viewWidth = 1;
+    double viewHeight = 1;
+    bool declared = false;
+
+    [[nodiscard]] static QuorlCoordSpace of(const QuorlParams& params, tk::Offset origin,
+                                            tk::Size box,
+                                            const std::optional<QuorlSpaceSpec>& spec);
+    tk::Offset point(double x, double y) const;
+    double w(double x) const;
+    double h(double y) const;
+    double radius(double r) const;
+    double cornerRadius(double r) const;
+};
+
+// The points of a value: [[x, y], ...] or [x0, y0, x1, y1, ...].
+[[nodiscard]] std::vector<tk::Offset> pointListOfParam(const Value& value);
+// A duration in seconds, a number as seconds; none for anything else.
+[[nodiscard]] std::optional<double> quorlSecondsOf(const Value& value);
+
+// The time source of the components inside a scene.
+class QuorlSceneClock {
+public:
+    virtual ~QuorlSceneClock() = default;
+    [[nodiscard]] virtual double seconds() const = 0;
+};
+
+class QuorlComponent;
+using QuorlComponentRef = std::shared_ptr<QuorlComponent>;
+
+class QuorlComponent {
+public:
+    enum class Kind { leaf, single, multi, effect };
+
+    explicit QuorlComponent(QuorlParamsRef params)
+        : m_params(std::move(params))
+    {}
+    virtual ~QuorlComponent() = default;
+    QuorlComponent(const QuorlComponent&) = delete;
+    QuorlComponent& operator=(const QuorlComponent&) = delete;
+
+    [[nodiscard]] virtual Kind kind() const = 0;
+    [[nodiscard]] virtual QString name() const = 0;
+    const QuorlParamsRef& params() const { return m_params; }
+
+    // ---- Children (single-child and effect kinds hold at most one)
+    const std::vector<QuorlComponentRef>& children() const { return m_children; }
+    void addChild(QuorlComponentRef child) { m_children.push_back(std::move(child)); }
+    QuorlComponent* firstChild() const
+    {
+        return m_children.empty() ? nullptr : m_children.front().get();
+    }
+
+    // ---- Depth
+    [[nodiscard]] virtual bool declaresDepth() const { return false; }
+    [[nodiscard]] virtual std::optional<double> depth() const { return std::nullopt; }
+    [[nodiscard]] virtual bool isLayering() const { return false; }
+
+    // ---- Animation
+    [[nodiscard]] virtual bool isAnimated() const { return false; }
+    virtual void publishResting() {}
+    virtual void arm(double ms) { (void)ms; }
+    [[nodiscard]] virtual bool isRunning() const { return false; }
+    virtual bool tick(double ms)
+    {
+        (void)ms;
+        return false;
+    }
+    [[nodiscard]] virtual bool followsClock() const { return false; }
+
+    // ---- Space
+    std::optional<QuorlSpaceSpec> space;
+
+    // ---- Layout: (insets, own size)
+    [[nodiscard]] virtual bool hasLayout() const { return false; }
+    [[nodiscard]] virtual std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
+    layout(const tk::BoxConstraints& constraints)
+    {
+        (void)constraints;
+        return {};
+    }
+    // The frame a group's children get inside the available size; none: the whole size.
+    [[nodiscard]] virtual std::optional<tk::Size> frameWithin(tk::Size size) const
+    {
+        (void)size;
+        return std::nullopt;
+    }
+
+    // ---- Paint
+    [[nodiscard]] virtual bool paints() const { return false; }
+    virtual void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
+    {
+        (void)canvas;
+        (void)insets;
+        (void)size;
+    }
+    // Effects: set the canvas up, paint the child once, restore.
+    virtual void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
+                                const std::function<void()>& paintChild)
+    {
+        (void)canvas;
+        (void)offset;
+        (void)size;
+        paintChild();
+    }
+    // Whether the component and its subtree are drawn at the current time (*Layer out of time).
+    [[nodiscard]] virtual bool isLive() const { return true; }
+
+    // ---- What the last layout found (kept on the component: one tree per render box)
+    tk::Size laidSize;
+    QuorlEdgeInsets laidInsets;
+    std::vector<tk::Offset> childOffsets;
+    std::vector<tk::Size> childSizes;
+
+protected:
+    double number(const char16_t* key, double fallback) const;
+    std::optional<double> optionalNumber(const char16_t* key) const;
+
+private:
+    QuorlParamsRef m_params;
+    std::vector<QuorlComponentRef> m_children;
+};
+
+// ---- Clocks
+
+class QuorlScene final : public QuorlComponent, public QuorlSceneClock {
+public:
+    QuorlScene(QuorlParamsRef params, std::map<QString, double> markers);
+    Kind kind() const override { return Kind::multi; }
+    QString name() const override { return u"*Scene"_qs; }
+    bool isLayering() const override { return true; }
+    bool isAnimated() const override { return true; }
+
+    double seconds() const override { return m_seconds; }
+    bool tick(double ms) override;
+    void arm(double ms) override;
+    void publishResting() override;
+    bool isRunning() const override { return m_playing && !isExternal(); }
+    // Stops the scene and jumps to the time.
+    void seekTo(double seconds);
+    // Applies a "controller" command or marker id.
+    void apply(const QString& command, bool rewind);
+
+    [[nodiscard]] std::optional<tk::Size> declaredSize() const;
+    std::optional<tk::Size> frameWithin(tk::Size size) const override;
+    [[nodiscard]] double fps() const;
+    [[nodiscard]] double durationSeconds() const;
+    [[nodiscard]] bool isExternal() const;
+
+private:
+    void write(double seconds);
+
+    std::map<QString, double> m_markers;
+    double m_seconds = 0;
+    double m_baseTime = 0;
+    std::optional<double> m_startStamp;
+    bool m_playing = false;
+    bool m_published = false;
+    int m_direction = 1;
+    std::optional<double> m_target;
+    std::optional<QString> m_lastCommand;
+};
+
+// *Delay ("by") and *Layer ("in", "out"): clocks derived from the one above.
+class QuorlDerivedClock final : public QuorlComponent, public QuorlSceneClock {
+public:
+    QuorlDerivedClock(QuorlParamsRef params, const QuorlSceneClock* parent, bool layer);
+    Kind kind() const override { return Kind::multi; }
+    QString name() const override { return m_layer ? u"*Layer"_qs : u"*Delay"_qs; }
+    bool declaresDepth() const override { return m_layer && params()->declares(u"z"_qs); }
+    std::optional<double> depth() const override;
+    double seconds() const override;
+    bool isLive() const override;
+
+private:
+    double parentSeconds() const { return m_parent ? m_parent->seconds() : 0; }
+    const QuorlSceneClock* m_parent;
+    bool m_layer;
+};
+
+// One waypoint of a track.
+struct QuorlKeyframe {
+    double at = 0;
+    Value value;
+    std::optional<QString> curve;
+    double pause = 0;
+    std::optional<double> arc;
+};
+
+class QuorlKeyframeNode final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::leaf; }
+    QString name() const override { return u"*Keyframe"_qs; }
+    [[nodiscard]] QuorlKeyframe keyframe() const;
+};
+
+// The state of a track at one time.
+struct QuorlTrackState {
+    double air = 0;
+    double distance = 0;
+    int heading = 1;
+    Value value;
+};
+
+class QuorlTrack final : public QuorlComponent {
+public:
+    QuorlTrack(QuorlParamsRef params, const QuorlSceneClock* clock,
+               std::vector<QuorlKeyframe> keyframes, bool silent);
+    Kind kind() const override { return Kind::multi; }
+    QString name() const override { return u"*Track"_qs; }
+    bool isAnimated() const override { return true; }
+    bool followsClock() const override { return true; }
+    bool declaresDepth() const override { return params()->declares(u"z"_qs); }
+    std::optional<double> depth() const override { return optionalNumber(u"z"); }
+    void publishResting() override { write(); }
+    bool tick(double) override
+    {
+        write();
+        return false;
+    }
+
+    [[nodiscard]] QuorlTrackState stateAt(double seconds);
+
+private:
+    void write();
+    void prepare();
+    void set(const QString& key, const Value& value);
+
+    const QuorlSceneClock* m_clock;
+    std::vector<QuorlKeyframe> m_keyframes;
+    bool m_silent;
+    bool m_prepared = false;
+    double m_speed = 0;
+    std::vector<std::pair<double, double>> m_spans;
+    std::vector<double> m_before;
+    int m_firstHeading = 1;
+    std::optional<Value> m_lastValue;
+    std::optional<double> m_lastDistance;
+    std::optional<double> m_lastHeading;
+    std::optional<double> m_lastAir;
+};
+
+// ---- Groups and chain components
+
+class QuorlStack final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::multi; }
+    QString name() const override { return u"*Stack"_qs; }
+    bool isLayering() const override { return true; }
+    bool declaresDepth() const override { return params() && params()->declares(u"z"_qs); }
+    std::optional<double> depth() const override
+    {
+        return params() ? optionalNumber(u"z") : std::nullopt;
+    }
+};
+
+class QuorlPadding final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::single; }
+    QString name() const override { return u"*Padding"_qs; }
+    bool hasLayout() const override { return true; }
+    std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
+    layout(const tk::BoxConstraints& constraints) override;
+};
+
+class QuorlColored final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::single; }
+    QString name() const override { return u"*Colored"_qs; }
+    bool paints() const override { return true; }
+    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
+};
+
+class QuorlState final : public QuorlComponent {
+public:
+    QuorlState()
+        : QuorlComponent(nullptr)
+    {}
+    Kind kind() const override { return Kind::single; }
+    QString name() const override { return u"*State"_qs; }
+};
+
+class QuorlOpacity final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::effect; }
+    QString name() const override { return u"*Opacity"_qs; }
+    void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
+                        const std::function<void()>& paintChild) override;
+};
+
+class QuorlTransform final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::effect; }
+    QString name() const override { return u"*Transform"_qs; }
+    bool declaresDepth() const override { return params()->declares(u"z"_qs); }
+    std::optional<double> depth() const override { return optionalNumber(u"z"); }
+    void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
+                        const std::function<void()>& paintChild) override;
+    [[nodiscard]] tk::Offset turnPoint(tk::Offset offset, tk::Size size) const;
+};
+
+class QuorlClip final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::effect; }
+    QString name() const override { return u"*Clip"_qs; }
+    bool declaresDepth() const override { return params()->declares(u"z"_qs); }
+    std::optional<double> depth() const override { return optionalNumber(u"z"); }
+    void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
+                        const std::function<void()>& paintChild) override;
+};
+
+// ---- Drawing primitives
+
+class QuorlPrimitive : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::leaf; }
+    bool hasLayout() const override { return true; }
+    bool paints() const override { return true; }
+    bool declaresDepth() const override { return params()->declares(u"z"_qs); }
+    std::optional<double> depth() const override { return optionalNumber(u"z"); }
+    std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
+    layout(const tk::BoxConstraints& constraints) override;
+
+protected:
+    QuorlCoordSpace coordSpace(const QuorlEdgeInsets& insets, tk::Size size) const;
+};
+
+class QuorlRect final : public QuorlPrimitive {
+public:
+    using QuorlPrimitive::QuorlPrimitive;
+    QString name() const override { return u"*Rect"_qs; }
+    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
+};
+
+class QuorlCircle final : public QuorlPrimitive {
+public:
+    using QuorlPrimitive::QuorlPrimitive;
+    QString name() const override { return u"*Circle"_qs; }
+    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
+};
+
+class QuorlLine final : public QuorlPrimitive {
+public:
+    using QuorlPrimitive::QuorlPrimitive;
+    QString name() const override { return u"*Line"_qs; }
+    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
+};
+
+} // namespace quorl
