@@ -116,6 +116,8 @@ QuorlComponentRef makePlain(const QString& name, QuorlParamsRef params)
         return std::make_shared<QuorlPadding>(std::move(params));
     if (name == u"*Colored")
         return std::make_shared<QuorlColored>(std::move(params));
+    if (name == u"*Gradient")
+        return std::make_shared<QuorlGradient>(std::move(params));
     if (name == u"*State")
         return std::make_shared<QuorlState>();
     if (name == u"*Opacity")
@@ -294,6 +296,19 @@ void collectAnimated(QuorlComponent& node, std::vector<QuorlComponent*>& out)
         collectAnimated(*child, out);
 }
 
+// The reactive values the tree's parameters read: a change lays the tree out and paints it
+// again, since components read their parameters live.
+void collectParamSources(const QuorlComponent& node,
+                         std::vector<std::shared_ptr<QuorlListenable>>& out)
+{
+    if (node.params())
+        for (const std::shared_ptr<QuorlListenable>& source : node.params()->listenables())
+            if (std::ranges::find(out, source) == out.end())
+                out.push_back(source);
+    for (const QuorlComponentRef& child : node.children())
+        collectParamSources(*child, out);
+}
+
 } // namespace
 
 QuorlComponentRef buildQuorlComponentTree(const QuorlElementRef& element, const QuorlRegister& reg)
@@ -376,16 +391,61 @@ void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& node, tk::Offset of
 
 QuorlComponentRenderBox::QuorlComponentRenderBox() = default;
 
-QuorlComponentRenderBox::~QuorlComponentRenderBox() = default;
+QuorlComponentRenderBox::~QuorlComponentRenderBox()
+{
+    teardown();
+}
 
 void QuorlComponentRenderBox::setTree(QuorlComponentRef tree)
 {
     if (tree == m_tree)
         return;
+    if (m_ticker)
+        m_ticker->stop();
+    m_lastTickMs = 0;
+    teardown();
     m_tree = std::move(tree);
+    markNeedsLayout();
+}
+
+void QuorlComponentRenderBox::teardown()
+{
+    for (const auto& [source, listener] : m_listening)
+        source->removeListener(listener);
+    m_listening.clear();
     m_animated.clear();
     m_registered = false;
+}
+
+void QuorlComponentRenderBox::listenTo(const std::shared_ptr<QuorlListenable>& source,
+                                       std::function<void()> onChange)
+{
+    QuorlListener listener = makeQuorlListener(std::move(onChange));
+    source->addListener(listener);
+    m_listening.emplace_back(source, std::move(listener));
+}
+
+void QuorlComponentRenderBox::retarget(QuorlComponent& component)
+{
+    if (!component.onSourceChanged())
+        return;
+    ensureTicking();
+    component.arm(m_lastTickMs);
     markNeedsLayout();
+    markNeedsPaint();
+}
+
+void QuorlComponentRenderBox::ensureTicking()
+{
+    if (!attached())
+        return;
+    if (!m_ticker)
+        m_ticker = std::make_unique<tk::Ticker>(tk::Binding::current().scheduler(),
+                                                [this](Duration elapsed) { onTick(elapsed); });
+    if (!m_ticker->isActive()) {
+        m_lastTickMs = 0;
+        m_ticker->start();
+    }
 }
 
 void QuorlComponentRenderBox::attach(tk::PipelineOwner& owner)
@@ -425,6 +485,16 @@ void QuorlComponentRenderBox::registerAnimated()
                 for (const auto& variable : changed)
                     variable->notifyListeners();
             });
+    for (QuorlComponent* component : m_animated)
+        for (const std::shared_ptr<QuorlListenable>& source : component->animatedSources())
+            listenTo(source, [this, component] { retarget(*component); });
+    std::vector<std::shared_ptr<QuorlListenable>> paramSources;
+    collectParamSources(*m_tree, paramSources);
+    for (const std::shared_ptr<QuorlListenable>& source : paramSources)
+        listenTo(source, [this] {
+            markNeedsLayout();
+            markNeedsPaint();
+        });
     startTickerIfRunning();
 }
 
@@ -432,13 +502,8 @@ void QuorlComponentRenderBox::startTickerIfRunning()
 {
     const bool running = std::ranges::any_of(
         m_animated, [](const QuorlComponent* component) { return component->isRunning(); });
-    if (!running || !attached())
-        return;
-    if (!m_ticker)
-        m_ticker = std::make_unique<tk::Ticker>(tk::Binding::current().scheduler(),
-                                                [this](Duration elapsed) { onTick(elapsed); });
-    if (!m_ticker->isActive())
-        m_ticker->start();
+    if (running)
+        ensureTicking();
 }
 
 void QuorlComponentRenderBox::onTick(Duration elapsed)
@@ -489,6 +554,12 @@ void QuorlComponentRenderBox::paint(tk::PaintingContext& context, tk::Offset off
     }
     canvas.restore();
 }
+
+} // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlComponentTreeView)
+
+namespace quorl {
 
 std::unique_ptr<tk::RenderObject>
 QuorlComponentTreeView::createRenderObject(tk::BuildContext& context) const
@@ -542,7 +613,7 @@ QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
 {
     static const QStringList kDrawn = {
         u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
-        u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*State"_qs,
+        u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*Gradient"_qs, u"*State"_qs,
         u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
         u"*Line"_qs};
     if (!kDrawn.contains(name))

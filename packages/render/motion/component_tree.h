@@ -59,11 +59,17 @@ protected:
 
 private:
     void registerAnimated();
+    void listenTo(const std::shared_ptr<QuorlListenable>& source, std::function<void()> onChange);
+    void teardown();
+    void retarget(QuorlComponent& component);
+    void ensureTicking();
     void onTick(Duration elapsed);
     void startTickerIfRunning();
 
     QuorlComponentRef m_tree;
     std::vector<QuorlComponent*> m_animated;
+    // Every listener the box added, with what it listens to; removed at teardown.
+    std::vector<std::pair<std::shared_ptr<QuorlListenable>, QuorlListener>> m_listening;
     bool m_registered = false;
     double m_lastTickMs = 0;
     std::unique_ptr<tk::Ticker> m_ticker;

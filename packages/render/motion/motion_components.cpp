@@ -4,11 +4,13 @@
 #include "render/builder_kinds.h"
 #include "render/values/enum_parsers.h"
 
+#include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 
 #include "toolkit/animation/curves.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/paint.h"
+#include "toolkit/painting/shader.h"
 
 #include <QPainterPath>
 #include <QPointF>
@@ -134,7 +136,12 @@ std::optional<double> quorlSecondsOf(const Value& value)
     return std::nullopt;
 }
 
-std::vector<tk::Offset> pointListOfParam(const Value& value)
+std::vector<double> motion::numListOfParam(const Value& value)
+{
+    return numbersOf(value);
+}
+
+std::vector<tk::Offset> motion::pointListOfParam(const Value& value)
 {
     std::vector<tk::Offset> points;
     if (!value.isList() || value.toList()->empty())
@@ -160,7 +167,7 @@ std::vector<tk::Offset> pointListOfParam(const Value& value)
 std::optional<QuorlSpaceSpec> QuorlSpaceSpec::of(const QuorlParams& params)
 {
     const std::optional<QString> units = params.get<QString>(Value(u"units"_qs));
-    const std::vector<tk::Offset> points = pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
+    const std::vector<tk::Offset> points = motion::pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
     if (!units && points.empty())
         return std::nullopt;
     QuorlSpaceSpec spec{.pixels = units == u"px"_qs};
@@ -180,7 +187,7 @@ QuorlCoordSpace QuorlCoordSpace::of(const QuorlParams& params, tk::Offset origin
     else
         space.pixels = spec && spec->pixels;
     const std::vector<tk::Offset> own =
-        pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
+        motion::pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
     if (!own.empty()) {
         space.viewWidth = own.front().dx;
         space.viewHeight = own.front().dy;
@@ -250,7 +257,7 @@ double QuorlScene::fps() const
 double QuorlScene::durationSeconds() const
 {
     const Duration duration =
-        params()->getValue<Duration>(Value(u"duration"_qs), Duration::fromSeconds(5));
+        params()->get<Duration>(Value(u"duration"_qs)).value_or(Duration::fromSeconds(5));
     return double(duration.microseconds) / 1e6;
 }
 
@@ -345,6 +352,43 @@ void QuorlScene::seekTo(double seconds)
     m_baseTime = seconds;
 }
 
+std::optional<double> QuorlScene::seekSeconds() const
+{
+    return quorlSecondsOf(params()->get<Value>(Value(u"seek"_qs)).value_or(Value()));
+}
+
+std::vector<std::shared_ptr<QuorlListenable>> QuorlScene::animatedSources() const
+{
+    std::vector<std::shared_ptr<QuorlListenable>> sources;
+    for (const QString& key : {u"seek"_qs, u"controller"_qs}) {
+        const Value raw = params()->rawValue(Value(key));
+        if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(raw))
+            sources.push_back(std::move(variable));
+        else if (auto expression = raw.isHost() ? raw.hostAs<QuorlExpressionContext>() : nullptr;
+                 expression && expression->isReactive())
+            sources.push_back(std::move(expression));
+    }
+    return sources;
+}
+
+bool QuorlScene::onSourceChanged()
+{
+    if (!isExternal()) {
+        if (!params()->declares(u"controller"_qs))
+            return false;
+        const QString command = params()->getValue<QString>(Value(u"controller"_qs));
+        if (command == m_lastCommand)
+            return false;
+        apply(command, true);
+        return true;
+    }
+    const std::optional<double> s = seekSeconds();
+    if (!s || *s == m_seconds)
+        return false;
+    write(*s);
+    return true;
+}
+
 void QuorlScene::publishResting()
 {
     if (m_published)
@@ -356,8 +400,7 @@ void QuorlScene::publishResting()
         time && time->value().isNumber())
         m_seconds = m_baseTime = time->value().toNumber();
     if (isExternal()) {
-        const Value seek = params()->get<Value>(Value(u"seek"_qs)).value_or(Value());
-        write(quorlSecondsOf(seek).value_or(m_seconds));
+        write(seekSeconds().value_or(m_seconds));
         return;
     }
     if (params()->declares(u"controller"_qs)) {
@@ -599,16 +642,49 @@ QuorlPadding::layout(const tk::BoxConstraints&)
             std::nullopt};
 }
 
+namespace {
+
+// Fills the area, with circular corners when "radius" is set (a radius that is not a number
+// counts as set, and rounds by nothing).
+void fillArea(tk::Canvas& canvas, const QuorlParams& params, const tk::Rect& rect,
+              const tk::Paint& paint)
+{
+    const Value radius = params.get<Value>(Value(u"radius"_qs)).value_or(Value());
+    const bool rounded = !radius.isNull() && !(radius.isNumber() && radius.toNumber() == 0);
+    if (rounded) {
+        const double r = radius.isNumber() ? radius.toNumber() : 0;
+        canvas.drawRRect(tk::RRect::fromRectAndRadius(rect, tk::Radius::circular(r)), paint);
+    } else {
+        canvas.drawRect(rect, paint);
+    }
+}
+
+// A point of the rectangle's alignment space: (-1, -1) top left, (1, 1) bottom right.
+tk::Offset alignmentPoint(const tk::Rect& rect, double ax, double ay)
+{
+    return {rect.left + (ax + 1) / 2 * rect.width(), rect.top + (ay + 1) / 2 * rect.height()};
+}
+
+} // namespace
+
 void QuorlColored::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
 {
     const tk::Color color = params()->getColor(Value(u"color"_qs)).value_or(tk::Color(0));
+    fillArea(canvas, *params(), areaOf(insets, size), tk::Paint::fill(color));
+}
+
+void QuorlGradient::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
+{
+    const tk::Color from = params()->getColor(Value(u"from"_qs)).value_or(tk::Color(0));
+    const tk::Color to = params()->getColor(Value(u"to"_qs)).value_or(tk::Color(0));
+    const double theta = number(u"angle", 0) * kRadiansPerDegree;
     const tk::Rect rect = areaOf(insets, size);
-    const double radius = number(u"radius", 0);
-    if (radius != 0)
-        canvas.drawRRect(tk::RRect::fromRectAndRadius(rect, tk::Radius::circular(radius)),
-                         tk::Paint::fill(color));
-    else
-        canvas.drawRect(rect, tk::Paint::fill(color));
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    tk::Paint paint = tk::Paint::fill(tk::Color(0xFF000000));
+    paint.shader = std::make_shared<const tk::Shader>(tk::Shader::linear(
+        alignmentPoint(rect, -c, -s), alignmentPoint(rect, c, s), {from, to}));
+    fillArea(canvas, *params(), rect, paint);
 }
 
 void QuorlOpacity::paintBracketed(tk::Canvas& canvas, tk::Offset, tk::Size,
@@ -632,7 +708,7 @@ void QuorlOpacity::paintBracketed(tk::Canvas& canvas, tk::Offset, tk::Size,
 tk::Offset QuorlTransform::turnPoint(tk::Offset offset, tk::Size size) const
 {
     const std::vector<tk::Offset> pivot =
-        pointListOfParam(params()->get<Value>(Value(u"pivot"_qs)).value_or(Value()));
+        motion::pointListOfParam(params()->get<Value>(Value(u"pivot"_qs)).value_or(Value()));
     if (!pivot.empty())
         return QuorlCoordSpace::of(*params(), offset, size, space)
             .point(pivot.front().dx, pivot.front().dy);

@@ -18,6 +18,8 @@
 
 #include "render/quorl_params.h"
 
+#include "element_parser/expressions/listenable.h"
+
 #include "toolkit/foundation/box_constraints.h"
 #include "toolkit/foundation/geometry.h"
 
@@ -81,8 +83,14 @@ struct QuorlCoordSpace {
     double cornerRadius(double r) const;
 };
 
-// The points of a value: [[x, y], ...] or [x0, y0, x1, y1, ...].
+// The readers of point and number lists in a namespace of their own: the web compiler has its
+// own of the same name.
+namespace motion {
+// The points of a value: [[x, y], ...] or [x0, y0, x1, y1, ...] (an odd last number dropped).
 [[nodiscard]] std::vector<tk::Offset> pointListOfParam(const Value& value);
+// The numbers of a list, in order (other items skipped); empty for anything but a list.
+[[nodiscard]] std::vector<double> numListOfParam(const Value& value);
+} // namespace motion
 // A duration in seconds, a number as seconds; none for anything else.
 [[nodiscard]] std::optional<double> quorlSecondsOf(const Value& value);
 
@@ -127,6 +135,13 @@ public:
     // ---- Animation
     [[nodiscard]] virtual bool isAnimated() const { return false; }
     virtual void publishResting() {}
+    // The reactive values whose changes may restart the animation.
+    [[nodiscard]] virtual std::vector<std::shared_ptr<QuorlListenable>> animatedSources() const
+    {
+        return {};
+    }
+    // Reads the sources after one changed; true when the animation must (re)start.
+    virtual bool onSourceChanged() { return false; }
     virtual void arm(double ms) { (void)ms; }
     [[nodiscard]] virtual bool isRunning() const { return false; }
     virtual bool tick(double ms)
@@ -203,6 +218,8 @@ public:
     bool tick(double ms) override;
     void arm(double ms) override;
     void publishResting() override;
+    std::vector<std::shared_ptr<QuorlListenable>> animatedSources() const override;
+    bool onSourceChanged() override;
     bool isRunning() const override { return m_playing && !isExternal(); }
     // Stops the scene and jumps to the time.
     void seekTo(double seconds);
@@ -217,6 +234,7 @@ public:
 
 private:
     void write(double seconds);
+    [[nodiscard]] std::optional<double> seekSeconds() const;
 
     std::map<QString, double> m_markers;
     double m_seconds = 0;
@@ -339,6 +357,16 @@ public:
     using QuorlComponent::QuorlComponent;
     Kind kind() const override { return Kind::single; }
     QString name() const override { return u"*Colored"_qs; }
+    bool paints() const override { return true; }
+    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
+};
+
+// A linear gradient from "from" to "to" along "angle" (degrees), behind its child.
+class QuorlGradient final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::single; }
+    QString name() const override { return u"*Gradient"_qs; }
     bool paints() const override { return true; }
     void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
 };
