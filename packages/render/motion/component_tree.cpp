@@ -1,6 +1,7 @@
 #include "render/motion/component_tree.h"
 
 #include "render/element_register.h"
+#include "render/motion/primitives.h"
 #include "render/host_hooks.h"
 #include "render/pipeline.h"
 
@@ -77,6 +78,17 @@ QuorlComponentRef buildScene(const QuorlElementRef& element, const QuorlRegister
     return scene;
 }
 
+QuorlComponentRef buildArtboard(const QuorlElementRef& element, const QuorlRegister& reg,
+                                TreeBuildState& state)
+{
+    auto artboard = std::make_shared<QuorlArtboard>(QuorlParams::fromElement(element));
+    TreeBuildState inner = state;
+    if (std::optional<QuorlSpaceSpec> spec = QuorlSpaceSpec::of(*artboard->params()))
+        inner.spaceSpec = spec;
+    buildChildrenInto(*artboard, quorlIncludedChildren(*element), reg, inner);
+    return artboard;
+}
+
 QuorlComponentRef buildTrack(const QuorlElementRef& element, const QuorlRegister& reg,
                              TreeBuildState& state)
 {
@@ -132,6 +144,14 @@ QuorlComponentRef makePlain(const QString& name, QuorlParamsRef params)
         return std::make_shared<QuorlCircle>(std::move(params));
     if (name == u"*Line")
         return std::make_shared<QuorlLine>(std::move(params));
+    if (name == u"*Arc")
+        return std::make_shared<QuorlArc>(std::move(params));
+    if (name == u"*Polygon")
+        return std::make_shared<QuorlPolygon>(std::move(params));
+    if (name == u"*Points")
+        return std::make_shared<QuorlPoints>(std::move(params));
+    if (name == u"*Path")
+        return std::make_shared<QuorlPathComponent>(std::move(params));
     return nullptr;
 }
 
@@ -157,6 +177,8 @@ QuorlComponentRef buildNodeFor(const QuorlElementRef& element, const QuorlRegist
         return buildScene(element, reg, state);
     if (name == u"*Track")
         return buildTrack(element, reg, state);
+    if (name == u"*Artboard")
+        return buildArtboard(element, reg, state);
     if (name == u"*Layer" || name == u"*Delay")
         return buildClockScope(element, reg, state, name == u"*Layer");
     if (name == u"*Marker")
@@ -615,7 +637,7 @@ QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
         u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
         u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*Gradient"_qs, u"*State"_qs,
         u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
-        u"*Line"_qs};
+        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs};
     if (!kDrawn.contains(name))
         return nullptr;
     return std::make_shared<MotionComponentBuilder>();

@@ -2,6 +2,7 @@
 
 #include "render/builders/element_outputs.h"
 #include "render/builder_kinds.h"
+#include "render/motion/paint_props.h"
 #include "render/values/enum_parsers.h"
 
 #include "element_parser/expressions/expression_context.h"
@@ -24,17 +25,10 @@ namespace quorl {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 std::vector<double> numbersOf(const Value& value)
 {
-    std::vector<double> numbers;
-    if (!value.isList())
-        return numbers;
-    for (const Value& item : *value.toList())
-        if (item.isNumber())
-            numbers.push_back(item.toNumber());
-    return numbers;
+    return motion::numListOfParam(value);
 }
 
 // Numbers and lists of numbers move between the two values; any other value is the destination
@@ -134,98 +128,6 @@ std::optional<double> quorlSecondsOf(const Value& value)
     if (value.isNumber())
         return value.toNumber();
     return std::nullopt;
-}
-
-std::vector<double> motion::numListOfParam(const Value& value)
-{
-    return numbersOf(value);
-}
-
-std::vector<tk::Offset> motion::pointListOfParam(const Value& value)
-{
-    std::vector<tk::Offset> points;
-    if (!value.isList() || value.toList()->empty())
-        return points;
-    const ValueList& items = *value.toList();
-    if (items.front().isList()) {
-        for (const Value& item : items) {
-            if (!item.isList() || item.toList()->size() < 2)
-                continue;
-            const Value& x = (*item.toList())[0];
-            const Value& y = (*item.toList())[1];
-            if (x.isNumber() && y.isNumber())
-                points.push_back({x.toNumber(), y.toNumber()});
-        }
-        return points;
-    }
-    const std::vector<double> numbers = numbersOf(value);
-    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
-        points.push_back({numbers[i], numbers[i + 1]});
-    return points;
-}
-
-std::optional<QuorlSpaceSpec> QuorlSpaceSpec::of(const QuorlParams& params)
-{
-    const std::optional<QString> units = params.get<QString>(Value(u"units"_qs));
-    const std::vector<tk::Offset> points = motion::pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
-    if (!units && points.empty())
-        return std::nullopt;
-    QuorlSpaceSpec spec{.pixels = units == u"px"_qs};
-    if (!points.empty()) {
-        spec.viewWidth = points.front().dx > 0 ? points.front().dx : 1;
-        spec.viewHeight = points.front().dy > 0 ? points.front().dy : 1;
-    }
-    return spec;
-}
-
-QuorlCoordSpace QuorlCoordSpace::of(const QuorlParams& params, tk::Offset origin, tk::Size box,
-                                    const std::optional<QuorlSpaceSpec>& spec)
-{
-    QuorlCoordSpace space{.origin = origin, .box = box};
-    if (const std::optional<QString> units = params.get<QString>(Value(u"units"_qs)))
-        space.pixels = *units == u"px";
-    else
-        space.pixels = spec && spec->pixels;
-    const std::vector<tk::Offset> own =
-        motion::pointListOfParam(params.get<Value>(Value(u"viewBox"_qs)).value_or(Value()));
-    if (!own.empty()) {
-        space.viewWidth = own.front().dx;
-        space.viewHeight = own.front().dy;
-    } else if (spec) {
-        space.viewWidth = spec->viewWidth;
-        space.viewHeight = spec->viewHeight;
-    }
-    if (!(space.viewWidth > 0))
-        space.viewWidth = 1;
-    if (!(space.viewHeight > 0))
-        space.viewHeight = 1;
-    space.declared = !own.empty() || spec.has_value();
-    return space;
-}
-
-tk::Offset QuorlCoordSpace::point(double x, double y) const
-{
-    return {origin.dx + w(x), origin.dy + h(y)};
-}
-
-double QuorlCoordSpace::w(double x) const
-{
-    return pixels ? x : x / viewWidth * box.width;
-}
-
-double QuorlCoordSpace::h(double y) const
-{
-    return pixels ? y : y / viewHeight * box.height;
-}
-
-double QuorlCoordSpace::radius(double r) const
-{
-    return pixels ? r : r * std::min(box.width / viewWidth, box.height / viewHeight);
-}
-
-double QuorlCoordSpace::cornerRadius(double r) const
-{
-    return !declared || pixels ? r : radius(r);
 }
 
 // ---- Base
@@ -659,12 +561,6 @@ void fillArea(tk::Canvas& canvas, const QuorlParams& params, const tk::Rect& rec
     }
 }
 
-// A point of the rectangle's alignment space: (-1, -1) top left, (1, 1) bottom right.
-tk::Offset alignmentPoint(const tk::Rect& rect, double ax, double ay)
-{
-    return {rect.left + (ax + 1) / 2 * rect.width(), rect.top + (ay + 1) / 2 * rect.height()};
-}
-
 } // namespace
 
 void QuorlColored::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
@@ -677,13 +573,10 @@ void QuorlGradient::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk:
 {
     const tk::Color from = params()->getColor(Value(u"from"_qs)).value_or(tk::Color(0));
     const tk::Color to = params()->getColor(Value(u"to"_qs)).value_or(tk::Color(0));
-    const double theta = number(u"angle", 0) * kRadiansPerDegree;
     const tk::Rect rect = areaOf(insets, size);
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
     tk::Paint paint = tk::Paint::fill(tk::Color(0xFF000000));
-    paint.shader = std::make_shared<const tk::Shader>(tk::Shader::linear(
-        alignmentPoint(rect, -c, -s), alignmentPoint(rect, c, s), {from, to}));
+    paint.shader = std::make_shared<const tk::Shader>(
+        quorlLinearGradient(rect, from, to, number(u"angle", 0)));
     fillArea(canvas, *params(), rect, paint);
 }
 
@@ -725,7 +618,7 @@ void QuorlTransform::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::S
     const std::optional<double> scale = optionalNumber(u"scale");
     const double sx = number(u"scaleX", scale.value_or(1));
     const double sy = number(u"scaleY", scale.value_or(1));
-    const double rotate = number(u"rotate", 0) * kRadiansPerDegree;
+    const double rotate = number(u"rotate", 0) * kQuorlRadiansPerDegree;
     const double tx = number(u"translateX", 0);
     const double ty = number(u"translateY", 0);
     const tk::Offset pivot = turnPoint(offset, size);
@@ -773,144 +666,6 @@ void QuorlClip::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size s
         throw;
     }
     canvas.restore();
-}
-
-// ---- Primitives
-
-std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
-QuorlPrimitive::layout(const tk::BoxConstraints& constraints)
-{
-    const auto side = [](double given, double max) {
-        if (given > 0)
-            return given;
-        return max < tk::kInfinity ? max : 100.0;
-    };
-    const tk::Size wanted{side(number(u"width", -1), constraints.maxWidth),
-                          side(number(u"height", -1), constraints.maxHeight)};
-    return {std::nullopt, constraints.constrain(wanted)};
-}
-
-QuorlCoordSpace QuorlPrimitive::coordSpace(const QuorlEdgeInsets& insets, tk::Size size) const
-{
-    return QuorlCoordSpace::of(*params(), insets.offset(), size, space);
-}
-
-namespace {
-
-// The fill and stroke of a primitive ("color" fills or strokes as the shape says).
-struct PrimitivePaints {
-    std::optional<tk::Paint> fill;
-    std::optional<tk::Paint> stroke;
-};
-
-PrimitivePaints paintsOf(const QuorlParams& params, bool colorMeansFill)
-{
-    const std::optional<tk::Color> color = params.getColor(Value(u"color"_qs));
-    std::optional<tk::Color> fill = params.getColor(Value(u"fill"_qs));
-    std::optional<tk::Color> stroke = params.getColor(Value(u"stroke"_qs));
-    if (colorMeansFill && !fill)
-        fill = color;
-    if (!colorMeansFill && !stroke)
-        stroke = color;
-    const double requested = params.getValue<double>(Value(u"strokeWidth"_qs), 0.0);
-    const double width = requested > 0 ? requested : stroke ? 1 : 0;
-    const bool antiAlias = params.getValue<bool>(Value(u"antiAlias"_qs), true);
-    PrimitivePaints paints;
-    if (fill)
-        paints.fill = tk::Paint{.color = *fill, .antiAlias = antiAlias};
-    if (width > 0) {
-        const QString cap = params.getValue<QString>(Value(u"cap"_qs));
-        const QString join = params.getValue<QString>(Value(u"join"_qs));
-        paints.stroke = tk::Paint{
-            .color = stroke.value_or(tk::Color(0xFF000000)),
-            .style = tk::PaintStyle::stroke,
-            .strokeWidth = width,
-            .strokeCap = cap == u"round"    ? tk::StrokeCap::round
-                         : cap == u"square" ? tk::StrokeCap::square
-                                            : tk::StrokeCap::butt,
-            .strokeJoin = join == u"round"   ? tk::StrokeJoin::round
-                          : join == u"bevel" ? tk::StrokeJoin::bevel
-                                             : tk::StrokeJoin::miter,
-            .antiAlias = antiAlias};
-    }
-    return paints;
-}
-
-// How much of the stroke is drawn: "draw", clamped to [0, 1].
-double drawnFraction(const QuorlParams& params)
-{
-    return std::clamp(params.getValue<double>(Value(u"draw"_qs), 1.0), 0.0, 1.0);
-}
-
-// The stroke of an outline drawn to a fraction of its length.
-void strokeTrimmed(tk::Canvas& canvas, const QPainterPath& outline, double fraction,
-                   const tk::Paint& paint)
-{
-    if (fraction >= 1) {
-        canvas.drawPath(outline, paint);
-        return;
-    }
-    if (fraction <= 0)
-        return;
-    const double total = outline.length();
-    if (total <= 0)
-        return;
-    QPainterPath trimmed;
-    const double end = outline.percentAtLength(total * fraction);
-    const int steps = std::max(2, int(std::ceil(total * fraction / 2)));
-    trimmed.moveTo(outline.pointAtPercent(0));
-    for (int i = 1; i <= steps; ++i)
-        trimmed.lineTo(outline.pointAtPercent(end * i / steps));
-    canvas.drawPath(trimmed, paint);
-}
-
-} // namespace
-
-void QuorlRect::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
-{
-    const QuorlCoordSpace s = coordSpace(insets, size);
-    const tk::Offset topLeft = s.point(number(u"x", 0), number(u"y", 0));
-    const tk::Rect rect = tk::Rect::fromLTWH(topLeft.dx, topLeft.dy, s.w(number(u"w", 1)),
-                                             s.h(number(u"h", 1)));
-    const double radius = s.cornerRadius(number(u"radius", 0));
-    const PrimitivePaints paints = paintsOf(*params(), true);
-    QPainterPath outline;
-    if (radius > 0)
-        outline.addRoundedRect(QRectF(rect.left, rect.top, rect.width(), rect.height()), radius,
-                               radius);
-    else
-        outline.addRect(QRectF(rect.left, rect.top, rect.width(), rect.height()));
-    if (paints.fill)
-        canvas.drawPath(outline, *paints.fill);
-    if (paints.stroke)
-        strokeTrimmed(canvas, outline, drawnFraction(*params()), *paints.stroke);
-}
-
-void QuorlCircle::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
-{
-    const QuorlCoordSpace s = coordSpace(insets, size);
-    const tk::Offset centre = s.point(number(u"cx", 0.5), number(u"cy", 0.5));
-    const double r = s.radius(number(u"r", 0.5));
-    const PrimitivePaints paints = paintsOf(*params(), true);
-    QPainterPath outline;
-    outline.addEllipse(QPointF(centre.dx, centre.dy), r, r);
-    if (paints.fill)
-        canvas.drawCircle(centre, r, *paints.fill);
-    if (paints.stroke)
-        strokeTrimmed(canvas, outline, drawnFraction(*params()), *paints.stroke);
-}
-
-void QuorlLine::paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size)
-{
-    const PrimitivePaints paints = paintsOf(*params(), false);
-    const double draw = drawnFraction(*params());
-    if (!paints.stroke || draw <= 0)
-        return;
-    const QuorlCoordSpace s = coordSpace(insets, size);
-    const tk::Offset from = s.point(number(u"x1", 0), number(u"y1", 0));
-    const tk::Offset to = s.point(number(u"x2", 1), number(u"y2", 1));
-    const tk::Offset end{from.dx + (to.dx - from.dx) * draw, from.dy + (to.dy - from.dy) * draw};
-    canvas.drawLine(from, end, *paints.stroke);
 }
 
 } // namespace quorl

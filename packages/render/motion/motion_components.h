@@ -16,6 +16,7 @@
 //
 // Engine thread only.
 
+#include "render/motion/coord_space.h"
 #include "render/quorl_params.h"
 
 #include "element_parser/expressions/listenable.h"
@@ -55,42 +56,6 @@ struct QuorlEdgeInsets {
     }
 };
 
-// The coordinate space a *Scene declares for the components inside it ("units", "viewBox").
-struct QuorlSpaceSpec {
-    bool pixels = false;
-    double viewWidth = 1;
-    double viewHeight = 1;
-
-    [[nodiscard]] static std::optional<QuorlSpaceSpec> of(const QuorlParams& params);
-};
-
-// Scene units of one component mapped to pixels of its box.
-struct QuorlCoordSpace {
-    tk::Offset origin;
-    tk::Size box;
-    bool pixels = false;
-    double viewWidth = 1;
-    double viewHeight = 1;
-    bool declared = false;
-
-    [[nodiscard]] static QuorlCoordSpace of(const QuorlParams& params, tk::Offset origin,
-                                            tk::Size box,
-                                            const std::optional<QuorlSpaceSpec>& spec);
-    tk::Offset point(double x, double y) const;
-    double w(double x) const;
-    double h(double y) const;
-    double radius(double r) const;
-    double cornerRadius(double r) const;
-};
-
-// The readers of point and number lists in a namespace of their own: the web compiler has its
-// own of the same name.
-namespace motion {
-// The points of a value: [[x, y], ...] or [x0, y0, x1, y1, ...] (an odd last number dropped).
-[[nodiscard]] std::vector<tk::Offset> pointListOfParam(const Value& value);
-// The numbers of a list, in order (other items skipped); empty for anything but a list.
-[[nodiscard]] std::vector<double> numListOfParam(const Value& value);
-} // namespace motion
 // A duration in seconds, a number as seconds; none for anything else.
 [[nodiscard]] std::optional<double> quorlSecondsOf(const Value& value);
 
@@ -185,6 +150,14 @@ public:
         (void)offset;
         (void)size;
         paintChild();
+    }
+    // Where the component paints inside the area; none when it does not say.
+    [[nodiscard]] virtual std::optional<tk::Rect> paintedBounds(tk::Offset origin,
+                                                                tk::Size size) const
+    {
+        (void)origin;
+        (void)size;
+        return std::nullopt;
     }
     // Whether the component and its subtree are drawn at the current time (*Layer out of time).
     [[nodiscard]] virtual bool isLive() const { return true; }
@@ -342,6 +315,20 @@ public:
     }
 };
 
+// A group whose children fill a frame of the declared "size" aspect ratio, centred in its box,
+// and whose "units"/"viewBox" give the space of the components inside it.
+class QuorlArtboard final : public QuorlComponent {
+public:
+    using QuorlComponent::QuorlComponent;
+    Kind kind() const override { return Kind::multi; }
+    QString name() const override { return u"*Artboard"_qs; }
+    bool isLayering() const override { return true; }
+    std::optional<tk::Size> frameWithin(tk::Size size) const override
+    {
+        return quorlFrameWithin(params()->get<Value>(Value(u"size"_qs)).value_or(Value()), size);
+    }
+};
+
 class QuorlPadding final : public QuorlComponent {
 public:
     using QuorlComponent::QuorlComponent;
@@ -412,42 +399,5 @@ public:
                         const std::function<void()>& paintChild) override;
 };
 
-// ---- Drawing primitives
-
-class QuorlPrimitive : public QuorlComponent {
-public:
-    using QuorlComponent::QuorlComponent;
-    Kind kind() const override { return Kind::leaf; }
-    bool hasLayout() const override { return true; }
-    bool paints() const override { return true; }
-    bool declaresDepth() const override { return params()->declares(u"z"_qs); }
-    std::optional<double> depth() const override { return optionalNumber(u"z"); }
-    std::pair<std::optional<QuorlEdgeInsets>, std::optional<tk::Size>>
-    layout(const tk::BoxConstraints& constraints) override;
-
-protected:
-    QuorlCoordSpace coordSpace(const QuorlEdgeInsets& insets, tk::Size size) const;
-};
-
-class QuorlRect final : public QuorlPrimitive {
-public:
-    using QuorlPrimitive::QuorlPrimitive;
-    QString name() const override { return u"*Rect"_qs; }
-    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
-};
-
-class QuorlCircle final : public QuorlPrimitive {
-public:
-    using QuorlPrimitive::QuorlPrimitive;
-    QString name() const override { return u"*Circle"_qs; }
-    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
-};
-
-class QuorlLine final : public QuorlPrimitive {
-public:
-    using QuorlPrimitive::QuorlPrimitive;
-    QString name() const override { return u"*Line"_qs; }
-    void paint(tk::Canvas& canvas, const QuorlEdgeInsets& insets, tk::Size size) override;
-};
 
 } // namespace quorl
