@@ -4,12 +4,15 @@
 
 #include "element_test_support.h"
 
+#include <QFile>
+
 #include "render/motion/component_tree.h"
 #include "render/motion/scene_walks.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
 
 #include "toolkit/painting/display_list.h"
+#include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/rendering/render_object.h"
 #include "toolkit/widgets/binding.h"
 
@@ -350,6 +353,26 @@ TEST_F(MotionSceneTest, AMarkerOutsideASceneBuildsNothing)
 {
     show(u"*Stack\n  *Marker id:'m' at:1\n  *Rect"_qs);
     EXPECT_EQ(tree().children().size(), 1u);
+}
+
+// ---- The short film template
+
+TEST_F(MotionSceneTest, TheShortFilmTemplateDrawsItsSceneAtEachMoment)
+{
+    QFile file(QStringLiteral(PROJECT_TEMPLATES_DIR "/short-film/quorl/main.quorl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    show(QString::fromUtf8(file.readAll()), {640, 360});
+    ASSERT_TRUE(box() && box()->tree()) << "the scene is drawn, not a placeholder";
+    for (const double seconds : {0.0, 2.0}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(seekScenes(rootObject(), seconds), 1);
+        tester.pump();
+        EXPECT_EQ(sceneSecondsIn(rootObject()), std::optional<double>(seconds));
+        const QString name = u"short_film_t"_qs + QString::number(int(seconds));
+        const tk::GoldenResult result =
+            tk::matchesGolden(tester.captureImage(), QStringLiteral(RENDER_GOLDEN_DIR), name);
+        EXPECT_TRUE(result.matches) << qPrintable(result.message);
+    }
 }
 
 } // namespace motion_scene_test
