@@ -271,19 +271,29 @@ tk::Size layoutGroup(QuorlComponent& group, const tk::BoxConstraints& c)
 
 // ---- Depth
 
+bool subtreeDeclaresDepth(const QuorlComponent& node)
+{
+    if (node.declaresDepth())
+        return true;
+    return std::ranges::any_of(node.children(), [](const QuorlComponentRef& child) {
+        return subtreeDeclaresDepth(*child);
+    });
+}
+
+// The depth a child takes among its siblings: its own, else (unless it is a group that orders
+// its own children) the first found below it. A *Layer out of its time has none.
 std::optional<double> depthOf(const QuorlComponent& node)
 {
-    if (!node.isLive())
+    if (!node.isLive() || !subtreeDeclaresDepth(node))
         return std::nullopt;
-    if (!node.declaresDepth()) {
-        if (node.isLayering())
-            return std::nullopt;
-        for (const QuorlComponentRef& child : node.children())
-            if (std::optional<double> d = depthOf(*child))
-                return d;
+    if (std::optional<double> own = node.depth())
+        return own;
+    if (node.isLayering())
         return std::nullopt;
-    }
-    return node.depth();
+    for (const QuorlComponentRef& child : node.children())
+        if (std::optional<double> d = depthOf(*child))
+            return d;
+    return std::nullopt;
 }
 
 // Child indices in paint order: by depth when any child has one, else document order.

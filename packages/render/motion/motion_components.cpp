@@ -3,6 +3,7 @@
 #include "render/builders/element_outputs.h"
 #include "render/builder_kinds.h"
 #include "render/motion/paint_props.h"
+#include "render/motion/quorl_path.h"
 #include "render/values/enum_parsers.h"
 
 #include "element_parser/expressions/expression_context.h"
@@ -437,6 +438,7 @@ void QuorlTrack::prepare()
             m_spans.emplace_back(m_keyframes[i].at, m_keyframes[i].at);
         }
     }
+    m_curve = params()->get<QString>(Value(u"curve"_qs));
     m_firstHeading = 1;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (const int d = signBetween(m_keyframes[i].value, m_keyframes[i + 1].value); d != 0) {
@@ -453,7 +455,6 @@ QuorlTrackState QuorlTrack::stateAt(double t)
         return {.heading = m_firstHeading, .value = Value()};
     if (t <= m_spans[0].first)
         return {.heading = m_firstHeading, .value = m_keyframes[0].value};
-    const std::optional<QString> trackCurve = params()->get<QString>(Value(u"curve"_qs));
     int h = m_firstHeading;
     for (std::size_t i = 0; i < n; ++i) {
         if (m_spans[i].first <= t && t <= m_spans[i].second)
@@ -467,7 +468,7 @@ QuorlTrackState QuorlTrack::stateAt(double t)
         const double arrive = m_spans[i + 1].first;
         if (leave < t && t < arrive) {
             const double p = std::clamp((t - leave) / (arrive - leave), 0.0, 1.0);
-            const std::optional<QString>& curveName = next.curve ? next.curve : trackCurve;
+            const std::optional<QString>& curveName = next.curve ? next.curve : m_curve;
             const double l = curveName ? curveByName(*curveName).transform(p) : p;
             Value v = lerpDynamic(m_keyframes[i].value, next.value, l);
             double lift = 0;
@@ -584,6 +585,8 @@ void QuorlOpacity::paintBracketed(tk::Canvas& canvas, tk::Offset, tk::Size,
                                   const std::function<void()>& paintChild)
 {
     const double value = std::clamp(number(u"value", 1), 0.0, 1.0);
+    if (value <= 0)
+        return;
     if (value >= 1) {
         paintChild();
         return;
@@ -650,6 +653,9 @@ void QuorlClip::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size s
         const double r =
             QuorlCoordSpace::of(*params(), offset, size, space).cornerRadius(number(u"radius", 0));
         canvas.clipRRect(tk::RRect::fromRectAndRadius(box, tk::Radius::circular(r)));
+    } else if (const QString d = params()->getValue<QString>(Value(u"d"_qs));
+               shape == u"path" && !d.isEmpty()) {
+        canvas.clipPath(parseQuorlPath(d, QuorlCoordSpace::of(*params(), offset, size, space)));
     } else if (shape == u"circle") {
         const double d = std::min(size.width, size.height);
         QPainterPath circle;

@@ -294,6 +294,8 @@ private:
     std::vector<std::pair<double, double>> m_spans;
     std::vector<double> m_before;
     int m_firstHeading = 1;
+    // The curve of every hop whose keyframe names none; none is linear.
+    std::optional<QString> m_curve;
     std::optional<Value> m_lastValue;
     std::optional<double> m_lastDistance;
     std::optional<double> m_lastHeading;
@@ -393,7 +395,7 @@ public:
     using QuorlComponent::QuorlComponent;
     Kind kind() const override { return Kind::effect; }
     QString name() const override { return u"*Clip"_qs; }
-    bool declaresDepth() const override { return params()->declares(u"z"_qs); }
+    // Its "z" counts only when something inside it declares depth.
     std::optional<double> depth() const override { return optionalNumber(u"z"); }
     void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
                         const std::function<void()>& paintChild) override;
