@@ -11,6 +11,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/scene_media_hosts.h"
+#include "render/scene_services.h"
 
 #include "async/task.h"
 #include "base/value_map.h"
@@ -101,10 +102,11 @@ public:
             onFrame(int(positions.size()));
         co_return int(positions.size()) != refuseFrame + 1;
     }
-    Task<bool> writeAudio(std::vector<float>, Duration) override
+    Task<bool> writeAudio(std::vector<float> pcm, Duration position) override
     {
         calls << u"audio"_qs;
-        co_return true;
+        audioChunks.push_back({position.microseconds, pcm.size()});
+        co_return !refuseAudio;
     }
     Task<> finishAudio() override
     {
@@ -128,7 +130,10 @@ public:
     std::vector<std::int64_t> positions;
     std::vector<QSize> sizes;
     int refuseFrame = -1;
+    bool refuseAudio = false;
     std::function<void(int frames)> onFrame;
+    // (presentation time in µs, sample values) of every audio chunk.
+    std::vector<std::pair<std::int64_t, std::size_t>> audioChunks;
 };
 
 // FFmpeg's encoder of the media plug-in, called directly: the film the plug-in would write.
@@ -247,6 +252,45 @@ TEST(GuestSceneExport, ACancelAfterAFrameEndsTheFilmWithTheFramesDone)
     EXPECT_LT(frames, 91);
     EXPECT_TRUE(answer.field(u"file"_qs).isNull());
     EXPECT_EQ(sink->calls.back(), u"cancel"_qs);
+}
+
+TEST(GuestSceneExport, TheSceneSoundRunsAheadOfThePicturesInChunksOfASecond)
+{
+    FilmGuest film;
+    // 2.5 s of sound from the scene's mix.
+    SceneServices::current().mixSceneAudio = [](tk::RenderObject*, double, double,
+                                                SceneAssetResolver) -> Task<QuorlAudioMix> {
+        co_return QuorlAudioMix{.samples = std::vector<float>(2 * 120000, 0.25f),
+                                .declared = 1,
+                                .tracks = 1,
+                                .peak = 0.25};
+    };
+    auto sink = std::make_shared<RecordingSink>();
+    QuorlRegister::hooks().mediaSink = sink;
+    const GuestEvent done = film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"audioTracks"_qs), Value(1));
+    ASSERT_TRUE(sink->started);
+    EXPECT_TRUE(sink->started->hasAudio);
+    // A second before the first picture; the next second as soon as the pictures pass the first
+    // chunk's end, up to two seconds ahead; the rest before the film is finished.
+    EXPECT_EQ(sink->audioChunks, (std::vector<std::pair<std::int64_t, std::size_t>>{
+                                     {0, 96000}, {1000000, 96000}, {2000000, 48000}}));
+    EXPECT_EQ(sink->calls.mid(0, 4),
+              (QStringList{u"start"_qs, u"audio"_qs, u"video"_qs, u"audio"_qs}));
+    EXPECT_EQ(sink->calls.filter(u"finishAudio"_qs).size(), 1);
+    EXPECT_LT(sink->calls.indexOf(u"finishAudio"_qs), sink->calls.indexOf(u"finish"_qs));
+
+    auto refusing = std::make_shared<RecordingSink>();
+    refusing->refuseAudio = true;
+    QuorlRegister::hooks().mediaSink = refusing;
+    const GuestEvent silent = film.exportRange(500, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_TRUE(silent.field(u"error"_qs).isNull()) << "the film goes on without its sound";
+    EXPECT_EQ(silent.field(u"audioError"_qs),
+              Value(u"the encoder refused the audio track: disk full"_qs));
+    EXPECT_EQ(silent.field(u"audioTracks"_qs), Value(0));
+    EXPECT_EQ(refusing->audioChunks.size(), 1u) << "no more sound after the refusal";
+    SceneServices::current().mixSceneAudio = nullptr;
 }
 
 // "h264,640,360,91" and the like: what ffprobe reads of the film's video stream.

@@ -129,6 +129,60 @@ std::optional<QByteArray> pngBytes(const QImage& image)
     return bytes;
 }
 
+// The scene's sound fed to the encoder in chunks of one second, kept ahead of the pictures.
+class AudioFeed {
+public:
+    AudioFeed(std::shared_ptr<QuorlMediaSinkInterface> sink, std::vector<float> samples)
+        : m_sink(std::move(sink))
+        , m_samples(std::move(samples))
+    {}
+
+    // Writes the samples up to the presentation time (all of them without one); once every
+    // sample is written, or the encoder refused one, the audio stream is finished.
+    Task<> until(std::optional<Duration> limit)
+    {
+        if (m_closed)
+            co_return;
+        std::size_t end = m_samples.size();
+        if (limit)
+            end = std::min(end, std::size_t(kChannels * std::ceil(double(limit->microseconds) *
+                                                                   kSampleRate / 1e6)));
+        while (m_position < end) {
+            const std::size_t chunkEnd =
+                std::min(m_samples.size(), m_position + std::size_t(kChannels * kSampleRate));
+            std::vector<float> chunk(m_samples.begin() + std::ptrdiff_t(m_position),
+                                     m_samples.begin() + std::ptrdiff_t(chunkEnd));
+            const Duration at{std::int64_t(
+                std::llround(double(m_position) / kChannels / kSampleRate * 1e6))};
+            auto writing = m_sink->writeAudio(std::move(chunk), at);
+            if (!co_await std::move(writing)) {
+                auto asking = m_sink->reason();
+                const std::optional<QString> reason = co_await std::move(asking);
+                error = u"the encoder refused the audio track"_qs + (reason ? u": "_qs + *reason : QString());
+                break;
+            }
+            m_position = chunkEnd;
+        }
+        if (error || m_position >= m_samples.size()) {
+            m_closed = true;
+            auto finishing = m_sink->finishAudio();
+            co_await std::move(finishing);
+        }
+    }
+    [[nodiscard]] bool closed() const { return m_closed; }
+
+    std::optional<QString> error;
+
+private:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+
+    std::shared_ptr<QuorlMediaSinkInterface> m_sink;
+    std::vector<float> m_samples;
+    std::size_t m_position = 0;
+    bool m_closed = false;
+};
+
 QuorlExportResult failed(const QString& error)
 {
     QuorlExportResult result;
@@ -242,9 +296,7 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
 
     QuorlExportResult result;
     bool started = false;
-    bool audioFinished = false;
-    std::size_t audioPosition = 0;
-    std::optional<QString> feedError;
+    std::optional<AudioFeed> feed;
     int done = 0;
     std::optional<QString> error;
     try {
@@ -307,31 +359,16 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
                         error = u"the encoder did not open "_qs + *request.file;
                         break;
                     }
-                    if (mix.samples.empty()) {
+                    if (!mix.samples.empty()) {
+                        feed.emplace(request.sink, std::move(mix.samples));
+                    } else {
                         auto finishing = request.sink->finishAudio();
                         co_await std::move(finishing);
-                        audioFinished = true;
                     }
                 }
-                // The sound stays about a second ahead of the picture.
-                if (!audioFinished && !feedError) {
-                    const std::size_t limit = std::min(
-                        mix.samples.size(),
-                        std::size_t(2 * std::ceil((presentation.microseconds + 1e6) * 48000 / 1e6)));
-                    while (audioPosition < limit) {
-                        const std::size_t end = std::min(mix.samples.size(), audioPosition + 96000);
-                        std::vector<float> chunk(mix.samples.begin() + std::ptrdiff_t(audioPosition),
-                                                 mix.samples.begin() + std::ptrdiff_t(end));
-                        const Duration at{std::int64_t(
-                            std::llround(double(audioPosition) / 2 / 48000 * 1e6))};
-                        auto writing = request.sink->writeAudio(std::move(chunk), at);
-                        const bool accepted = co_await std::move(writing);
-                        if (!accepted) {
-                            feedError = u"the encoder refused the audio track"_qs;
-                            break;
-                        }
-                        audioPosition = end;
-                    }
+                if (feed) {
+                    auto feeding = feed->until(Duration{presentation.microseconds + 1000000});
+                    co_await std::move(feeding);
                 }
                 started = true;
                 auto writing = request.sink->writeVideo(image, presentation);
@@ -365,21 +402,9 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
             auto cancelling = request.sink->cancel();
             co_await std::move(cancelling);
         } else {
-            if (!audioFinished) {
-                while (!feedError && audioPosition < mix.samples.size()) {
-                    const std::size_t end = std::min(mix.samples.size(), audioPosition + 96000);
-                    std::vector<float> chunk(mix.samples.begin() + std::ptrdiff_t(audioPosition),
-                                             mix.samples.begin() + std::ptrdiff_t(end));
-                    const Duration at{
-                        std::int64_t(std::llround(double(audioPosition) / 2 / 48000 * 1e6))};
-                    auto writing = request.sink->writeAudio(std::move(chunk), at);
-                    const bool accepted = co_await std::move(writing);
-                    if (!accepted)
-                        feedError = u"the encoder refused the audio track"_qs;
-                    audioPosition = end;
-                }
-                auto finishing = request.sink->finishAudio();
-                co_await std::move(finishing);
+            if (feed) {
+                auto feeding = feed->until(std::nullopt);
+                co_await std::move(feeding);
             }
             auto closing = request.sink->finish();
             result.file = co_await std::move(closing);
@@ -387,9 +412,8 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
                 error = u"the encoder could not close the file"_qs;
         }
     }
-    const bool fedAudio = film && !mix.samples.empty();
-    result.audioError = fedAudio && feedError ? feedError : audioError;
-    result.audioTracks = fedAudio && !feedError && !error ? mix.tracks : 0;
+    result.audioError = feed && feed->error ? feed->error : audioError;
+    result.audioTracks = feed && feed->closed() && !feed->error ? mix.tracks : 0;
     if (!film)
         result.dir = request.dir;
     result.frames = done;
