@@ -2,6 +2,7 @@
 
 #include "render/element_register.h"
 #include "render/motion/primitives.h"
+#include "render/motion/text_component.h"
 #include "render/host_hooks.h"
 #include "render/pipeline.h"
 
@@ -152,6 +153,8 @@ QuorlComponentRef makePlain(const QString& name, QuorlParamsRef params)
         return std::make_shared<QuorlPoints>(std::move(params));
     if (name == u"*Path")
         return std::make_shared<QuorlPathComponent>(std::move(params));
+    if (name == u"*Text")
+        return std::make_shared<QuorlText>(std::move(params));
     return nullptr;
 }
 
@@ -647,7 +650,7 @@ QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
         u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
         u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*Gradient"_qs, u"*State"_qs,
         u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
-        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs};
+        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs};
     if (!kDrawn.contains(name))
         return nullptr;
     return std::make_shared<MotionComponentBuilder>();
