@@ -1,5 +1,7 @@
 #include "render/motion/paint_props.h"
 
+#include "render/motion/coord_space.h"
+
 #include "render/values/enum_parsers.h"
 
 #include "toolkit/painting/shader.h"

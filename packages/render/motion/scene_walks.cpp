@@ -78,6 +78,22 @@ std::optional<SceneRect> sceneRectIn(const QuorlComponent& node, tk::Offset offs
     return std::nullopt;
 }
 
+// The paint transform from a descendant's coordinates to an ancestor's.
+tk::Matrix4 transformBetween(const tk::RenderObject& descendant, const tk::RenderObject& ancestor)
+{
+    std::vector<const tk::RenderObject*> chain;
+    for (const tk::RenderObject* node = &descendant; node != &ancestor; node = node->parent()) {
+        if (!node)
+            return tk::Matrix4();
+        chain.push_back(node);
+    }
+    chain.push_back(&ancestor);
+    tk::Matrix4 transform;
+    for (std::size_t i = chain.size(); i-- > 1;)
+        chain[i]->applyChildPaintTransform(*chain[i - 1], transform);
+    return transform;
+}
+
 Task<> nextFrame()
 {
     tk::Scheduler& scheduler = tk::Binding::current().scheduler();
@@ -217,22 +233,16 @@ std::optional<double> sceneSecondsIn(tk::RenderObject& root)
 std::optional<QuorlSceneFrame> sceneFrameIn(tk::RenderObject& root)
 {
     std::optional<QuorlSceneFrame> frame;
-    const auto* rootBox = root.asRenderBox();
     forEachComponentBox(root, [&](QuorlComponentRenderBox& box) {
         if (frame || !box.hasSize())
             return;
         const std::optional<SceneRect> found = sceneRectIn(*box.tree(), {});
         if (!found)
             return;
-        // The box's place in root's coordinates: both through the root of the render tree.
-        tk::Offset origin = box.transformToRoot().transformPoint({0, 0});
-        if (rootBox) {
-            const tk::Offset rootOrigin = rootBox->transformToRoot().transformPoint({0, 0});
-            origin = {origin.dx - rootOrigin.dx, origin.dy - rootOrigin.dy};
-        }
+        // Through every transform between the box and the root (a scaled device frame, a
+        // transform view), so that the rectangle is where the scene shows in root's pixels.
         QuorlSceneFrame result;
-        result.rect = tk::Rect::fromLTWH(origin.dx + found->rect.left, origin.dy + found->rect.top,
-                                         found->rect.width(), found->rect.height());
+        result.rect = transformBetween(box, root).transformRect(found->rect);
         if (found->scene->frameWithin(found->scene->laidSize))
             result.declaredSize = found->scene->declaredSize();
         frame = result;

@@ -349,6 +349,18 @@ TEST_F(MotionSceneTest, ASceneFitsItsDeclaredFrameAndCentresIt)
     EXPECT_EQ(frame->declaredSize, (tk::Size{1600, 900}));
 }
 
+TEST_F(MotionSceneTest, ASceneUnderAScaleIsFoundWhereItShows)
+{
+    // A preview that shows its device scaled down: the scene's frame is found at its shown size.
+    show(u"Align alignment:topLeft\n  ScaleTransition scale:0.5 alignment:'topLeft'\n"
+         "    SizedBox width:400 height:400\n      *Scene size:[1600, 900] autoplay:false\n"
+         "        *Rect"_qs,
+         {1000, 1000});
+    const std::optional<QuorlSceneFrame> frame = sceneFrameIn(rootObject());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->rect, tk::Rect::fromLTWH(0, 43.75, 200, 112.5));
+}
+
 TEST_F(MotionSceneTest, AMarkerOutsideASceneBuildsNothing)
 {
     show(u"*Stack\n  *Marker id:'m' at:1\n  *Rect"_qs);
