@@ -1,5 +1,7 @@
 #include "render/motion/text_layout.h"
 
+#include "base/value_map.h"
+
 #include "toolkit/painting/canvas.h"
 
 #include <QPainterPath>
