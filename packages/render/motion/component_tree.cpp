@@ -6,7 +6,10 @@
 #include "render/host_hooks.h"
 #include "render/pipeline.h"
 
+#include "base/value_map.h"
+#include "element_parser/expressions/argument_scope.h"
 #include "element_parser/expressions/deferred_notify.h"
+#include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/markup/element_kinds.h"
 
@@ -27,6 +30,9 @@ struct TreeBuildState {
     const QuorlSceneClock* clock = nullptr;
     std::optional<QuorlSpaceSpec> spaceSpec{};
     bool silent = false;
+    // The loop arguments in force inside *Repeat bodies: "index", "count", then the outer ones.
+    QStringList loopNames{};
+    std::shared_ptr<QuorlArgumentScope> argumentScope{};
 };
 
 QuorlComponentRef buildNode(const QuorlElementRef& element, const QuorlRegister& reg,
@@ -77,6 +83,61 @@ QuorlComponentRef buildScene(const QuorlElementRef& element, const QuorlRegister
         inner.spaceSpec = spec;
     buildChildrenInto(*scene, children, reg, inner);
     return scene;
+}
+
+// Makes the expressions of a repeat body read the loop arguments through the repeat's scope;
+// an inner *Repeat rewrites its own body when it is built.
+void rewriteLoopExpressions(QuorlElement& element, const QStringList& names,
+                            const std::shared_ptr<QuorlArgumentScope>& scope)
+{
+    for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
+        const std::shared_ptr<QuorlExpressionContext>& context =
+            element.expressionContext(entry.key);
+        if (!context)
+            continue;
+        for (const QString& name : names)
+            if (!context->argumentNames.contains(name))
+                context->argumentNames.append(name);
+        context->argumentScope = scope;
+    }
+    // An element mounted before (a tree built again) holds its prepared expressions as values.
+    const auto rescope = [&scope](const Value& value) {
+        if (auto context = value.isHost() ? value.hostAs<QuorlExpressionContext>() : nullptr)
+            context->argumentScope = scope;
+    };
+    for (const auto& [key, value] : element.params())
+        rescope(value);
+    for (const Value& value : element.positionalParams())
+        rescope(value);
+    if (element.name() == u"*Repeat")
+        return;
+    for (const QuorlElementRef& child : element.childElements())
+        rewriteLoopExpressions(*child, names, scope);
+}
+
+QuorlComponentRef buildRepeat(const QuorlElementRef& element, const QuorlRegister& reg,
+                              TreeBuildState& state)
+{
+    auto scope = std::make_shared<QuorlArgumentScope>(std::make_shared<ValueMap>(),
+                                                      state.argumentScope);
+    QStringList names{u"index"_qs, u"count"_qs};
+    names += state.loopNames;
+    std::vector<QuorlElementRef> body = quorlIncludedChildren(*element);
+    if (body.size() == 1 && body.front()->kind() == QuorlElementKind::Macros)
+        body = quorlIncludedChildren(*body.front());
+    for (const QuorlElementRef& child : body)
+        rewriteLoopExpressions(*child, names, scope);
+    TreeBuildState inner{.clock = state.clock,
+                         .spaceSpec = state.spaceSpec,
+                         .silent = true,
+                         .loopNames = names,
+                         .argumentScope = scope};
+    std::vector<QuorlComponentRef> templates;
+    for (const QuorlElementRef& child : body)
+        if (QuorlComponentRef built = buildNode(child, reg, inner))
+            templates.push_back(std::move(built));
+    return std::make_shared<QuorlRepeat>(QuorlParams::fromElement(element), std::move(scope),
+                                         std::move(templates));
 }
 
 QuorlComponentRef buildArtboard(const QuorlElementRef& element, const QuorlRegister& reg,
@@ -182,6 +243,8 @@ QuorlComponentRef buildNodeFor(const QuorlElementRef& element, const QuorlRegist
         return buildTrack(element, reg, state);
     if (name == u"*Artboard")
         return buildArtboard(element, reg, state);
+    if (name == u"*Repeat")
+        return buildRepeat(element, reg, state);
     if (name == u"*Layer" || name == u"*Delay")
         return buildClockScope(element, reg, state, name == u"*Layer");
     if (name == u"*Marker")
@@ -272,15 +335,59 @@ tk::Size layoutGroup(QuorlComponent& group, const tk::BoxConstraints& c)
     return size;
 }
 
+// A repeat under tight constraints takes them without laying its body out; otherwise its first
+// iteration is measured under loose constraints.
+tk::Size layoutRepeat(QuorlRepeat& repeat, const tk::BoxConstraints& c)
+{
+    const int count = repeat.resolveRepeatData();
+    if (c.isTight())
+        return {c.maxWidth, c.maxHeight};
+    double width = 0;
+    double height = 0;
+    if (count >= 1) {
+        repeat.setRepeatIteration(0);
+        for (const QuorlComponentRef& body : repeat.templates()) {
+            const tk::Size measured =
+                layoutQuorlComponent(*body, tk::BoxConstraints{0, c.maxWidth, 0, c.maxHeight});
+            width = std::max(width, measured.width);
+            height = std::max(height, measured.height);
+        }
+    }
+    return c.constrain(tk::Size{c.hasBoundedWidth() ? c.maxWidth : width,
+                                c.hasBoundedHeight() ? c.maxHeight : height});
+}
+
 // ---- Depth
+
+// The children of a node and, for a *Repeat, its templates.
+std::vector<QuorlComponent*> nodesBelow(const QuorlComponent& node)
+{
+    std::vector<QuorlComponent*> below;
+    for (const QuorlComponentRef& child : node.children())
+        below.push_back(child.get());
+    if (const auto* repeat = dynamic_cast<const QuorlRepeat*>(&node))
+        for (const QuorlComponentRef& body : repeat->templates())
+            below.push_back(body.get());
+    return below;
+}
 
 bool subtreeDeclaresDepth(const QuorlComponent& node)
 {
     if (node.declaresDepth())
         return true;
-    return std::ranges::any_of(node.children(), [](const QuorlComponentRef& child) {
+    return std::ranges::any_of(nodesBelow(node), [](const QuorlComponent* child) {
         return subtreeDeclaresDepth(*child);
     });
+}
+
+// Tracks and the other components that follow a clock publish the values of the iteration that
+// is about to be laid out and painted.
+void republishClockNodes(QuorlComponent& node)
+{
+    if (node.isAnimated() && node.followsClock())
+        node.publishResting();
+    for (QuorlComponent* below : nodesBelow(node))
+        republishClockNodes(*below);
 }
 
 // The depth a child takes among its siblings: its own, else (unless it is a group that orders
@@ -291,7 +398,7 @@ std::optional<double> depthOf(const QuorlComponent& node)
         return std::nullopt;
     if (std::optional<double> own = node.depth())
         return own;
-    if (node.isLayering())
+    if (node.isLayering() || dynamic_cast<const QuorlRepeat*>(&node))
         return std::nullopt;
     for (const QuorlComponentRef& child : node.children())
         if (std::optional<double> d = depthOf(*child))
@@ -299,36 +406,61 @@ std::optional<double> depthOf(const QuorlComponent& node)
     return std::nullopt;
 }
 
-// Child indices in paint order: by depth when any child has one, else document order.
-std::vector<std::size_t> paintOrder(const QuorlComponent& group)
+// One child to paint: its index, and for a *Repeat child one of its iterations.
+struct PaintRecord {
+    std::size_t index = 0;
+    std::optional<int> iteration{};
+};
+
+// The paint order of a group: document order, or by depth (ascending, equal depths in creation
+// order) when it is a layering group and something below it declares depth. A *Repeat child
+// takes part once per iteration, with the depth its body has in that iteration.
+std::vector<PaintRecord> paintOrder(const QuorlComponent& group)
 {
     const std::vector<QuorlComponentRef>& children = group.children();
-    std::vector<std::size_t> order(children.size());
+    std::vector<PaintRecord> records;
+    const bool byDepth = group.isLayering() && subtreeDeclaresDepth(group);
+    std::vector<double> keys;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        auto* repeat = dynamic_cast<QuorlRepeat*>(children[i].get());
+        if (!repeat || !byDepth) {
+            records.push_back({i, std::nullopt});
+            keys.push_back(byDepth ? depthOf(*children[i]).value_or(0) : 0);
+            continue;
+        }
+        const int count = repeat->resolveRepeatData();
+        for (int j = 0; j < count; ++j) {
+            repeat->setRepeatIteration(j);
+            std::optional<double> key;
+            for (const QuorlComponentRef& body : repeat->templates()) {
+                republishClockNodes(*body);
+                if (!key)
+                    key = depthOf(*body);
+            }
+            records.push_back({i, j});
+            keys.push_back(key.value_or(0));
+        }
+    }
+    if (!byDepth)
+        return records;
+    std::vector<std::size_t> order(records.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    if (!group.isLayering())
-        return order;
-    std::vector<std::optional<double>> depths;
-    depths.reserve(children.size());
-    bool any = false;
-    for (const QuorlComponentRef& child : children) {
-        depths.push_back(depthOf(*child));
-        any = any || depths.back().has_value();
-    }
-    if (!any)
-        return order;
-    std::stable_sort(order.begin(), order.end(), [&depths](std::size_t a, std::size_t b) {
-        return depths[a].value_or(0) < depths[b].value_or(0);
-    });
-    return order;
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<PaintRecord> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order)
+        sorted.push_back(records[i]);
+    return sorted;
 }
 
 void collectAnimated(QuorlComponent& node, std::vector<QuorlComponent*>& out)
 {
     if (node.isAnimated())
         out.push_back(&node);
-    for (const QuorlComponentRef& child : node.children())
-        collectAnimated(*child, out);
+    for (QuorlComponent* below : nodesBelow(node))
+        collectAnimated(*below, out);
 }
 
 // The reactive values the tree's parameters read: a change lays the tree out and paints it
@@ -340,8 +472,8 @@ void collectParamSources(const QuorlComponent& node,
         for (const std::shared_ptr<QuorlListenable>& source : node.params()->listenables())
             if (std::ranges::find(out, source) == out.end())
                 out.push_back(source);
-    for (const QuorlComponentRef& child : node.children())
-        collectParamSources(*child, out);
+    for (const QuorlComponent* below : nodesBelow(node))
+        collectParamSources(*below, out);
 }
 
 } // namespace
@@ -357,7 +489,10 @@ tk::Size layoutQuorlComponent(QuorlComponent& node, const tk::BoxConstraints& c)
     tk::Size size;
     switch (node.kind()) {
     case QuorlComponent::Kind::multi:
-        size = layoutGroup(node, c);
+        if (auto* repeat = dynamic_cast<QuorlRepeat*>(&node))
+            size = layoutRepeat(*repeat, c);
+        else
+            size = layoutGroup(node, c);
         break;
     case QuorlComponent::Kind::effect:
         size = node.firstChild() ? layoutQuorlComponent(*node.firstChild(), c) : smallestOf(c);
@@ -387,9 +522,30 @@ tk::Size layoutQuorlComponent(QuorlComponent& node, const tk::BoxConstraints& c)
     return size;
 }
 
+namespace {
+
+void paintRepeatIteration(tk::Canvas& canvas, QuorlRepeat& repeat, int iteration,
+                          tk::Offset offset, tk::Size size)
+{
+    repeat.setRepeatIteration(iteration);
+    for (const QuorlComponentRef& body : repeat.templates()) {
+        republishClockNodes(*body);
+        layoutQuorlComponent(*body, tk::BoxConstraints::tight(size));
+        paintQuorlComponent(canvas, *body, offset, size);
+    }
+}
+
+} // namespace
+
 void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& node, tk::Offset offset,
                          tk::Size size)
 {
+    if (auto* repeat = dynamic_cast<QuorlRepeat*>(&node)) {
+        const int count = repeat->resolveRepeatData();
+        for (int i = 0; i < count; ++i)
+            paintRepeatIteration(canvas, *repeat, i, offset, size);
+        return;
+    }
     if (!node.isLive())
         return;
     if (node.kind() == QuorlComponent::Kind::effect) {
@@ -402,12 +558,18 @@ void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& node, tk::Offset of
     if (node.paints())
         node.paint(canvas, QuorlEdgeInsets{offset.dx, 0, offset.dy, 0}, size);
     if (node.kind() == QuorlComponent::Kind::multi) {
-        for (std::size_t i : paintOrder(node)) {
+        for (const PaintRecord& record : paintOrder(node)) {
+            const std::size_t i = record.index;
             if (i >= node.childOffsets.size())
                 continue;
             const tk::Offset at{offset.dx + node.childOffsets[i].dx,
                                 offset.dy + node.childOffsets[i].dy};
-            paintQuorlComponent(canvas, *node.children()[i], at, node.childSizes[i]);
+            QuorlComponent& child = *node.children()[i];
+            if (record.iteration)
+                paintRepeatIteration(canvas, static_cast<QuorlRepeat&>(child), *record.iteration,
+                                     at, node.childSizes[i]);
+            else
+                paintQuorlComponent(canvas, child, at, node.childSizes[i]);
         }
         return;
     }
@@ -650,7 +812,7 @@ QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
         u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
         u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*Gradient"_qs, u"*State"_qs,
         u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
-        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs};
+        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs, u"*Repeat"_qs};
     if (!kDrawn.contains(name))
         return nullptr;
     return std::make_shared<MotionComponentBuilder>();

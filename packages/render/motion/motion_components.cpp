@@ -6,6 +6,8 @@
 #include "render/motion/quorl_path.h"
 #include "render/values/enum_parsers.h"
 
+#include "base/value_map.h"
+#include "element_parser/expressions/argument_scope.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 
@@ -524,6 +526,32 @@ void QuorlTrack::write()
             set(u"heading"_qs, Value(std::int64_t(state.heading)));
     }
     publish(m_lastAir, u"air", state.air);
+}
+
+// ---- Repeats
+
+int QuorlRepeat::resolveRepeatData()
+{
+    const Value count = params()->get<Value>(Value(u"count"_qs)).value_or(Value());
+    double n = 0;
+    if (count.isNumber()) {
+        n = std::isfinite(count.toNumber()) ? std::trunc(count.toNumber()) : 0;
+    } else {
+        Value list = params()->get<Value>(Value(u"values"_qs)).value_or(Value());
+        if (!params()->declares(u"values"_qs))
+            list = params()->get<Value>(Value(u"over"_qs)).value_or(Value());
+        n = list.isList() ? double(list.toList()->size()) : 0;
+    }
+    m_count = n < 0 || n > kLimit ? 0 : int(n);
+    return m_count;
+}
+
+void QuorlRepeat::setRepeatIteration(int i)
+{
+    if (!m_scope->values)
+        m_scope->values = std::make_shared<ValueMap>();
+    m_scope->values->insert(Value(u"index"_qs), Value(std::int64_t(i)));
+    m_scope->values->insert(Value(u"count"_qs), Value(std::int64_t(m_count)));
 }
 
 // ---- Chain components

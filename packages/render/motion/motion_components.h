@@ -39,6 +39,7 @@ class Canvas;
 
 namespace quorl {
 
+class QuorlArgumentScope;
 class QuorlSubscribeVariable;
 
 // Room kept around a child: left, right, top, bottom.
@@ -315,6 +316,34 @@ public:
     {
         return params() ? optionalNumber(u"z") : std::nullopt;
     }
+};
+
+// *Repeat: a body drawn once per iteration ("count", or the length of "values" or "over"), its
+// expressions reading "index" and "count" of the iteration. The body is built once into templates
+// that are laid out and painted again for each iteration; they are not the repeat's children.
+class QuorlRepeat final : public QuorlComponent {
+public:
+    static constexpr int kLimit = 100000;
+
+    QuorlRepeat(QuorlParamsRef params, std::shared_ptr<QuorlArgumentScope> scope,
+                std::vector<QuorlComponentRef> templates)
+        : QuorlComponent(std::move(params))
+        , m_scope(std::move(scope))
+        , m_templates(std::move(templates))
+    {}
+    Kind kind() const override { return Kind::multi; }
+    QString name() const override { return u"*Repeat"_qs; }
+    const std::vector<QuorlComponentRef>& templates() const { return m_templates; }
+    // Reads the iteration count from the parameters; 0 past the limit or below 0.
+    int resolveRepeatData();
+    [[nodiscard]] int count() const { return m_count; }
+    // The body's expressions read iteration i from now on.
+    void setRepeatIteration(int i);
+
+private:
+    std::shared_ptr<QuorlArgumentScope> m_scope;
+    std::vector<QuorlComponentRef> m_templates;
+    int m_count = 0;
 };
 
 // A group whose children fill a frame of the declared "size" aspect ratio, centred in its box,

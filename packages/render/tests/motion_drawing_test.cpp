@@ -396,6 +396,68 @@ TEST_F(MotionDrawingTest, TrimmedStrokesGrowAlongTheOutline)
     EXPECT_FALSE(trim.path(u"b"_qs, twoContours(300), 0));
 }
 
+// ---- Repeats
+
+TEST_F(MotionDrawingTest, ARepeatDrawsItsBodyOncePerIterationWithItsIndex)
+{
+    struct RepeatCase {
+        const char* repeat;
+        std::vector<double> lefts;
+    };
+    const RepeatCase cases[] = {
+        {"*Repeat count:3.9", {0, 20, 40}},
+        {"*Repeat count:100001", {}},
+        {"*Repeat count:-1", {}},
+        {"*Repeat values:[5, 6, 7, 8]", {0, 20, 40, 60}},
+        {"*Repeat over:'abc'", {}},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.repeat);
+        const auto rects = only<tk::DrawRectOp>(
+            opsOf(u"*Stack\n  "_qs + QString::fromUtf8(c.repeat) +
+                  u"\n    *Rect x:{index * 0.1} w:{1 / count} color:#ff0000"_qs));
+        std::vector<double> lefts;
+        for (const tk::DrawRectOp& rect : rects)
+            lefts.push_back(std::round(rect.rect.left * 1000) / 1000);
+        EXPECT_EQ(lefts, c.lefts);
+        if (!rects.empty()) {
+            EXPECT_DOUBLE_EQ(rects.front().rect.width(), 200.0 / double(rects.size()));
+        }
+    }
+}
+
+TEST_F(MotionDrawingTest, RepeatIterationsInterleaveWithTheirSiblingsByDepth)
+{
+    const auto rects = only<tk::DrawRectOp>(
+        opsOf(u"*Stack\n  *Rect w:0.05 color:#00ff00 z:9.5\n  *Repeat count:3\n"
+              "    *Rect x:{index * 0.1} w:0.05 color:#ff0000 z:{10 - index}"_qs));
+    std::vector<double> lefts;
+    for (const tk::DrawRectOp& rect : rects)
+        lefts.push_back(std::round(rect.rect.left * 1000) / 1000);
+    // Keys: the green 9.5, the iterations 10, 9 and 8.
+    EXPECT_EQ(lefts, (std::vector<double>{40, 20, 0, 0}));
+    ASSERT_EQ(rects.size(), 4u);
+    EXPECT_EQ(rects[2].paint.color, tk::Color(0xFF00FF00)) << "between iterations 1 and 0";
+}
+
+TEST_F(MotionDrawingTest, ARepeatUnderTightConstraintsLaysNothingOut)
+{
+    show(u"*Repeat count:2\n  *Rect width:30 height:40"_qs, {200, 100});
+    auto* box = dynamic_cast<QuorlComponentRenderBox*>(
+        tester.renderBox(tk::Finder::byType<QuorlComponentTreeView>()));
+    ASSERT_TRUE(box && box->tree());
+    auto* repeat = dynamic_cast<QuorlRepeat*>(box->tree().get());
+    ASSERT_TRUE(repeat);
+    ASSERT_EQ(repeat->templates().size(), 1u);
+    repeat->templates().front()->laidSize = {};
+    EXPECT_EQ(layoutQuorlComponent(*repeat, tk::BoxConstraints::tight({200, 100})),
+              (tk::Size{200, 100}));
+    EXPECT_EQ(repeat->templates().front()->laidSize, (tk::Size{})) << "no template laid out";
+    EXPECT_EQ(layoutQuorlComponent(*repeat, tk::BoxConstraints{0, tk::kInfinity, 0, tk::kInfinity}),
+              (tk::Size{30, 40}))
+        << "loose: the first iteration measured";
+}
+
 // ---- Fills and padding
 
 TEST_F(MotionDrawingTest, FillsPaintBehindTheirChildInsideThePadding)
