@@ -11,6 +11,7 @@
 #include "element_parser/expressions/deferred_notify.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/listenable.h"
+#include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_kinds.h"
 
 #include "toolkit/painting/canvas.h"
@@ -140,6 +141,39 @@ QuorlComponentRef buildRepeat(const QuorlElementRef& element, const QuorlRegiste
                                          std::move(templates));
 }
 
+// The reactive source among raw parameter values, or none.
+std::shared_ptr<QuorlListenable> reactiveSourceOf(const Value& raw)
+{
+    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(raw))
+        return variable;
+    if (auto expression = raw.isHost() ? raw.hostAs<QuorlExpressionContext>() : nullptr;
+        expression && expression->isReactive())
+        return expression;
+    return nullptr;
+}
+
+QuorlComponentRef buildAnimated(const QuorlElementRef& element, const QuorlRegister& reg,
+                                TreeBuildState& state)
+{
+    QuorlParamsRef params = QuorlParams::fromElement(element);
+    const Value source =
+        params->rawValue(Value(params->declares(u"of"_qs) ? u"of"_qs : u"controller"_qs));
+    std::vector<std::shared_ptr<QuorlListenable>> sources;
+    if (std::shared_ptr<QuorlListenable> reactive = reactiveSourceOf(source))
+        sources.push_back(std::move(reactive));
+    auto animated = std::make_shared<QuorlAnimated>(
+        params, quorlVariableOf(params->rawValue(Value(u"value"_qs))), std::move(sources));
+    const std::vector<QuorlElementRef> children = quorlIncludedChildren(*element);
+    if (children.size() > 1) {
+        auto stack = std::make_shared<QuorlStack>(nullptr);
+        buildChildrenInto(*stack, children, reg, state);
+        animated->addChild(std::move(stack));
+    } else {
+        buildChildrenInto(*animated, children, reg, state);
+    }
+    return animated;
+}
+
 QuorlComponentRef buildArtboard(const QuorlElementRef& element, const QuorlRegister& reg,
                                 TreeBuildState& state)
 {
@@ -245,6 +279,8 @@ QuorlComponentRef buildNodeFor(const QuorlElementRef& element, const QuorlRegist
         return buildArtboard(element, reg, state);
     if (name == u"*Repeat")
         return buildRepeat(element, reg, state);
+    if (name == u"*Animated")
+        return buildAnimated(element, reg, state);
     if (name == u"*Layer" || name == u"*Delay")
         return buildClockScope(element, reg, state, name == u"*Layer");
     if (name == u"*Marker")
@@ -812,7 +848,7 @@ QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
         u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
         u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*Gradient"_qs, u"*State"_qs,
         u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
-        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs, u"*Repeat"_qs};
+        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs, u"*Repeat"_qs, u"*Animated"_qs};
     if (!kDrawn.contains(name))
         return nullptr;
     return std::make_shared<MotionComponentBuilder>();

@@ -8,6 +8,7 @@
 
 #include "base/value_map.h"
 #include "element_parser/expressions/argument_scope.h"
+#include "element_parser/expressions/callback_variable.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 
@@ -34,29 +35,84 @@ std::vector<double> numbersOf(const Value& value)
     return motion::numListOfParam(value);
 }
 
-// Numbers and lists of numbers move between the two values; any other value is the destination
-// at once. Lists of different lengths take the destination's length, each entry lerped with the
-// nearest entry of the source.
-Value lerpDynamic(const Value& from, const Value& to, double t)
+std::optional<double> numberOrNone(const Value& value)
 {
-    if (from.isNumber() && to.isNumber())
-        return Value(from.toNumber() + (to.toNumber() - from.toNumber()) * t);
-    const std::vector<double> a = numbersOf(from);
-    const std::vector<double> b = numbersOf(to);
-    if (!a.empty() && !b.empty() && from.toList()->size() == a.size() &&
-        to.toList()->size() == b.size()) {
+    return value.isNumber() ? std::optional(value.toNumber()) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<double> resampleList(const ValueList& list, int n)
+{
+    std::vector<double> out;
+    if (n <= 0 || list.empty())
+        return out;
+    const auto entry = [&list](std::size_t i) { return numberOrNone(list[i]).value_or(0); };
+    if (list.size() == 1 || n == 1)
+        return std::vector<double>(std::size_t(n), entry(0));
+    out.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const double x = double(i) / double(n - 1) * double(list.size() - 1);
+        const auto lo = std::size_t(std::floor(x));
+        const auto hi = std::size_t(std::ceil(x));
+        const double p = entry(lo);
+        out.push_back(lo == hi ? p : p + (entry(hi) - p) * (x - double(lo)));
+    }
+    return out;
+}
+
+Value lerpDynamic(const Value& a, const Value& b, double t)
+{
+    if (b.isList()) {
+        const ValueList& to = *b.toList();
+        std::vector<std::optional<double>> from;
+        if (a.isList() && a.toList()->size() == to.size()) {
+            for (const Value& item : *a.toList())
+                from.push_back(numberOrNone(item));
+        } else {
+            for (const double item :
+                 resampleList(a.isList() ? *a.toList() : ValueList{}, int(to.size())))
+                from.push_back(item);
+        }
         ValueList items;
-        items.reserve(b.size());
-        for (std::size_t i = 0; i < b.size(); ++i) {
-            const std::size_t j = a.size() == b.size()
-                                      ? i
-                                      : std::min(a.size() - 1, i * a.size() / b.size());
-            items.push_back(Value(a[j] + (b[i] - a[j]) * t));
+        items.reserve(to.size());
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            const std::optional<double> ai = i < from.size() ? from[i] : std::nullopt;
+            const std::optional<double> bi = numberOrNone(to[i]);
+            if (!bi)
+                items.push_back(ai ? Value(*ai) : Value());
+            else if (!ai)
+                items.push_back(to[i]);
+            else
+                items.push_back(Value(*ai + (*bi - *ai) * t));
         }
         return Value::list(std::move(items));
     }
-    return t > 0 ? to : from;
+    if (b.isNumber()) {
+        const std::optional<double> from = numberOrNone(a);
+        return from ? Value(*from + (b.toNumber() - *from) * t) : b;
+    }
+    return b;
 }
+
+bool deepEqualValue(const Value& a, const Value& b)
+{
+    if (a.isNumber() && b.isNumber())
+        return a.toNumber() == b.toNumber();
+    if (a.isList() && b.isList()) {
+        const ValueList& x = *a.toList();
+        const ValueList& y = *b.toList();
+        if (x.size() != y.size())
+            return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!deepEqualValue(x[i], y[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+namespace {
 
 double lengthBetween(const Value& a, const Value& b)
 {
@@ -526,6 +582,109 @@ void QuorlTrack::write()
             set(u"heading"_qs, Value(std::int64_t(state.heading)));
     }
     publish(m_lastAir, u"air", state.air);
+}
+
+// ---- Animated values
+
+QuorlAnimated::QuorlAnimated(QuorlParamsRef params, std::shared_ptr<QuorlSubscribeVariable> output,
+                             std::vector<std::shared_ptr<QuorlListenable>> sources)
+    : QuorlComponent(std::move(params))
+    , m_output(std::move(output))
+    , m_sources(std::move(sources))
+{}
+
+Value QuorlAnimated::controllerTarget(const Value& command) const
+{
+    const double from = rangeFrom();
+    const double to = rangeTo();
+    if (command.isNumber())
+        return Value(std::clamp(command.toNumber(), std::min(from, to), std::max(from, to)));
+    const QString text = command.isString() ? command.toString() : QString();
+    if (text == u"forward" || text == u"fromStartToEnd")
+        return Value(to);
+    if (text == u"reverse" || text == u"fromEndToStart" || text == u"reset")
+        return Value(from);
+    return m_current.isNumber() ? m_current : Value(from);
+}
+
+Value QuorlAnimated::readSource() const
+{
+    if (controllerMode())
+        return controllerTarget(params()->get<Value>(Value(u"controller"_qs)).value_or(Value()));
+    return params()->get<Value>(Value(u"of"_qs)).value_or(Value());
+}
+
+void QuorlAnimated::write(const Value& value)
+{
+    if (m_output && !(m_output->value() == value))
+        m_output->setValueWithoutNotify(value);
+}
+
+Value QuorlAnimated::interpolate(const Value& a, const Value& b, double e) const
+{
+    const Value raw = params()->rawValue(Value(u"lerp"_qs));
+    if (auto callback = raw.isHost() ? raw.hostAs<QuorlCallbackVariable>() : nullptr) {
+        auto arguments = std::make_shared<ValueMap>();
+        arguments->insert(Value(u"from"_qs), a);
+        arguments->insert(Value(u"to"_qs), b);
+        arguments->insert(Value(u"t"_qs), Value(e));
+        if (Result<Value> result = callback->call(arguments))
+            return *result;
+        return b;
+    }
+    return lerpDynamic(a, b, e);
+}
+
+void QuorlAnimated::publishResting()
+{
+    if (m_published)
+        return;
+    m_published = true;
+    const Value v = controllerMode() ? Value(rangeFrom()) : readSource();
+    m_target = m_current = v;
+    write(v);
+}
+
+bool QuorlAnimated::onSourceChanged()
+{
+    const Value s = readSource();
+    if (deepEqualValue(s, m_target) && !m_pending)
+        return false;
+    m_pendingTarget = s;
+    m_pending = true;
+    return true;
+}
+
+void QuorlAnimated::arm(double ms)
+{
+    if (!m_pending)
+        return;
+    m_start = !m_current.isNull() ? m_current : !m_target.isNull() ? m_target : m_pendingTarget;
+    m_target = m_pendingTarget;
+    m_startStamp = ms;
+    m_pending = false;
+    m_running = true;
+}
+
+bool QuorlAnimated::tick(double ms)
+{
+    if (!m_running)
+        return false;
+    if (m_output) {
+        const double duration = number(u"duration", 400);
+        const double p = duration > 0 ? (ms - m_startStamp) / duration : 1;
+        if (p < 1) {
+            const std::optional<QString> curve = params()->get<QString>(Value(u"curve"_qs));
+            const double e = curveByName(curve.value_or(u"easeOut"_qs)).transform(std::clamp(p, 0.0, 1.0));
+            m_current = interpolate(m_start, m_target, e);
+            write(m_current);
+            return true;
+        }
+        m_current = m_target;
+        write(m_target);
+    }
+    m_running = false;
+    return false;
 }
 
 // ---- Repeats

@@ -57,6 +57,15 @@ struct QuorlEdgeInsets {
     }
 };
 
+// Values between two values at progress t: numbers and lists of numbers move (a list of
+// another length is first resampled to the destination's), anything else is the destination
+// at once.
+[[nodiscard]] Value lerpDynamic(const Value& a, const Value& b, double t);
+// The numbers of a list spread over n entries, interpolated between neighbours.
+[[nodiscard]] std::vector<double> resampleList(const ValueList& list, int n);
+// Equal values; lists entry by entry, numbers by value.
+[[nodiscard]] bool deepEqualValue(const Value& a, const Value& b);
+
 // A duration in seconds, a number as seconds; none for anything else.
 [[nodiscard]] std::optional<double> quorlSecondsOf(const Value& value);
 
@@ -430,5 +439,46 @@ public:
                         const std::function<void()>& paintChild) override;
 };
 
+
+// *Animated: eases its output variable ("value") to each new value of "of", or to the target of
+// a "controller" command within "from".."to", over "duration" milliseconds along "curve". Its
+// child is painted unchanged.
+class QuorlAnimated final : public QuorlComponent {
+public:
+    QuorlAnimated(QuorlParamsRef params, std::shared_ptr<QuorlSubscribeVariable> output,
+                  std::vector<std::shared_ptr<QuorlListenable>> sources);
+    Kind kind() const override { return Kind::effect; }
+    QString name() const override { return u"*Animated"_qs; }
+    bool isAnimated() const override { return true; }
+    void publishResting() override;
+    std::vector<std::shared_ptr<QuorlListenable>> animatedSources() const override
+    {
+        return m_sources;
+    }
+    bool onSourceChanged() override;
+    void arm(double ms) override;
+    bool isRunning() const override { return m_running; }
+    bool tick(double ms) override;
+
+private:
+    [[nodiscard]] bool controllerMode() const { return !params()->declares(u"of"_qs); }
+    [[nodiscard]] double rangeFrom() const { return number(u"from", 0); }
+    [[nodiscard]] double rangeTo() const { return number(u"to", 1); }
+    [[nodiscard]] Value controllerTarget(const Value& command) const;
+    [[nodiscard]] Value readSource() const;
+    [[nodiscard]] Value interpolate(const Value& a, const Value& b, double e) const;
+    void write(const Value& value);
+
+    std::shared_ptr<QuorlSubscribeVariable> m_output;
+    std::vector<std::shared_ptr<QuorlListenable>> m_sources;
+    Value m_start;
+    Value m_target;
+    Value m_current;
+    Value m_pendingTarget;
+    double m_startStamp = 0;
+    bool m_running = false;
+    bool m_pending = false;
+    bool m_published = false;
+};
 
 } // namespace quorl

@@ -277,6 +277,60 @@ TEST_F(MotionSceneTest, DerivedClocksShiftTheirSceneAndLayersShowOnlyInTheirSpan
     EXPECT_FALSE(layer->isLive()) << "before its \"in\"";
 }
 
+// ---- Animated values
+
+TEST_F(MotionSceneTest, InterpolationResamplesListsAndJumpsToOtherValues)
+{
+    const auto list = [](std::initializer_list<Value> items) { return Value::list(items); };
+    EXPECT_TRUE(deepEqualValue(
+        lerpDynamic(list({Value(0), Value(0)}), list({Value(10), Value(20), Value(30)}), 0.5),
+        list({Value(5.0), Value(10.0), Value(15.0)})));
+    EXPECT_TRUE(deepEqualValue(
+        lerpDynamic(list({Value(0), Value(u"x"_qs)}), list({Value(10), Value(20)}), 0.5),
+        list({Value(5.0), Value(20)})));
+    EXPECT_FALSE(deepEqualValue(list({Value(1)}), list({Value(1), Value(2)})));
+    EXPECT_EQ(lerpDynamic(Value(3), Value(u"red"_qs), 0.1), Value(u"red"_qs));
+    EXPECT_EQ(lerpDynamic(Value(u"a"_qs), Value(10), 0.5), Value(10));
+    EXPECT_EQ(resampleList({Value(0), Value(10)}, 3), (std::vector<double>{0, 5, 10}));
+    EXPECT_EQ(resampleList({Value(7)}, 4), (std::vector<double>{7, 7, 7, 7}));
+    EXPECT_TRUE(resampleList({Value(1), Value(2)}, 0).empty());
+    EXPECT_TRUE(deepEqualValue(list({Value(1), Value(2.0)}), list({Value(1.0), Value(2)})));
+}
+
+TEST_F(MotionSceneTest, AnAnimatedValueEasesToEachNewValueFromWhereItIs)
+{
+    show(u"@x:0\n@y:''\n*Stack\n  *Animated of:$x value:$y duration:400 curve:'linear'\n"
+         "    *Rect"_qs);
+    EXPECT_EQ(variableValue(u"y"_qs), Value(0)) << "resting on the value it follows";
+    set(u"x"_qs, Value(100));
+    run(200);
+    EXPECT_NEAR(number(u"y"_qs), 50, 1e-9);
+    set(u"x"_qs, Value(50));
+    run(200);
+    EXPECT_NEAR(number(u"y"_qs), 50, 1e-9) << "from 50 to 50";
+    set(u"x"_qs, Value(150));
+    run(100);
+    EXPECT_NEAR(number(u"y"_qs), 75, 1e-9);
+    run(400);
+    EXPECT_DOUBLE_EQ(number(u"y"_qs), 150) << "at rest on the target";
+}
+
+TEST_F(MotionSceneTest, AnAnimatedControllerRunsWithinItsRange)
+{
+    show(u"@cmd:'stop'\n@y:''\n*Stack\n  *Animated controller:$cmd from:0 to:100 value:$y "
+         "duration:400 curve:'linear'\n    *Rect"_qs);
+    EXPECT_EQ(variableValue(u"y"_qs), Value(0.0));
+    set(u"cmd"_qs, Value(u"forward"_qs));
+    run(200);
+    EXPECT_NEAR(number(u"y"_qs), 50, 1e-9);
+    set(u"cmd"_qs, Value(u"stop"_qs));
+    run(300);
+    EXPECT_NEAR(number(u"y"_qs), 50, 1e-9) << "stop holds the value shown";
+    set(u"cmd"_qs, Value(250));
+    run(500);
+    EXPECT_DOUBLE_EQ(number(u"y"_qs), 100) << "a number is clamped into the range";
+}
+
 // ---- Depth order
 
 // The colours of the filled rectangles in the order they are painted.
