@@ -18,6 +18,7 @@
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <algorithm>
 #include <map>
@@ -34,17 +35,19 @@ struct TreeBuildState {
     // The loop arguments in force inside *Repeat bodies: "index", "count", then the outer ones.
     QStringList loopNames{};
     std::shared_ptr<QuorlArgumentScope> argumentScope{};
+    // The views met in the tree, in order; null inside a *Repeat body, whose views are not drawn.
+    std::vector<tk::ViewPtr>* toolkitViews = nullptr;
 };
 
 QuorlComponentRef buildNode(const QuorlElementRef& element, const QuorlRegister& reg,
                             TreeBuildState& state);
 
-// Views inside a component tree are not drawn by this build; they are reported once per engine.
+// Views inside a *Repeat body are not drawn; they are reported once per engine.
 void reportViewInTree(const QString& name)
 {
     if (const auto& hook = QuorlRegister::hooks().onRenderError)
         hook(QuorlErrorInfo{name,
-                            Value(u"a view element inside a motion component is not drawn: "_qs +
+                            Value(u"a view element inside a *Repeat body is not drawn: "_qs +
                                   name),
                             std::nullopt, std::nullopt});
 }
@@ -266,8 +269,13 @@ QuorlComponentRef buildNodeFor(const QuorlElementRef& element, const QuorlRegist
     const QString name = element->name();
     const QuorlElementBuilder* builder = reg.getBuilder(name);
     if (!builder || builder->builderType() != BuilderType::component) {
-        reportViewInTree(name);
-        return nullptr;
+        if (!state.toolkitViews) {
+            reportViewInTree(name);
+            return nullptr;
+        }
+        tk::ViewPtr view = buildWidgetFromQuorlElement(element);
+        state.toolkitViews->push_back(view ? std::move(view) : tk::SizedBox::shrink());
+        return std::make_shared<QuorlToolkitBridgeComponent>(state.toolkitViews->size() - 1);
     }
     if (builder->isPlaceholder())
         throw QuorlBuildFailure(u"not built yet: "_qs + name);
@@ -514,9 +522,10 @@ void collectParamSources(const QuorlComponent& node,
 
 } // namespace
 
-QuorlComponentRef buildQuorlComponentTree(const QuorlElementRef& element, const QuorlRegister& reg)
+QuorlComponentRef buildQuorlComponentTree(const QuorlElementRef& element, const QuorlRegister& reg,
+                                          std::vector<tk::ViewPtr>* toolkitViews)
 {
-    TreeBuildState state;
+    TreeBuildState state{.toolkitViews = toolkitViews};
     return buildNode(element, reg, state);
 }
 
@@ -536,6 +545,13 @@ tk::Size layoutQuorlComponent(QuorlComponent& node, const tk::BoxConstraints& c)
         break;
     case QuorlComponent::Kind::leaf:
     case QuorlComponent::Kind::single: {
+        if (const auto* bridge = dynamic_cast<const QuorlToolkitBridgeComponent*>(&node)) {
+            QuorlBridgeHost* host = QuorlBridgeHost::current();
+            const std::optional<tk::Size> laid =
+                host ? host->layoutBridge(bridge->index(), c) : std::nullopt;
+            size = laid.value_or(smallestOf(c));
+            break;
+        }
         QuorlEdgeInsets insets;
         std::optional<tk::Size> own;
         if (node.hasLayout()) {
@@ -576,6 +592,11 @@ void paintRepeatIteration(tk::Canvas& canvas, QuorlRepeat& repeat, int iteration
 void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& node, tk::Offset offset,
                          tk::Size size)
 {
+    if (const auto* bridge = dynamic_cast<const QuorlToolkitBridgeComponent*>(&node)) {
+        if (QuorlBridgeHost* host = QuorlBridgeHost::current())
+            host->paintBridge(bridge->index(), offset);
+        return;
+    }
     if (auto* repeat = dynamic_cast<QuorlRepeat*>(&node)) {
         const int count = repeat->resolveRepeatData();
         for (int i = 0; i < count; ++i)
@@ -764,12 +785,51 @@ void QuorlComponentRenderBox::performLayout()
     if (!m_registered)
         registerAnimated();
     const tk::BoxConstraints& c = constraints();
-    if (!m_tree) {
-        setSize(c.constrain(tk::Size{0, 0}));
-        return;
+    m_laidOut.assign(children().size(), false);
+    tk::Size laid = c.constrain(tk::Size{0, 0});
+    if (m_tree) {
+        QuorlBridgeHost::Scope hosting(this);
+        laid = c.constrain(layoutQuorlComponent(*m_tree, c));
     }
-    const tk::Size laid = layoutQuorlComponent(*m_tree, c);
-    setSize(c.constrain(laid));
+    // A view the walk did not reach (out of range, or under a component that lays nothing out)
+    // still gets a size, so that nothing reads a child that was never laid out.
+    for (std::size_t i = 0; i < children().size(); ++i)
+        if (!m_laidOut[i])
+            children()[i]->layout(tk::BoxConstraints::tight({0, 0}));
+    setSize(laid);
+}
+
+std::optional<tk::Size> QuorlComponentRenderBox::layoutBridge(std::size_t index,
+                                                              const tk::BoxConstraints& c)
+{
+    if (index >= children().size())
+        return std::nullopt;
+    tk::RenderBox& child = *children()[index];
+    child.layout(c, tk::ParentUsesSize::Yes);
+    if (index < m_laidOut.size())
+        m_laidOut[index] = true;
+    return child.size();
+}
+
+void QuorlComponentRenderBox::paintBridge(std::size_t index, tk::Offset offset)
+{
+    if (index >= children().size() || !m_paintContext)
+        return;
+    tk::RenderBox& child = *children()[index];
+    setChildOffset(child, {offset.dx - m_paintOrigin.dx, offset.dy - m_paintOrigin.dy});
+    m_paintContext->paintChild(child, offset);
+    m_painted.push_back(&child);
+}
+
+bool QuorlComponentRenderBox::hitTestChildren(tk::BoxHitTestResult& result, tk::Offset position)
+{
+    for (auto it = m_painted.rbegin(); it != m_painted.rend(); ++it) {
+        tk::RenderBox& child = **it;
+        const tk::Offset at = childOffset(child);
+        if (child.hitTest(result, {position.dx - at.dx, position.dy - at.dy}))
+            return true;
+    }
+    return false;
 }
 
 void QuorlComponentRenderBox::paint(tk::PaintingContext& context, tk::Offset offset)
@@ -779,13 +839,19 @@ void QuorlComponentRenderBox::paint(tk::PaintingContext& context, tk::Offset off
     tk::Canvas& canvas = context.canvas();
     canvas.save();
     canvas.clipRect(tk::Rect::fromLTWH(offset.dx, offset.dy, size().width, size().height));
+    m_paintContext = &context;
+    m_paintOrigin = offset;
+    m_painted.clear();
     try {
+        QuorlBridgeHost::Scope hosting(this);
         paintQuorlComponent(canvas, *m_tree, offset, size());
     } catch (...) {
-        canvas.restore();
+        m_paintContext = nullptr;
+        context.canvas().restore();
         throw;
     }
-    canvas.restore();
+    m_paintContext = nullptr;
+    context.canvas().restore();
 }
 
 } // namespace quorl
@@ -815,13 +881,16 @@ public:
     explicit MotionTreeNode(QuorlComponentRef tree)
         : m_tree(std::move(tree))
     {}
-    tk::ViewPtr singleChildView(tk::ViewPtr) const override
+    tk::ViewPtr singleChildView(tk::ViewPtr child) const override
     {
-        return tk::make<QuorlComponentTreeView>({.tree = m_tree});
+        std::vector<tk::ViewPtr> children;
+        if (child)
+            children.push_back(std::move(child));
+        return tk::make<QuorlComponentTreeView>({.tree = m_tree, .children = std::move(children)});
     }
-    tk::ViewPtr multiChildView(std::vector<tk::ViewPtr>) const override
+    tk::ViewPtr multiChildView(std::vector<tk::ViewPtr> children) const override
     {
-        return tk::make<QuorlComponentTreeView>({.tree = m_tree});
+        return tk::make<QuorlComponentTreeView>({.tree = m_tree, .children = std::move(children)});
     }
 
 private:
@@ -833,10 +902,11 @@ public:
     QuorlComponentBuild buildComponent(const QuorlElementRef& element,
                                        const QuorlRegister& reg) const override
     {
-        QuorlComponentRef tree = buildQuorlComponentTree(element, reg);
+        std::vector<tk::ViewPtr> views;
+        QuorlComponentRef tree = buildQuorlComponentTree(element, reg, &views);
         if (!tree)
             return {};
-        return {std::make_shared<MotionTreeNode>(std::move(tree)), {}, false};
+        return {std::make_shared<MotionTreeNode>(std::move(tree)), std::move(views), true};
     }
 };
 

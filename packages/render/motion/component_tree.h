@@ -15,6 +15,7 @@
 #include "render/builder_kinds.h"
 #include "render/motion/motion_components.h"
 
+#include "toolkit/rendering/container_box.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/scheduler/ticker.h"
 #include "toolkit/widgets/render_object_view.h"
@@ -27,8 +28,12 @@ namespace quorl {
 
 // The component tree of the element and its descendants; none when the element builds nothing
 // (a *Marker). A builder's failure propagates (QuorlBuildFailure).
+// The views of the view elements met in the tree are appended to `toolkitViews`, when given; a
+// bridge component in the tree names each by its index. Without it view elements are left out.
 [[nodiscard]] QuorlComponentRef buildQuorlComponentTree(const QuorlElementRef& element,
-                                                        const QuorlRegister& reg);
+                                                        const QuorlRegister& reg,
+                                                        std::vector<tk::ViewPtr>* toolkitViews =
+                                                            nullptr);
 
 // Lays the tree out under the constraints; the sizes and offsets stay on the components.
 tk::Size layoutQuorlComponent(QuorlComponent& component, const tk::BoxConstraints& constraints);
@@ -37,7 +42,8 @@ void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& component, tk::Offs
                          tk::Size size);
 
 // The render box of one component tree.
-class QuorlComponentRenderBox final : public tk::RenderBox {
+// Its children are the bridged views, laid out and painted where the tree places them.
+class QuorlComponentRenderBox final : public tk::ContainerRenderBox, private QuorlBridgeHost {
 public:
     QuorlComponentRenderBox();
     ~QuorlComponentRenderBox() override;
@@ -56,8 +62,14 @@ public:
 protected:
     void performLayout() override;
     bool hitTestSelf(tk::Offset) override { return false; }
+    // Only the bridged views painted last; the topmost first.
+    bool hitTestChildren(tk::BoxHitTestResult& result, tk::Offset position) override;
 
 private:
+    std::optional<tk::Size> layoutBridge(std::size_t index,
+                                         const tk::BoxConstraints& constraints) override;
+    void paintBridge(std::size_t index, tk::Offset offset) override;
+
     void registerAnimated();
     void listenTo(const std::shared_ptr<QuorlListenable>& source, std::function<void()> onChange);
     void teardown();
@@ -74,22 +86,30 @@ private:
     double m_lastTickMs = 0;
     std::unique_ptr<tk::Ticker> m_ticker;
     std::optional<QString> m_error;
+    // While painting: the context and this box's offset in it.
+    tk::PaintingContext* m_paintContext = nullptr;
+    tk::Offset m_paintOrigin;
+    std::vector<bool> m_laidOut;
+    // The children painted by the last paint, in paint order.
+    std::vector<tk::RenderBox*> m_painted;
 };
 
-// The view that shows one tree.
-class QuorlComponentTreeView final : public tk::LeafRenderObjectView {
+// The view that shows one tree, with the views it bridges as its children.
+class QuorlComponentTreeView final : public tk::MultiChildRenderObjectView {
 public:
     struct Props {
         tk::KeyPtr key{};
         QuorlComponentRef tree{};
+        std::vector<tk::ViewPtr> children{};
     };
     TK_VIEW_CLASS(QuorlComponentTreeView)
     TK_VIEW_FACTORY(QuorlComponentTreeView)
     explicit QuorlComponentTreeView(Props props)
-        : tk::LeafRenderObjectView(props.key)
+        : tk::MultiChildRenderObjectView(props.key)
         , m_props(std::move(props))
     {}
     const Props& props() const { return m_props; }
+    const std::vector<tk::ViewPtr>& children() const override { return m_props.children; }
     std::unique_ptr<tk::RenderObject> createRenderObject(tk::BuildContext& context) const override;
     void updateRenderObject(tk::BuildContext& context,
                             tk::RenderObject& renderObject) const override;

@@ -584,6 +584,28 @@ void QuorlTrack::write()
     publish(m_lastAir, u"air", state.air);
 }
 
+// ---- Bridged views
+
+namespace {
+thread_local QuorlBridgeHost* t_bridgeHost = nullptr;
+} // namespace
+
+QuorlBridgeHost* QuorlBridgeHost::current()
+{
+    return t_bridgeHost;
+}
+
+QuorlBridgeHost::Scope::Scope(QuorlBridgeHost* host)
+    : m_previous(t_bridgeHost)
+{
+    t_bridgeHost = host;
+}
+
+QuorlBridgeHost::Scope::~Scope()
+{
+    t_bridgeHost = m_previous;
+}
+
 // ---- Animated values
 
 QuorlAnimated::QuorlAnimated(QuorlParamsRef params, std::shared_ptr<QuorlSubscribeVariable> output,

@@ -327,6 +327,47 @@ public:
     }
 };
 
+// A view element inside a component tree: the render box's toolkit child at `index`.
+class QuorlToolkitBridgeComponent final : public QuorlComponent {
+public:
+    explicit QuorlToolkitBridgeComponent(std::size_t index)
+        : QuorlComponent(nullptr)
+        , m_index(index)
+    {}
+    Kind kind() const override { return Kind::leaf; }
+    QString name() const override { return u"bridge"_qs; }
+    [[nodiscard]] std::size_t index() const { return m_index; }
+
+private:
+    std::size_t m_index;
+};
+
+// What the tree walks ask of the render box that hosts bridged views; one is set while the box
+// lays its tree out or paints it.
+class QuorlBridgeHost {
+public:
+    virtual ~QuorlBridgeHost() = default;
+    // The child's size under the constraints; none when there is no child at the index.
+    virtual std::optional<tk::Size> layoutBridge(std::size_t index,
+                                                 const tk::BoxConstraints& constraints) = 0;
+    // Paints the child at the offset, in the coordinates of the canvas being painted.
+    virtual void paintBridge(std::size_t index, tk::Offset offset) = 0;
+
+    // The host of the walk that runs now, or null.
+    static QuorlBridgeHost* current();
+    // Sets the host for its lifetime.
+    class Scope {
+    public:
+        explicit Scope(QuorlBridgeHost* host);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        QuorlBridgeHost* m_previous;
+    };
+};
+
 // *Repeat: a body drawn once per iteration ("count", or the length of "values" or "over"), its
 // expressions reading "index" and "count" of the iteration. The body is built once into templates
 // that are laid out and painted again for each iteration; they are not the repeat's children.

@@ -421,6 +421,40 @@ TEST_F(MotionSceneTest, AMarkerOutsideASceneBuildsNothing)
     EXPECT_EQ(tree().children().size(), 1u);
 }
 
+// ---- Views inside a scene
+
+TEST_F(MotionSceneTest, ViewsInsideATreeAreLaidOutPaintedAndHitWhereTheTreePlacesThem)
+{
+    show(u"@n:0\n*Scene seek:0\n  *Stack\n    *Colored color:#202020\n    *Padding all:20\n"
+         "      Text 'Hello' key:'t'\n    *Padding left:100 top:150\n"
+         "      ElevatedButton onPressed:{n = n + 1} key:'b'\n        Text 'Go'"_qs,
+         {400, 300});
+    EXPECT_TRUE(shownTexts().contains(u"Hello"_qs));
+    const tk::Rect text = rectOf(u"t"_qs);
+    EXPECT_EQ(text.topLeft(), (tk::Offset{20, 20})) << "inside the padding";
+    EXPECT_EQ(text.width(), 360) << "the tree's frame less the padding";
+    tester.tap(tk::Finder::byKey(Value(u"b"_qs)));
+    tester.pump();
+    EXPECT_EQ(variableValue(u"n"_qs), Value(1)) << "the bridged button takes the tap";
+}
+
+TEST_F(MotionSceneTest, AViewInALayerOutOfItsTimeIsNeitherPaintedNorHit)
+{
+    show(u"@n:0\n*Scene seek:0\n  *Layer in:1\n    ElevatedButton onPressed:{n = n + 1} "
+         "key:'b'\n      Text 'Later'"_qs,
+         {400, 300});
+    tester.tapAt({200, 150});
+    tester.pump();
+    EXPECT_EQ(variableValue(u"n"_qs), Value(0));
+    EXPECT_FALSE(tester.dumpDisplayList().contains(u"drawGlyphRun"_qs)) << "its label not painted";
+    seekScenes(rootObject(), 2);
+    tester.pump();
+    EXPECT_TRUE(tester.dumpDisplayList().contains(u"drawGlyphRun"_qs));
+    tester.tapAt({200, 150});
+    tester.pump();
+    EXPECT_EQ(variableValue(u"n"_qs), Value(1)) << "live from 1 s on";
+}
+
 // ---- The short film template
 
 TEST_F(MotionSceneTest, TheShortFilmTemplateDrawsItsSceneAtEachMoment)
