@@ -1,6 +1,7 @@
 #include "render/motion/scene_walks.h"
 
 #include "render/motion/component_tree.h"
+#include "render/motion/text_metrics.h"
 #include "render/scene_media_hosts.h"
 
 #include "fs/files.h"
@@ -245,6 +246,7 @@ std::optional<QuorlSceneFrame> sceneFrameIn(tk::RenderObject& root)
         result.rect = transformBetween(box, root).transformRect(found->rect);
         if (found->scene->frameWithin(found->scene->laidSize))
             result.declaredSize = found->scene->declaredSize();
+        result.spaceSpec = QuorlSpaceSpec::of(*found->scene->params());
         frame = result;
     });
     return frame;
@@ -440,6 +442,10 @@ SceneServices motionSceneServices()
     services.sceneSecondsIn = [](tk::RenderObject& root) { return sceneSecondsIn(root); };
     services.exportSceneRange = [](SceneRangeRequest request) {
         return exportQuorlSceneRange(std::move(request));
+    };
+    services.measureTexts = [](tk::RenderObject& root, std::optional<double> maxWidth,
+                               const Value& style, const QStringList& texts) {
+        return measureQuorlTexts(root, maxWidth, style, texts);
     };
     return services;
 }

@@ -10,6 +10,7 @@
 //
 // motionSceneServices() is the SceneServices entry set these fill. Engine thread only.
 
+#include "render/motion/coord_space.h"
 #include "render/scene_services.h"
 
 #include "toolkit/foundation/geometry.h"
@@ -25,6 +26,8 @@ namespace quorl {
 struct QuorlSceneFrame {
     tk::Rect rect;
     std::optional<tk::Size> declaredSize;
+    // The coordinate space the scene declares for its components.
+    std::optional<QuorlSpaceSpec> spaceSpec;
 };
 
 int seekScenes(tk::RenderObject& root, double seconds);

@@ -52,6 +52,11 @@ public:
     [[nodiscard]] double width() const { return m_fill ? m_fill->width() : 0; }
     [[nodiscard]] tk::Size size() const { return m_fill ? m_fill->size() : tk::Size{}; }
     [[nodiscard]] QString text() const { return m_fill ? m_fill->plainText() : QString(); }
+    // The lines of the last layout.
+    [[nodiscard]] std::vector<tk::LineMetrics> lineMetrics() const
+    {
+        return m_fill ? m_fill->lineMetrics() : std::vector<tk::LineMetrics>{};
+    }
     // How many characters of the text are spoken: `sweep` as a fraction of them, else by the
     // word timings ([[start, end], ...] or [{"start", "end"}, ...], seconds) at `now`.
     [[nodiscard]] static std::optional<double> spokenChars(const QString& text,

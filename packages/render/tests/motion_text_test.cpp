@@ -6,10 +6,12 @@
 #include "render/motion/component_tree.h"
 #include "render/motion/text_component.h"
 #include "render/motion/text_layout.h"
+#include "render/motion/text_metrics.h"
 #include "render/host_hooks.h"
 
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/display_list.h"
+#include "toolkit/widgets/binding.h"
 
 #include <QGlyphRun>
 #include <QRawFont>
@@ -153,6 +155,67 @@ TEST_F(MotionTextTest, TheSpokenPartIsClippedToItsCharactersAndPartOfTheNext)
     const tk::Rect third = hello.boxesForRange(2, 3).front().rect;
     EXPECT_NEAR(clip->boundingRect().right(), third.left + third.width() / 2, 0.01);
     EXPECT_NEAR(clip->boundingRect().left(), 0, 0.01);
+}
+
+// ---- Text metrics
+
+Value styleMap(std::initializer_list<std::pair<QString, Value>> entries)
+{
+    Value map = Value::map();
+    for (const auto& [key, value] : entries)
+        map.toMap()->insert(Value(key), value);
+    return map;
+}
+
+Value field(const Value& map, const QString& key)
+{
+    return map.isMap() ? map.toMap()->value(Value(key)) : Value();
+}
+
+TEST_F(MotionTextTest, TextMetricsAnswerInTheScenesUnits)
+{
+    const QString words = u"Words enough to wrap over more than one line at this width"_qs;
+    show(u"Text 'no scene here'"_qs, {960, 540});
+    tk::RenderObject& page = tester.binding().renderView();
+    for (const Value& size : {Value(), Value(0), Value(u"big"_qs)})
+        EXPECT_EQ(field(measureQuorlTexts(page, std::nullopt, styleMap({{u"fontSize"_qs, size}}),
+                                          {u"x"_qs}),
+                        u"error"_qs),
+                  Value(kFontSizeRequired.toString()));
+    const Value inPixels =
+        measureQuorlTexts(page, 480, styleMap({{u"fontSize"_qs, Value(31)}}), {words, u""_qs});
+    EXPECT_EQ(field(inPixels, u"units"_qs), Value(u"px"_qs));
+    ASSERT_TRUE(field(inPixels, u"results"_qs).isList());
+    const Value pxWords = field(inPixels, u"results"_qs).toList()->at(0);
+    EXPECT_EQ(field(pxWords, u"text"_qs), Value(words));
+    EXPECT_GT(field(pxWords, u"lines"_qs).toInt(), 1) << "wraps at 480 px";
+    EXPECT_LE(field(pxWords, u"width"_qs).toNumber(), 480);
+    EXPECT_GT(field(pxWords, u"lineHeight"_qs).toNumber(), 31);
+
+    show(u"*Scene viewBox:[1920, 1080] size:[1920, 1080] autoplay:false\n  *Rect"_qs, {960, 540});
+    tk::RenderObject& scene = tester.binding().renderView();
+    const Value shadowed = styleMap({{u"fontSize"_qs, Value(62)},
+                                     {u"strokeWidth"_qs, Value(4)},
+                                     {u"strokeColor"_qs, Value(u"#000000"_qs)}});
+    const Value inScene = measureQuorlTexts(scene, 960, shadowed, {words});
+    EXPECT_EQ(field(inScene, u"units"_qs), Value(u"scene"_qs));
+    const Value sceneWords = field(inScene, u"results"_qs).toList()->at(0);
+    // 62 scene units are 31 px in a frame shown at half size; 960 units wrap at 480 px.
+    EXPECT_EQ(field(sceneWords, u"lines"_qs), field(pxWords, u"lines"_qs));
+    EXPECT_NEAR(field(sceneWords, u"lineHeight"_qs).toNumber(),
+                field(pxWords, u"lineHeight"_qs).toNumber() * 2, 1e-6);
+    EXPECT_NEAR(field(sceneWords, u"width"_qs).toNumber(),
+                field(pxWords, u"width"_qs).toNumber() * 2, 1e-6);
+    EXPECT_TRUE(field(inScene, u"fontFamily"_qs).isNull()) << "no family named, none answered";
+
+    const Value family = measureQuorlTexts(
+        scene, std::nullopt,
+        styleMap({{u"fontSize"_qs, Value(40)}, {u"fontFamily"_qs, Value(u"No Such Face"_qs)}}),
+        {u"x"_qs});
+    EXPECT_EQ(field(family, u"fontFamily"_qs), Value(u"No Such Face"_qs));
+    EXPECT_EQ(field(family, u"fontLoaded"_qs), Value(false));
+    EXPECT_EQ(field(family, u"results"_qs).toList()->at(0).toMap()->value(Value(u"nearEdge"_qs)),
+              Value(false));
 }
 
 TEST_F(MotionTextTest, ATextWithoutItsTextIsAnErrorOfTheElement)
