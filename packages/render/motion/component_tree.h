@@ -13,6 +13,7 @@
 // Engine thread only.
 
 #include "render/builder_kinds.h"
+#include "render/motion/component_walks.h"
 #include "render/motion/motion_components.h"
 
 #include "toolkit/rendering/container_box.h"
@@ -34,12 +35,6 @@ namespace quorl {
                                                         const QuorlRegister& reg,
                                                         std::vector<tk::ViewPtr>* toolkitViews =
                                                             nullptr);
-
-// Lays the tree out under the constraints; the sizes and offsets stay on the components.
-tk::Size layoutQuorlComponent(QuorlComponent& component, const tk::BoxConstraints& constraints);
-// Paints a laid-out tree at the offset.
-void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& component, tk::Offset offset,
-                         tk::Size size);
 
 // The render box of one component tree.
 // Its children are the bridged views, laid out and painted where the tree places them.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The motion components: the tree a "*" element and its "*" descendants become, hosted whole by
-// one render box (component_render_box.h). One base class carries every operation with its
+// one render box (component_tree.h). One base class carries every operation with its
 // default answer; each component class overrides the ones its kind and traits define:
 //
 //   groups      *Stack, *Scene, *Track, *Layer, *Delay: children fill the group's frame
