@@ -47,6 +47,7 @@
 #include "render/element_register.h"
 #include "render/form_view.h"
 #include "render/host_hooks.h"
+#include "render/motion/component_tree.h"
 #include "render/theme_element.h"
 
 namespace quorl {
@@ -154,6 +155,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeDeviceServiceBuilder(name))
         return builder;
     if (auto builder = makeVideoBuilder(name))
+        return builder;
+    if (auto builder = makeMotionComponentBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }

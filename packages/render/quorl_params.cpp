@@ -498,6 +498,16 @@ void QuorlParams::removeListener(const QuorlListener& listener) const
         listenable->removeListener(listener);
 }
 
+std::shared_ptr<QuorlParams> QuorlParams::fromValues(ValueMap named)
+{
+    auto own = std::make_shared<OwnValues>();
+    own->named = std::move(named);
+    std::shared_ptr<QuorlParams> params(new QuorlParams());
+    params->m_own = std::move(own);
+    params->m_needsWrap = false;
+    return params;
+}
+
 std::shared_ptr<QuorlParams> QuorlParams::getFinalParamsFromQuorlParams() const
 {
     auto own = std::make_shared<OwnValues>();

@@ -63,6 +63,8 @@ public:
     // its source position. Never wraps a macro expansion's own values.
     [[nodiscard]] static std::shared_ptr<QuorlParams>
     fromElement(const std::shared_ptr<QuorlElement>& element);
+    // A block of plain values that no element holds (a style sent by a host command).
+    [[nodiscard]] static std::shared_ptr<QuorlParams> fromValues(ValueMap named);
 
     // ---- Raw access (unresolved: a variable stays a variable)
 

@@ -1,5 +1,7 @@
 #include "render/scene_services.h"
 
+#include "render/motion/scene_walks.h"
+
 #include "engine/engine_context.h"
 #include "fs/files.h"
 
@@ -36,9 +38,18 @@ qint16 pcm16(float sample)
 
 } // namespace
 
+namespace {
+
+// Every engine starts with the walks of the motion components; tests put fakes over them.
+struct SceneServicesSlot {
+    SceneServices services = motionSceneServices();
+};
+
+} // namespace
+
 SceneServices& SceneServices::current()
 {
-    return EngineContext::require().slot<SceneServices>();
+    return EngineContext::require().slot<SceneServicesSlot>().services;
 }
 
 QByteArray audioMixWavBytes(const QuorlAudioMix& mix)

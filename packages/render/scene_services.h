@@ -2,9 +2,9 @@
 
 // What the preview asks of the motion components: seeking the scenes of a rendered tree, the
 // time they show, exporting a time range frame by frame, mixing their sounds and measuring texts
-// as a scene lays them out. The motion plug-in fills the slot when it registers; each empty entry
-// means this build has no scenes of that kind, and each caller answers as for a tree without
-// scenes. Tests fill it with fakes.
+// as a scene lays them out. Every engine starts with the motion components' seek, time and
+// range export (render/motion/scene_walks.h); each empty entry means this build has no scenes of
+// that kind, and each caller answers as for a tree without scenes. Tests fill it with fakes.
 //
 //   SceneServices::current().seekScenes = [](tk::RenderObject& root, double seconds) { ... };
 //

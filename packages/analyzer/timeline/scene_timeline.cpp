@@ -213,7 +213,7 @@ std::optional<SceneTimeline> SceneTimeline::read(const QString& source,
             std::optional<QString> variable;
             if (value.isString() && !value.toString().isEmpty()) {
                 variable = value.toString();
-                if (variable->startsWith(u'@'))
+                if (variable->startsWith(u'@') || variable->startsWith(u'$'))
                     variable->remove(0, 1);
             } else {
                 variable = variableFromSource(source, line);

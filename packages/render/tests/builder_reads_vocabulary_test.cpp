@@ -34,6 +34,29 @@ const QSet<QString> kPipelineParams = {u"key"_qs, u"if"_qs, u"id"_qs};
 
 // Declared parameters a builder reads only in a state the probe does not reach, each with why.
 const QHash<QString, QString> kReadOnlySometimes = {
+    // The shape paint of the shared paint vocabulary: *Text draws with its own look.
+    {u"*Text.antiAlias"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.blendMode"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.blur"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.cap"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.draw"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.fill"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.gradientAngle"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.gradientFrom"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.gradientTo"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.join"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Text.stroke"_qs, u"a shape's paint; a text has its own look"_qs},
+    {u"*Transform.z"_qs, u"read when a group orders its children by depth"_qs},
+    {u"*Clip.z"_qs, u"read when a group orders its children by depth"_qs},
+    {u"*Clip.d"_qs, u"read for the shape \"path\" only"_qs},
+    {u"*Stack.z"_qs, u"read when a group orders its children by depth"_qs},
+    {u"*Layer.z"_qs, u"read when a group orders its children by depth"_qs},
+    {u"*Animated.curve"_qs, u"read while a transition runs"_qs},
+    {u"*Animated.duration"_qs, u"read while a transition runs"_qs},
+    {u"*Animated.lerp"_qs, u"read while a transition runs"_qs},
+    {u"*Animated.to"_qs, u"read when a controller command aims at the end of the range"_qs},
+    {u"*Scene.duration"_qs, u"read when the playing scene ticks"_qs},
+    {u"*Scene.loop"_qs, u"read when the playing scene ticks"_qs},
     {u"Theme.mode"_qs, u"read only where the host has installed a theme controller"_qs},
     {u"Consent.acceptAll"_qs, u"an output of the web page's consent element; the native one has none"_qs},
     {u"Consent.allow"_qs, u"an output of the web page's consent element; the native one has none"_qs},
@@ -100,6 +123,15 @@ const QHash<QString, QString> kReadOnlySometimes = {
 // The rest of the first line and the children with which an element reads all it reads: those
 // that build nothing (and read no further) without an item, a label, a title or an extent.
 const QHash<QString, QString> kContentForAllReads = {
+    {u"*Clip"_qs, u" shape:'rrect' radius:4 viewBox:[2, 2] units:'px'\n  *Rect z:1\n"_qs},
+    {u"*Transform"_qs, u" pivot:[0.5, 0.5]\n  *Rect\n"_qs},
+    {u"*Line"_qs, u" color:'#ff0000'\n"_qs},
+    {u"*Text"_qs, u" 'Hi' size:0.1 shadowColor:'#000000' shadowOffset:2 shadowBlur:1\n"_qs},
+    {u"*Points"_qs, u" values:[1, 2] mode:'scatter' color:'#ff0000'\n"_qs},
+    {u"*Polygon"_qs, u" points:[0, 0, 1, 1] closed:false color:'#ff0000'\n"_qs},
+    {u"*Path"_qs, u" d:'M0 0 L1 1' color:'#ff0000' fillRule:'evenOdd'\n"_qs},
+    {u"*Track"_qs, u" value:$v distance:$v heading:$v air:$v curve:'linear'\n"
+                   u"  *Keyframe at:0 v:0\n  *Keyframe at:1 v:1\n"_qs},
     {u"ActionChip"_qs, u"\n  Text 'c' id:label\n"_qs},
     {u"BottomNavigationBar"_qs, u"\n  Text 'c' id:item\n"_qs},
     {u"Chip"_qs, u"\n  Text 'c' id:label\n"_qs},

@@ -195,15 +195,15 @@ TEST_F(PlaceholderTest, ShowsItsLabelAroundTheChildrenAndReportsEachNameOnce)
     QuorlRegister::hooks().onRenderError = [&reports](const QuorlErrorInfo& info) {
         reports << info.element + u": " + info.message.toString();
     };
-    parse(u"Column\n  Animation\n    Text 'a'\n  Animation\n    Text 'b'\n  *Rect\n    Text 'c'"_qs);
+    parse(u"Column\n  Animation\n    Text 'a'\n  Animation\n    Text 'b'\n  *Sprite\n    Text 'c'"_qs);
     pumpDocument();
 
     EXPECT_EQ(tester.findAll(tk::Finder::byType<QuorlPlaceholderBox>()).size(), 3u);
     EXPECT_EQ(shownTexts(),
               (QStringList{u"not built yet: Animation"_qs, u"a"_qs, u"not built yet: Animation"_qs,
-                           u"b"_qs, u"not built yet: *Rect"_qs, u"c"_qs}));
+                           u"b"_qs, u"not built yet: *Sprite"_qs, u"c"_qs}));
     EXPECT_EQ(reports, (QStringList{u"Animation: not built yet: Animation"_qs,
-                                    u"*Rect: not built yet: *Rect"_qs}));
+                                    u"*Sprite: not built yet: *Sprite"_qs}));
 }
 
 TEST_F(PlaceholderTest, KeepsTheKindAndTraitsOfTheElement)

@@ -1,0 +1,321 @@
+// A motion scene exported by the guest's "renderRange" as the editor asks for it: the short-film
+// template fitted to its 1920 x 1080 frame and scaled to 640 x 360, into numbered PNG frames, into
+// a recording encoder (what it is asked, in which order, and how a refusal and a cancel end the
+// film), and through FFmpeg's encoder into an MP4 that ffprobe reads.
+
+#include "preview/testing/guest_driver.h"
+
+#include "preview/preview_capture.h"
+
+#include "media_host_plugin/media_sink.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/scene_media_hosts.h"
+#include "render/scene_services.h"
+
+#include "async/task.h"
+#include "base/value_map.h"
+#include "fs/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quorl {
+namespace guest_scene_export_test {
+
+// The template's project copied into a folder of its own, shown by a guest.
+class FilmGuest {
+public:
+    FilmGuest()
+    {
+        const QString from = QStringLiteral(PROJECT_TEMPLATES_DIR "/short-film");
+        for (const QString& name : {u"project.json"_qs, u"quorl/main.quorl"_qs}) {
+            QFile source(from + u'/' + name);
+            EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_TRUE(writeFileAtomically(m_folder.path() + u'/' + name, source.readAll()));
+        }
+        guest.send(u"renderPreview"_qs,
+                   guestArguments({{u"entryPath"_qs, Value(m_folder.path() + u"/quorl/main.quorl"_qs)}}));
+        guest.settle();
+        guest.clearEvents();
+    }
+    ~FilmGuest() { QuorlRegister::hooks().mediaSink = nullptr; }
+
+    // Exports 0..toMs of the scene at 30 fps, fitted to 1920 x 1080 and scaled to 640 x 360.
+    GuestEvent exportRange(double toMs, std::initializer_list<std::pair<QString, Value>> more)
+    {
+        const Value base = guestArguments({{u"requestId"_qs, 7},
+                                           {u"fromMs"_qs, 0},
+                                           {u"toMs"_qs, toMs},
+                                           {u"fps"_qs, 30},
+                                           {u"frameWidth"_qs, 1920},
+                                           {u"frameHeight"_qs, 1080},
+                                           {u"outWidth"_qs, 640},
+                                           {u"outHeight"_qs, 360}});
+        MapRef arguments = std::make_shared<ValueMap>(*base.toMap());
+        for (const auto& [key, value] : more)
+            arguments->insert(Value(key), value);
+        guest.clearEvents();
+        guest.send(u"renderRange"_qs, Value(arguments));
+        return answer();
+    }
+    // Settles until the export answers (each settle draws a bounded number of frames).
+    GuestEvent answer()
+    {
+        for (int round = 0; round < 200 && guest.eventsNamed(u"renderRange"_qs).empty(); ++round)
+            guest.settle();
+        const std::vector<GuestEvent> answers = guest.eventsNamed(u"renderRange"_qs);
+        EXPECT_EQ(answers.size(), 1u);
+        return answers.empty() ? GuestEvent{} : answers.back();
+    }
+    QString path(const QString& name) const { return m_folder.path() + u'/' + name; }
+
+    GuestDriver guest{{.size = {400, 300}}};
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// An encoder that records what it is asked and may refuse a frame.
+class RecordingSink final : public QuorlMediaSinkInterface {
+public:
+    Task<bool> start(EncodeSpec spec) override
+    {
+        calls << u"start"_qs;
+        started = spec;
+        co_return true;
+    }
+    Task<bool> writeVideo(QImage image, Duration position) override
+    {
+        calls << u"video"_qs;
+        positions.push_back(position.microseconds);
+        sizes.push_back(image.size());
+        if (onFrame)
+            onFrame(int(positions.size()));
+        co_return int(positions.size()) != refuseFrame + 1;
+    }
+    Task<bool> writeAudio(std::vector<float> pcm, Duration position) override
+    {
+        calls << u"audio"_qs;
+        audioChunks.push_back({position.microseconds, pcm.size()});
+        co_return !refuseAudio;
+    }
+    Task<> finishAudio() override
+    {
+        calls << u"finishAudio"_qs;
+        co_return;
+    }
+    Task<std::optional<QString>> finish() override
+    {
+        calls << u"finish"_qs;
+        co_return started ? std::optional<QString>(started->path) : std::nullopt;
+    }
+    Task<> cancel() override
+    {
+        calls << u"cancel"_qs;
+        co_return;
+    }
+    Task<std::optional<QString>> reason() override { co_return u"disk full"_qs; }
+
+    std::optional<EncodeSpec> started;
+    QStringList calls;
+    std::vector<std::int64_t> positions;
+    std::vector<QSize> sizes;
+    int refuseFrame = -1;
+    bool refuseAudio = false;
+    std::function<void(int frames)> onFrame;
+    // (presentation time in µs, sample values) of every audio chunk.
+    std::vector<std::pair<std::int64_t, std::size_t>> audioChunks;
+};
+
+// FFmpeg's encoder of the media plug-in, called directly: the film the plug-in would write.
+class FfmpegSink final : public QuorlMediaSinkInterface {
+public:
+    Task<bool> start(EncodeSpec spec) override
+    {
+        media_host::SinkSpec sink{.path = spec.path,
+                                  .width = spec.width,
+                                  .height = spec.height,
+                                  .fps = spec.fps,
+                                  .codec = spec.codec,
+                                  .hasAudio = spec.hasAudio};
+        co_return m_sink.start(sink);
+    }
+    Task<bool> writeVideo(QImage image, Duration) override
+    {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        QByteArray bytes;
+        for (int y = 0; y < rgba.height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+        co_return m_sink.writeVideo(&bytes, rgba.width(), rgba.height());
+    }
+    Task<bool> writeAudio(std::vector<float> pcm, Duration position) override
+    {
+        const QByteArray bytes(reinterpret_cast<const char*>(pcm.data()),
+                               qsizetype(pcm.size() * sizeof(float)));
+        co_return m_sink.writeAudio(&bytes, position.microseconds);
+    }
+    Task<> finishAudio() override
+    {
+        m_sink.finishAudio();
+        co_return;
+    }
+    Task<std::optional<QString>> finish() override { co_return m_sink.finish(); }
+    Task<> cancel() override
+    {
+        m_sink.cancel();
+        co_return;
+    }
+    Task<std::optional<QString>> reason() override { co_return m_sink.reason(); }
+
+private:
+    media_host::MediaSink m_sink;
+};
+
+TEST(GuestSceneExport, FramesOfTheShortFilmAreNumberedPngsAtTheOutputSize)
+{
+    FilmGuest film;
+    QTemporaryDir frames;
+    const GuestEvent done = film.exportRange(2000, {{u"dir"_qs, Value(frames.path())}});
+    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"frames"_qs), Value(61)) << "both ends included";
+    EXPECT_EQ(done.field(u"width"_qs), Value(640));
+    EXPECT_EQ(done.field(u"height"_qs), Value(360));
+    const QStringList files = QDir(frames.path()).entryList({u"*.png"_qs}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 61);
+    EXPECT_EQ(files.front(), u"00000.png"_qs);
+    EXPECT_EQ(files.back(), u"00060.png"_qs);
+    const QImage first(frames.filePath(files.front()));
+    const QImage last(frames.filePath(files.back()));
+    ASSERT_EQ(first.size(), QSize(640, 360));
+    EXPECT_EQ(last.size(), QSize(640, 360));
+    EXPECT_NE(first, last) << "the title rises and the dot grows between 0 s and 2 s";
+    // The dot at the centre is yellow in every frame; the title bar is white at 2 s.
+    EXPECT_EQ(QColor(first.pixel(320, 180)), QColor(0xff, 0xcc, 0x00));
+    EXPECT_EQ(QColor(last.pixel(100, 165)), QColor(Qt::white));
+    EXPECT_NE(QColor(first.pixel(100, 165)), QColor(Qt::white)) << "lower at the start";
+    // Progress came for every frame, before the answer.
+    EXPECT_EQ(film.guest.eventsNamed(u"renderProgress"_qs).size(), 61u);
+}
+
+TEST(GuestSceneExport, AFilmIsEncodedFrameByFrameAndARefusalCancelsIt)
+{
+    FilmGuest film;
+    auto sink = std::make_shared<RecordingSink>();
+    QuorlRegister::hooks().mediaSink = sink;
+    const GuestEvent done = film.exportRange(100, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"file"_qs), Value(film.path(u"film.mp4"_qs)));
+    EXPECT_EQ(done.field(u"frames"_qs), Value(4));
+    ASSERT_TRUE(sink->started);
+    EXPECT_EQ(sink->started->width, 640);
+    EXPECT_EQ(sink->started->height, 360);
+    EXPECT_EQ(sink->started->fps, 30);
+    EXPECT_EQ(sink->started->codec, u"h264"_qs);
+    EXPECT_FALSE(sink->started->hasAudio) << "the scene has no sound";
+    EXPECT_EQ(sink->calls, (QStringList{u"start"_qs, u"finishAudio"_qs, u"video"_qs, u"video"_qs,
+                                        u"video"_qs, u"video"_qs, u"finish"_qs}));
+    EXPECT_EQ(sink->positions, (std::vector<std::int64_t>{0, 33333, 66667, 100000}));
+
+    auto refusing = std::make_shared<RecordingSink>();
+    refusing->refuseFrame = 2;
+    QuorlRegister::hooks().mediaSink = refusing;
+    const GuestEvent refused = film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_EQ(refused.field(u"error"_qs), Value(u"the encoder refused frame 2: disk full"_qs));
+    EXPECT_EQ(refused.field(u"frames"_qs), Value(2));
+    EXPECT_TRUE(refused.field(u"file"_qs).isNull());
+    EXPECT_EQ(refusing->calls.back(), u"cancel"_qs);
+}
+
+TEST(GuestSceneExport, ACancelAfterAFrameEndsTheFilmWithTheFramesDone)
+{
+    FilmGuest film;
+    auto sink = std::make_shared<RecordingSink>();
+    QuorlRegister::hooks().mediaSink = sink;
+    sink->onFrame = [&film](int frames) {
+        if (frames == 4)
+            film.guest.send(u"cancelRender"_qs);
+    };
+    const GuestEvent answer = film.exportRange(3000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_EQ(answer.field(u"error"_qs), Value(u"cancelled"_qs));
+    // The cancel is read after the frame during which it arrived.
+    const std::int64_t frames = answer.field(u"frames"_qs).toInt();
+    EXPECT_GE(frames, 4);
+    EXPECT_LT(frames, 91);
+    EXPECT_TRUE(answer.field(u"file"_qs).isNull());
+    EXPECT_EQ(sink->calls.back(), u"cancel"_qs);
+}
+
+TEST(GuestSceneExport, TheSceneSoundRunsAheadOfThePicturesInChunksOfASecond)
+{
+    FilmGuest film;
+    // 2.5 s of sound from the scene's mix.
+    SceneServices::current().mixSceneAudio = [](tk::RenderObject*, double, double,
+                                                SceneAssetResolver) -> Task<QuorlAudioMix> {
+        co_return QuorlAudioMix{.samples = std::vector<float>(2 * 120000, 0.25f),
+                                .declared = 1,
+                                .tracks = 1,
+                                .peak = 0.25};
+    };
+    auto sink = std::make_shared<RecordingSink>();
+    QuorlRegister::hooks().mediaSink = sink;
+    const GuestEvent done = film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"audioTracks"_qs), Value(1));
+    ASSERT_TRUE(sink->started);
+    EXPECT_TRUE(sink->started->hasAudio);
+    // A second before the first picture; the next second as soon as the pictures pass the first
+    // chunk's end, up to two seconds ahead; the rest before the film is finished.
+    EXPECT_EQ(sink->audioChunks, (std::vector<std::pair<std::int64_t, std::size_t>>{
+                                     {0, 96000}, {1000000, 96000}, {2000000, 48000}}));
+    EXPECT_EQ(sink->calls.mid(0, 4),
+              (QStringList{u"start"_qs, u"audio"_qs, u"video"_qs, u"audio"_qs}));
+    EXPECT_EQ(sink->calls.filter(u"finishAudio"_qs).size(), 1);
+    EXPECT_LT(sink->calls.indexOf(u"finishAudio"_qs), sink->calls.indexOf(u"finish"_qs));
+
+    auto refusing = std::make_shared<RecordingSink>();
+    refusing->refuseAudio = true;
+    QuorlRegister::hooks().mediaSink = refusing;
+    const GuestEvent silent = film.exportRange(500, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_TRUE(silent.field(u"error"_qs).isNull()) << "the film goes on without its sound";
+    EXPECT_EQ(silent.field(u"audioError"_qs),
+              Value(u"the encoder refused the audio track: disk full"_qs));
+    EXPECT_EQ(silent.field(u"audioTracks"_qs), Value(0));
+    EXPECT_EQ(refusing->audioChunks.size(), 1u) << "no more sound after the refusal";
+    SceneServices::current().mixSceneAudio = nullptr;
+}
+
+// "h264,640,360,91" and the like: what ffprobe reads of the film's video stream.
+QString probeVideo(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs,
+                                  u"v"_qs, u"-show_entries"_qs,
+                                  u"stream=codec_name,width,height,nb_read_frames"_qs, u"-of"_qs,
+                                  u"csv=p=0"_qs, path});
+    EXPECT_TRUE(ffprobe.waitForFinished(120000));
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+TEST(GuestSceneExport, TheShortFilmBecomesAnH264FilmThatFfprobeReads)
+{
+    FilmGuest film;
+    QuorlRegister::hooks().mediaSink = std::make_shared<FfmpegSink>();
+    const QString path = film.path(u"out/short film.mp4"_qs);
+    const GuestEvent done = film.exportRange(3000, {{u"file"_qs, Value(path)}});
+    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"frames"_qs), Value(91));
+    EXPECT_EQ(done.field(u"file"_qs), Value(path));
+    EXPECT_EQ(probeVideo(path), u"h264,640,360,91"_qs);
+}
+
+} // namespace guest_scene_export_test
+} // namespace quorl
