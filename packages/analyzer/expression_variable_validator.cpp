@@ -203,14 +203,17 @@ void ExpressionVariableValidator::validate(const SourceText& text,
 {
     ensureExpressionFunctionsRegistered();
     const QString& source = text.source;
-    variable_scopes::reportDollarSubscript(source, text.map, diagnostics);
-    variable_scopes::reportOutOfScope(source, text.map, diagnostics);
+    // One scan of the text serves the three checks.
+    const std::vector<Span> expressions = expression_scan::expressionSpans(source);
+    const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
+    variable_scopes::reportDollarSubscript(source, text.map, dollarRefs, diagnostics);
+    variable_scopes::reportOutOfScope(source, text.map, expressions, dollarRefs, diagnostics);
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
     const bool hasLoop =
         source.contains(QStringLiteral("*Repeat")) || source.contains(QStringLiteral(".builder"));
-    for (const Span& expression : expression_scan::expressionSpans(source)) {
+    for (const Span& expression : expressions) {
         for (const Span& span : expression_scan::identifiersIn(source, expression)) {
             const QString name = expression_scan::textOf(source, span);
             if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
@@ -221,7 +224,7 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     }
     // `$name` reads are checked as `{name}` is, so neither form passes a misspelt name silently.
     // A capitalised `$Name` uses a macro, which the macro checks look at.
-    for (const Span& span : expression_scan::dollarRefs(source)) {
+    for (const Span& span : dollarRefs) {
         if (span.start == 0 || source[span.start - 1] != u'$')
             continue;
         const QString name = expression_scan::textOf(source, span);

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace quorl {
 
 namespace {
@@ -135,7 +137,8 @@ void FontFamilyValidator::validate(const SourceText& text,
     if (m_catalog->isEmpty())
         return;
     const QString& source = text.source;
-    const QStringList lines = source.split(u'\n');
+    // The lines are cut only once a shipped family needs its fallbacks read.
+    std::optional<QStringList> lines;
     auto matches = reference.globalMatch(source);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
@@ -163,7 +166,9 @@ void FontFamilyValidator::validate(const SourceText& text,
                                    "системный шрифт.")});
             continue;
         }
-        const QStringList fallbacks = fallbacksAfter(lines, text.map.lineOfOffset(start));
+        if (!lines)
+            lines = source.split(u'\n');
+        const QStringList fallbacks = fallbacksAfter(*lines, text.map.lineOfOffset(start));
         const QStringList missing = missingScripts(*m_catalog, family, fallbacks);
         if (missing.isEmpty())
             continue;

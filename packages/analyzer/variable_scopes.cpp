@@ -119,6 +119,9 @@ QHash<QString, Scope> declarationScopes(const QString& source)
     QHash<QString, Scope> scopes;
     for (int j = 0; j < lines.size(); ++j) {
         const QString& line = lines[j];
+        // Most lines declare nothing; the expression runs only on those with an "@".
+        if (!line.contains(u'@'))
+            continue;
         auto matches = declaration.globalMatch(line);
         while (matches.hasNext()) {
             const QString name = matches.next().captured(1);
@@ -167,8 +170,15 @@ int matchBracket(const QString& source, int offset)
 void reportDollarSubscript(const QString& source, const SourceMap& map,
                            std::vector<Diagnostic>& diagnostics)
 {
+    reportDollarSubscript(source, map, expression_scan::dollarRefs(source), diagnostics);
+}
+
+void reportDollarSubscript(const QString& source, const SourceMap& map,
+                           const std::vector<Span>& dollarRefs,
+                           std::vector<Diagnostic>& diagnostics)
+{
     const int length = int(source.size());
-    for (const Span& ref : expression_scan::dollarRefs(source)) {
+    for (const Span& ref : dollarRefs) {
         int q = ref.end;
         while (q + 1 < length && source[q] == u'.') {
             if (!expression_scan::isNameStart(source[q + 1]))
@@ -193,6 +203,14 @@ void reportDollarSubscript(const QString& source, const SourceMap& map,
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       std::vector<Diagnostic>& diagnostics)
 {
+    reportOutOfScope(source, map, expression_scan::expressionSpans(source),
+                     expression_scan::dollarRefs(source), diagnostics);
+}
+
+void reportOutOfScope(const QString& source, const SourceMap& map,
+                      const std::vector<Span>& expressions, const std::vector<Span>& dollarRefs,
+                      std::vector<Diagnostic>& diagnostics)
+{
     const QHash<QString, Scope> scopes = declarationScopes(source);
     if (scopes.isEmpty())
         return;
@@ -209,12 +227,11 @@ void reportOutOfScope(const QString& source, const SourceMap& map,
                        outOfScopeMessage(name, line), QStringLiteral("variable_out_of_scope"),
                        outOfScopeMessageRu(name)});
     };
-    const std::vector<Span> expressions = expression_scan::expressionSpans(source);
     for (const Span& expression : expressions) {
         for (const Span& name : expression_scan::identifiersIn(source, expression))
             check(name);
     }
-    for (const Span& ref : expression_scan::dollarRefs(source))
+    for (const Span& ref : dollarRefs)
         check(ref);
     for (const Span& expression : expressions) {
         for (const Span& call : expression_scan::callsIn(source, expression)) {

@@ -10,6 +10,7 @@
 //
 // Pure functions; used by ExpressionVariableValidator.
 
+#include "analyzer/expression_scan.h"
 #include "diagnostics/source_map.h"
 
 #include <QHash>
@@ -42,6 +43,16 @@ struct Scope {
 void reportDollarSubscript(const QString& source, const SourceMap& map,
                            std::vector<Diagnostic>& diagnostics);
 void reportOutOfScope(const QString& source, const SourceMap& map,
+                      std::vector<Diagnostic>& diagnostics);
+
+// The same checks given the document's expressions and `$` references, for a caller that scans
+// the text once for several checks (expression_scan::expressionSpans and dollarRefs).
+void reportDollarSubscript(const QString& source, const SourceMap& map,
+                           const std::vector<expression_scan::Span>& dollarRefs,
+                           std::vector<Diagnostic>& diagnostics);
+void reportOutOfScope(const QString& source, const SourceMap& map,
+                      const std::vector<expression_scan::Span>& expressions,
+                      const std::vector<expression_scan::Span>& dollarRefs,
                       std::vector<Diagnostic>& diagnostics);
 
 } // namespace variable_scopes
