@@ -190,10 +190,11 @@ void AssetRefValidator::validate(const SourceText& text, std::vector<Diagnostic>
         QStringLiteral("\\bfile\\.(?:open|save)\\s*\\(\\s*\"([^\"$&{@][^\"]*)\""));
     static const QRegularExpression ref(QStringLiteral(
         "\\b(?:src|url|path|backgroundImage|foregroundImage)\\s*:\\s*\"([^\"$&{@][^\"]*)\""));
+    // The keyword begins the match (after a blank or at a line start, not inside a word), so
+    // that the search jumps from keyword to keyword instead of trying every blank.
     static const QRegularExpression positional(
-        QStringLiteral("(?:^|\\s)(?:Image|#image|#backgroundImage|#foregroundImage)\\s+\"([^\"$&{@]"
-                       "[^\"]*)\""),
-        QRegularExpression::MultilineOption);
+        QStringLiteral("(?<!\\S)(?:Image|#image|#backgroundImage|#foregroundImage)\\s+\"([^\"$&{@]"
+                       "[^\"]*)\""));
     static const QRegularExpression frameList(QStringLiteral("\\bframes\\s*:\\s*\\[([^\\]]*)\\]"));
     static const QRegularExpression quoted(QStringLiteral("\"([^\"$&{@][^\"]*)\""));
 
@@ -208,9 +209,7 @@ void AssetRefValidator::validate(const SourceText& text, std::vector<Diagnostic>
         auto matches = pattern->globalMatch(source);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            // A match that begins with the line break before `Image` belongs to the next line.
-            const bool leadingBlank = match.captured(0).at(0).isSpace();
-            const int at = int(match.capturedStart()) + (leadingBlank ? 1 : 0);
+            const int at = int(match.capturedStart());
             checker.check(match.captured(1), pathStart(source, match),
                           Use{true, isBackgroundLine(source, at), isSpriteLine(source, at)});
         }

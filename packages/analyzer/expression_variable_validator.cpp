@@ -43,11 +43,30 @@ bool isLoopName(const QString& name)
     return name == u"index" || name == u"count";
 }
 
+// The white space of the expression language's patterns (`\s`): ASCII only.
+bool isPatternSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// Whether a line begins (after white space) with the word "import" and a white space. A plain
+// scan from each "import" back to its line start: a pattern anchored at every line start was
+// tried at every blank of the document.
 bool importsOthers(const QString& source)
 {
-    static const QRegularExpression import(QStringLiteral("^\\s*import\\s"),
-                                           QRegularExpression::MultilineOption);
-    return import.match(source).hasMatch();
+    const QStringView text(source);
+    const QLatin1StringView word("import");
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype after = at + word.size();
+        if (after >= text.size() || !isPatternSpace(text[after]))
+            continue;
+        qsizetype k = at;
+        while (k > 0 && isPatternSpace(text[k - 1]) && text[k - 1] != u'\n')
+            --k;
+        if (k == 0 || text[k - 1] == u'\n')
+            return true;
+    }
+    return false;
 }
 
 // The parameter names of a macro header, after its name: `@Card title:"" count:0`.
