@@ -156,6 +156,8 @@ QSet<QString> ExpressionVariableValidator::declaredNames(const QString& source)
                 names.insert(name);
         }
     }
+    if (!source.contains(u'@'))
+        return names;
     auto declarations = atName.globalMatch(source);
     while (declarations.hasNext()) {
         const QRegularExpressionMatch match = declarations.next();

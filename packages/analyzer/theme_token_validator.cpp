@@ -67,7 +67,7 @@ void ThemeTokenValidator::validate(const SourceText& text,
 {
     static const QRegularExpression reference(
         QStringLiteral("\\$(theme|strings)((?:\\.[A-Za-z0-9_]+)+)"));
-    if (m_catalog->isEmpty())
+    if (m_catalog->isEmpty() || !containsAny(text.source, {u"$theme", u"$strings"}))
         return;
     auto matches = reference.globalMatch(text.source);
     while (matches.hasNext()) {

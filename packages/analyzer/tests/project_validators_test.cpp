@@ -179,6 +179,9 @@ TEST(AssetRefValidatorTest, ChecksPublishingExistenceAndFormat)
         {"data file is not drawn", u"JsonData src:\"data/list.json\""_s, {}},
         {"dots, dollar and parentheses in a name", u"Image \"images/v1.2 (final)$.png\""_s, {}},
         {"image at a line start", u"Column\nImage \"data/images/logo.svg\""_s, {}},
+        {"image after a tab", u"Column\n\tImage \"data/images/gone.png\""_s,
+         {u"asset_not_found 15-35"_s}},
+        {"a word that ends in Image", u"MyImage \"data/images/gone.png\""_s, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(assetValidator(), c.source), c.findings) << c.name;
