@@ -113,6 +113,8 @@ int ownerIndent(const QStringList& lines, int index, int indentation)
 QHash<QString, Scope> declarationScopes(const QString& source)
 {
     static const QRegularExpression declaration(QStringLiteral("@([a-z_][A-Za-z0-9_]*)"));
+    if (!source.contains(u'@'))
+        return {};
     const QStringList lines = source.split(u'\n');
     const std::vector<int> starts = lineStartsOf(lines);
     QSet<QString> seen;
