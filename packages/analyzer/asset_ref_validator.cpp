@@ -200,28 +200,20 @@ void AssetRefValidator::validate(const SourceText& text, std::vector<Diagnostic>
 
     const QString& source = text.source;
     Checker checker(text, *m_catalog, diagnostics);
-    if (containsAny(source, {u"file."})) {
-        auto handed = handedOver.globalMatch(source);
-        while (handed.hasNext()) {
-            const QRegularExpressionMatch match = handed.next();
-            checker.check(match.captured(1), pathStart(source, match), Use{false, false, false});
-        }
+    auto handed = handedOver.globalMatch(source);
+    while (handed.hasNext()) {
+        const QRegularExpressionMatch match = handed.next();
+        checker.check(match.captured(1), pathStart(source, match), Use{false, false, false});
     }
-    const auto checkDrawn = [&](const QRegularExpression& pattern) {
-        auto matches = pattern.globalMatch(source);
+    for (const QRegularExpression* pattern : {&ref, &positional}) {
+        auto matches = pattern->globalMatch(source);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             const int at = int(match.capturedStart());
             checker.check(match.captured(1), pathStart(source, match),
                           Use{true, isBackgroundLine(source, at), isSpriteLine(source, at)});
         }
-    };
-    if (containsAny(source, {u"src", u"url", u"path", u"backgroundImage", u"foregroundImage"}))
-        checkDrawn(ref);
-    if (containsAny(source, {u"Image", u"#image"}))
-        checkDrawn(positional);
-    if (!containsAny(source, {u"frames"}))
-        return;
+    }
     auto lists = frameList.globalMatch(source);
     while (lists.hasNext()) {
         const QRegularExpressionMatch list = lists.next();

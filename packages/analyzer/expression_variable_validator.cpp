@@ -43,6 +43,21 @@ bool isLoopName(const QString& name)
     return name == u"index" || name == u"count";
 }
 
+// Whether the document holds a "*Repeat" or a ".builder", whose items read `index` and `count`.
+// Searched from each "*" and "b": a search for one character is far cheaper than one for a word.
+bool containsLoop(const QString& source)
+{
+    const QStringView text(source);
+    const auto holds = [text](QChar first, qsizetype offset, QStringView word) {
+        for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
+            if (at >= offset && text.sliced(at - offset).startsWith(word))
+                return true;
+        }
+        return false;
+    };
+    return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
+}
+
 // The white space of the expression language's patterns (`\s`): ASCII only.
 bool isPatternSpace(QChar c)
 {
@@ -232,8 +247,7 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
-    const bool hasLoop =
-        source.contains(QStringLiteral("*Repeat")) || source.contains(QStringLiteral(".builder"));
+    const bool hasLoop = containsLoop(source);
     for (const Span& expression : expressions) {
         for (const Span& span : expression_scan::identifiersIn(source, expression)) {
             const QString name = expression_scan::textOf(source, span);

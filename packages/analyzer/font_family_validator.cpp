@@ -134,9 +134,9 @@ void FontFamilyValidator::validate(const SourceText& text,
 {
     static const QRegularExpression reference(
         QStringLiteral("\\bfontFamily:\\s*(?:\"([^\"]+)\"|'([^']+)'|([A-Za-z][\\w-]*))"));
-    const QString& source = text.source;
-    if (m_catalog->isEmpty() || !containsAny(source, {u"fontFamily:"}))
+    if (m_catalog->isEmpty())
         return;
+    const QString& source = text.source;
     // The lines are cut only once a shipped family needs its fallbacks read.
     std::optional<QStringList> lines;
     auto matches = reference.globalMatch(source);

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <initializer_list>
-
 namespace quorl {
 
 // A double or a single quote.
@@ -40,18 +38,6 @@ namespace quorl {
     while (end > 0 && text[end - 1].isSpace())
         --end;
     return text.first(end);
-}
-
-// Whether the text holds one of the words. A check whose pattern needs one of them is skipped
-// without: a plain search costs a small part of what a pattern's search through a whole
-// document does.
-[[nodiscard]] inline bool containsAny(QStringView text, std::initializer_list<QStringView> words)
-{
-    for (QStringView word : words) {
-        if (text.contains(word))
-            return true;
-    }
-    return false;
 }
 
 // The offset at which the line holding `position` starts.

@@ -14,8 +14,6 @@ void NullAsStringValidator::validate(const SourceText& text,
     static const QRegularExpression pattern(
         QStringLiteral("(?:[!=]=\\s*(?:\"null\"|'null')|(?:\"null\"|'null')\\s*[!=]=)"));
     const QString& source = text.source;
-    if (!containsAny(source, {u"null"}))
-        return;
     auto matches = pattern.globalMatch(source);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();

@@ -58,7 +58,7 @@ QHash<QString, OperandType> declaredCollections(const QString& source)
 {
     static const QRegularExpression declaration(u"@([a-z_][A-Za-z0-9_]*):\\["_s);
     QHash<QString, OperandType> types;
-    if (!source.contains(u":["))
+    if (!source.contains(u'['))
         return types;
     for (auto it = declaration.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

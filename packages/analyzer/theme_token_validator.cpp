@@ -67,7 +67,9 @@ void ThemeTokenValidator::validate(const SourceText& text,
 {
     static const QRegularExpression reference(
         QStringLiteral("\\$(theme|strings)((?:\\.[A-Za-z0-9_]+)+)"));
-    if (m_catalog->isEmpty() || !containsAny(text.source, {u"$theme", u"$strings"}))
+    // Every reference begins with "$"; a search for one character is far cheaper than the
+    // pattern's.
+    if (m_catalog->isEmpty() || !text.source.contains(u'$'))
         return;
     auto matches = reference.globalMatch(text.source);
     while (matches.hasNext()) {
