@@ -1,5 +1,7 @@
 #include "analyzer/closest_names.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -15,22 +17,25 @@ int levenshteinDistance(QStringView a, QStringView b)
         return int(b.size());
     if (b.isEmpty())
         return int(a.size());
-    // One row of the edit-distance table at a time.
-    std::vector<int> previous(std::size_t(b.size()) + 1);
-    std::vector<int> current(previous.size());
-    for (std::size_t j = 0; j < previous.size(); ++j)
+    // One row of the edit-distance table at a time; names fit on the stack, so a check of a
+    // misspelt parameter against every candidate allocates nothing.
+    QVarLengthArray<int, 64> rowA(b.size() + 1);
+    QVarLengthArray<int, 64> rowB(b.size() + 1);
+    int* previous = rowA.data();
+    int* current = rowB.data();
+    for (qsizetype j = 0; j <= b.size(); ++j)
         previous[j] = int(j);
     for (qsizetype i = 0; i < a.size(); ++i) {
         current[0] = int(i) + 1;
         for (qsizetype j = 0; j < b.size(); ++j) {
-            const int substitution = previous[std::size_t(j)] + (a[i] == b[j] ? 0 : 1);
-            const int deletion = previous[std::size_t(j) + 1] + 1;
-            const int insertion = current[std::size_t(j)] + 1;
-            current[std::size_t(j) + 1] = std::min({substitution, deletion, insertion});
+            const int substitution = previous[j] + (a[i] == b[j] ? 0 : 1);
+            const int deletion = previous[j + 1] + 1;
+            const int insertion = current[j] + 1;
+            current[j + 1] = std::min({substitution, deletion, insertion});
         }
         std::swap(previous, current);
     }
-    return previous.back();
+    return previous[b.size()];
 }
 
 QStringList closestNames(const QString& name, const QStringList& candidates, int limit,
