@@ -8,7 +8,8 @@
 // BM_AnalyzeWithAllValidators adds the project catalogues (fonts, theme tokens, assets) to the
 // same sizes; BM_AnalyzeProjectAsync analyses the 20 pages of a generated 200-file project
 // asynchronously, with the data-shape check reading each data file at most once per analysis
-// (`max_reads_per_file`).
+// (`max_reads_per_file`). BM_EditToDiagnostics times one keystroke in the middle of the 2,000-line
+// page of BM_AnalyzeWithAllValidators to its diagnostics, as the editor analyses it.
 //
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   analyzer_bench && build/release/bench/analyzer_bench
