@@ -18,6 +18,7 @@
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/document_analyzer.h"
 #include "analyzer/project_catalogues.h"
+#include "analyzer/refactoring/component_extractor.h"
 #include "async/task.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
@@ -428,6 +429,8 @@ void BM_EditToDiagnostics(benchmark::State& state)
     options.themeCatalog = [theme] { return theme; };
     options.assetCatalog = [assets] { return assets; };
     options.fontCatalog = [fonts] { return fonts; };
+    // The editor's chain: a file past one reply's length is told which components to extract.
+    options.validators = defaultValidatorChain(ComponentExtractor::shared());
     const QuorlDocumentAnalyzer analyzer(options);
     const bool synchronous = state.range(0) != 0;
     const QString original = generatedProjectDocument(2000);
