@@ -7,8 +7,6 @@
 
 #include <QRegularExpression>
 
-#include <optional>
-
 namespace quorl {
 
 namespace {
@@ -34,16 +32,20 @@ QString russianScript(const QString& script)
     return names.value(script, script);
 }
 
-// The family names of the `#fontFamilyFallback` lines under the line at `lineIndex`.
-QStringList fallbacksAfter(const QStringList& lines, int lineIndex)
+// The family names of the `#fontFamilyFallback` lines under the line that starts at
+// `lineStart`. The lines are read one by one from there: the page is not cut into lines.
+QStringList fallbacksAfter(const QString& source, int lineStart)
 {
     static const QRegularExpression fallbackLine(
         QStringLiteral("^\\s*#fontFamilyFallback\\b(.*)$"));
     static const QRegularExpression name(QStringLiteral("\"([^\"]+)\"|(\\S+)"));
-    const int indentation = indentationOf(lines[lineIndex]);
+    int end = lineEndOf(source, lineStart);
+    const int indentation = indentationOf(QStringView(source).mid(lineStart, end - lineStart));
     QStringList fallbacks;
-    for (int k = lineIndex + 1; k < lines.size(); ++k) {
-        const QString& line = lines[k];
+    while (end < int(source.size())) {
+        const int start = end + 1;
+        end = lineEndOf(source, start);
+        const QString line = source.mid(start, end - start);
         if (line.trimmed().isEmpty())
             continue;
         if (indentationOf(line) <= indentation)
@@ -137,8 +139,6 @@ void FontFamilyValidator::validate(const SourceText& text,
     if (m_catalog->isEmpty())
         return;
     const QString& source = text.source;
-    // The lines are cut only once a shipped family needs its fallbacks read.
-    std::optional<QStringList> lines;
     auto matches = reference.globalMatch(source);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
@@ -166,9 +166,7 @@ void FontFamilyValidator::validate(const SourceText& text,
                                    "системный шрифт.")});
             continue;
         }
-        if (!lines)
-            lines = source.split(u'\n');
-        const QStringList fallbacks = fallbacksAfter(*lines, text.map.lineOfOffset(start));
+        const QStringList fallbacks = fallbacksAfter(source, lineStart);
         const QStringList missing = missingScripts(*m_catalog, family, fallbacks);
         if (missing.isEmpty())
             continue;
