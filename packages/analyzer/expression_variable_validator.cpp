@@ -58,12 +58,6 @@ bool containsLoop(const QString& source)
     return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
 }
 
-// The white space of the expression language's patterns (`\s`): ASCII only.
-bool isPatternSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
 // Whether a line begins (after white space) with the word "import" and a white space. A plain
 // scan from each "import" back to its line start: a pattern anchored at every line start was
 // tried at every blank of the document.

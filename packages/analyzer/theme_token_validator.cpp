@@ -49,12 +49,6 @@ std::vector<Segment> segmentsOf(const QString& dotted, int offset)
     return segments;
 }
 
-bool isKeyChar(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'_';
-}
-
 // One `$theme.a.b` or `$strings.a.b` reference: where its "$" stands, which of the two it reads
 // and its dotted path with the leading ".".
 struct Reference {
@@ -77,9 +71,9 @@ std::vector<Reference> referencesIn(const QString& source)
             continue;
         const qsizetype dottedStart = at + 1 + (strings ? 7 : 5);
         qsizetype end = dottedStart;
-        while (end + 1 < text.size() && text[end] == u'.' && isKeyChar(text[end + 1])) {
+        while (end + 1 < text.size() && text[end] == u'.' && isPatternWordChar(text[end + 1])) {
             end += 2;
-            while (end < text.size() && isKeyChar(text[end]))
+            while (end < text.size() && isPatternWordChar(text[end]))
                 ++end;
         }
         if (end == dottedStart)
