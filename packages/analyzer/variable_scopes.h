@@ -15,7 +15,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -35,8 +34,8 @@ struct Scope {
 // Variable name to the span of text its declaration covers. Names declared more than once are
 // left out: they are never scope-checked.
 [[nodiscard]] QHash<QString, Scope> declarationScopes(const QString& source);
-// The indentation that bounds the scope of a declaration on line `index`.
-[[nodiscard]] int ownerIndent(const QStringList& lines, int index, int indentation);
+// The indentation that bounds the scope of a declaration on the line that starts at `lineStart`.
+[[nodiscard]] int ownerIndent(const QString& source, int lineStart, int indentation);
 // The offset of the "]" that closes the "[" at `offset` on the same line, or -1.
 [[nodiscard]] int matchBracket(const QString& source, int offset);
 
