@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 #include <vector>
 
 namespace quorl {
 
-int levenshteinDistance(QStringView a, QStringView b)
+namespace {
+
+// The edit distance, or more than `bound` as soon as every entry of a row of the table exceeds
+// it (the entries of later rows are never smaller).
+int distanceWithin(QStringView a, QStringView b, int bound)
 {
     if (a == b)
         return 0;
@@ -27,15 +32,26 @@ int levenshteinDistance(QStringView a, QStringView b)
         previous[j] = int(j);
     for (qsizetype i = 0; i < a.size(); ++i) {
         current[0] = int(i) + 1;
+        int rowMinimum = current[0];
         for (qsizetype j = 0; j < b.size(); ++j) {
             const int substitution = previous[j] + (a[i] == b[j] ? 0 : 1);
             const int deletion = previous[j + 1] + 1;
             const int insertion = current[j] + 1;
             current[j + 1] = std::min({substitution, deletion, insertion});
+            rowMinimum = std::min(rowMinimum, current[j + 1]);
         }
+        if (rowMinimum > bound)
+            return bound + 1;
         std::swap(previous, current);
     }
     return previous[b.size()];
+}
+
+} // namespace
+
+int levenshteinDistance(QStringView a, QStringView b)
+{
+    return distanceWithin(a, b, std::numeric_limits<int>::max() - 1);
 }
 
 QStringList closestNames(const QString& name, const QStringList& candidates, int limit,
@@ -46,7 +62,7 @@ QStringList closestNames(const QString& name, const QStringList& candidates, int
         // Names whose lengths differ by more than the allowed edits cannot be close enough.
         if (std::abs(candidate.size() - name.size()) > maxDistance)
             continue;
-        const int distance = levenshteinDistance(name, candidate);
+        const int distance = distanceWithin(name, candidate, maxDistance);
         if (distance <= maxDistance)
             close.emplace_back(distance, candidate);
     }
