@@ -8,7 +8,8 @@
 // BM_AnalyzeWithAllValidators adds the project catalogues (fonts, theme tokens, assets) to the
 // same sizes; BM_AnalyzeProjectAsync analyses the 20 pages of a generated 200-file project
 // asynchronously, with the data-shape check reading each data file at most once per analysis
-// (`max_reads_per_file`).
+// (`max_reads_per_file`). BM_EditToDiagnostics times one keystroke in the middle of the 2,000-line
+// page of BM_AnalyzeWithAllValidators to its diagnostics, as the editor analyses it.
 //
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   analyzer_bench && build/release/bench/analyzer_bench
@@ -17,6 +18,7 @@
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/document_analyzer.h"
 #include "analyzer/project_catalogues.h"
+#include "analyzer/refactoring/component_extractor.h"
 #include "async/task.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
@@ -396,6 +398,76 @@ void BM_AnalyzeProjectAsync(benchmark::State& state)
     state.counters["max_reads_per_file"] = double(maxReadsPerFile);
 }
 BENCHMARK(BM_AnalyzeProjectAsync)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the middle of a 2,000-line page, to its diagnostics: what the editor's edit
+// path runs once its delay has passed. The page is the one of BM_AnalyzeWithAllValidators; each
+// round types a letter into the text of the middle line or takes it out again, so the rounds
+// alternate between two texts, and analyses the result as the editor does: asynchronously, with
+// the page's path and imports loaded through a loader (which finds none here), or, for a page
+// without a path, synchronously (`/sync`).
+void BM_EditToDiagnostics(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "analyzer_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    Result<std::shared_ptr<BuilderRegistry>> registry =
+        BuilderRegistry::fromQuorl(QString::fromUtf16(kVocabulary));
+    if (!registry) {
+        state.SkipWithError("the vocabulary does not read");
+        return;
+    }
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = *registry;
+    auto theme = benchThemeCatalog();
+    auto assets = benchAssetCatalog();
+    auto fonts = benchFontCatalog();
+    options.themeCatalog = [theme] { return theme; };
+    options.assetCatalog = [assets] { return assets; };
+    options.fontCatalog = [fonts] { return fonts; };
+    // The editor's chain: a file past one reply's length is told which components to extract.
+    options.validators = defaultValidatorChain(ComponentExtractor::shared());
+    const QuorlDocumentAnalyzer analyzer(options);
+    const bool synchronous = state.range(0) != 0;
+    const QString original = generatedProjectDocument(2000);
+    // The middle line that shows a text: the keystroke goes before its closing quote.
+    const int middle = int(original.size()) / 2;
+    const int quote = int(original.indexOf(QStringLiteral("home.title"), middle)) + 10;
+    QString typed = original;
+    typed.insert(quote, u'x');
+    const DocumentLoader noImports = [](QString) -> Task<Result<std::optional<QString>>> {
+        co_return std::optional<QString>();
+    };
+    std::size_t findings = 0;
+    bool typedRound = false;
+    for (auto _ : state) {
+        typedRound = !typedRound;
+        const QString& text = typedRound ? typed : original;
+        if (synchronous) {
+            AnalysisResult result = analyzer.analyze(text);
+            findings = result.diagnostics.size();
+            benchmark::DoNotOptimize(result.diagnostics.data());
+            continue;
+        }
+        std::optional<AnalysisResult> result;
+        QEventLoop loop;
+        auto task = analyzer.analyzeAsync(text, QStringLiteral("pages/home.quorl"), noImports)
+                        .then([&result, &loop](AnalysisResult done) {
+                            result.emplace(std::move(done));
+                            loop.quit();
+                        });
+        if (!result)
+            loop.exec();
+        findings = result->diagnostics.size();
+    }
+    state.counters["findings"] = double(findings);
+    state.counters["lines"] = double(original.count(u'\n'));
+}
+BENCHMARK(BM_EditToDiagnostics)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Filling the asset catalogue of the 200-file project.
 void BM_AssetCatalogOfProject(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include "analyzer/line_text.h"
 
+#include "analyzer/asset_ref_scan.h"
 #include "analyzer/project_catalogues.h"
 #include "assets/asset_ref.h"
 #include "diagnostics/diagnostic.h"
@@ -171,10 +172,10 @@ private:
     std::vector<Diagnostic>& m_diagnostics;
 };
 
-// One past the opening quote of the first `"path"` at or after the match start.
-int pathStart(const QString& source, const QRegularExpressionMatch& match)
+// One past the opening quote of the first `"path"` at or after the mention's start.
+int pathStart(const QString& source, const asset_ref_scan::Mention& mention)
 {
-    const qsizetype quoted = source.indexOf(u'"' + match.captured(1) + u'"', match.capturedStart());
+    const qsizetype quoted = source.indexOf(u'"' + mention.text + u'"', mention.start);
     return int(quoted) + 1;
 }
 
@@ -186,46 +187,27 @@ AssetRefValidator::AssetRefValidator(std::shared_ptr<const QuorlAssetCatalog> ca
 
 void AssetRefValidator::validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const
 {
-    static const QRegularExpression handedOver(
-        QStringLiteral("\\bfile\\.(?:open|save)\\s*\\(\\s*\"([^\"$&{@][^\"]*)\""));
-    static const QRegularExpression ref(QStringLiteral(
-        "\\b(?:src|url|path|backgroundImage|foregroundImage)\\s*:\\s*\"([^\"$&{@][^\"]*)\""));
-    static const QRegularExpression positional(
-        QStringLiteral("(?:^|\\s)(?:Image|#image|#backgroundImage|#foregroundImage)\\s+\"([^\"$&{@]"
-                       "[^\"]*)\""),
-        QRegularExpression::MultilineOption);
-    static const QRegularExpression frameList(QStringLiteral("\\bframes\\s*:\\s*\\[([^\\]]*)\\]"));
     static const QRegularExpression quoted(QStringLiteral("\"([^\"$&{@][^\"]*)\""));
 
     const QString& source = text.source;
     Checker checker(text, *m_catalog, diagnostics);
-    auto handed = handedOver.globalMatch(source);
-    while (handed.hasNext()) {
-        const QRegularExpressionMatch match = handed.next();
-        checker.check(match.captured(1), pathStart(source, match), Use{false, false, false});
-    }
-    for (const QRegularExpression* pattern : {&ref, &positional}) {
-        auto matches = pattern->globalMatch(source);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            // A match that begins with the line break before `Image` belongs to the next line.
-            const bool leadingBlank = match.captured(0).at(0).isSpace();
-            const int at = int(match.capturedStart()) + (leadingBlank ? 1 : 0);
-            checker.check(match.captured(1), pathStart(source, match),
-                          Use{true, isBackgroundLine(source, at), isSpriteLine(source, at)});
+    for (const asset_ref_scan::Mention& mention : asset_ref_scan::handedToFileActions(source))
+        checker.check(mention.text, pathStart(source, mention), Use{false, false, false});
+    const auto checkDrawn = [&](const std::vector<asset_ref_scan::Mention>& mentions) {
+        for (const asset_ref_scan::Mention& mention : mentions) {
+            checker.check(mention.text, pathStart(source, mention),
+                          Use{true, isBackgroundLine(source, mention.start),
+                              isSpriteLine(source, mention.start)});
         }
-    }
-    auto lists = frameList.globalMatch(source);
-    while (lists.hasNext()) {
-        const QRegularExpressionMatch list = lists.next();
-        const int listStart = int(list.capturedStart());
-        const int bracket = int(list.captured(0).indexOf(u'['));
-        const QString inside = list.captured(1);
-        const bool sprite = isSpriteLine(source, listStart);
-        auto frames = quoted.globalMatch(inside);
+    };
+    checkDrawn(asset_ref_scan::sourceParameters(source));
+    checkDrawn(asset_ref_scan::pictureValues(source));
+    for (const asset_ref_scan::Mention& list : asset_ref_scan::frameLists(source)) {
+        const bool sprite = isSpriteLine(source, list.start);
+        auto frames = quoted.globalMatch(list.text);
         while (frames.hasNext()) {
             const QRegularExpressionMatch frame = frames.next();
-            const int start = listStart + bracket + 1 + int(frame.capturedStart()) + 1;
+            const int start = list.inner + int(frame.capturedStart()) + 1;
             checker.check(frame.captured(1), start, Use{true, false, sprite});
         }
     }

@@ -4,7 +4,11 @@ namespace quorl {
 
 int quorlLineCount(const QString& source)
 {
-    const int breaks = int(source.count(u'\n'));
+    // From break to break: Qt searches for one character with vector instructions but counts
+    // one without, at three times the cost.
+    int breaks = 0;
+    for (qsizetype at = source.indexOf(u'\n'); at >= 0; at = source.indexOf(u'\n', at + 1))
+        ++breaks;
     return source.endsWith(u'\n') ? breaks : breaks + 1;
 }
 

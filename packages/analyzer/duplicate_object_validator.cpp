@@ -3,16 +3,18 @@
 #include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
-#include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace quorl {
 
 namespace {
 
-// One open line: its indent and the object names written directly under it.
+// One open line: its indent and the object names written directly under it (a few at most, so a
+// list: a set would be made and freed for every line of the page).
 struct OpenLine {
     int indent = 0;
-    QSet<QString> objectNames;
+    std::vector<QString> objectNames;
 };
 
 // The run of ASCII letters after "#".
@@ -58,12 +60,12 @@ void DuplicateObjectValidator::validate(const SourceText& text,
         if (trimmed.startsWith(u'#') && !open.empty()) {
             const QString name = objectName(trimmed);
             if (!name.isEmpty()) {
-                QSet<QString>& names = open.back().objectNames;
-                if (names.contains(name))
+                std::vector<QString>& names = open.back().objectNames;
+                if (std::find(names.begin(), names.end(), name) != names.end())
                     diagnostics.push_back(
                         duplicateObject(text.map, start + indent, start + int(line.size()), name));
                 else
-                    names.insert(name);
+                    names.push_back(name);
             }
         }
         open.push_back(OpenLine{indent, {}});

@@ -24,6 +24,8 @@ QSet<QString> declaredNames(const QString& source)
     static const QRegularExpression declaration(
         QStringLiteral("@([A-Za-z_][A-Za-z0-9_]*)\\s*[:\\s]"));
     QSet<QString> names;
+    if (!source.contains(u'@'))
+        return names;
     auto matches = declaration.globalMatch(source);
     while (matches.hasNext())
         names.insert(matches.next().captured(1));

@@ -70,16 +70,6 @@ std::vector<Span> namesIn(const QString& source, Span span, NameKind kind)
 
 } // namespace
 
-bool isNameStart(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-}
-
-bool isNameChar(QChar c)
-{
-    return isNameStart(c) || isDigit(c);
-}
-
 std::optional<int> literalEnd(const QString& source, int i)
 {
     const int length = int(source.size());

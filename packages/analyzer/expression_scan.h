@@ -19,9 +19,17 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
-// Identifier characters: a name starts with [A-Za-z_] and goes on with [A-Za-z0-9_].
-[[nodiscard]] bool isNameStart(QChar c);
-[[nodiscard]] bool isNameChar(QChar c);
+// Identifier characters: a name starts with [A-Za-z_] and goes on with [A-Za-z0-9_]. Inline:
+// every scan asks them for each character of the document.
+[[nodiscard]] inline bool isNameStart(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+[[nodiscard]] inline bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9');
+}
 
 // `i` is at the quote of a plain literal: the offset just after the closing quote, or none when
 // the source ends first. A backslash skips the next character; placeholders are not looked at.

@@ -43,11 +43,39 @@ bool isLoopName(const QString& name)
     return name == u"index" || name == u"count";
 }
 
+// Whether the document holds a "*Repeat" or a ".builder", whose items read `index` and `count`.
+// Searched from each "*" and "b": a search for one character is far cheaper than one for a word.
+bool containsLoop(const QString& source)
+{
+    const QStringView text(source);
+    const auto holds = [text](QChar first, qsizetype offset, QStringView word) {
+        for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
+            if (at >= offset && text.sliced(at - offset).startsWith(word))
+                return true;
+        }
+        return false;
+    };
+    return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
+}
+
+// Whether a line begins (after white space) with the word "import" and a white space. A plain
+// scan from each "import" back to its line start: a pattern anchored at every line start was
+// tried at every blank of the document.
 bool importsOthers(const QString& source)
 {
-    static const QRegularExpression import(QStringLiteral("^\\s*import\\s"),
-                                           QRegularExpression::MultilineOption);
-    return import.match(source).hasMatch();
+    const QStringView text(source);
+    const QLatin1StringView word("import");
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const qsizetype after = at + word.size();
+        if (after >= text.size() || !isPatternSpace(text[after]))
+            continue;
+        qsizetype k = at;
+        while (k > 0 && isPatternSpace(text[k - 1]) && text[k - 1] != u'\n')
+            --k;
+        if (k == 0 || text[k - 1] == u'\n')
+            return true;
+    }
+    return false;
 }
 
 // The parameter names of a macro header, after its name: `@Card title:"" count:0`.
@@ -137,6 +165,8 @@ QSet<QString> ExpressionVariableValidator::declaredNames(const QString& source)
                 names.insert(name);
         }
     }
+    if (!source.contains(u'@'))
+        return names;
     auto declarations = atName.globalMatch(source);
     while (declarations.hasNext()) {
         const QRegularExpressionMatch match = declarations.next();
@@ -203,14 +233,16 @@ void ExpressionVariableValidator::validate(const SourceText& text,
 {
     ensureExpressionFunctionsRegistered();
     const QString& source = text.source;
-    variable_scopes::reportDollarSubscript(source, text.map, diagnostics);
-    variable_scopes::reportOutOfScope(source, text.map, diagnostics);
+    // One scan of the text serves the three checks.
+    const std::vector<Span> expressions = expression_scan::expressionSpans(source);
+    const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
+    variable_scopes::reportDollarSubscript(source, text.map, dollarRefs, diagnostics);
+    variable_scopes::reportOutOfScope(source, text.map, expressions, dollarRefs, diagnostics);
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
-    const bool hasLoop =
-        source.contains(QStringLiteral("*Repeat")) || source.contains(QStringLiteral(".builder"));
-    for (const Span& expression : expression_scan::expressionSpans(source)) {
+    const bool hasLoop = containsLoop(source);
+    for (const Span& expression : expressions) {
         for (const Span& span : expression_scan::identifiersIn(source, expression)) {
             const QString name = expression_scan::textOf(source, span);
             if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
@@ -221,7 +253,7 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     }
     // `$name` reads are checked as `{name}` is, so neither form passes a misspelt name silently.
     // A capitalised `$Name` uses a macro, which the macro checks look at.
-    for (const Span& span : expression_scan::dollarRefs(source)) {
+    for (const Span& span : dollarRefs) {
         if (span.start == 0 || source[span.start - 1] != u'$')
             continue;
         const QString name = expression_scan::textOf(source, span);

@@ -32,7 +32,9 @@ void FlatInterpolationValidator::validate(const SourceText& text,
             continue;
         }
         const int end = expression_scan::skipLiteral(source, i);
-        if (hole.match(QStringView(source).mid(i, end - i)).hasMatch()) {
+        // A hole needs an opening brace; most strings have none.
+        const QStringView literal = QStringView(source).mid(i, end - i);
+        if (literal.contains(u'{') && hole.match(literal).hasMatch()) {
             diagnostics.push_back(Diagnostic{
                 DiagnosticSeverity::warning, text.map.rangeOf(i, end),
                 QStringLiteral("An expression in a plain string is not evaluated — prefix the "

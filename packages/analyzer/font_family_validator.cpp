@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+#include <vector>
+
 namespace quorl {
 
 namespace {
@@ -32,16 +35,20 @@ QString russianScript(const QString& script)
     return names.value(script, script);
 }
 
-// The family names of the `#fontFamilyFallback` lines under the line at `lineIndex`.
-QStringList fallbacksAfter(const QStringList& lines, int lineIndex)
+// The family names of the `#fontFamilyFallback` lines under the line that starts at
+// `lineStart`. The lines are read one by one from there: the page is not cut into lines.
+QStringList fallbacksAfter(const QString& source, int lineStart)
 {
     static const QRegularExpression fallbackLine(
         QStringLiteral("^\\s*#fontFamilyFallback\\b(.*)$"));
     static const QRegularExpression name(QStringLiteral("\"([^\"]+)\"|(\\S+)"));
-    const int indentation = indentationOf(lines[lineIndex]);
+    int end = lineEndOf(source, lineStart);
+    const int indentation = indentationOf(QStringView(source).mid(lineStart, end - lineStart));
     QStringList fallbacks;
-    for (int k = lineIndex + 1; k < lines.size(); ++k) {
-        const QString& line = lines[k];
+    while (end < int(source.size())) {
+        const int start = end + 1;
+        end = lineEndOf(source, start);
+        const QString line = source.mid(start, end - start);
         if (line.trimmed().isEmpty())
             continue;
         if (indentationOf(line) <= indentation)
@@ -121,6 +128,62 @@ QString missingMessageRu(const QString& family, const QStringList& fallbacks,
            QStringLiteral(" или назовите такое семейство в #fontFamilyFallback.");
 }
 
+// One `fontFamily:` with the family it names: from the key to the end of the value.
+struct FamilyReference {
+    int start = 0;
+    int end = 0;
+    QString family;
+};
+
+// The family written at `at` (after the key and its blanks): a quoted name of one character or
+// more, or a bare name of letters, digits, "_" and "-" that starts with a letter.
+std::optional<FamilyReference> familyAt(QStringView text, qsizetype at)
+{
+    while (at < text.size() && isPatternSpace(text[at]))
+        ++at;
+    if (at >= text.size())
+        return std::nullopt;
+    const QChar first = text[at];
+    if (first == u'"' || first == u'\'') {
+        const qsizetype close = text.indexOf(first, at + 1);
+        if (close <= at + 1)
+            return std::nullopt;
+        return FamilyReference{0, int(close + 1), text.mid(at + 1, close - at - 1).toString()};
+    }
+    if (!((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z')))
+        return std::nullopt;
+    qsizetype end = at + 1;
+    while (end < text.size() && (isPatternWordChar(text[end]) || text[end] == u'-'))
+        ++end;
+    return FamilyReference{0, int(end), text.mid(at, end - at).toString()};
+}
+
+// The references left to right, as the pattern
+// `\bfontFamily:\s*(?:"([^"]+)"|'([^']+)'|([A-Za-z][\w-]*))` finds them. The scan goes from one
+// "F" to the next (a rare letter; a pattern's search through the whole page cost more than the
+// rest of the check).
+std::vector<FamilyReference> familyReferencesIn(const QString& source)
+{
+    const QStringView text(source);
+    const QStringView key(u"fontFamily:");
+    std::vector<FamilyReference> references;
+    qsizetype from = 0;
+    for (qsizetype f = text.indexOf(u'F'); f >= 0; f = text.indexOf(u'F', f + 1)) {
+        const qsizetype start = f - 4;
+        if (start < from || !text.sliced(start).startsWith(key) ||
+            (start > 0 && isPatternWordChar(text[start - 1])))
+            continue;
+        std::optional<FamilyReference> reference = familyAt(text, start + key.size());
+        if (!reference)
+            continue;
+        reference->start = int(start);
+        from = reference->end;
+        f = from - 1;
+        references.push_back(std::move(*reference));
+    }
+    return references;
+}
+
 } // namespace
 
 FontFamilyValidator::FontFamilyValidator(std::shared_ptr<const QuorlFontCatalog> catalog)
@@ -130,25 +193,18 @@ FontFamilyValidator::FontFamilyValidator(std::shared_ptr<const QuorlFontCatalog>
 void FontFamilyValidator::validate(const SourceText& text,
                                    std::vector<Diagnostic>& diagnostics) const
 {
-    static const QRegularExpression reference(
-        QStringLiteral("\\bfontFamily:\\s*(?:\"([^\"]+)\"|'([^']+)'|([A-Za-z][\\w-]*))"));
     if (m_catalog->isEmpty())
         return;
     const QString& source = text.source;
-    const QStringList lines = source.split(u'\n');
-    auto matches = reference.globalMatch(source);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const int start = int(match.capturedStart());
+    for (const FamilyReference& reference : familyReferencesIn(source)) {
+        const int start = reference.start;
         const int lineStart = lineStartOf(source, start);
         if (QStringView(source).mid(lineStart, start - lineStart).contains(u"//"))
             continue;
-        QString family;
-        for (int group = 1; group <= 3 && family.isEmpty(); ++group)
-            family = match.captured(group);
+        const QString& family = reference.family;
         if (family.startsWith(u'$') || family.startsWith(u'{') || isSystemFamily(family))
             continue;
-        const SourceRange range = text.map.rangeOf(start + 11, int(match.capturedEnd()));
+        const SourceRange range = text.map.rangeOf(start + 11, reference.end);
         if (!m_catalog->families().contains(family)) {
             diagnostics.push_back(Diagnostic{
                 DiagnosticSeverity::warning, range,
@@ -163,7 +219,7 @@ void FontFamilyValidator::validate(const SourceText& text,
                                    "системный шрифт.")});
             continue;
         }
-        const QStringList fallbacks = fallbacksAfter(lines, text.map.lineOfOffset(start));
+        const QStringList fallbacks = fallbacksAfter(source, lineStart);
         const QStringList missing = missingScripts(*m_catalog, family, fallbacks);
         if (missing.isEmpty())
             continue;

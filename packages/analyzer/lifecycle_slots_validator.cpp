@@ -170,15 +170,21 @@ void LifecycleSlotsValidator::validate(AnalysisResult& result, const DocumentFac
 {
     if (facts.dataSourceNames.isEmpty())
         return;
+    std::vector<std::shared_ptr<QuorlElement>> sources;
+    forEachTreeElement(*result.root(), [&](const std::shared_ptr<QuorlElement>& element) {
+        if (facts.dataSourceNames.contains(element->name()))
+            sources.push_back(element);
+    });
+    // Most pages load no data: their lines are not cut.
+    if (sources.empty())
+        return;
     Document document{result, facts.source.split(u'\n'), {}};
     for (const ParamLineOwners::Entry& entry : result.paramLineOwners().entries())
         document.paramLineOwner.insert(result.sourceMap().lineOfOffset(entry.offset),
                                        entry.element.get());
     std::vector<Diagnostic> found;
-    forEachTreeElement(*result.root(), [&](const std::shared_ptr<QuorlElement>& element) {
-        if (facts.dataSourceNames.contains(element->name()))
-            checkDataSource(document, *element, found);
-    });
+    for (const std::shared_ptr<QuorlElement>& element : sources)
+        checkDataSource(document, *element, found);
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
 }
 

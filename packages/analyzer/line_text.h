@@ -13,6 +13,19 @@ namespace quorl {
     return c == u'"' || c == u'\'';
 }
 
+// The white space of `\s` in the text checks' patterns: ASCII only.
+[[nodiscard]] inline bool isPatternSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// The word characters of `\w` and `\b` in the text checks' patterns: [A-Za-z0-9_].
+[[nodiscard]] inline bool isPatternWordChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_';
+}
+
 // The count of leading whitespace characters.
 [[nodiscard]] inline int indentationOf(QStringView line)
 {

@@ -134,9 +134,11 @@ void addBodyRefs(const QStringList& lines, int header, QStringList& names)
     }
 }
 
-QHash<QString, MacroSignature> declarations(const AnalysisResult& result, const QStringList& lines)
+QHash<QString, MacroSignature> declarations(const AnalysisResult& result, const QString& source)
 {
     QHash<QString, MacroSignature> found;
+    // Cut only once a declaration needs its body read: most pages declare no macro.
+    std::optional<QStringList> cut;
     result.forEachElement(
         [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
             if (!element->hasName() || !isMacroDeclarationName(element->name()) ||
@@ -147,6 +149,9 @@ QHash<QString, MacroSignature> declarations(const AnalysisResult& result, const 
                 if (key.isString())
                     signature.params.emplace_back(key.toString(), value);
             }
+            if (!cut)
+                cut = source.split(u'\n');
+            const QStringList& lines = *cut;
             const int header = range.start.line;
             QStringList extra;
             addBodyRefs(lines, header, extra);
@@ -315,8 +320,7 @@ void checkNamedArguments(const AnalysisResult& result, const QString& source,
 
 void MacroCallValidator::validate(AnalysisResult& result, const DocumentFacts& facts) const
 {
-    const QStringList lines = facts.source.split(u'\n');
-    const QHash<QString, MacroSignature> declared = declarations(result, lines);
+    const QHash<QString, MacroSignature> declared = declarations(result, facts.source);
     if (declared.isEmpty())
         return;
     std::vector<Diagnostic> found;

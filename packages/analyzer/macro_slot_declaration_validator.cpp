@@ -34,6 +34,11 @@ void MacroSlotDeclarationValidator::validate(const SourceText& text,
         QStringLiteral("^@Macros[ \\t]+([A-Za-z_]\\w*)(?![\\w:])"));
     int lineStart = 0;
     for (const QStringView line : QStringView(text.source).split(u'\n')) {
+        // The expression is anchored at "@Macros": other lines need not be matched.
+        if (!line.startsWith(u"@Macros")) {
+            lineStart += int(line.size()) + 1;
+            continue;
+        }
         const QRegularExpressionMatch match = slotLine.match(line.toString());
         if (match.hasMatch()) {
             const QString name = match.captured(1);

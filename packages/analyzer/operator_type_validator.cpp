@@ -58,6 +58,8 @@ QHash<QString, OperandType> declaredCollections(const QString& source)
 {
     static const QRegularExpression declaration(u"@([a-z_][A-Za-z0-9_]*):\\["_s);
     QHash<QString, OperandType> types;
+    if (!source.contains(u'['))
+        return types;
     for (auto it = declaration.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         types.insert(match.captured(1), literalType(source, int(match.capturedEnd()) - 1));

@@ -178,6 +178,8 @@ QStringList declaredMacros(const QString& source)
     static const QRegularExpression declaration(QStringLiteral("^@([A-Z][A-Za-z0-9_]*)"),
                                                 QRegularExpression::MultilineOption);
     QStringList names;
+    if (!source.contains(u'@'))
+        return names;
     for (auto it = declaration.globalMatch(source); it.hasNext();) {
         const QString name = it.next().captured(1);
         if (!names.contains(name))

@@ -87,8 +87,8 @@ void RedundantBracesValidator::validate(const SourceText& text,
         const int close = matchBrace(source, i);
         if (close < 0)
             return;
-        const QString inner = source.mid(i + 1, close - i - 1);
         const bool followedWell = close + 1 >= length || isBreakOrBlank(source[close + 1]);
+        const QString inner = qualifies && followedWell ? source.mid(i + 1, close - i - 1) : QString();
         if (qualifies && followedWell && isRedundant(inner)) {
             diagnostics.push_back(Diagnostic{
                 DiagnosticSeverity::hint, text.map.rangeOf(i, close + 1),

@@ -5,7 +5,7 @@
 #include "analyzer/project_catalogues.h"
 #include "diagnostics/diagnostic.h"
 
-#include <QRegularExpression>
+#include <vector>
 
 namespace quorl {
 
@@ -49,6 +49,43 @@ std::vector<Segment> segmentsOf(const QString& dotted, int offset)
     return segments;
 }
 
+// One `$theme.a.b` or `$strings.a.b` reference: where its "$" stands, which of the two it reads
+// and its dotted path with the leading ".".
+struct Reference {
+    int start = 0;
+    bool strings = false;
+    QString dotted;
+    int dottedStart = 0;
+};
+
+// The references in the text, left to right, as the pattern `\$(theme|strings)(\.[A-Za-z0-9_]+)+`
+// finds them. A scan from "$" to "$": the pattern's search cost more than the rest of the check.
+std::vector<Reference> referencesIn(const QString& source)
+{
+    const QStringView text(source);
+    std::vector<Reference> references;
+    for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at + 1)) {
+        const QStringView rest = text.sliced(at + 1);
+        const bool strings = rest.startsWith(u"strings");
+        if (!strings && !rest.startsWith(u"theme"))
+            continue;
+        const qsizetype dottedStart = at + 1 + (strings ? 7 : 5);
+        qsizetype end = dottedStart;
+        while (end + 1 < text.size() && text[end] == u'.' && isPatternWordChar(text[end + 1])) {
+            end += 2;
+            while (end < text.size() && isPatternWordChar(text[end]))
+                ++end;
+        }
+        if (end == dottedStart)
+            continue;
+        references.push_back(Reference{int(at), strings,
+                                       source.mid(dottedStart, end - dottedStart),
+                                       int(dottedStart)});
+        at = end - 1;
+    }
+    return references;
+}
+
 Diagnostic unknownToken(const SourceMap& map, int start, int end, QString message,
                         QString messageRu)
 {
@@ -65,18 +102,14 @@ ThemeTokenValidator::ThemeTokenValidator(std::shared_ptr<const QuorlThemeCatalog
 void ThemeTokenValidator::validate(const SourceText& text,
                                    std::vector<Diagnostic>& diagnostics) const
 {
-    static const QRegularExpression reference(
-        QStringLiteral("\\$(theme|strings)((?:\\.[A-Za-z0-9_]+)+)"));
     if (m_catalog->isEmpty())
         return;
-    auto matches = reference.globalMatch(text.source);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (insideStringOrComment(text.source, int(match.capturedStart())))
+    for (const Reference& reference : referencesIn(text.source)) {
+        if (insideStringOrComment(text.source, reference.start))
             continue;
-        const QString dotted = match.captured(2);
-        const std::vector<Segment> segments = segmentsOf(dotted, int(match.capturedStart(2)));
-        if (match.captured(1) == u"strings") {
+        const QString& dotted = reference.dotted;
+        const std::vector<Segment> segments = segmentsOf(dotted, reference.dottedStart);
+        if (reference.strings) {
             const QString key = dotted.mid(1);
             if (m_catalog->strings().contains(key))
                 continue;

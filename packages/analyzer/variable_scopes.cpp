@@ -21,35 +21,33 @@ bool isBlank(QStringView line)
 }
 
 // A parameter line ("name:…") or a "#" line: it continues the element above it.
-bool isContinuationLine(const QString& line)
+bool isContinuationLine(QStringView line)
 {
     static const QRegularExpression continuation(QStringLiteral("^(?:#|[a-z_][A-Za-z0-9_]*\\s*:)"));
     return continuation.match(line.mid(indentationOf(line))).hasMatch();
 }
 
-std::vector<int> lineStartsOf(const QStringList& lines)
+// The line that starts at `start`, without its line break.
+QStringView lineFrom(const QString& source, int start)
 {
-    std::vector<int> starts;
-    starts.reserve(std::size_t(lines.size()));
-    int offset = 0;
-    for (const QString& line : lines) {
-        starts.push_back(offset);
-        offset += int(line.size()) + 1;
-    }
-    return starts;
+    return QStringView(source).mid(start, lineEndOf(source, start) - start);
 }
 
-// The end of the last line after `index` that lies deeper than `owner`; the end of line `index`
-// when there is none.
-int scopeEnd(const QStringList& lines, const std::vector<int>& starts, int index, int owner)
+// The end of the last line after the one starting at `lineStart` that lies deeper than `owner`;
+// the end of that line when there is none.
+int scopeEnd(const QString& source, int lineStart, int owner)
 {
-    int end = starts[std::size_t(index)] + int(lines[index].size());
-    for (int k = index + 1; k < lines.size(); ++k) {
-        if (isBlank(lines[k]))
+    int end = lineEndOf(source, lineStart);
+    int lineEnd = end;
+    while (lineEnd < int(source.size())) {
+        const int start = lineEnd + 1;
+        lineEnd = lineEndOf(source, start);
+        const QStringView line = QStringView(source).mid(start, lineEnd - start);
+        if (isBlank(line))
             continue;
-        if (indentationOf(lines[k]) <= owner)
+        if (indentationOf(line) <= owner)
             break;
-        end = starts[std::size_t(k)] + int(lines[k].size());
+        end = lineEnd;
     }
     return end;
 }
@@ -96,12 +94,15 @@ QString dollarSubscriptMessageRu(const QString& p)
 
 } // namespace
 
-int ownerIndent(const QStringList& lines, int index, int indentation)
+int ownerIndent(const QString& source, int lineStart, int indentation)
 {
-    if (!isContinuationLine(lines[index]))
+    if (!isContinuationLine(lineFrom(source, lineStart)))
         return indentation;
-    for (int k = index - 1; k >= 0; --k) {
-        const QString& line = lines[k];
+    int start = lineStart;
+    while (start > 0) {
+        const int previousEnd = start - 1;
+        start = lineStartOf(source, previousEnd);
+        const QStringView line = QStringView(source).mid(start, previousEnd - start);
         if (isBlank(line) || indentationOf(line) >= indentation)
             continue;
         if (!isContinuationLine(line))
@@ -112,29 +113,36 @@ int ownerIndent(const QStringList& lines, int index, int indentation)
 
 QHash<QString, Scope> declarationScopes(const QString& source)
 {
-    static const QRegularExpression declaration(QStringLiteral("@([a-z_][A-Za-z0-9_]*)"));
-    const QStringList lines = source.split(u'\n');
-    const std::vector<int> starts = lineStartsOf(lines);
+    // From one "@" to the next (`@name`, a lower-case or "_" start): the page is not cut into
+    // lines, and only the lines around a declaration are read.
+    const QStringView text(source);
     QSet<QString> seen;
     QHash<QString, Scope> scopes;
-    for (int j = 0; j < lines.size(); ++j) {
-        const QString& line = lines[j];
-        auto matches = declaration.globalMatch(line);
-        while (matches.hasNext()) {
-            const QString name = matches.next().captured(1);
-            if (seen.contains(name)) {
-                scopes.remove(name);
-                continue;
-            }
-            seen.insert(name);
-            const int indentation = indentationOf(line);
-            if (indentation == 0 && line.startsWith(u'@' + name)) {
-                scopes.insert(name, Scope{0, int(source.size())});
-                continue;
-            }
-            const int owner = ownerIndent(lines, j, indentation);
-            scopes.insert(name, Scope{starts[std::size_t(j)], scopeEnd(lines, starts, j, owner)});
+    for (qsizetype at = text.indexOf(u'@'); at >= 0; at = text.indexOf(u'@', at + 1)) {
+        if (at + 1 >= text.size())
+            break;
+        const QChar first = text[at + 1];
+        if (!((first >= u'a' && first <= u'z') || first == u'_'))
+            continue;
+        qsizetype nameEnd = at + 2;
+        while (nameEnd < text.size() && isPatternWordChar(text[nameEnd]))
+            ++nameEnd;
+        const QString name = source.mid(at + 1, nameEnd - at - 1);
+        const int lineStart = lineStartOf(source, int(at));
+        at = nameEnd - 1;
+        if (seen.contains(name)) {
+            scopes.remove(name);
+            continue;
         }
+        seen.insert(name);
+        const QStringView line = lineFrom(source, lineStart);
+        const int indentation = indentationOf(line);
+        if (indentation == 0 && line.startsWith(u'@') && line.sliced(1).startsWith(name)) {
+            scopes.insert(name, Scope{0, int(source.size())});
+            continue;
+        }
+        const int owner = ownerIndent(source, lineStart, indentation);
+        scopes.insert(name, Scope{lineStart, scopeEnd(source, lineStart, owner)});
     }
     return scopes;
 }
@@ -167,8 +175,15 @@ int matchBracket(const QString& source, int offset)
 void reportDollarSubscript(const QString& source, const SourceMap& map,
                            std::vector<Diagnostic>& diagnostics)
 {
+    reportDollarSubscript(source, map, expression_scan::dollarRefs(source), diagnostics);
+}
+
+void reportDollarSubscript(const QString& source, const SourceMap& map,
+                           const std::vector<Span>& dollarRefs,
+                           std::vector<Diagnostic>& diagnostics)
+{
     const int length = int(source.size());
-    for (const Span& ref : expression_scan::dollarRefs(source)) {
+    for (const Span& ref : dollarRefs) {
         int q = ref.end;
         while (q + 1 < length && source[q] == u'.') {
             if (!expression_scan::isNameStart(source[q + 1]))
@@ -193,6 +208,14 @@ void reportDollarSubscript(const QString& source, const SourceMap& map,
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       std::vector<Diagnostic>& diagnostics)
 {
+    reportOutOfScope(source, map, expression_scan::expressionSpans(source),
+                     expression_scan::dollarRefs(source), diagnostics);
+}
+
+void reportOutOfScope(const QString& source, const SourceMap& map,
+                      const std::vector<Span>& expressions, const std::vector<Span>& dollarRefs,
+                      std::vector<Diagnostic>& diagnostics)
+{
     const QHash<QString, Scope> scopes = declarationScopes(source);
     if (scopes.isEmpty())
         return;
@@ -209,12 +232,11 @@ void reportOutOfScope(const QString& source, const SourceMap& map,
                        outOfScopeMessage(name, line), QStringLiteral("variable_out_of_scope"),
                        outOfScopeMessageRu(name)});
     };
-    const std::vector<Span> expressions = expression_scan::expressionSpans(source);
     for (const Span& expression : expressions) {
         for (const Span& name : expression_scan::identifiersIn(source, expression))
             check(name);
     }
-    for (const Span& ref : expression_scan::dollarRefs(source))
+    for (const Span& ref : dollarRefs)
         check(ref);
     for (const Span& expression : expressions) {
         for (const Span& call : expression_scan::callsIn(source, expression)) {

@@ -10,11 +10,11 @@
 //
 // Pure functions; used by ExpressionVariableValidator.
 
+#include "analyzer/expression_scan.h"
 #include "diagnostics/source_map.h"
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -34,14 +34,24 @@ struct Scope {
 // Variable name to the span of text its declaration covers. Names declared more than once are
 // left out: they are never scope-checked.
 [[nodiscard]] QHash<QString, Scope> declarationScopes(const QString& source);
-// The indentation that bounds the scope of a declaration on line `index`.
-[[nodiscard]] int ownerIndent(const QStringList& lines, int index, int indentation);
+// The indentation that bounds the scope of a declaration on the line that starts at `lineStart`.
+[[nodiscard]] int ownerIndent(const QString& source, int lineStart, int indentation);
 // The offset of the "]" that closes the "[" at `offset` on the same line, or -1.
 [[nodiscard]] int matchBracket(const QString& source, int offset);
 
 void reportDollarSubscript(const QString& source, const SourceMap& map,
                            std::vector<Diagnostic>& diagnostics);
 void reportOutOfScope(const QString& source, const SourceMap& map,
+                      std::vector<Diagnostic>& diagnostics);
+
+// The same checks given the document's expressions and `$` references, for a caller that scans
+// the text once for several checks (expression_scan::expressionSpans and dollarRefs).
+void reportDollarSubscript(const QString& source, const SourceMap& map,
+                           const std::vector<expression_scan::Span>& dollarRefs,
+                           std::vector<Diagnostic>& diagnostics);
+void reportOutOfScope(const QString& source, const SourceMap& map,
+                      const std::vector<expression_scan::Span>& expressions,
+                      const std::vector<expression_scan::Span>& dollarRefs,
                       std::vector<Diagnostic>& diagnostics);
 
 } // namespace variable_scopes

@@ -80,7 +80,10 @@ std::optional<ParamDescriptor> ObjectParamResolver::resolve(const QuorlElement& 
         return std::nullopt;
     std::reverse(chain.begin(), chain.end());
 
-    std::vector<ParamDescriptor> candidates = builder->params;
+    // The builder's own parameters are read in place (they are many, and every object
+    // parameter of a page is resolved); the smaller sets below them are held in `nested`.
+    const std::vector<ParamDescriptor>* candidates = &builder->params;
+    std::vector<ParamDescriptor> nested;
     std::optional<ParamDescriptor> current;
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const QuorlElement& object = *chain[i];
@@ -88,8 +91,8 @@ std::optional<ParamDescriptor> ObjectParamResolver::resolve(const QuorlElement& 
             current = listItemOf(*current, object);
         } else {
             const ParamDescriptor* match = isListItem(object)
-                                               ? findPositional(candidates, keyOf(object))
-                                               : findNamedParam(candidates, keyOf(object));
+                                               ? findPositional(*candidates, keyOf(object))
+                                               : findNamedParam(*candidates, keyOf(object));
             if (match)
                 current = *match;
             else
@@ -101,7 +104,8 @@ std::optional<ParamDescriptor> ObjectParamResolver::resolve(const QuorlElement& 
         std::optional<std::vector<ParamDescriptor>> children = childParamsFor(*current, object);
         if (!children)
             return std::nullopt;
-        candidates = std::move(*children);
+        nested = std::move(*children);
+        candidates = &nested;
     }
     return std::nullopt;
 }

@@ -44,6 +44,12 @@ TEST(ThemeTokenValidatorTest, ReportsUnknownTokensAndStringKeys)
          {u"unknown_theme_token 23-24"_s}},
         {"inside single quotes", u"Text '$theme.x'"_s, {}},
         {"after a comment", u"// $theme.x"_s, {}},
+        {"a name that only begins like theme", u"Text $themes.x"_s, {}},
+        {"no path", u"Text $theme $strings."_s, {}},
+        {"a trailing dot", u"Text $theme.x."_s, {u"unknown_theme_token 12-13"_s}},
+        {"one reference right after another",
+         u"Text $theme.x$theme.y"_s,
+         {u"unknown_theme_token 12-13"_s, u"unknown_theme_token 20-21"_s}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(themeValidator(), c.source), c.findings) << c.name;
@@ -107,6 +113,17 @@ TEST(FontFamilyValidatorTest, ReportsUnshippedFamiliesAndMissingScripts)
         {"commented out", both, u"// Text 'a' fontFamily:\"Anton\""_s, {}},
         {"system family", both, u"Text 'a' fontFamily:\"sans-serif\""_s, {}},
         {"shipped without a readable file", both, u"Text 'a' fontFamily:Bare"_s, {}},
+        {"a bare name with a hyphen", both, u"Text 'a' fontFamily:Anton-Bold"_s,
+         {u"unknown_font_family 20-30"_s}},
+        {"blanks and a line break before the name", both, u"Text 'a' fontFamily: \n\"Anton\""_s,
+         {u"unknown_font_family 20-29"_s}},
+        {"empty quotes", both, u"Text 'a' fontFamily:\"\""_s, {}},
+        {"an unclosed quote", both, u"Text 'a' fontFamily:\"Anton"_s, {}},
+        {"the key inside a longer word", both, u"Text 'a' myfontFamily:\"Anton\""_s, {}},
+        {"a key inside the value of another", both,
+         u"Text 'a' fontFamily:\"x fontFamily:Anton\""_s, {u"unknown_font_family 20-40"_s}},
+        {"two on one line", both, u"Text 'a' fontFamily:Anton fontFamily:Inter"_s,
+         {u"unknown_font_family 20-25"_s}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(fontValidator(c.interScripts), c.source), c.findings)
@@ -179,6 +196,9 @@ TEST(AssetRefValidatorTest, ChecksPublishingExistenceAndFormat)
         {"data file is not drawn", u"JsonData src:\"data/list.json\""_s, {}},
         {"dots, dollar and parentheses in a name", u"Image \"images/v1.2 (final)$.png\""_s, {}},
         {"image at a line start", u"Column\nImage \"data/images/logo.svg\""_s, {}},
+        {"image after a tab", u"Column\n\tImage \"data/images/gone.png\""_s,
+         {u"asset_not_found 15-35"_s}},
+        {"a word that ends in Image", u"MyImage \"data/images/gone.png\""_s, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(assetValidator(), c.source), c.findings) << c.name;
