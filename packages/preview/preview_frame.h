@@ -1,39 +1,16 @@
 #pragma once
 
-// The live preview's device framing: the dotted canvas under an editable preview, and
-// DeviceFrame, which fits a device of a logical size into the area it is given (never enlarged),
-// draws the device box round the content, centred, with the logical size as a caption under it.
+// The live preview's device framing: DeviceFrame fits a device of a logical size into the area it
+// is given (never enlarged) and draws the device box round the content, centred, with the logical
+// size as a caption under it; the editable look lies on the dotted canvas.
 //
 // Engine thread only.
 
 #include "preview/preview_settings.h"
 
-#include "toolkit/foundation/color.h"
 #include "toolkit/widgets/component.h"
 
 namespace quorl {
-
-// Dots on a grid whose spacing follows the device scale; fills the space it is given.
-class DottedCanvas final : public tk::StatelessView {
-public:
-    static constexpr double kSpacing = 20;
-
-    struct Props {
-        tk::KeyPtr key{};
-        tk::Color color{};
-        double scale = 1;
-    };
-    TK_VIEW_CLASS(DottedCanvas)
-    TK_VIEW_FACTORY(DottedCanvas)
-    explicit DottedCanvas(Props props)
-        : tk::StatelessView(props.key)
-        , m_props(props)
-    {}
-    tk::ViewPtr build(tk::BuildContext& context) const override;
-
-private:
-    Props m_props;
-};
 
 class DeviceFrame final : public tk::StatelessView {
 public:

@@ -4,6 +4,7 @@
 #include "render/ambient_theme.h"
 #include "render/data/strings_controller.h"
 #include "render/theme_controller.h"
+#include "visual_edit/dotted_canvas_view.h"
 #include "visual_edit/edit_board_layout.h"
 #include "visual_edit/in_process_artboard.h"
 
@@ -40,8 +41,11 @@ public:
         // platform would undo that at its next dependency change.
         m_followedBrightness = QuorlAmbientTheme::followSystemBrightness;
         m_followedLocale = QuorlAmbientTheme::followSystemLocale;
+        m_followedWidth = QuorlAmbientTheme::followViewWidth;
         QuorlAmbientTheme::followSystemBrightness = false;
         QuorlAmbientTheme::followSystemLocale = false;
+        // Every artboard is the chosen device's width, not the editor window's.
+        QuorlAmbientTheme::followViewWidth = false;
         applyAppearance();
     }
 
@@ -51,6 +55,7 @@ public:
     {
         QuorlAmbientTheme::followSystemBrightness = m_followedBrightness;
         QuorlAmbientTheme::followSystemLocale = m_followedLocale;
+        QuorlAmbientTheme::followViewWidth = m_followedWidth;
     }
 
     void didUpdateView(const tk::View& oldView) override
@@ -62,13 +67,12 @@ public:
 
     tk::ViewPtr build(tk::BuildContext& context) override
     {
-        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const QuorlEditorTheme& theme = QuorlEditorTheme::of(context);
+        const QuorlColors& colors = theme.colors();
         const BoardRows rows = layoutBoardRows(view().props().artboards);
-        // Each frame adds its 1-pixel border on every side.
-        const QSizeF framed = view().props().artboardSize + QSizeF(2, 2);
-        const QSizeF content = boardContentSize(rows, framed);
+        const QSizeF content = boardContentSize(rows, view().props().artboardSize);
         return make<tk::LayoutBuilder>(
-            {.builder = [this, rows, content, &colors](tk::BuildContext& inner,
+            {.builder = [this, rows, content, &theme, &colors](tk::BuildContext& inner,
                                                       const tk::BoxConstraints& constraints) {
                  maybeFit(QSizeF(constraints.maxWidth, constraints.maxHeight), content);
                  tk::Matrix4 transform = tk::Matrix4::translation(m_dx, m_dy);
@@ -80,7 +84,7 @@ public:
                                         }},
                       .child = make<tk::ClipRect>(
                           {.child = make<tk::Container>(
-                               {.color = colors.backgroundPage,
+                               {.color = colors.canvas,
                                 // The transform sits inside the viewport-sized overflow box: a
                                 // box tests a point against its own size, and the board's
                                 // unscaled rows reach past the viewport.
@@ -92,18 +96,29 @@ public:
                                      .maxHeight = content.height(),
                                      .child = make<tk::Transform>(
                                          {.transform = transform,
-                                          .child = board(rows, colors)})})})})});
+                                          .child = make<tk::Stack>(
+                                              {.children = {tk::Positioned::fill(dots(colors)),
+                                                            board(rows, theme)}})})})})})});
              }});
     }
 
 private:
-    tk::ViewPtr board(const BoardRows& rows, const QuorlColors& colors)
+    // The dots lie in board coordinates, so they zoom and pan with the artboards; their own
+    // layer keeps a pan or zoom from recording them again.
+    static tk::ViewPtr dots(const QuorlColors& colors)
+    {
+        return make<tk::RepaintBoundary>(
+            {.child = make<DottedCanvasView>(
+                 {.background = colors.canvas, .dot = colors.border, .scale = 1})});
+    }
+
+    tk::ViewPtr board(const BoardRows& rows, const QuorlEditorTheme& theme)
     {
         std::vector<tk::ViewPtr> lines;
         for (const std::vector<ArtboardSpec>& row : rows) {
             std::vector<tk::ViewPtr> cells;
             for (const ArtboardSpec& spec : row) {
-                cells.push_back(cell(spec, colors));
+                cells.push_back(cell(spec, theme));
                 cells.push_back(make<tk::SizedBox>({.width = kBoardCellGap}));
             }
             lines.push_back(make<tk::Row>({.crossAxisAlignment = tk::CrossAxisAlignment::start,
@@ -116,7 +131,9 @@ private:
                                         .children = std::move(lines)})});
     }
 
-    tk::ViewPtr cell(const ArtboardSpec& spec, const QuorlColors& colors)
+    // The caption lies on the canvas, which is light in both palettes: it takes the light
+    // palette's muted text.
+    tk::ViewPtr cell(const ArtboardSpec& spec, const QuorlEditorTheme& theme)
     {
         const auto& props = view().props();
         const QSizeF size = props.artboardSize;
@@ -156,20 +173,31 @@ private:
                                .height = kBoardCaptionHeight,
                                .child = make<tk::Text>(
                                    {.data = spec.title,
-                                    .style = tk::TextStyle{.color = colors.textMuted, .fontSize = 12},
+                                    .style = tk::TextStyle{.color = QuorlColors::light().textMuted,
+                                                           .fontSize = 12},
                                     .maxLines = 1})}),
-                          make<tk::SizedBox>(
-                              {.width = size.width() + 2,
-                               .height = size.height() + 2,
-                               .child = make<tk::Container>(
-                                   {.padding = tk::EdgeInsets::all(1),
-                                    .color = colors.border,
-                                    .child = make<tk::ClipRect>(
-                                        {.child = make<tk::Container>(
-                                             {.color = page.backgroundPage,
-                                              .child = make<tk::Stack>(
-                                                  {.fit = tk::StackFit::expand,
-                                                   .children = std::move(layers)})})})})})}});
+                          frame(size, page, theme, std::move(layers))}});
+    }
+
+    // The artboard's frame: exactly the artboard's size, the page colour of the board's
+    // appearance, rounded, with the theme's shadow; the border lies over the artboard's edge.
+    static tk::ViewPtr frame(QSizeF size, const QuorlColors& page, const QuorlEditorTheme& theme,
+                             std::vector<tk::ViewPtr> layers)
+    {
+        const auto radius = tk::BorderRadius::circular(12);
+        return make<tk::Container>(
+            {.decoration = tk::BoxDecoration::make({.color = page.backgroundPage,
+                                                    .borderRadius = radius,
+                                                    .boxShadow = theme.shadows().lift}),
+             .foregroundDecoration = tk::BoxDecoration::make(
+                 {.border = tk::Border::all(tk::BorderSide{.color = theme.colors().border}),
+                  .borderRadius = radius}),
+             .width = size.width(),
+             .height = size.height(),
+             .child = make<tk::ClipRRect>(
+                 {.borderRadius = radius,
+                  .child = make<tk::Stack>(
+                      {.fit = tk::StackFit::expand, .children = std::move(layers)})})});
     }
 
     // Fits the board once per artboard list.
@@ -229,6 +257,7 @@ private:
     QHash<QString, Report> m_reports;
     bool m_followedBrightness = true;
     bool m_followedLocale = true;
+    bool m_followedWidth = true;
     std::optional<std::size_t> m_fitKey;
     double m_scale = 1;
     double m_dx = 0;

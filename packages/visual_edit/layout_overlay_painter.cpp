@@ -241,11 +241,16 @@ void DottedCanvasPainter::paint(tk::Canvas& canvas, tk::Size size) const
 {
     canvas.drawRect(Rect::fromLTWH(0, 0, size.width, size.height), Paint::fill(m_background));
     const std::optional<double> pitch = dotPitch(m_scale);
-    if (!pitch)
+    if (!pitch || !std::isfinite(size.width * size.height))
         return;
+    // A huge area (a board of many artboards) keeps its look at a wider pitch rather than
+    // recording millions of dots.
+    double spacing = *pitch;
+    while ((size.width / spacing) * (size.height / spacing) > kMaxCanvasDots)
+        spacing *= 2;
     const Paint dot = Paint::fill(m_dot);
-    for (double y = *pitch / 2; y < size.height; y += *pitch)
-        for (double x = *pitch / 2; x < size.width; x += *pitch)
+    for (double y = spacing / 2; y < size.height; y += spacing)
+        for (double x = spacing / 2; x < size.width; x += spacing)
             canvas.drawCircle(Offset{x, y}, 1, dot);
 }
 

@@ -54,6 +54,8 @@ public:
     // The distance between dots: 24 x scale, doubled while below 12; nothing for a scale that
     // gives no positive finite pitch.
     static std::optional<double> dotPitch(double scale);
+    // The most dots one paint draws; past it the pitch doubles until the grid fits.
+    static constexpr double kMaxCanvasDots = 200000;
 
 private:
     tk::Color m_background;

@@ -19,6 +19,10 @@
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 
+#include <QPointF>
+
+#include <optional>
+
 namespace quorl {
 
 using tk::make;
@@ -154,10 +158,15 @@ public:
                   .child = make<OverlayPaintView>({.painter = std::move(painter)})}),
              .behavior = tk::HitTestBehavior::opaque,
              .onTapUp = [this](const tk::TapUpDetails& d) { m_overlay->tapUp(point(d.localPosition)); },
+             .onPanDown = [this](const tk::DragDownDetails& d) { m_pressPoint = point(d.localPosition); },
+             // The element grabbed is the one pressed: the recognizer reports the start where
+             // the pointer had moved past its slop, which on a zoomed-out board or after a
+             // coarse first motion event lies on the neighbour.
              .onPanStart =
                  [this, &context](const tk::DragStartDetails& d) {
                      m_overlay->setModifiers(modifiersOf(context.binding().keyboard().modifiers()));
-                     m_overlay->panStart(point(d.localPosition));
+                     m_overlay->panStart(m_pressPoint.value_or(point(d.localPosition)));
+                     m_pressPoint.reset();
                  },
              .onPanUpdate =
                  [this, &context](const tk::DragUpdateDetails& d) {
@@ -253,6 +262,8 @@ private:
 
     tk::FocusNodePtr m_focus;
     std::unique_ptr<LayoutOverlayState> m_overlay;
+    // Where the running press went down, until its drag starts.
+    std::optional<QPointF> m_pressPoint;
     std::unique_ptr<tk::TextEditingController> m_editor;
     tk::FocusNodePtr m_editorFocus;
 };

@@ -73,23 +73,29 @@ TEST(CompanionDisposal, TheBoardTurnsTheFollowSwitchesOffWhileShownAndGivesThemB
 {
     const bool brightnessAtStart = QuorlAmbientTheme::followSystemBrightness;
     const bool localeAtStart = QuorlAmbientTheme::followSystemLocale;
+    const bool widthAtStart = QuorlAmbientTheme::followViewWidth;
     const struct {
-        bool brightness, locale;
-    } before[] = {{true, true}, {false, false}, {true, false}};
+        bool brightness, locale, width;
+    } before[] = {{true, true, true}, {false, false, false}, {true, false, true}, {false, true, false}};
     for (const auto& b : before) {
         QuorlAmbientTheme::followSystemBrightness = b.brightness;
         QuorlAmbientTheme::followSystemLocale = b.locale;
+        QuorlAmbientTheme::followViewWidth = b.width;
         tk::ViewTester t;
         t.pumpView(tk::make<EditBoard>({.brightness = u"dark"_s, .locale = u"ru"_s}),
                    tk::Size{800, 600});
         EXPECT_FALSE(QuorlAmbientTheme::followSystemBrightness);
         EXPECT_FALSE(QuorlAmbientTheme::followSystemLocale);
+        EXPECT_FALSE(QuorlAmbientTheme::followViewWidth)
+            << "artboards are the device's width, not the editor window's";
         t.pumpView(nothing(), tk::Size{800, 600});
         EXPECT_EQ(QuorlAmbientTheme::followSystemBrightness, b.brightness);
         EXPECT_EQ(QuorlAmbientTheme::followSystemLocale, b.locale);
+        EXPECT_EQ(QuorlAmbientTheme::followViewWidth, b.width);
     }
     QuorlAmbientTheme::followSystemBrightness = brightnessAtStart;
     QuorlAmbientTheme::followSystemLocale = localeAtStart;
+    QuorlAmbientTheme::followViewWidth = widthAtStart;
 }
 
 } // namespace

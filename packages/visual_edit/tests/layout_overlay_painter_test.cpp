@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorl {
 namespace {
 
@@ -104,6 +106,22 @@ TEST(DottedCanvasPainter, DoublesASmallPitchAndDrawsOnlyTheBackgroundAtScaleZero
     const QStringList lines = dotted.finish()->dump().split(u'\n', Qt::SkipEmptyParts);
     // Dots at 12 and 36 across, 12 down: two.
     EXPECT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+}
+
+
+TEST(DottedCanvasPainter, AHugeAreaKeepsItsDotsWithinTheBudgetAndAnEndlessOneGetsOnlyTheFill)
+{
+    const auto lines = [](tk::Size size) {
+        tk::Canvas canvas;
+        DottedCanvasPainter(tk::Color(0xFF101010), tk::Color(0xFF808080), 1).paint(canvas, size);
+        return canvas.finish()->dump().split(u'\n', Qt::SkipEmptyParts);
+    };
+    // A board of some hundred artboards: 24-pixel dots would be about 17 million.
+    const QStringList huge = lines({100000, 100000});
+    EXPECT_LE(count(huge, u"drawOval"_s), int(DottedCanvasPainter::kMaxCanvasDots));
+    EXPECT_GT(count(huge, u"drawOval"_s), int(DottedCanvasPainter::kMaxCanvasDots / 4))
+        << "the pitch doubles only as far as needed";
+    EXPECT_EQ(lines({std::numeric_limits<double>::infinity(), 100}).size(), 1);
 }
 
 } // namespace

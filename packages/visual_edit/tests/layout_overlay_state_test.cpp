@@ -147,6 +147,24 @@ TEST(LayoutOverlayDrag, ReordersBelowTheThirdChildAndClearsWhenMovedBack)
     EXPECT_FALSE(overlay.state.paintInput().ghostRect);
 }
 
+TEST(LayoutOverlayDrag, MovesTheLastChildUpAndWritesItEvenWhenTheTransientTreeArrivesMidDrag)
+{
+    Overlay overlay(columnOfThree());
+    overlay.drag({50, 250}, {{50, 245}, {50, 120}});
+    EXPECT_EQ(overlay.recorder.calls.last(), u"reorder 1 2->1 0"_s);
+    // The transient render reports the reordered tree while the pointer is still down.
+    overlay.state.update(overlay.config(
+        list({node(u"c"_s, u"Column"_s, 0, 0, 0, 100, 300, 1),
+              node(u"a"_s, u"Text"_s, 1, 0, 0, 100, 100, 2),
+              node(u"t"_s, u"Text"_s, 1, 0, 100, 100, 100, 3),
+              node(u"b"_s, u"Text"_s, 1, 0, 200, 100, 100, 4)}),
+        QSizeF(100, 300), QSizeF(100, 300), nullptr, u"live"_s, false));
+    overlay.state.panUpdate({50, 118}, {0, -2});
+    overlay.state.panEnd();
+    EXPECT_EQ(overlay.recorder.calls.last(), u"reorder 1 2->1 1"_s)
+        << overlay.recorder.calls.join(u" | "_s).toStdString();
+}
+
 TEST(LayoutOverlayDrag, HysteresisKeepsTheSlotForFivePixelsAndGivesWayAtEight)
 {
     Overlay overlay(columnOfThree());

@@ -69,5 +69,32 @@ TEST(LayoutOverlayView, ClickSelectsDragReordersAndDeleteRemovesThroughThePointe
     EXPECT_FALSE(selection.selectedId());
 }
 
+// A zoomed-out board shows small elements: the pointer's first motion event may already lie on
+// the neighbour, and the element grabbed is still the one pressed.
+TEST(LayoutOverlayView, ADragGrabsThePressedElementWhenItsFirstMotionLandsOnTheNeighbour)
+{
+    QStringList calls;
+    LayoutOverlayConfig config;
+    config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(std::vector{
+        textNode(u"c"_s, u"Column"_s, 0, 0, 200, 1), textNode(u"a"_s, u"Text"_s, 1, 0, 20, 2),
+        textNode(u"b"_s, u"Text"_s, 1, 20, 20, 3), textNode(u"t"_s, u"Text"_s, 1, 40, 20, 4)});
+    config.guestSize = QSizeF(200, 600);
+    config.viewSize = QSizeF(100, 300);
+    config.callbacks.onReorder = [&](InspectorNodeSource parent, int from, int to, bool commit) {
+        calls << u"reorder %1 %2->%3 %4"_s.arg(parent.line).arg(from).arg(to).arg(commit);
+    };
+    config.callbacks.onClearTransient = [&] { calls << u"clear"_s; };
+
+    tk::ViewTester t;
+    t.pumpView(tk::make<LayoutOverlay>({.config = config}), tk::Size{100, 300});
+    t.pump();
+    t.setDragDevice(tk::PointerDeviceKind::mouse);
+    // Shown at half size the Texts are 10 pixels high; each motion moves 8 pixels.
+    t.dragFrom({50, 5}, {0, 32}, 4);
+    t.pumpAndSettle();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last(), u"reorder 1 0->2 1"_s) << calls.join(u", "_s).toStdString();
+}
+
 } // namespace
 } // namespace quorl
