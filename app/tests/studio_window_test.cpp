@@ -33,6 +33,7 @@ constexpr QRgb kStudioDarkPage = qRgb(0x0E, 0x08, 0x26);
 constexpr int kPagePixels = 500'000;
 
 using testing::countColour;
+using testing::probeVideo;
 using testing::processEventsFor;
 
 class StudioWindowTest : public testing::StudioProcessTest {
@@ -323,20 +324,6 @@ TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)
     ASSERT_TRUE(waitForOutput(u"quorl/studio.quorl"_qs)) << m_output.toStdString();
     EXPECT_TRUE(waitForOutput(u"[studio] mode designer"_qs)) << m_output.toStdString();
     EXPECT_FALSE(m_output.contains(u"[studio] mode developer"_qs)) << m_output.toStdString();
-}
-
-// What ffprobe reads of a film's video stream ("h264,854,480,91"); empty while it reads none.
-QString probeVideo(const QString& path)
-{
-    const QString ffprobe = QStandardPaths::findExecutable(u"ffprobe"_qs);
-    QProcess probing;
-    probing.start(ffprobe, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs,
-                            u"v"_qs, u"-show_entries"_qs,
-                            u"stream=codec_name,width,height,nb_read_frames"_qs, u"-of"_qs,
-                            u"csv=p=0"_qs, path});
-    if (!probing.waitForFinished(120'000) || probing.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(probing.readAllStandardOutput()).trimmed();
 }
 
 TEST_F(StudioWindowTest, TheHeadersExportWritesAnH264FilmOfTheChosenSize)
