@@ -23,6 +23,7 @@
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/paint_effect_views.h"
 
 #include <QDir>
 #include <QFile>
@@ -584,6 +585,36 @@ TEST_F(ScreenFactsTest, AShownScenesComponentsAreNodesAtTheScenesTime)
     const Value doc = document();
     EXPECT_EQ(field(doc, u"at"_qs), Value(2.5));
     EXPECT_EQ(schemaProblems({doc}), QString());
+}
+
+// A preview fitted to its panel scales the scene's box: its components are where they show.
+TEST_F(ScreenFactsTest, AScaledScenesComponentsAreMappedThroughTheScale)
+{
+    root = QuorlElementParser::fromString(
+        u"*Scene duration:4s autoplay:false\n"
+        "  *Circle r:0.1 color:#00ff00"_qs,
+        {.sourcePath = u"pages/home.quorl"_qs});
+    const QuorlElementRef scene = top();
+    tk::Matrix4 half;
+    half.scale(0.5, 0.5);
+    tester.pumpView(
+        tk::make<tk::RepaintBoundary>(
+            {.key = contentKey,
+             .child = tk::make<tk::Transform>(
+                 {.transform = half,
+                  .child = tk::make<tk::Builder>({.builder = [scene](tk::BuildContext&) {
+                      return buildWidgetFromQuorlElement(scene);
+                  }})})}),
+        tk::Size{400, 300});
+    tester.pumpAndSettle();
+    const std::vector<ScreenNode> list = nodes();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].rect, tk::Rect::fromLTWH(0, 0, 200, 150));
+    // Radius 30 about (200, 150) in the box: 15 about (100, 75) on the screen.
+    EXPECT_EQ(list[1].paintedBounds, tk::Rect::fromLTRB(85, 60, 115, 90));
+    const std::vector<int> picked =
+        pickAt(list, const_cast<tk::RenderBox&>(content()), tk::Offset{100, 75});
+    EXPECT_EQ(picked, (std::vector<int>{1, 0}));
 }
 
 } // namespace
