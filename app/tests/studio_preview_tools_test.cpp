@@ -1,7 +1,8 @@
 // The live preview as an agent meets it: the studio open on a project in a real window, and the
 // official MCP SDK client against the editor's own tool server. A screenshot of the preview is a
 // PNG of the page on screen, the device is changed and read back, and a contact sheet of three
-// moments comes back as a picture, kept in the project beside its caption.
+// moments comes back as a picture, kept in the project beside its caption; a film of the
+// short-film template is exported through the tool and read back with ffprobe.
 
 #include "mcp_sdk_calls.h"
 #include "studio_process_test.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@ namespace quorl {
 namespace {
 
 using testing::countColour;
+using testing::probeVideo;
 
 constexpr QRgb kPageGreen = qRgb(0x2E, 0x8B, 0x57);
 
@@ -104,6 +108,55 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
     EXPECT_TRUE(field(r[4], u"isError") == Value(true) &&
                 field(r[4], u"text").toString().contains(u"iPhone SE"_qs))
         << field(r[4], u"text").toString().toStdString();
+}
+
+TEST_F(StudioPreviewToolsTest, TheSdkClientExportsTheShortFilmAsAnH264Film)
+{
+    ASSERT_TRUE(
+        QFileInfo::exists(QStringLiteral(MCPCHECK_DIR "/node_modules/@modelcontextprotocol/sdk")));
+    if (QStandardPaths::findExecutable(u"ffprobe"_qs).isEmpty())
+        GTEST_SKIP() << "ffprobe is not installed";
+    const QString project = QDir(projects.path()).canonicalPath() + u"/film"_qs;
+    QProcess creating;
+    creating.start(QStringLiteral(QUORL_PROGRAM),
+                   {u"new"_qs, project, u"--template"_qs, u"short-film"_qs});
+    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+        << creating.readAll().toStdString();
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    startEditor({u"--open"_qs, project}, {{u"XDG_RUNTIME_DIR"_qs, runtime.path()}});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    // The film is on screen once its yellow dot is.
+    const QRgb dot = qRgb(0xFF, 0xCC, 0x00);
+    QDeadlineTimer drawn(30'000);
+    std::optional<QImage> screen;
+    while (!drawn.hasExpired() && !(screen && countColour(*screen, dot) > 300)) {
+        testing::processEventsFor(200);
+        screen = m_screen.capture();
+    }
+    ASSERT_TRUE(screen && countColour(*screen, dot) > 300) << "the preview never drew the film";
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_qs, m_home.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+    const QString film = project + u"/films/half a second.mp4"_qs;
+    const Value results = testing::callMcpThroughSdk(
+        environment, project,
+        u"[[\"quorl_export\", {\"from\": 0, \"to\": 0.5, \"fps\": 30, \"path\": \""_qs
+            .append(film)
+            .append(u"\"}]]"_qs)
+            .toUtf8());
+    ASSERT_TRUE(results.isList() && results.toList()->size() == 1) << m_output.toStdString();
+    const Value exported = results.toList()->front();
+    const QString reply = field(exported, u"text").toString();
+    ASSERT_EQ(field(exported, u"isError"), Value(false)) << reply.toStdString();
+    // "Wrote PATH — 16 frames from 0s to 0.5s at 30 fps, W×H."
+    const QRegularExpressionMatch said =
+        QRegularExpression(u"^Wrote (.+) — 16 frames from 0s to 0\\.5s at 30 fps, (\\d+)×(\\d+)\\."_qs)
+            .match(reply);
+    ASSERT_TRUE(said.hasMatch()) << reply.toStdString();
+    EXPECT_EQ(said.captured(1), film);
+    EXPECT_EQ(probeVideo(film),
+              u"h264,"_qs + said.captured(2) + u',' + said.captured(3) + u",16"_qs);
 }
 
 } // namespace

@@ -32,6 +32,21 @@ inline int countColour(const QImage& screen, QRgb colour)
     return count;
 }
 
+// What ffprobe reads of a film's video stream ("h264,854,480,91"); empty when it reads none.
+inline QString probeVideo(const QString& path)
+{
+    QProcess probing;
+    probing.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-select_streams"), QStringLiteral("v"),
+                   QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_name,width,height,nb_read_frames"),
+                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!probing.waitForFinished(120'000) || probing.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probing.readAllStandardOutput()).trimmed();
+}
+
 // Lets the window and the X server work for a moment.
 inline void processEventsFor(int millis)
 {

@@ -1,7 +1,8 @@
 // The studio in a real window on an X server, driven with real X input from xdotool: the palette
 // reached by keyboard alone, a recent project opened from it, a theme chosen in the top bar
 // that survives a restart, and a project opened at launch: its files found by quick open, its
-// mode kept across a restart.
+// mode kept across a restart; the header's film export, chosen and saved by keyboard, read back
+// with ffprobe.
 
 #include "studio_process_test.h"
 
@@ -32,6 +33,7 @@ constexpr QRgb kStudioDarkPage = qRgb(0x0E, 0x08, 0x26);
 constexpr int kPagePixels = 500'000;
 
 using testing::countColour;
+using testing::probeVideo;
 using testing::processEventsFor;
 
 class StudioWindowTest : public testing::StudioProcessTest {
@@ -322,6 +324,69 @@ TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)
     ASSERT_TRUE(waitForOutput(u"quorl/studio.quorl"_qs)) << m_output.toStdString();
     EXPECT_TRUE(waitForOutput(u"[studio] mode designer"_qs)) << m_output.toStdString();
     EXPECT_FALSE(m_output.contains(u"[studio] mode developer"_qs)) << m_output.toStdString();
+}
+
+TEST_F(StudioWindowTest, TheHeadersExportWritesAnH264FilmOfTheChosenSize)
+{
+    if (QStandardPaths::findExecutable(u"ffprobe"_qs).isEmpty())
+        GTEST_SKIP() << "ffprobe is not installed";
+    QTemporaryDir projects;
+    const QString project = projects.filePath(u"film"_qs);
+    QProcess creating;
+    creating.start(QStringLiteral(QUORL_PROGRAM),
+                   {u"new"_qs, project, u"--template"_qs, u"short-film"_qs});
+    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+        << creating.readAll().toStdString();
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    // The preview shows the film once its yellow dot is on screen.
+    const QRgb dot = qRgb(0xFF, 0xCC, 0x00);
+    const std::optional<QImage> screen = waitForColour(dot, 300);
+    ASSERT_TRUE(screen && countColour(*screen, dot) > 300)
+        << "the film never showed: " << keep(*screen, u"quorl_film.png"_qs).toStdString();
+    focusTheWindow();
+
+    // The header's fourth button, Export.
+    ASSERT_TRUE(focusPane(u"header"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"--delay"_qs, u"100"_qs, u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/export.quorl"_qs))
+        << m_output.toStdString();
+    const auto tabs = [](int count) {
+        QStringList keys{u"key"_qs, u"--delay"_qs, u"100"_qs};
+        for (int i = 0; i < count; ++i)
+            keys << u"Tab"_qs;
+        return keys << u"Return"_qs;
+    };
+    // Past the window's two buttons, the codecs, the qualities and the size modes, the third
+    // size: 480p. Then past the formats, the frame rates and "Save to project": Export.
+    xdotool(tabs(12));
+    xdotool(tabs(13));
+    // The save dialog takes the typed path.
+    QDeadlineTimer asked(60'000);
+    bool saving = false;
+    while (!asked.hasExpired() && !saving) {
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, m_screen.displayName());
+        search.setProcessEnvironment(environment);
+        search.start(m_xdotool, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Save$"_qs});
+        saving = search.waitForFinished(10'000) && search.exitCode() == 0;
+        if (!saving)
+            processEventsFor(200);
+    }
+    ASSERT_TRUE(saving) << "no save dialog; " << m_output.toStdString();
+    const QString film = project + u"/reel.mp4"_qs;
+    xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, film});
+    xdotool({u"key"_qs, u"Return"_qs});
+
+    QDeadlineTimer exported(240'000);
+    QString probed;
+    while (!exported.hasExpired() && probed.isEmpty()) {
+        processEventsFor(500);
+        if (QFileInfo::exists(film))
+            probed = probeVideo(film);
+    }
+    EXPECT_EQ(probed, u"h264,854,480,91"_qs) << m_output.toStdString();
 }
 
 } // namespace

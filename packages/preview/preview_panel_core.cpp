@@ -524,6 +524,7 @@ Task<> PreviewPanelCore::renderNow()
     if (!sent || !*sent)
         co_return;
     sendAppearance();
+    sendSceneTime();
     m_settleTimer =
         Timer::singleShot(kSettleTime, [this, overrides] { (void)publishScreenIssues(overrides); });
 }
@@ -1126,11 +1127,19 @@ void PreviewPanelCore::onSceneClock()
     const SceneClockController& clock = *m_services.sceneClock;
     if (m_disposed || clock.rendering() || m_sentSceneTime == clock.position())
         return;
+    sendSceneTime();
+}
+
+void PreviewPanelCore::sendSceneTime()
+{
+    // After a render too: a freshly built scene starts its own time and would play on its own
+    // while the timeline shows the clock's position.
+    const SceneClockController* clock = m_services.sceneClock;
     LivePreviewBackend* backend = activeBackend();
-    if (!backend)
+    if (!clock || clock->rendering() || !backend)
         return;
-    m_sentSceneTime = clock.position();
-    (void)backend->setSceneTime(clock.position());
+    m_sentSceneTime = clock->position();
+    (void)backend->setSceneTime(clock->position());
 }
 
 void PreviewPanelCore::onLayoutBusyChanged()

@@ -331,6 +331,7 @@ private:
     void onSelectionChainStep();
     // Sends the scene clock's position to the guest when it moved.
     void onSceneClock();
+    void sendSceneTime();
     // A panel layout is dragged, or the studio's own layout changes: the live view waits behind
     // the still picture until both are over.
     void onLayoutBusyChanged();

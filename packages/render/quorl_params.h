@@ -84,6 +84,8 @@ public:
     // The runtime-scope id of the element's document; empty when it renders in none.
     const QString& scopeId() const { return m_scopeId; }
     const std::optional<QString>& elementName() const { return m_elementName; }
+    // The element read, while its tree lives; null for plain values.
+    [[nodiscard]] std::shared_ptr<QuorlElement> element() const { return m_element.lock(); }
     const std::optional<QString>& sourcePath() const { return m_sourcePath; }
     std::int64_t sourceOffset() const { return m_sourceOffset; }
 

@@ -1,6 +1,7 @@
 // The version history and film export windows where their markup screens cannot be shown: the
 // native dialogs a person meets, driven by taps in a headless window.
 
+#include "editor/editor_window_sessions.h"
 #include "editor/export_dialog.h"
 #include "editor/project_open_elsewhere_dialog.h"
 #include "editor/template_picker.h"
@@ -221,6 +222,86 @@ TEST_F(ProjectDialogsTest, TheNativeExportFollowsItsPhases)
         EXPECT_TRUE(shows(r.line)) << qPrintable(r.line);
         EXPECT_EQ(showsKey(u"export-reveal"_qs), r.phase == ExportPhase::done);
     }
+}
+
+TEST_F(ProjectDialogsTest, TheNativeExportInRussianOffersItsPickersByCount)
+{
+    auto controller = std::make_shared<ExportController>();
+    // One size of the presets fits a frame of 480 lines: no resolution picker.
+    controller->filmFrame = MotionFrame{854, 480};
+    controller->filmFps = 25;
+    controller->duration = 3;
+    ExportVariant reel;
+    reel.name = u"Reel"_qs;
+    ExportVariant teaser;
+    teaser.name = u"Teaser"_qs;
+    controller->variants = {reel, teaser};
+    controller->selectedVariant = u"Reel"_qs;
+    startWindow(true);
+    (void)tk::showDialog(home(), [controller](tk::BuildContext&) {
+        return exportDialogFallback(exportOperations(controller));
+    });
+    tester.pumpAndSettle();
+    for (const QString& text :
+         {u"Экспорт видео"_qs, u"854×480, 25 кадров/с, 3 с"_qs,
+          u"Из конфигурации проекта — меняется в project.json"_qs, u"Вариант"_qs, u"Кодек"_qs,
+          u"Качество"_qs, u"Обычное"_qs, u"Закрыть"_qs, u"Экспортировать"_qs})
+        EXPECT_TRUE(shows(text)) << qPrintable(text);
+    EXPECT_TRUE(showsKey(u"export-variant"_qs)) << "two variants";
+    EXPECT_FALSE(showsKey(u"export-resolution"_qs)) << "one size";
+
+    controller->phase = ExportPhase::running;
+    controller->done = 7;
+    controller->total = 75;
+    controller->notifyListeners();
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"Кадр 7 из 75"_qs));
+    EXPECT_TRUE(shows(u"Остановить"_qs));
+    EXPECT_FALSE(shows(u"Экспортировать"_qs));
+
+    struct Result {
+        ExportPhase phase;
+        QString line;
+    };
+    controller->file = u"/tmp/Reel.mp4"_qs;
+    controller->error = u"диск полон"_qs;
+    for (const Result& r :
+         {Result{ExportPhase::done, u"Экспортировано в /tmp/Reel.mp4"_qs},
+          Result{ExportPhase::cancelled, u"Экспорт остановлен — файл не записан"_qs},
+          Result{ExportPhase::failed, u"Экспорт не удался: диск полон"_qs}}) {
+        controller->phase = r.phase;
+        controller->notifyListeners();
+        tester.pumpAndSettle();
+        EXPECT_TRUE(shows(r.line)) << qPrintable(r.line);
+        EXPECT_EQ(shows(u"Показать в папке"_qs), r.phase == ExportPhase::done);
+    }
+}
+
+TEST_F(ProjectDialogsTest, ClosingTheExportWindowClearsTheSlotOnlyWhileItIsItsOwn)
+{
+    EditorWindowSessions slot;
+    // No markup screen: the native dialog shows.
+    const ChromeMarkupLoader noScreen = [](QString) -> Task<std::optional<QString>> {
+        co_return std::nullopt;
+    };
+    startWindow();
+    const auto openAndClose = [&](const std::shared_ptr<ExportController>& controller,
+                                  const std::shared_ptr<ExportController>& meanwhile) {
+        (void)showExportDialog(home(), exportOperations(controller), noScreen, slot);
+        tester.pumpAndSettle();
+        EXPECT_EQ(slot.exportController, controller) << "the slot holds the open window's";
+        ASSERT_TRUE(showsKey(u"export-close"_qs));
+        if (meanwhile)
+            slot.exportController = meanwhile;
+        tester.tap(tk::Finder::byKey(Value(u"export-close"_qs)));
+        tester.pumpAndSettle();
+        EXPECT_FALSE(showsKey(u"export-close"_qs));
+    };
+    openAndClose(std::make_shared<ExportController>(), nullptr);
+    EXPECT_FALSE(slot.exportController);
+    const auto other = std::make_shared<ExportController>();
+    openAndClose(std::make_shared<ExportController>(), other);
+    EXPECT_EQ(slot.exportController, other) << "another window's controller stays";
 }
 
 ProjectTemplate listed(const QString& id, const QString& name, const QString& description = {})

@@ -440,28 +440,37 @@ TEST_F(PreviewPanelCoreTest, TheGuestShowsTheSceneClocksTimeExceptWhileAFilmRend
     scene.configure(10, 25);
     sceneClock = &scene;
     startPanel();
-    readyAndRendered();
     const auto sentTimes = [this] {
         QStringList times;
         for (const auto& call : commandsNamed(u"setSceneTime"_qs))
             times << testing::jsonOf(fieldOf(call.arguments, u"ms"_qs));
         return times;
     };
+    readyAndRendered();
+    EXPECT_EQ(sentTimes(), QStringList{u"0"_qs})
+        << "the first scene shows the timeline's time, not a time of its own";
     scene.seek(2);
     scene.beginScrub();
     clock->flush();
-    EXPECT_EQ(sentTimes(), QStringList{u"2000"_qs}) << "a change that keeps the time sends none";
+    EXPECT_EQ(sentTimes(), (QStringList{u"0"_qs, u"2000"_qs}))
+        << "a change that keeps the time sends none";
     scene.beginRender();
     scene.endRender();
     clock->flush();
-    EXPECT_EQ(sentTimes(), QStringList{u"2000"_qs});
+    EXPECT_EQ(sentTimes(), (QStringList{u"0"_qs, u"2000"_qs}));
     scene.seek(4.2);
     clock->flush();
-    EXPECT_EQ(sentTimes(), (QStringList{u"2000"_qs, u"4200"_qs}));
+    EXPECT_EQ(sentTimes(), (QStringList{u"0"_qs, u"2000"_qs, u"4200"_qs}));
+    // A re-rendered scene is rebuilt at its own start: the unchanged time is sent again.
+    core->update({u"Text \"edited\""_qs, kMain, 120, false});
+    clock->advanceMillis(120);
+    ASSERT_EQ(renders(), 2u);
+    rendered();
+    EXPECT_EQ(sentTimes(), (QStringList{u"0"_qs, u"2000"_qs, u"4200"_qs, u"4200"_qs}));
     core->dispose();
     scene.seek(1);
     clock->flush();
-    EXPECT_EQ(sentTimes().size(), 2) << "a gone preview follows the clock no more";
+    EXPECT_EQ(sentTimes().size(), 4) << "a gone preview follows the clock no more";
 }
 
 TEST_F(PreviewPanelCoreTest, DisposingWhileTheGuestStartsEndsTheNewGuest)

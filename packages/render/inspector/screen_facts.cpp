@@ -305,8 +305,9 @@ struct Inherited {
     bool offstage = false;
 };
 
-void walkComponents(const SceneComponentNode& top, tk::Offset origin, const Inherited& inherited,
-                    std::vector<ScreenNode>& nodes)
+// `toRoot` maps the scene box's own coordinates to the root's.
+void walkComponents(const SceneComponentNode& top, const tk::Matrix4& toRoot,
+                    const Inherited& inherited, std::vector<ScreenNode>& nodes)
 {
     struct Pending {
         const SceneComponentNode* node;
@@ -315,7 +316,7 @@ void walkComponents(const SceneComponentNode& top, tk::Offset origin, const Inhe
         std::optional<tk::Matrix4> transform;
         bool outOfTime;
     };
-    std::vector<Pending> pending{{&top, origin, inherited.depth, std::nullopt, false}};
+    std::vector<Pending> pending{{&top, tk::Offset{}, inherited.depth, toRoot, false}};
     while (!pending.empty()) {
         Pending current = pending.back();
         pending.pop_back();
@@ -594,13 +595,13 @@ std::vector<ScreenNode> collectScreenFacts(const tk::RenderObject& root)
             continue;
         }
         if (const SceneTreeSource* scene = asScene(object)) {
+            // The components are placed in the box's coordinates, which a scale above the box
+            // (a preview fitted to its panel) makes other than the root's.
             const SceneComponentNode* top = scene->resolvedRoot();
             const auto* box = dynamic_cast<const tk::RenderBox*>(&object);
-            if (top && box && box->hasSize()) {
-                const std::optional<tk::Rect> bounds = boundsInAncestor(*box, root);
-                if (bounds)
-                    walkComponents(*top, bounds->topLeft(), inherited, nodes);
-            }
+            if (top && box && box->hasSize())
+                if (const std::optional<tk::Matrix4> toRoot = transformToAncestor(*box, root))
+                    walkComponents(*top, *toRoot, inherited, nodes);
         }
         pushChildren(object, inherited);
     }

@@ -30,7 +30,18 @@ void QuorlComponentRenderBox::setTree(QuorlComponentRef tree)
     m_lastTickMs = 0;
     teardown();
     m_tree = std::move(tree);
+    m_treeLaidOut = false;
     markNeedsLayout();
+}
+
+const SceneComponentNode* QuorlComponentRenderBox::resolvedRoot() const
+{
+    return m_treeLaidOut ? m_tree.get() : nullptr;
+}
+
+double QuorlComponentRenderBox::sceneSeconds() const
+{
+    return m_tree ? firstSceneSecondsIn(*m_tree).value_or(0) : 0;
 }
 
 void QuorlComponentRenderBox::teardown()
@@ -158,9 +169,11 @@ void QuorlComponentRenderBox::performLayout()
     const tk::BoxConstraints& c = constraints();
     m_laidOut.assign(children().size(), false);
     tk::Size laid = c.constrain(tk::Size{0, 0});
+    m_treeLaidOut = false;
     if (m_tree) {
         QuorlBridgeHost::Scope hosting(this);
         laid = c.constrain(layoutQuorlComponent(*m_tree, c));
+        m_treeLaidOut = true;
     }
     // A view the walk did not reach (out of range, or under a component that lays nothing out)
     // still gets a size, so that nothing reads a child that was never laid out.

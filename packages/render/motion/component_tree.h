@@ -13,6 +13,7 @@
 // Engine thread only.
 
 #include "render/builder_kinds.h"
+#include "render/inspector/scene_tree_source.h"
 #include "render/motion/component_walks.h"
 #include "render/motion/motion_components.h"
 
@@ -37,8 +38,11 @@ namespace quorl {
                                                             nullptr);
 
 // The render box of one component tree.
-// Its children are the bridged views, laid out and painted where the tree places them.
-class QuorlComponentRenderBox final : public tk::ContainerRenderBox, private QuorlBridgeHost {
+// Its children are the bridged views, laid out and painted where the tree places them. The
+// inspector reads the laid-out tree through SceneTreeSource.
+class QuorlComponentRenderBox final : public tk::ContainerRenderBox,
+                                      public SceneTreeSource,
+                                      private QuorlBridgeHost {
 public:
     QuorlComponentRenderBox();
     ~QuorlComponentRenderBox() override;
@@ -50,14 +54,21 @@ public:
     // Ticks every animated component with the last tick time and repaints: after a seek.
     void refreshAnimatedNodes();
 
+    // The tree once it has been laid out; null before.
+    const SceneComponentNode* resolvedRoot() const override;
+    // The time of the tree's first scene; 0 without one.
+    double sceneSeconds() const override;
+
     void attach(tk::PipelineOwner& owner) override;
     void detach() override;
     void paint(tk::PaintingContext& context, tk::Offset offset) override;
 
 protected:
     void performLayout() override;
-    bool hitTestSelf(tk::Offset) override { return false; }
-    // Only the bridged views painted last; the topmost first.
+    // The box is hit where it has drawn its tree, as a picture is: a click on a scene lands on
+    // the scene (and the inspector picks its components), not on what lies behind it.
+    bool hitTestSelf(tk::Offset) override { return m_treeLaidOut; }
+    // Of the children, only the bridged views painted last; the topmost first.
     bool hitTestChildren(tk::BoxHitTestResult& result, tk::Offset position) override;
 
 private:
@@ -78,6 +89,8 @@ private:
     // Every listener the box added, with what it listens to; removed at teardown.
     std::vector<std::pair<std::shared_ptr<QuorlListenable>, QuorlListener>> m_listening;
     bool m_registered = false;
+    // The tree's sizes and offsets are those of its last layout.
+    bool m_treeLaidOut = false;
     double m_lastTickMs = 0;
     std::unique_ptr<tk::Ticker> m_ticker;
     std::optional<QString> m_error;

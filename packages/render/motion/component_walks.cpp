@@ -203,6 +203,16 @@ void collectParamSources(const QuorlComponent& node,
 }
 
 
+std::optional<double> firstSceneSecondsIn(const QuorlComponent& node)
+{
+    if (const auto* scene = dynamic_cast<const QuorlScene*>(&node))
+        return scene->seconds();
+    for (const QuorlComponentRef& child : node.children())
+        if (std::optional<double> seconds = firstSceneSecondsIn(*child))
+            return seconds;
+    return std::nullopt;
+}
+
 tk::Size layoutQuorlComponent(QuorlComponent& node, const tk::BoxConstraints& c)
 {
     tk::Size size;

@@ -13,6 +13,7 @@
 #include "toolkit/foundation/geometry.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -26,6 +27,9 @@ tk::Size layoutQuorlComponent(QuorlComponent& component, const tk::BoxConstraint
 // Paints a laid-out tree at the offset.
 void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& component, tk::Offset offset,
                          tk::Size size);
+
+// The time of the first *Scene of the tree, depth first; none without one.
+[[nodiscard]] std::optional<double> firstSceneSecondsIn(const QuorlComponent& node);
 
 // The animated components of the tree, parents before children, repeat bodies included.
 void collectAnimated(QuorlComponent& node, std::vector<QuorlComponent*>& out);

@@ -191,6 +191,29 @@ std::optional<double> quorlSecondsOf(const Value& value)
 
 // ---- Base
 
+std::optional<tk::Offset> QuorlComponent::childOffset(int index) const
+{
+    // Where the paint walk puts the child: a group's offsets, a chain's insets, an effect's own
+    // origin.
+    switch (kind()) {
+    case Kind::multi:
+        if (index >= 0 && std::size_t(index) < childOffsets.size())
+            return childOffsets[std::size_t(index)];
+        return std::nullopt;
+    case Kind::single:
+        return laidInsets.offset();
+    case Kind::leaf:
+    case Kind::effect:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<QuorlElement> QuorlComponent::element() const
+{
+    return m_params ? m_params->element() : nullptr;
+}
+
 double QuorlComponent::number(const char16_t* key, double fallback) const
 {
     return m_params ? m_params->getValue<double>(Value(QString::fromUtf16(key)), fallback)
@@ -822,6 +845,21 @@ tk::Offset QuorlTransform::turnPoint(tk::Offset offset, tk::Size size) const
     const double ox = !fractions.empty() ? fractions[0] : 0.5;
     const double oy = fractions.size() > 1 ? fractions[1] : 0.5;
     return {offset.dx + ox * size.width, offset.dy + oy * size.height};
+}
+
+tk::Matrix4 QuorlTransform::childMatrix(tk::Offset offset, tk::Size size) const
+{
+    // The same steps as the paint's, in the same order.
+    const std::optional<double> scale = optionalNumber(u"scale");
+    const double sx = number(u"scaleX", scale.value_or(1));
+    const double sy = number(u"scaleY", scale.value_or(1));
+    const double rotate = number(u"rotate", 0) * kQuorlRadiansPerDegree;
+    const double tx = number(u"translateX", 0);
+    const double ty = number(u"translateY", 0);
+    const tk::Offset pivot = turnPoint(offset, size);
+    return tk::Matrix4::translation(pivot.dx, pivot.dy) * tk::Matrix4::rotationZ(rotate) *
+           tk::Matrix4::diagonal3(sx, sy) * tk::Matrix4::translation(-pivot.dx, -pivot.dy) *
+           tk::Matrix4::translation(tx * size.width, ty * size.height);
 }
 
 void QuorlTransform::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,

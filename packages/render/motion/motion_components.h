@@ -16,6 +16,7 @@
 //
 // Engine thread only.
 
+#include "render/inspector/scene_tree_source.h"
 #include "render/motion/coord_space.h"
 #include "render/quorl_params.h"
 
@@ -79,7 +80,9 @@ public:
 class QuorlComponent;
 using QuorlComponentRef = std::shared_ptr<QuorlComponent>;
 
-class QuorlComponent {
+// Each component is also the inspector's resolved node of itself: the last layout's size and
+// child offsets stay on it.
+class QuorlComponent : public SceneComponentNode {
 public:
     enum class Kind { leaf, single, multi, effect };
 
@@ -162,8 +165,8 @@ public:
         paintChild();
     }
     // Where the component paints inside the area; none when it does not say.
-    [[nodiscard]] virtual std::optional<tk::Rect> paintedBounds(tk::Offset origin,
-                                                                tk::Size size) const
+    [[nodiscard]] std::optional<tk::Rect> paintedBounds(tk::Offset origin,
+                                                        tk::Size size) const override
     {
         (void)origin;
         (void)size;
@@ -171,6 +174,29 @@ public:
     }
     // Whether the component and its subtree are drawn at the current time (*Layer out of time).
     [[nodiscard]] virtual bool isLive() const { return true; }
+
+    // ---- What the inspector reads (SceneComponentNode)
+    [[nodiscard]] tk::Size size() const override { return laidSize; }
+    [[nodiscard]] int childCount() const override { return int(m_children.size()); }
+    [[nodiscard]] const SceneComponentNode& childAt(int index) const override
+    {
+        return *m_children.at(std::size_t(index));
+    }
+    [[nodiscard]] std::optional<tk::Offset> childOffset(int index) const override;
+    [[nodiscard]] std::shared_ptr<QuorlElement> element() const override;
+    [[nodiscard]] bool isBridge() const override { return false; }
+    [[nodiscard]] bool isPainting() const override { return paints(); }
+    [[nodiscard]] Effect effect() const override { return Effect::none; }
+    [[nodiscard]] bool isDeadLayer() const override { return false; }
+    [[nodiscard]] bool layersChildren() const override { return kind() == Kind::multi; }
+    [[nodiscard]] std::optional<int> shownFrame() const override { return std::nullopt; }
+    [[nodiscard]] std::optional<tk::Matrix4> childTransform(tk::Offset offset,
+                                                            tk::Size size) const override
+    {
+        (void)offset;
+        (void)size;
+        return std::nullopt;
+    }
 
     // ---- What the last layout found (kept on the component: one tree per render box)
     tk::Size laidSize;
@@ -236,6 +262,7 @@ public:
     QuorlDerivedClock(QuorlParamsRef params, const QuorlSceneClock* parent, bool layer);
     Kind kind() const override { return Kind::multi; }
     QString name() const override { return m_layer ? u"*Layer"_qs : u"*Delay"_qs; }
+    bool isDeadLayer() const override { return m_layer && !isLive(); }
     bool declaresDepth() const override { return m_layer && params()->declares(u"z"_qs); }
     std::optional<double> depth() const override;
     double seconds() const override;
@@ -336,6 +363,7 @@ public:
     {}
     Kind kind() const override { return Kind::leaf; }
     QString name() const override { return u"bridge"_qs; }
+    bool isBridge() const override { return true; }
     [[nodiscard]] std::size_t index() const { return m_index; }
 
 private:
@@ -452,6 +480,7 @@ class QuorlOpacity final : public QuorlComponent {
 public:
     using QuorlComponent::QuorlComponent;
     Kind kind() const override { return Kind::effect; }
+    Effect effect() const override { return Effect::opacity; }
     QString name() const override { return u"*Opacity"_qs; }
     void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
                         const std::function<void()>& paintChild) override;
@@ -461,18 +490,26 @@ class QuorlTransform final : public QuorlComponent {
 public:
     using QuorlComponent::QuorlComponent;
     Kind kind() const override { return Kind::effect; }
+    Effect effect() const override { return Effect::transform; }
     QString name() const override { return u"*Transform"_qs; }
     bool declaresDepth() const override { return params()->declares(u"z"_qs); }
     std::optional<double> depth() const override { return optionalNumber(u"z"); }
     void paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
                         const std::function<void()>& paintChild) override;
     [[nodiscard]] tk::Offset turnPoint(tk::Offset offset, tk::Size size) const;
+    // What the paint applies to the child: the turn and scale about the pivot, then the shift.
+    [[nodiscard]] tk::Matrix4 childMatrix(tk::Offset offset, tk::Size size) const;
+    std::optional<tk::Matrix4> childTransform(tk::Offset offset, tk::Size size) const override
+    {
+        return childMatrix(offset, size);
+    }
 };
 
 class QuorlClip final : public QuorlComponent {
 public:
     using QuorlComponent::QuorlComponent;
     Kind kind() const override { return Kind::effect; }
+    Effect effect() const override { return Effect::clip; }
     QString name() const override { return u"*Clip"_qs; }
     // Its "z" counts only when something inside it declares depth.
     std::optional<double> depth() const override { return optionalNumber(u"z"); }
@@ -489,6 +526,7 @@ public:
     QuorlAnimated(QuorlParamsRef params, std::shared_ptr<QuorlSubscribeVariable> output,
                   std::vector<std::shared_ptr<QuorlListenable>> sources);
     Kind kind() const override { return Kind::effect; }
+    Effect effect() const override { return Effect::animated; }
     QString name() const override { return u"*Animated"_qs; }
     bool isAnimated() const override { return true; }
     void publishResting() override;

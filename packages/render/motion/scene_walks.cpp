@@ -43,16 +43,6 @@ int seekIn(QuorlComponent& node, double seconds)
     return count;
 }
 
-std::optional<double> secondsIn(const QuorlComponent& node)
-{
-    if (const auto* scene = dynamic_cast<const QuorlScene*>(&node))
-        return scene->seconds();
-    for (const QuorlComponentRef& child : node.children())
-        if (std::optional<double> seconds = secondsIn(*child))
-            return seconds;
-    return std::nullopt;
-}
-
 struct SceneRect {
     tk::Rect rect;
     const QuorlScene* scene;
@@ -226,7 +216,7 @@ std::optional<double> sceneSecondsIn(tk::RenderObject& root)
     std::optional<double> seconds;
     forEachComponentBox(root, [&seconds](QuorlComponentRenderBox& box) {
         if (!seconds)
-            seconds = secondsIn(*box.tree());
+            seconds = firstSceneSecondsIn(*box.tree());
     });
     return seconds;
 }

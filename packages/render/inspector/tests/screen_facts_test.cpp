@@ -5,8 +5,10 @@
 #include "render/inspector/screen_facts_encoding.h"
 
 #include "render/inspector/guest_inspector.h"
+#include "render/inspector/picking.h"
 #include "render/inspector/scene_tree_source.h"
 #include "render/inspector_tag.h"
+#include "render/motion/scene_walks.h"
 #include "render/pipeline.h"
 #include "render/runtime_scope.h"
 
@@ -21,6 +23,7 @@
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/paint_effect_views.h"
 
 #include <QDir>
 #include <QFile>
@@ -522,6 +525,96 @@ TEST_F(ScreenFactsTest, SceneComponentsBecomeNodesWithTimeTransformsAndLayers)
     EXPECT_EQ(field(doc, u"at"_qs), Value(1.5));
     EXPECT_EQ(schemaProblems({doc}), QString());
     holder.setChild(nullptr);
+}
+
+// A scene drawn by the motion components: its components are nodes of their own, read from the
+// box's laid-out tree.
+TEST_F(ScreenFactsTest, AShownScenesComponentsAreNodesAtTheScenesTime)
+{
+    show(u"*Scene duration:4s autoplay:false\n"
+         "  *Layer in:0 out:1\n"
+         "    *Rect x:0 y:0 w:0.5 h:0.5 color:#ff0000\n"
+         "  *Layer in:2\n"
+         "    *Circle r:0.1 color:#00ff00\n"
+         "  *Transform scale:2\n"
+         "    *Rect x:0.1 y:0.1 w:0.1 h:0.1 color:#0000ff"_qs);
+    const auto named = [this](const std::vector<ScreenNode>& list) {
+        QStringList names;
+        for (const ScreenNode& n : list)
+            names << n.name() + u'@' + QString::number(n.depth) +
+                         (n.tag ? u" tag"_qs : QString()) + (n.outOfTime ? u" out"_qs : QString());
+        return names.join(u", ");
+    };
+    std::vector<ScreenNode> list = nodes();
+    // The scene's box is no tagged view: its tree gives every node.
+    ASSERT_EQ(named(list), u"*Scene@0, *Layer@1, *Rect@2, *Layer@1 out, *Circle@2 out, "
+                           u"*Transform@1, *Rect@2"_qs);
+    const ScreenNode& scene = list[0];
+    EXPECT_EQ(scene.rect, tk::Rect::fromLTWH(0, 0, 400, 300));
+    EXPECT_EQ(scene.kinds, u"S");
+    EXPECT_TRUE(scene.nonVisual);
+    EXPECT_FALSE(list[2].nonVisual);
+    EXPECT_EQ(list[2].paintedBounds, tk::Rect::fromLTWH(0, 0, 200, 150));
+    EXPECT_EQ(list[3].opacity, 0);
+    EXPECT_EQ(list[4].opacity, 0) << "everything below a layer out of its window";
+    EXPECT_FALSE(list[5].nonVisual) << "an effect";
+    EXPECT_EQ(list[5].rect, tk::Rect::fromLTWH(0, 0, 400, 300)) << "the effect itself unmoved";
+    // Twice the size about the middle (200, 150): 40..80 × 30..60 becomes -120..-40 × -90..-30.
+    ASSERT_TRUE(list[6].paintedBounds);
+    EXPECT_NEAR(list[6].paintedBounds->left, -120, 1e-9);
+    EXPECT_NEAR(list[6].paintedBounds->top, -90, 1e-9);
+    EXPECT_NEAR(list[6].paintedBounds->right, -40, 1e-9);
+    EXPECT_NEAR(list[6].paintedBounds->bottom, -30, 1e-9);
+    for (const ScreenNode& n : list)
+        EXPECT_TRUE(n.element) << qPrintable(n.name());
+
+    // At 2.5 s the first layer's window has passed and the second's has begun.
+    ASSERT_EQ(seekScenes(const_cast<tk::RenderBox&>(content()), 2.5), 1);
+    tester.pump();
+    list = nodes();
+    EXPECT_EQ(named(list), u"*Scene@0, *Layer@1 out, *Rect@2 out, *Layer@1, *Circle@2, "
+                           u"*Transform@1, *Rect@2"_qs);
+    // The point (30, 30) lies only in the first rectangle, now out of time: nothing is picked.
+    tk::RenderBox& box = const_cast<tk::RenderBox&>(content());
+    EXPECT_TRUE(pickAt(list, box, tk::Offset{30, 30}).empty());
+    // The circle around the middle is, with its layer and the scene to drill out to; the scene's
+    // box is hit where it draws, though no tagged view holds it.
+    const std::vector<int> picked = pickAt(list, box, tk::Offset{200, 150});
+    EXPECT_EQ(picked, (std::vector<int>{4, 3, 0}));
+
+    const Value doc = document();
+    EXPECT_EQ(field(doc, u"at"_qs), Value(2.5));
+    EXPECT_EQ(schemaProblems({doc}), QString());
+}
+
+// A preview fitted to its panel scales the scene's box: its components are where they show.
+TEST_F(ScreenFactsTest, AScaledScenesComponentsAreMappedThroughTheScale)
+{
+    root = QuorlElementParser::fromString(
+        u"*Scene duration:4s autoplay:false\n"
+        "  *Circle r:0.1 color:#00ff00"_qs,
+        {.sourcePath = u"pages/home.quorl"_qs});
+    const QuorlElementRef scene = top();
+    tk::Matrix4 half;
+    half.scale(0.5, 0.5);
+    tester.pumpView(
+        tk::make<tk::RepaintBoundary>(
+            {.key = contentKey,
+             .child = tk::make<tk::Transform>(
+                 {.transform = half,
+                  .child = tk::make<tk::Builder>({.builder = [scene](tk::BuildContext&) {
+                      return buildWidgetFromQuorlElement(scene);
+                  }})})}),
+        tk::Size{400, 300});
+    tester.pumpAndSettle();
+    const std::vector<ScreenNode> list = nodes();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].rect, tk::Rect::fromLTWH(0, 0, 200, 150));
+    // Radius 30 about (200, 150) in the box: 15 about (100, 75) on the screen.
+    EXPECT_EQ(list[1].paintedBounds, tk::Rect::fromLTRB(85, 60, 115, 90));
+    const std::vector<int> picked =
+        pickAt(list, const_cast<tk::RenderBox&>(content()), tk::Offset{100, 75});
+    EXPECT_EQ(picked, (std::vector<int>{1, 0}));
 }
 
 } // namespace
