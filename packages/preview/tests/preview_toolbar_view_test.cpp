@@ -269,6 +269,52 @@ TEST_F(PreviewToolbarViewTest, TheChromeDocumentShowsTheFactsAndSendsActions)
                                     u"preview:locale:ru"_qs}));
 }
 
+// At the studio's preview pane widths (the app's three buttons at 1280 px, a website's five and
+// its badge at 1600 px), with the issues pill, the labels give way (cut with an ellipsis) and
+// every control stays whole inside the row.
+TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
+{
+    hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
+                {issueOf(DiagnosticSeverity::error, 1), issueOf(DiagnosticSeverity::warning, 2)});
+    const struct {
+        bool website;
+        double width;
+        const char16_t* lastTooltip;
+    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)"},
+                 {true, 720, u"Открыть в браузере"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        PreviewToolbarInputs inputs = attached();
+        inputs.facts.webSite = c.website;
+        inputs.facts.activeSource = u"site_www"_qs;
+        inputs.facts.configurations = {{u"site_android"_qs, u"android"_qs},
+                                       {u"site_www"_qs, u"web"_qs}};
+        showChromeToolbar(QuorlEditorTheme::dark(), QString::number(c.width), inputs,
+                          {c.width, 44});
+        const auto wholeInside = [&](const tk::Finder& finder, const char* what) -> tk::Rect {
+            EXPECT_EQ(tester.findAll(finder).size(), 1u) << what;
+            if (tester.findAll(finder).size() != 1)
+                return {};
+            const tk::Rect box = tester.globalRect(finder);
+            EXPECT_GE(box.left, 0) << what;
+            EXPECT_LE(box.right, c.width) << what;
+            return box;
+        };
+        const tk::Rect language = wholeInside(
+            tooltipSaying(u"Simulate system language — pick"_qs), "the language picker");
+        const tk::Rect appearance = wholeInside(
+            tooltipSaying(u"Simulate system appearance (light/dark)"_qs), "the appearance toggle");
+        const tk::Rect pill = wholeInside(documentText(u"⨯ 1"_qs), "the issues pill");
+        wholeInside(tooltipSaying(QString::fromUtf16(c.lastTooltip)), "the last button");
+        EXPECT_LE(appearance.right, language.left);
+        EXPECT_LE(language.right, pill.left) << "the language is not under the pill";
+        for (const QString& label : {u"site_www"_qs, u"iPhone 15 Pro (393×852)"_qs}) {
+            const tk::Rect shown = tester.globalRect(documentText(label));
+            EXPECT_GT(shown.right - shown.left, 12) << label.toStdString() << " keeps a part";
+        }
+    }
+}
+
 // The device menu of the document: the presets in list order, each group of devices under its
 // category header with a divider above it, and the current one checked; a header chooses
 // nothing, and the keys reach every preset.
