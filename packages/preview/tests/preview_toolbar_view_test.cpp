@@ -271,7 +271,9 @@ TEST_F(PreviewToolbarViewTest, TheChromeDocumentShowsTheFactsAndSendsActions)
 
 // At the studio's preview pane widths (the app's three buttons at 1280 px, a website's five and
 // its badge at 1600 px), with the issues pill, the labels give way (cut with an ellipsis) and
-// every control stays whole inside the row.
+// every control stays whole inside the row. Narrower still (Designer mode's pane beside the chat)
+// the left group scrolls rather than squeezing its boxes into each other, and the right group
+// stays whole.
 TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
 {
     hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
@@ -280,8 +282,10 @@ TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
         bool website;
         double width;
         const char16_t* lastTooltip;
-    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)"},
-                 {true, 720, u"Открыть в браузере"}};
+        bool leftScrolls;
+    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)", false},
+                 {true, 720, u"Открыть в браузере", false},
+                 {true, 440, u"Открыть в браузере", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         PreviewToolbarInputs inputs = attached();
@@ -300,12 +304,14 @@ TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
             EXPECT_LE(box.right, c.width) << what;
             return box;
         };
+        const tk::Rect pill = wholeInside(documentText(u"⨯ 1"_qs), "the issues pill");
+        wholeInside(tooltipSaying(QString::fromUtf16(c.lastTooltip)), "the last button");
+        if (c.leftScrolls)
+            continue;
         const tk::Rect language = wholeInside(
             tooltipSaying(u"Simulate system language — pick"_qs), "the language picker");
         const tk::Rect appearance = wholeInside(
             tooltipSaying(u"Simulate system appearance (light/dark)"_qs), "the appearance toggle");
-        const tk::Rect pill = wholeInside(documentText(u"⨯ 1"_qs), "the issues pill");
-        wholeInside(tooltipSaying(QString::fromUtf16(c.lastTooltip)), "the last button");
         EXPECT_LE(appearance.right, language.left);
         EXPECT_LE(language.right, pill.left) << "the language is not under the pill";
         for (const QString& label : {u"site_www"_qs, u"iPhone 15 Pro (393×852)"_qs}) {
