@@ -3,6 +3,7 @@
 #include "editor/embedded_mcp_service.h"
 
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "engine_host/bytes_value.h"
 #include "web_preview/browser_control.h"
 

@@ -5,6 +5,7 @@
 #include "editor/site_capture_handlers.h"
 
 #include "base/value_fields.h"
+#include "base/value_map.h"
 #include "engine/engine_context.h"
 #include "engine/system_clock.h"
 #include "engine_host/bytes_value.h"
