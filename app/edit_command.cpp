@@ -9,6 +9,7 @@
 #include "editor/editor_diagnostics.h"
 #include "editor/editor_scene_timeline.h"
 #include "editor/embedded_mcp_service.h"
+#include "editor/site_capture_handlers.h"
 #include "element_vocabulary.h"
 #include "file_dialogs.h"
 #include "file_manager_reveal.h"
@@ -337,6 +338,8 @@ void startEditing(EditStart start)
     toolOptions.sourceReadLimits = {.markupBytes = limits.markupBytes,
                                     .jsonBytes = limits.jsonBytes};
     session->tools = std::make_shared<EmbeddedMcpService>(toolOptions);
+    SiteCaptureHandlers::installOn(session->tools,
+                                   [root] { return std::optional<QString>(root); });
     auto findInFilesRequests = session->findInFilesRequests;
     CodeEditorModel::Options editorOptions{
         .documents = {.fileSystem = &session->fileSystem,

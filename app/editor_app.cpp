@@ -29,6 +29,7 @@
 #include "editor/editor_shutdown.h"
 #include "editor/embedded_mcp_service.h"
 #include "editor/quorl_editor_plugin.h"
+#include "editor/site_capture_handlers.h"
 #include "editor_core/content_bundle.h"
 #include "editor_core/launch_arguments.h"
 #include "editor_core/user_folders.h"
@@ -401,6 +402,7 @@ void installToolService(QuorlEditorPlugin& editor)
                                     .jsonBytes = limits.jsonBytes};
     auto service = std::make_shared<EmbeddedMcpService>(toolOptions);
     editor.mcpService = service;
+    SiteCaptureHandlers::installOn(service, [&editor] { return editor.agentWorkingRoot(); });
     editor.subsystems.startMcpService =
         [service](std::optional<QString> projectPath) -> Task<Result<void>> {
         auto starting = service->start(projectPath, portForWorkspace(projectPath));

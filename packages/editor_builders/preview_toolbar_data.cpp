@@ -1,6 +1,7 @@
 #include "editor_builders/preview_toolbar_data.h"
 
 #include "editor_builders/editor_rows.h"
+#include "editor_builders/preview_toolbar_cycles.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_builders/services/project_source.h"
 
@@ -70,13 +71,18 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         out.write(u"sources", editorList(sources));
         out.write(u"activeSource", Value(facts ? facts->activeSource : QString()));
         out.write(u"sourceCount", Value(std::int64_t(facts ? sources.size() : 0)));
+        out.write(u"nextSourceAction", Value(nextSourceAction(facts)));
         const QString preset = facts ? facts->sizePresetName : QString();
+        out.write(u"nextBreakpointAction", Value(u"preview:size:"_qs + nextPreset(preset).name));
         out.write(u"breakpoints", editorList(sizeRows(preset, russian())));
         out.write(u"activeBreakpoint", Value(deviceSizeLabel(preset, russian())));
         const DeviceSizePreset* active = presetNamed(preset);
+        out.write(u"activeBreakpointLabel", Value(active ? displayLabel(*active, russian())
+                                                         : deviceSizeLabel(preset, russian())));
         out.write(u"activeWidth", active && active->width ? Value(*active->width) : Value());
         out.write(u"activeHeight", active && active->height ? Value(*active->height) : Value());
         out.write(u"breakpointCount", Value(std::int64_t(deviceSizePresets().size())));
+        out.write(u"resizeOffered", Value(!facts || facts->resizeOffered));
         out.write(u"landscape", Value(facts && facts->landscape));
         QString mode;
         if (facts && facts->modeToggleOffered)
@@ -92,11 +98,53 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         out.write(u"locales", editorList(locales));
         out.write(u"activeLocale", Value(facts ? facts->activeLocale : QString()));
         out.write(u"localeCount", Value(std::int64_t(locales.size())));
+        out.write(u"nextLocaleAction", Value(nextLocaleAction(facts)));
         const DiagnosticsHub* hub = view().props().diagnostics.get();
         const int errors = hub ? hub->errorCount() : 0;
         const int warnings = hub ? hub->warningCount() : 0;
         out.write(u"issueCount", Value(std::int64_t(errors + warnings)));
         out.write(u"errorCount", Value(std::int64_t(errors)));
+    }
+
+    // The build configurations (name and target, in manifest order): the project's, else the ones
+    // the panel read.
+    std::vector<std::pair<QString, QString>> configurations(const PreviewToolbarFacts* facts) const
+    {
+        std::vector<std::pair<QString, QString>> found;
+        if (const ProjectManifest* manifest =
+                view().props().project ? view().props().project->manifest() : nullptr) {
+            for (const BuildConfiguration& configuration : manifest->configurations)
+                found.emplace_back(configuration.name, configuration.target);
+        } else if (facts) {
+            found = facts->configurations;
+        }
+        return found;
+    }
+
+    // What the source cycle button sends; empty when there is nothing to cycle.
+    QString nextSourceAction(const PreviewToolbarFacts* facts) const
+    {
+        if (!facts)
+            return {};
+        QStringList names;
+        for (const auto& [name, target] : configurations(facts))
+            names << name;
+        const std::optional<QString> current =
+            facts->activeSource.isEmpty() ? std::nullopt : std::optional(facts->activeSource);
+        const std::optional<std::optional<QString>> next = nextPreviewSource(names, current);
+        return next ? u"preview:source:"_qs + next->value_or(QString()) : QString();
+    }
+
+    // What the language cycle button sends: the language after the shown one (the effective one,
+    // else the first); empty without languages.
+    static QString nextLocaleAction(const PreviewToolbarFacts* facts)
+    {
+        if (!facts || !facts->localesOffered || facts->locales.isEmpty())
+            return {};
+        const QString shown =
+            facts->activeLocale.isEmpty() ? facts->locales.first() : facts->activeLocale;
+        const std::optional<QString> next = nextLocale(facts->locales, shown);
+        return next ? u"preview:locale:"_qs + *next : QString();
     }
 
     ValueList sourceRows(const PreviewToolbarFacts* facts) const
@@ -108,15 +156,7 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
                                   {u"target", Value(u""_qs)},
                                   {u"action", Value(u"preview:source:"_qs)},
                                   {u"current", Value(activeSource.isEmpty())}}));
-        std::vector<std::pair<QString, QString>> configurations;
-        if (const ProjectManifest* manifest =
-                view().props().project ? view().props().project->manifest() : nullptr) {
-            for (const BuildConfiguration& configuration : manifest->configurations)
-                configurations.emplace_back(configuration.name, configuration.target);
-        } else if (facts) {
-            configurations = facts->configurations;
-        }
-        for (const auto& [name, target] : configurations)
+        for (const auto& [name, target] : configurations(facts))
             rows.push_back(editorRow({{u"id", Value(name)},
                                       {u"label", Value(name)},
                                       {u"target", Value(target)},
@@ -139,18 +179,37 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         return m_texts && m_texts->language() == EditorLocalizations::Language::ru;
     }
 
+    // One row a preset, in the menu's order. The menu's dividers and category headers ride on
+    // the preset row they stand above ("dividerAbove", "header"), so that the rows stay the
+    // presets and a menu of them needs no entries that choose nothing.
     static ValueList sizeRows(const QString& activeName, bool russian)
     {
         ValueList rows;
-        for (const DeviceSizePreset& preset : deviceSizePresets()) {
+        bool dividerAbove = false;
+        QString header;
+        for (const PresetMenuEntry& entry : presetMenuEntries(russian)) {
+            if (entry.kind == PresetMenuEntry::Kind::divider) {
+                dividerAbove = true;
+                continue;
+            }
+            if (entry.kind == PresetMenuEntry::Kind::header) {
+                header = entry.label;
+                continue;
+            }
+            const DeviceSizePreset& preset = *entry.preset;
             rows.push_back(editorRow({{u"id", Value(preset.name)},
                                       {u"label", Value(deviceSizeLabel(preset.name, russian))},
+                                      {u"displayLabel", Value(entry.label)},
                                       {u"width", preset.width ? Value(*preset.width) : Value()},
                                       {u"height", preset.height ? Value(*preset.height) : Value()},
                                       {u"category", Value(preset.category.value_or(QString()))},
+                                      {u"header", Value(header)},
+                                      {u"dividerAbove", Value(dividerAbove)},
                                       {u"custom", Value(preset.custom)},
                                       {u"action", Value(u"preview:size:"_qs + preset.name)},
                                       {u"current", Value(preset.name == activeName)}}));
+            dividerAbove = false;
+            header.clear();
         }
         return rows;
     }
@@ -230,6 +289,52 @@ QString deviceSizeLabel(const QString& name, bool russian)
     return name;
 }
 
+QString displayLabel(const DeviceSizePreset& preset, bool russian)
+{
+    if (preset.custom)
+        return deviceSizeLabel(u"Custom"_qs, russian);
+    if (!preset.width || !preset.height)
+        return deviceSizeLabel(u"Responsive"_qs, russian);
+    return preset.name + u" ("_qs + QString::number(*preset.width) + u"×"_qs +
+           QString::number(*preset.height) + u")"_qs;
+}
+
+QString categoryLabel(const QString& category, bool russian)
+{
+    if (russian)
+        return category;
+    if (category == u"Телефоны")
+        return u"Phones"_qs;
+    if (category == u"Планшеты")
+        return u"Tablets"_qs;
+    if (category == u"Десктоп")
+        return u"Desktop"_qs;
+    if (category == u"ТВ")
+        return u"TV"_qs;
+    return category;
+}
+
+std::vector<PresetMenuEntry> presetMenuEntries(bool russian)
+{
+    std::vector<PresetMenuEntry> entries;
+    std::optional<QString> lastCategory;
+    for (const DeviceSizePreset& preset : deviceSizePresets()) {
+        if (preset.category && preset.category != lastCategory) {
+            if (!entries.empty())
+                entries.push_back({.kind = PresetMenuEntry::Kind::divider});
+            entries.push_back({.kind = PresetMenuEntry::Kind::header,
+                               .label = categoryLabel(*preset.category, russian)});
+        } else if (!preset.category && lastCategory) {
+            entries.push_back({.kind = PresetMenuEntry::Kind::divider});
+        }
+        entries.push_back({.kind = PresetMenuEntry::Kind::preset,
+                           .label = displayLabel(preset, russian),
+                           .preset = &preset});
+        lastCategory = preset.category;
+    }
+    return entries;
+}
+
 const std::vector<DeviceSizePreset>& deviceSizePresets()
 {
     static const std::vector<DeviceSizePreset> presets = {
@@ -284,7 +389,9 @@ const std::vector<QString>& PreviewToolbarDataBuilder::outputKeys()
         u"activeBreakpoint"_qs, u"activeWidth"_qs,  u"activeHeight"_qs, u"breakpointCount"_qs,
         u"landscape"_qs,        u"mode"_qs,         u"kind"_qs,         u"actions"_qs,
         u"actionCount"_qs,      u"brightness"_qs,   u"locales"_qs,      u"activeLocale"_qs,
-        u"localeCount"_qs,      u"issueCount"_qs,   u"errorCount"_qs,
+        u"localeCount"_qs,      u"issueCount"_qs,   u"errorCount"_qs,   u"nextSourceAction"_qs,
+        u"nextBreakpointAction"_qs, u"nextLocaleAction"_qs, u"activeBreakpointLabel"_qs,
+        u"resizeOffered"_qs,
     };
     return keys;
 }

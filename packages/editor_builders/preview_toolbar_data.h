@@ -41,6 +41,25 @@ struct DeviceSizePreset {
 // asked; a device's name as it is.
 [[nodiscard]] QString deviceSizeLabel(const QString& name, bool russian);
 
+// "Responsive", "Custom" (in Russian when asked), or the name with the size ("iPhone SE (375×667)").
+[[nodiscard]] QString displayLabel(const DeviceSizePreset& preset, bool russian = false);
+
+// A stored category in the interface's language; an unknown one as stored.
+[[nodiscard]] QString categoryLabel(const QString& category, bool russian);
+
+// One line of the preset menu.
+struct PresetMenuEntry {
+    enum class Kind { divider, header, preset };
+    Kind kind = Kind::preset;
+    QString label{};
+    // The preset a preset line chooses; null for the other kinds.
+    const DeviceSizePreset* preset = nullptr;
+};
+
+// The preset menu's lines in list order: each category group under a header, the groups and the
+// presets without a category apart by dividers.
+[[nodiscard]] std::vector<PresetMenuEntry> presetMenuEntries(bool russian);
+
 // Takes "preview:" texts the panel's toolbar handler understands and passes them whole to
 // `onAction`; false for every other text.
 bool handlePreviewToolbarAction(const QString& action,

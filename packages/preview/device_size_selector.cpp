@@ -3,6 +3,7 @@
 #include "preview/toolbar_controls.h"
 
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_builders/preview_toolbar_cycles.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/material/ink_well.h"
@@ -33,11 +34,6 @@ constexpr double kCheckSize = 14;
 bool russianIn(tk::BuildContext& context)
 {
     return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
-}
-
-QString wholeNumber(int value)
-{
-    return QString::number(value);
 }
 
 const DeviceSizePreset* presetNamed(const QString& name)
@@ -111,62 +107,6 @@ WebPreviewFit webPreviewFit(PreviewSize device, PreviewSize available)
     if (scale >= 0.999)
         return {device, 1.0};
     return {{device.width * scale, device.height * scale}, scale};
-}
-
-QString displayLabel(const DeviceSizePreset& preset, bool russian)
-{
-    if (preset.custom)
-        return deviceSizeLabel(u"Custom"_qs, russian);
-    if (!preset.width || !preset.height)
-        return deviceSizeLabel(u"Responsive"_qs, russian);
-    return preset.name + u" ("_qs + wholeNumber(*preset.width) + u"×"_qs +
-           wholeNumber(*preset.height) + u")"_qs;
-}
-
-const DeviceSizePreset& nextPreset(const QString& currentName)
-{
-    const auto& presets = deviceSizePresets();
-    qsizetype position = -1;
-    for (qsizetype i = 0; i < qsizetype(presets.size()); ++i)
-        if (presets[size_t(i)].name == currentName)
-            position = i;
-    return presets[size_t((position + 1) % qsizetype(presets.size()))];
-}
-
-QString categoryLabel(const QString& category, bool russian)
-{
-    if (russian)
-        return category;
-    if (category == u"Телефоны")
-        return u"Phones"_qs;
-    if (category == u"Планшеты")
-        return u"Tablets"_qs;
-    if (category == u"Десктоп")
-        return u"Desktop"_qs;
-    if (category == u"ТВ")
-        return u"TV"_qs;
-    return category;
-}
-
-std::vector<PresetMenuEntry> presetMenuEntries(bool russian)
-{
-    std::vector<PresetMenuEntry> entries;
-    std::optional<QString> lastCategory;
-    for (const DeviceSizePreset& preset : deviceSizePresets()) {
-        if (preset.category && preset.category != lastCategory) {
-            if (!entries.empty())
-                entries.push_back({.kind = PresetMenuEntry::Kind::divider});
-            entries.push_back({.kind = PresetMenuEntry::Kind::header,
-                               .label = categoryLabel(*preset.category, russian)});
-        } else if (!preset.category && lastCategory) {
-            entries.push_back({.kind = PresetMenuEntry::Kind::divider});
-        }
-        entries.push_back({.kind = PresetMenuEntry::Kind::preset,
-                           .label = displayLabel(preset, russian),
-                           .preset = &preset});
-        lastCategory = preset.category;
-    }
-    return entries;
 }
 
 ViewPtr DeviceSizeSelector::build(tk::BuildContext& context) const

@@ -32,29 +32,6 @@ struct WebPreviewFit {
 // The web frame's size and zoom: the device unscaled when it fits at 0.999 or more, else scaled.
 [[nodiscard]] WebPreviewFit webPreviewFit(PreviewSize device, PreviewSize available);
 
-// "Responsive", "Custom" (in Russian when asked), or the name with the size ("iPhone SE (375×667)").
-[[nodiscard]] QString displayLabel(const DeviceSizePreset& preset, bool russian = false);
-
-// The preset after the one of that name in the list, wrapping round; an unknown name is followed
-// by the first one.
-[[nodiscard]] const DeviceSizePreset& nextPreset(const QString& currentName);
-
-// A stored category in the interface's language; an unknown one as stored.
-[[nodiscard]] QString categoryLabel(const QString& category, bool russian);
-
-// One line of the preset menu.
-struct PresetMenuEntry {
-    enum class Kind { divider, header, preset };
-    Kind kind = Kind::preset;
-    QString label{};
-    // The preset a preset line chooses; null for the other kinds.
-    const DeviceSizePreset* preset = nullptr;
-};
-
-// The preset menu's lines in list order: each category group under a header, the groups and the
-// presets without a category apart by dividers.
-[[nodiscard]] std::vector<PresetMenuEntry> presetMenuEntries(bool russian);
-
 class DeviceSizeSelector final : public tk::StatelessView {
 public:
     struct Props {

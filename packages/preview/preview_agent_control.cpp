@@ -151,6 +151,21 @@ Task<std::optional<Value>> PreviewAgentHandlers::handlePreviewControl(QString op
         put(answer, u"url"_qs, url ? Value(*url) : Value());
         co_return answer;
     }
+    if (op == u"web_open_url") {
+        // A one-time address of a page of the served site: the server lets in only browsers
+        // that opened one, and command lines and logs never see the lasting secret.
+        WebPreviewServer* server = m_core.usesExternalBackend() ? m_core.webServer() : nullptr;
+        if (!server)
+            co_return refusal(u"the web preview is not running"_qs);
+        const std::optional<QString> page = textOf(arg(args, u"url"));
+        const std::optional<QString> url =
+            server->openUrl(page && !page->isEmpty() ? *page : u"/"_qs);
+        if (!url)
+            co_return refusal(u"the web preview is not running"_qs);
+        Value answer = Value::map();
+        put(answer, u"url"_qs, Value(*url));
+        co_return answer;
+    }
     if (op == u"set_source")
         co_return setSource(args);
     if (op == u"set_device") {

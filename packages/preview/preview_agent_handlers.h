@@ -1,10 +1,10 @@
 #pragma once
 
 // PreviewAgentHandlers: what agents ask of the live preview, carried out on the panel: the
-// preview control operations ("get", "restart", "virtual_page", "web_url", "set_source",
-// "set_device") with the state snapshot they answer, and the handlers bound to each guest:
-// screenshots at scene moments, contact sheets and motion strips, screen facts (also at a
-// moment), film export, listening to the scene or a sound file, inspect and set state, the
+// preview control operations ("get", "restart", "virtual_page", "web_url", "web_open_url",
+// "set_source", "set_device") with the state snapshot they answer, and the handlers bound to
+// each guest: screenshots at scene moments, contact sheets and motion strips, screen facts (also
+// at a moment), film export, listening to the scene or a sound file, inspect and set state, the
 // runtime lens, highlights and data values. Refusals are maps with "error"; nothing answered
 // means there was no preview to ask.
 //

@@ -5,10 +5,10 @@
 
 #include "preview/device_size_selector.h"
 #include "preview/live_preview_backend.h"
-#include "preview/preview_toolbar_cycles.h"
 
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor_builders/preview_toolbar_cycles.h"
 #include "editor_core/project_service.h"
 #include "editor_core/screenshot_saver.h"
 #include "project/project_manifest.h"

@@ -299,7 +299,8 @@ std::optional<QString> ProjectSite::resolvePage(const QString& page) const
     const QStringList candidates = {name + kSourceSuffix, kNotFoundPage + kSourceSuffix};
     for (const QString& candidate : candidates) {
         const Result<QString> path = insidePages(candidate);
-        if (path && QFileInfo(*path).isFile())
+        // A page may be given only in memory (an override without a file: a virtual page).
+        if (path && (QFileInfo(*path).isFile() || m_overrides.contains(comparablePath(*path))))
             return *path;
     }
     return std::nullopt;
@@ -484,8 +485,14 @@ void ProjectSite::setOverrides(std::map<QString, QString> overrides)
 
 QString ProjectSite::comparablePath(const QString& absolutePath)
 {
-    const QString canonical = QFileInfo(absolutePath).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(absolutePath) : canonical;
+    const QFileInfo info(absolutePath);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A file that is not on disk (a page given only in memory): its folder's real path, so that
+    // it compares equal however the folder was named.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(absolutePath) : folder + u'/' + info.fileName();
 }
 
 Result<QString> ProjectSite::readSource(const QString& absolutePath) const

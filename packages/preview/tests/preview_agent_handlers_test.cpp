@@ -173,6 +173,8 @@ TEST_F(PreviewAgentHandlersTest, VirtualPageNeedsTheWebPreview)
     EXPECT_EQ(jsonOf(*control(u"virtual_page"_qs, mapOf({{u"name"_qs, u"a"_qs}}))),
               u"{\"error\":\"the web preview is not running\"}"_qs);
     EXPECT_EQ(jsonOf(*control(u"web_url"_qs)), u"{\"url\":null}"_qs);
+    EXPECT_EQ(jsonOf(*control(u"web_open_url"_qs, mapOf({{u"url"_qs, u"/"_qs}}))),
+              u"{\"error\":\"the web preview is not running\"}"_qs);
 }
 
 TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
@@ -193,6 +195,18 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
     const std::map<QString, QString> served = core->webServer()->mergedOverrides(root);
     ASSERT_TRUE(served.count(main)) << "the unsaved buffer is what the site is compiled from";
     EXPECT_EQ(served.at(main), u"Text \"typed, not saved\""_qs);
+
+    // A browser of the editor's own is sent to a one-time address of a page, never the secret.
+    const QString site = fieldOf(*control(u"web_url"_qs), u"url"_qs).toString();
+    const QString page = site + u"_component_preview"_qs;
+    const QString once = fieldOf(*control(u"web_open_url"_qs, mapOf({{u"url"_qs, page}})), u"url"_qs)
+                             .toString();
+    EXPECT_TRUE(once.startsWith(site)) << once.toStdString();
+    EXPECT_TRUE(once.contains(u"key="_qs) && once.contains(u"_component_preview"_qs))
+        << once.toStdString();
+    EXPECT_NE(once, fieldOf(*control(u"web_open_url"_qs, mapOf({{u"url"_qs, page}})), u"url"_qs)
+                        .toString())
+        << "each address serves once";
 }
 
 // The pick button stays on across a change of source; the preview now shown has to pick too.

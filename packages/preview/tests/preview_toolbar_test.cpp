@@ -2,11 +2,11 @@
 
 #include "preview/device_size_selector.h"
 #include "preview/preview_panel_core.h"
-#include "preview/preview_toolbar_cycles.h"
 
 #include "code_editor/diagnostics_hub.h"
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor_builders/preview_toolbar_cycles.h"
 #include "editor_builders/preview_toolbar_data.h"
 #include "editor_core/in_memory_editor_file_system.h"
 #include "engine/engine_context.h"

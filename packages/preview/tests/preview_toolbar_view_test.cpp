@@ -18,13 +18,17 @@
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/icon.h"
+#include "toolkit/material/tooltip.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -91,8 +95,11 @@ protected:
     {
         return !tester.findAll(tk::Finder::byText(text)).empty();
     }
+    void showChromeToolbar(const QuorlEditorTheme& theme, const QString& key,
+                           PreviewToolbarInputs inputs, tk::Size surface = {900, 44});
 
     tk::ViewTester tester;
+    tk::OverlayEntryPtr m_page;
     DiagnosticsHub hub;
     QStringList actions;
     int problemsShown = 0;
@@ -180,64 +187,191 @@ QString toolbarDocument()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The toolbar document over the facts, as the panel shows it, `surface` wide, in an overlay
+// that its menus open in.
+void PreviewToolbarViewTest::showChromeToolbar(const QuorlEditorTheme& theme, const QString& key,
+                                               PreviewToolbarInputs inputs, tk::Size surface)
+{
+    static const QString document = toolbarDocument();
+    ASSERT_FALSE(document.isEmpty());
+    QuorlRegister::instance().addAllBuilders({std::make_shared<PreviewToolbarDataBuilder>(
+        nullptr, std::shared_ptr<DiagnosticsHub>(std::shared_ptr<void>(), &hub))});
+    inputs.diagnostics = &hub;
+    tk::ViewPtr toolbar = tk::make<PreviewToolbarScope>(
+        {.facts = inputs.facts,
+         .child = tk::make<tk::Align>(
+             {.alignment = tk::Alignment::topLeft(),
+              .child = tk::make<tk::SizedBox>(
+                  {.width = surface.width,
+                   .height = 44,
+                   .child = tk::make<PreviewToolbar>(
+                       {.key = tk::valueKey(Value(key)),
+                        .inputs = inputs,
+                        .handlers = {.onAction = [this](const QString& action) { actions << action; }},
+                        .loadChromeMarkup = [](QString) -> Task<std::optional<QString>> {
+                            co_return document;
+                        }})})})});
+    m_page = std::make_shared<tk::OverlayEntry>(tk::OverlayEntry::Options{
+        .builder = [toolbar](tk::BuildContext&) -> tk::ViewPtr { return toolbar; }});
+    // A new overlay each time: an overlay takes its first entries only.
+    tester.pumpView(EditorThemeScope::wrap(
+                        theme, tk::make<EditorLocalizationsScope>(
+                                   {.child = tk::make<tk::AppRoot>({.child = tk::make<tk::Overlay>(
+                                                                        {.key = tk::valueKey(Value(key)),
+                                                                         .initialEntries = {m_page}})})})),
+                    surface);
+    for (int i = 0; i < 5; ++i)
+        tester.pump(Duration::fromMilliseconds(16));
+    ASSERT_TRUE(tester.findAll(tk::Finder::byType<PreviewNativeToolbar>()).empty())
+        << "the document shows, not the native row";
+}
+
+// The document's own Text views (their markup wrappers show the same text).
+tk::Finder documentText(const QString& text)
+{
+    return tk::Finder::byPredicate(u"Text "_qs + text, [text](const tk::Element& element) {
+        return dynamic_cast<const tk::Text*>(&element.view()) &&
+               element.view().shownText() == text;
+    });
+}
+
+tk::Finder tooltipSaying(const QString& message)
+{
+    return tk::Finder::byPredicate(u"Tooltip "_qs + message, [message](const tk::Element& element) {
+        const auto* tooltip = dynamic_cast<const tk::Tooltip*>(&element.view());
+        return tooltip && tooltip->props().message == message;
+    });
+}
+
 TEST_F(PreviewToolbarViewTest, TheChromeDocumentShowsTheFactsAndSendsActions)
 {
     hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
                 {issueOf(DiagnosticSeverity::warning, 1), issueOf(DiagnosticSeverity::warning, 2),
                  issueOf(DiagnosticSeverity::warning, 3)});
-    QuorlRegister::instance().addAllBuilders({std::make_shared<PreviewToolbarDataBuilder>(
-        nullptr, std::shared_ptr<DiagnosticsHub>(std::shared_ptr<void>(), &hub))});
-    const QString document = toolbarDocument();
-    ASSERT_FALSE(document.isEmpty());
-    PreviewToolbarInputs inputs = attached();
-    inputs.diagnostics = &hub;
     for (const auto& [theme, name] :
          {std::pair{&QuorlEditorTheme::dark(), u"chrome_toolbar_dark"_qs},
           std::pair{&QuorlEditorTheme::light(), u"chrome_toolbar_light"_qs}}) {
-        tester.pumpView(
-            EditorThemeScope::wrap(
-                *theme,
-                tk::make<EditorLocalizationsScope>({.child = tk::make<tk::AppRoot>(
-                    {.child = tk::make<PreviewToolbarScope>(
-                         {.facts = inputs.facts,
-                          .child = tk::make<tk::Align>(
-                              {.alignment = tk::Alignment::topLeft(),
-                               .child = tk::make<tk::SizedBox>(
-                                   {.width = 900,
-                                    .height = 44,
-                                    .child = tk::make<PreviewToolbar>(
-                                        {.key = tk::valueKey(Value(name)),
-                                         .inputs = inputs,
-                                         .handlers = {.onAction =
-                                                          [this](const QString& action) {
-                                                              actions << action;
-                                                          }},
-                                         .loadChromeMarkup =
-                                             [document](QString) -> Task<std::optional<QString>> {
-                                             co_return document;
-                                         }})})})})})})),
-            tk::Size{900, 44});
-        for (int i = 0; i < 5; ++i)
-            tester.pump(Duration::fromMilliseconds(16));
-        EXPECT_TRUE(tester.findAll(tk::Finder::byType<PreviewNativeToolbar>()).empty())
-            << "the document shows, not the native row";
-        EXPECT_TRUE(shows(u"iPhone 15 Pro"_qs));
+        showChromeToolbar(*theme, name, attached());
+        EXPECT_TRUE(shows(u"iPhone 15 Pro (393×852)"_qs)) << "the preset's label with its size";
+        EXPECT_TRUE(shows(u"EN"_qs)) << "the language in capitals";
         EXPECT_TRUE(shows(u"⚠ 3"_qs)) << "three warnings, no error part";
         EXPECT_FALSE(shows(u"⨯ 0"_qs));
         const tk::GoldenResult result =
             tk::matchesGolden(tester.captureImage(), QStringLiteral(PREVIEW_GOLDEN_DIR), name);
         EXPECT_TRUE(result.matches) << result.message.toStdString();
     }
-    // The document's own Text views (their markup wrappers show the same text).
-    const auto textView = [](const QString& text) {
-        return tk::Finder::byPredicate(u"Text "_qs + text, [text](const tk::Element& element) {
-            return dynamic_cast<const tk::Text*>(&element.view()) &&
-                   element.view().shownText() == text;
-        });
-    };
-    tester.tap(textView(u"Edit"_qs));
-    tester.tap(textView(u"⚠ 3"_qs));
-    EXPECT_EQ(actions.mid(0, 2), (QStringList{u"preview:mode:edit"_qs, u"preview:issues"_qs}));
+    tester.tap(documentText(u"Edit"_qs));
+    tester.tap(documentText(u"⚠ 3"_qs));
+    tester.tap(tooltipSaying(u"Cycle device (next)"_qs));
+    tester.tap(tooltipSaying(u"Cycle system language (next)"_qs));
+    EXPECT_EQ(actions, (QStringList{u"preview:mode:edit"_qs, u"preview:issues"_qs,
+                                    u"preview:size:iPhone 15 Pro Max"_qs,
+                                    u"preview:locale:ru"_qs}));
+}
+
+// At the studio's preview pane widths (the app's three buttons at 1280 px, a website's five and
+// its badge at 1600 px), with the issues pill, the labels give way (cut with an ellipsis) and
+// every control stays whole inside the row. Narrower still (Designer mode's pane beside the chat)
+// the left group scrolls rather than squeezing its boxes into each other, and the right group
+// stays whole.
+TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
+{
+    hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
+                {issueOf(DiagnosticSeverity::error, 1), issueOf(DiagnosticSeverity::warning, 2)});
+    const struct {
+        bool website;
+        double width;
+        const char16_t* lastTooltip;
+        bool leftScrolls;
+    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)", false},
+                 {true, 720, u"Открыть в браузере", false},
+                 {true, 440, u"Открыть в браузере", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        PreviewToolbarInputs inputs = attached();
+        inputs.facts.webSite = c.website;
+        inputs.facts.activeSource = u"site_www"_qs;
+        inputs.facts.configurations = {{u"site_android"_qs, u"android"_qs},
+                                       {u"site_www"_qs, u"web"_qs}};
+        showChromeToolbar(QuorlEditorTheme::dark(), QString::number(c.width), inputs,
+                          {c.width, 44});
+        const auto wholeInside = [&](const tk::Finder& finder, const char* what) -> tk::Rect {
+            EXPECT_EQ(tester.findAll(finder).size(), 1u) << what;
+            if (tester.findAll(finder).size() != 1)
+                return {};
+            const tk::Rect box = tester.globalRect(finder);
+            EXPECT_GE(box.left, 0) << what;
+            EXPECT_LE(box.right, c.width) << what;
+            return box;
+        };
+        const tk::Rect pill = wholeInside(documentText(u"⨯ 1"_qs), "the issues pill");
+        wholeInside(tooltipSaying(QString::fromUtf16(c.lastTooltip)), "the last button");
+        if (c.leftScrolls)
+            continue;
+        const tk::Rect language = wholeInside(
+            tooltipSaying(u"Simulate system language — pick"_qs), "the language picker");
+        const tk::Rect appearance = wholeInside(
+            tooltipSaying(u"Simulate system appearance (light/dark)"_qs), "the appearance toggle");
+        EXPECT_LE(appearance.right, language.left);
+        EXPECT_LE(language.right, pill.left) << "the language is not under the pill";
+        for (const QString& label : {u"site_www"_qs, u"iPhone 15 Pro (393×852)"_qs}) {
+            const tk::Rect shown = tester.globalRect(documentText(label));
+            EXPECT_GT(shown.right - shown.left, 12) << label.toStdString() << " keeps a part";
+        }
+    }
+}
+
+// The device menu of the document: the presets in list order, each group of devices under its
+// category header with a divider above it, and the current one checked; a header chooses
+// nothing, and the keys reach every preset.
+TEST_F(PreviewToolbarViewTest, TheChromeDeviceMenuGroupsThePresets)
+{
+    showChromeToolbar(QuorlEditorTheme::dark(), u"menu"_qs, attached(), {900, 700});
+    tester.tap(documentText(u"iPhone 15 Pro (393×852)"_qs));
+    tester.pump(Duration::fromMilliseconds(300));
+    const QStringList expected = {
+        u"Responsive"_qs,       u"Phones"_qs,
+        u"iPhone SE (375×667)"_qs, u"iPhone 15 Pro Max (430×932)"_qs,
+        u"Android Phone (360×800)"_qs, u"Tablets"_qs,
+        u"iPad (810×1080)"_qs,  u"Desktop"_qs,
+        u"Laptop (1280×800)"_qs, u"Desktop (1440×900)"_qs,
+        u"Desktop HD (1920×1080)"_qs, u"TV"_qs,
+        u"TV Full HD (1920×1080)"_qs, u"TV 4K (3840×2160)"_qs,
+        u"Custom"_qs};
+    std::vector<double> tops;
+    for (const QString& text : expected) {
+        ASSERT_TRUE(tester.renderBox(documentText(text))) << text.toStdString() << " is not in the menu";
+        tops.push_back(tester.globalRect(documentText(text)).top);
+    }
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end())) << "the menu is in the list's order";
+    EXPECT_GE(tester.findAll(documentText(u"iPhone 15 Pro (393×852)"_qs)).size(), 2u)
+        << "the current preset is in the menu too";
+
+    // A header takes its own click: nothing is chosen, the menu stays.
+    tester.tap(documentText(u"Phones"_qs));
+    tester.pump(Duration::fromMilliseconds(300));
+    EXPECT_TRUE(actions.isEmpty()) << actions.join(u", "_qs).toStdString();
+    ASSERT_TRUE(tester.renderBox(documentText(u"Tablets"_qs)));
+
+    // The menu has the keys: the pointer left the highlight on the first phone (under the
+    // header); Down goes to the next one, End to Custom and Home back to Responsive, and Enter
+    // picks the highlighted preset.
+    tester.sendKey(tk::LogicalKeyboardKey::arrowDown);
+    tester.pump();
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    tester.pump(Duration::fromMilliseconds(300));
+    EXPECT_EQ(actions, QStringList{u"preview:size:iPhone 15 Pro"_qs});
+    EXPECT_TRUE(tester.findAll(documentText(u"Tablets"_qs)).empty()) << "the menu closed";
+
+    actions.clear();
+    tester.tap(documentText(u"iPhone 15 Pro (393×852)"_qs));
+    tester.pump(Duration::fromMilliseconds(300));
+    tester.sendKey(tk::LogicalKeyboardKey::end);
+    tester.pump();
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    tester.pump(Duration::fromMilliseconds(300));
+    EXPECT_EQ(actions, QStringList{u"preview:size:Custom"_qs});
+    EXPECT_TRUE(tester.findAll(documentText(u"Tablets"_qs)).empty()) << "the menu closed";
 }
 
 class PreviewFramingTest : public ::testing::Test {

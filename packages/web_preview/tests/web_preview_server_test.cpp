@@ -166,6 +166,19 @@ TEST_F(WebPreviewServerTest, UnsavedBuffersWinOverTheFile)
     EXPECT_FALSE(get(QStringLiteral("/")).body.contains("Unsaved words"));
 }
 
+// A page given only in memory (an agent's component on a page of its own) is served like a
+// file's, and is gone once it is removed.
+TEST_F(WebPreviewServerTest, AVirtualPageIsServedUntilItIsRemoved)
+{
+    server.setVirtualPage(QStringLiteral("_component_preview"),
+                          QStringLiteral("Column\n  Text 'Only in memory'\n"));
+    const HttpAnswer shown = get(QStringLiteral("/_component_preview"));
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_TRUE(shown.body.contains("Only in memory"));
+    server.setVirtualPage(QStringLiteral("_component_preview"), std::nullopt);
+    EXPECT_EQ(get(QStringLiteral("/_component_preview")).status, 404);
+}
+
 TEST_F(WebPreviewServerTest, AssetsCarryTagsAndAnswerConditionalRequests)
 {
     const HttpAnswer asset = get(QStringLiteral("/data/my%20file.txt"));

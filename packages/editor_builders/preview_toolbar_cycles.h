@@ -1,7 +1,9 @@
 #pragma once
 
-// The toolbar's cycle buttons: the next preview source and the next simulated language. Pure
-// functions.
+// The toolbar's cycle buttons: the next preview source, device size preset and simulated
+// language. Pure functions.
+
+#include "editor_builders/preview_toolbar_data.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,5 +22,9 @@ nextPreviewSource(const QStringList& configurationNames, const std::optional<QSt
 // first; none without locales.
 [[nodiscard]] std::optional<QString> nextLocale(const QStringList& locales,
                                                 const std::optional<QString>& current);
+
+// The preset after the one of that name in the list, wrapping round; an unknown name is followed
+// by the first one.
+[[nodiscard]] const DeviceSizePreset& nextPreset(const QString& currentName);
 
 } // namespace quorl

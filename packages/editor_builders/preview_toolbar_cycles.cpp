@@ -1,4 +1,4 @@
-#include "preview/preview_toolbar_cycles.h"
+#include "editor_builders/preview_toolbar_cycles.h"
 
 namespace quorl {
 
@@ -24,6 +24,16 @@ std::optional<QString> nextLocale(const QStringList& locales,
     if (position < 0)
         return locales.first();
     return locales[(position + 1) % locales.size()];
+}
+
+const DeviceSizePreset& nextPreset(const QString& currentName)
+{
+    const auto& presets = deviceSizePresets();
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < qsizetype(presets.size()); ++i)
+        if (presets[size_t(i)].name == currentName)
+            position = i;
+    return presets[size_t((position + 1) % qsizetype(presets.size()))];
 }
 
 } // namespace quorl
