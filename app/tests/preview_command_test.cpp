@@ -707,11 +707,11 @@ TEST_F(EditModeWindowTest, TheToolbarsClicksChangeTheDeviceOrientationAndAppeara
     EXPECT_TRUE(pixelBecomes({720, 150}, std::not_fn(orange))) << "framed: " << output();
     EXPECT_TRUE(pixelBecomes({900, 150}, orange)) << output();
     // Landscape: the phone lies across the middle of the area.
-    xdo({u"mousemove"_qs, u"842"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    xdo({u"mousemove"_qs, u"798"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
     EXPECT_TRUE(pixelBecomes({900, 150}, std::not_fn(orange))) << "landscape: " << output();
     EXPECT_TRUE(pixelBecomes({900, 400}, orange)) << output();
     // The light appearance: the page under the orange box turns white.
-    xdo({u"mousemove"_qs, u"870"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
+    xdo({u"mousemove"_qs, u"826"_qs, u"21"_qs, u"click"_qs, u"1"_qs});
     EXPECT_TRUE(pixelBecomes({900, 500}, light)) << "light: " << output();
 }
 

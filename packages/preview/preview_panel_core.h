@@ -244,6 +244,8 @@ public:
     // Captures the preview at pixel ratio 2 and saves it where the person chooses; a second
     // request while one runs is ignored.
     [[nodiscard]] Task<> captureAndSave();
+    [[nodiscard]] Task<> openWebWindow();
+    void openWebInBrowser();
     [[nodiscard]] bool capturing() const { return m_capturing; }
     void setEditMode(bool on);
     [[nodiscard]] bool editMode() const { return m_editMode; }

@@ -94,8 +94,40 @@ void PreviewPanelCore::onPreviewToolbarAction(const QString& action)
     } else if (rest == u"issues") {
         if (m_services.showProblems)
             m_services.showProblems();
+    } else if (rest == u"window") {
+        (void)openWebWindow();
+    } else if (rest == u"browser") {
+        openWebInBrowser();
     }
-    // "window" and "browser" open the served web site; without one there is nothing to open.
+}
+
+// The served site in a browser window of its own (one at a time, its profile removed when it
+// ends), opened at a one-time address of the page shown.
+Task<> PreviewPanelCore::openWebWindow()
+{
+    const std::optional<QString> address = webOpenAddress();
+    if (!address)
+        co_return;
+    const LifetimeWatch alive = m_lifetime.watch();
+    const bool russian = m_services.russian;
+    const WebPreviewLaunchResult result = co_await m_webLauncher.launch(*address);
+    if (!alive.alive() || !m_services.showMessage)
+        co_return;
+    if (result == WebPreviewLaunchResult::chromeNotFound)
+        m_services.showMessage(russian ? u"Не найден Chrome, Chromium или Edge (укажите CHROME_EXECUTABLE)."_qs
+                                       : u"No Chrome, Chromium or Edge was found (set CHROME_EXECUTABLE)."_qs);
+    else if (result == WebPreviewLaunchResult::failed)
+        m_services.showMessage(russian ? u"Не удалось открыть окно сайта."_qs
+                                       : u"The site's window could not be opened."_qs);
+}
+
+// The served site in the person's own browser, at a one-time address of the page shown.
+void PreviewPanelCore::openWebInBrowser()
+{
+    if (!m_services.openUrl)
+        return;
+    if (const std::optional<QString> address = webOpenAddress())
+        m_services.openUrl(*address);
 }
 
 bool PreviewPanelCore::pickerActive() const

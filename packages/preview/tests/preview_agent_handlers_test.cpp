@@ -13,6 +13,8 @@
 #include "web_preview/web_preview_server.h"
 #include "panels_plugins/panel_layout.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -207,6 +209,70 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
     EXPECT_NE(once, fieldOf(*control(u"web_open_url"_qs, mapOf({{u"url"_qs, page}})), u"url"_qs)
                         .toString())
         << "each address serves once";
+}
+
+// The toolbar's two buttons of a served site: the person's browser and a window of its own, each
+// sent to a one-time address of the page, never the preview's lasting secret.
+TEST_F(PreviewAgentHandlersTest, TheSiteOpensInTheBrowserAndInAWindowOfItsOwn)
+{
+    registerBuiltInPreviewBackends();
+    QTemporaryDir bin;
+    const QString argumentsFile = bin.filePath(u"arguments"_qs);
+    const QString browser = bin.filePath(u"browser"_qs);
+    {
+        QFile script(browser);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(R"(#!/bin/sh
+printf '%s\n' "$@" > ')" + argumentsFile.toUtf8() + R"(.part'
+mv ')" + argumentsFile.toUtf8() + R"(.part' ')" + argumentsFile.toUtf8() + R"('
+exec sleep 30
+)");
+    }
+    QFile(browser).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+    const QByteArray before = qgetenv("CHROME_EXECUTABLE");
+    qputenv("CHROME_EXECUTABLE", browser.toUtf8());
+    QStringList opened;
+    QStringList messages;
+    core = std::make_unique<PreviewPanelCore>(
+        PreviewPanelServices{.fileSystem = &files,
+                             .diagnostics = &hub,
+                             .projectRoot = root,
+                             .systemLocales = {u"en-US"_qs},
+                             .showMessage = [&](const QString& m) { messages << m; },
+                             .openUrl = [&](const QString& url) { opened << url; },
+                             .agentTools = &tools},
+        PreviewPanelInputs{u"Text \"x\""_qs, main, 120, false}, [] {});
+    core->start();
+    core->selectPreviewConfig(u"Site"_qs);
+    clock->flush();
+    ASSERT_NE(core->webServer(), nullptr);
+    const QString site = fieldOf(*control(u"web_url"_qs), u"url"_qs).toString();
+
+    core->onPreviewToolbarAction(u"preview:browser"_qs);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(site) && opened[0].contains(u"key="_qs))
+        << opened[0].toStdString();
+
+    core->onPreviewToolbarAction(u"preview:window"_qs);
+    QDeadlineTimer deadline(20'000);
+    while (!QFile::exists(argumentsFile) && !deadline.hasExpired()) {
+        clock->advanceMillis(10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QFile written(argumentsFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the window's browser did not start";
+    const QString arguments = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(arguments.startsWith(u"--app="_qs + site)) << arguments.toStdString();
+    EXPECT_TRUE(arguments.contains(u"key="_qs) && !arguments.contains(opened[0]))
+        << "an address of its own: " << arguments.toStdString();
+    EXPECT_TRUE(arguments.contains(u"--user-data-dir="_qs));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    core.reset(); // ends the window's browser and removes its profile
+    if (before.isNull())
+        qunsetenv("CHROME_EXECUTABLE");
+    else
+        qputenv("CHROME_EXECUTABLE", before);
 }
 
 // The pick button stays on across a change of source; the preview now shown has to pick too.
