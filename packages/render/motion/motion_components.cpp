@@ -847,40 +847,40 @@ tk::Offset QuorlTransform::turnPoint(tk::Offset offset, tk::Size size) const
     return {offset.dx + ox * size.width, offset.dy + oy * size.height};
 }
 
+QuorlTransform::Steps QuorlTransform::steps(tk::Offset offset, tk::Size size) const
+{
+    const std::optional<double> scale = optionalNumber(u"scale");
+    return {.scaleX = number(u"scaleX", scale.value_or(1)),
+            .scaleY = number(u"scaleY", scale.value_or(1)),
+            .radians = number(u"rotate", 0) * kQuorlRadiansPerDegree,
+            .shiftX = number(u"translateX", 0),
+            .shiftY = number(u"translateY", 0),
+            .pivot = turnPoint(offset, size)};
+}
+
 tk::Matrix4 QuorlTransform::childMatrix(tk::Offset offset, tk::Size size) const
 {
     // The same steps as the paint's, in the same order.
-    const std::optional<double> scale = optionalNumber(u"scale");
-    const double sx = number(u"scaleX", scale.value_or(1));
-    const double sy = number(u"scaleY", scale.value_or(1));
-    const double rotate = number(u"rotate", 0) * kQuorlRadiansPerDegree;
-    const double tx = number(u"translateX", 0);
-    const double ty = number(u"translateY", 0);
-    const tk::Offset pivot = turnPoint(offset, size);
-    return tk::Matrix4::translation(pivot.dx, pivot.dy) * tk::Matrix4::rotationZ(rotate) *
-           tk::Matrix4::diagonal3(sx, sy) * tk::Matrix4::translation(-pivot.dx, -pivot.dy) *
-           tk::Matrix4::translation(tx * size.width, ty * size.height);
+    const Steps s = steps(offset, size);
+    return tk::Matrix4::translation(s.pivot.dx, s.pivot.dy) * tk::Matrix4::rotationZ(s.radians) *
+           tk::Matrix4::diagonal3(s.scaleX, s.scaleY) *
+           tk::Matrix4::translation(-s.pivot.dx, -s.pivot.dy) *
+           tk::Matrix4::translation(s.shiftX * size.width, s.shiftY * size.height);
 }
 
 void QuorlTransform::paintBracketed(tk::Canvas& canvas, tk::Offset offset, tk::Size size,
                                     const std::function<void()>& paintChild)
 {
-    const std::optional<double> scale = optionalNumber(u"scale");
-    const double sx = number(u"scaleX", scale.value_or(1));
-    const double sy = number(u"scaleY", scale.value_or(1));
-    const double rotate = number(u"rotate", 0) * kQuorlRadiansPerDegree;
-    const double tx = number(u"translateX", 0);
-    const double ty = number(u"translateY", 0);
-    const tk::Offset pivot = turnPoint(offset, size);
+    const Steps s = steps(offset, size);
     canvas.save();
-    canvas.translate(pivot.dx, pivot.dy);
-    if (rotate != 0)
-        canvas.transform(tk::Matrix4::rotationZ(rotate));
-    if (sx != 1 || sy != 1)
-        canvas.scale(sx, sy);
-    canvas.translate(-pivot.dx, -pivot.dy);
-    if (tx != 0 || ty != 0)
-        canvas.translate(tx * size.width, ty * size.height);
+    canvas.translate(s.pivot.dx, s.pivot.dy);
+    if (s.radians != 0)
+        canvas.transform(tk::Matrix4::rotationZ(s.radians));
+    if (s.scaleX != 1 || s.scaleY != 1)
+        canvas.scale(s.scaleX, s.scaleY);
+    canvas.translate(-s.pivot.dx, -s.pivot.dy);
+    if (s.shiftX != 0 || s.shiftY != 0)
+        canvas.translate(s.shiftX * size.width, s.shiftY * size.height);
     try {
         paintChild();
     } catch (...) {

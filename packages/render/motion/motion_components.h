@@ -499,6 +499,20 @@ public:
     [[nodiscard]] tk::Offset turnPoint(tk::Offset offset, tk::Size size) const;
     // What the paint applies to the child: the turn and scale about the pivot, then the shift.
     [[nodiscard]] tk::Matrix4 childMatrix(tk::Offset offset, tk::Size size) const;
+
+private:
+    // The parameters of the steps, read once for the paint and for the matrix alike.
+    struct Steps {
+        double scaleX = 1;
+        double scaleY = 1;
+        double radians = 0;
+        double shiftX = 0; // of the size
+        double shiftY = 0;
+        tk::Offset pivot;
+    };
+    [[nodiscard]] Steps steps(tk::Offset offset, tk::Size size) const;
+
+public:
     std::optional<tk::Matrix4> childTransform(tk::Offset offset, tk::Size size) const override
     {
         return childMatrix(offset, size);
