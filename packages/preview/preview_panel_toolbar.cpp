@@ -110,7 +110,8 @@ Task<> PreviewPanelCore::openWebWindow()
         co_return;
     const LifetimeWatch alive = m_lifetime.watch();
     const bool russian = m_services.russian;
-    const WebPreviewLaunchResult result = co_await m_webLauncher.launch(*address);
+    auto launching = m_webLauncher.launch(*address);
+    const WebPreviewLaunchResult result = co_await std::move(launching);
     if (!alive.alive() || !m_services.showMessage)
         co_return;
     if (result == WebPreviewLaunchResult::chromeNotFound)
