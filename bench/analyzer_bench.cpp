@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -263,17 +264,14 @@ std::shared_ptr<const QuorlFontCatalog> benchFontCatalog()
         QStringList{QStringLiteral("latin"), QStringLiteral("cyrillic")});
 }
 
-// Every validator: the vocabulary, the three catalogues and the text and tree validators.
-void BM_AnalyzeWithAllValidators(benchmark::State& state)
+// The vocabulary and the three catalogues every validator reads; none when the vocabulary does not
+// read.
+std::optional<QuorlDocumentAnalyzer::Options> allValidatorOptions()
 {
-    EngineContext engine;
-    EngineContext::Scope scope(engine);
     Result<std::shared_ptr<BuilderRegistry>> registry =
         BuilderRegistry::fromQuorl(QString::fromUtf16(kVocabulary));
-    if (!registry) {
-        state.SkipWithError("the vocabulary does not read");
-        return;
-    }
+    if (!registry)
+        return std::nullopt;
     QuorlDocumentAnalyzer::Options options;
     options.registry = *registry;
     auto theme = benchThemeCatalog();
@@ -282,6 +280,20 @@ void BM_AnalyzeWithAllValidators(benchmark::State& state)
     options.themeCatalog = [theme] { return theme; };
     options.assetCatalog = [assets] { return assets; };
     options.fontCatalog = [fonts] { return fonts; };
+    return options;
+}
+
+// Every validator: the vocabulary, the three catalogues and the text and tree validators.
+void BM_AnalyzeWithAllValidators(benchmark::State& state)
+{
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    std::optional<QuorlDocumentAnalyzer::Options> all = allValidatorOptions();
+    if (!all) {
+        state.SkipWithError("the vocabulary does not read");
+        return;
+    }
+    QuorlDocumentAnalyzer::Options options = std::move(*all);
     const QuorlDocumentAnalyzer analyzer(options);
     const QString text = generatedProjectDocument(int(state.range(0)));
     std::size_t findings = 0;
@@ -415,20 +427,12 @@ void BM_EditToDiagnostics(benchmark::State& state)
     (void)application;
     EngineContext engine;
     EngineContext::Scope scope(engine);
-    Result<std::shared_ptr<BuilderRegistry>> registry =
-        BuilderRegistry::fromQuorl(QString::fromUtf16(kVocabulary));
-    if (!registry) {
+    std::optional<QuorlDocumentAnalyzer::Options> all = allValidatorOptions();
+    if (!all) {
         state.SkipWithError("the vocabulary does not read");
         return;
     }
-    QuorlDocumentAnalyzer::Options options;
-    options.registry = *registry;
-    auto theme = benchThemeCatalog();
-    auto assets = benchAssetCatalog();
-    auto fonts = benchFontCatalog();
-    options.themeCatalog = [theme] { return theme; };
-    options.assetCatalog = [assets] { return assets; };
-    options.fontCatalog = [fonts] { return fonts; };
+    QuorlDocumentAnalyzer::Options options = std::move(*all);
     // The editor's chain: a file past one reply's length is told which components to extract.
     options.validators = defaultValidatorChain(ComponentExtractor::shared());
     const QuorlDocumentAnalyzer analyzer(options);
