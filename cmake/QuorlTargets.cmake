@@ -139,6 +139,9 @@ function(quorl_add_executable name)
     quorl_link_malloc_settings(${name})
 endfunction()
 
+# What the sanitizer build's leak checker passes over: leaks of system libraries.
+set(QUORL_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/platform/testing/lsan_system_libraries.supp)
+
 # quorl_add_test(name SOURCES ... DEPS ...): one GoogleTest binary of a package, registered with CTest
 # twice: under the environment's locale and under a Russian one (comma as decimal separator), so that
 # nothing user-visible may depend on the C locale (where each runs in CI: quorl_run_in_sanitizer_stage).
@@ -154,8 +157,14 @@ function(quorl_add_test name)
     quorl_apply_test_headers(${name})
     add_test(NAME ${name} COMMAND ${name})
     add_test(NAME ${name}.ru_RU COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
-    set_tests_properties(${name}.ru_RU PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8")
+    set(environment "QT_QPA_PLATFORM=offscreen")
+    if(QUORL_SANITIZE)
+        # The leak checker of the test and of every program it starts passes over the leaks of
+        # system libraries.
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${QUORL_LSAN_SUPPRESSIONS}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};LC_ALL=C.UTF-8")
+    set_tests_properties(${name}.ru_RU PROPERTIES ENVIRONMENT "${environment};LC_ALL=ru_RU.UTF-8")
     quorl_order_by_cost(${name})
     # The sanitizer stage of CI runs the binaries of the code that parses outside input or manages
     # lifetimes by hand: everything but the toolkit's value, painting, text and component libraries,

@@ -48,11 +48,8 @@ public:
         environment.insert(u"HOME"_qs, home.isEmpty() ? m_home.path() : home);
         environment.insert(u"QUORL_STARTUP_TRACE"_qs, u"1"_qs);
         environment.remove(u"QUORL_SHELL_DIR"_qs);
-        if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty()) {
+        if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
             environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
-            environment.insert(u"LSAN_OPTIONS"_qs,
-                               u"suppressions="_qs + QStringLiteral(APP_LSAN_SUPPRESSIONS));
-        }
         m_process.setProcessEnvironment(environment);
         // The start-up trace prints to standard output, the rest to standard error.
         m_process.setProcessChannelMode(QProcess::MergedChannels);

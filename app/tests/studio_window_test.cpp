@@ -357,9 +357,10 @@ TEST_F(StudioWindowTest, TheHeadersExportWritesAnH264FilmOfTheChosenSize)
             keys << u"Tab"_qs;
         return keys << u"Return"_qs;
     };
-    // Past the window's two buttons, the codecs, the qualities and the size modes, the third
-    // size: 480p. Then past the formats, the frame rates and "Save to project": Export.
-    xdotool(tabs(12));
+    // The dialog's first control, Maximise, has the focus once the dialog's document is shown.
+    // Past Close, the codecs, the qualities and the size modes, the third size: 480p. Then past
+    // the formats, the frame rates and "Save to project": Export.
+    xdotool(tabs(11));
     xdotool(tabs(13));
     // The save dialog takes the typed path.
     QDeadlineTimer asked(60'000);

@@ -71,12 +71,9 @@ QProcessEnvironment windowProgramEnvironment(const XvfbScreen& screen)
                            ? QStringLiteral("unix:path=/nonexistent/bus")
                            : screen.sessionBusAddress());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty()) {
+    if (const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            asan + QStringLiteral(":strict_string_checks=0"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("suppressions=") + QStringLiteral(APP_LSAN_SUPPRESSIONS));
-    }
     return environment;
 }
 

@@ -532,6 +532,29 @@ void FocusManager::applyAutofocus()
         FocusScopeNode* scope = node->enclosingScope();
         (scope ? *scope : rootScope()).autofocus(*node);
     }
+    applyFirstNodeFocus();
+}
+
+void FocusManager::focusFirstNodeOnceShown(FocusScopeNode& scope)
+{
+    m_waitingForFirstNode = scope.weak_from_this();
+}
+
+void FocusManager::applyFirstNodeFocus()
+{
+    const std::shared_ptr<FocusNode> scope = m_waitingForFirstNode.lock();
+    if (!scope)
+        return;
+    const bool stillFocused = m_markedForFocus ? m_markedForFocus == scope.get()
+                                               : m_primaryFocus == scope.get();
+    if (!scope->attached() || !stillFocused || hasPendingAutofocus(*scope)) {
+        m_waitingForFirstNode.reset();
+        return;
+    }
+    if (FocusNode* first = firstTraversableNode(static_cast<const FocusScopeNode&>(*scope))) {
+        m_waitingForFirstNode.reset();
+        first->requestFocus();
+    }
 }
 
 } // namespace tk

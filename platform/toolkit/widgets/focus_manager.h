@@ -203,6 +203,11 @@ public:
     void applyAutofocus();
     // Whether a node below `scope` waits for its autofocus.
     [[nodiscard]] bool hasPendingAutofocus(const FocusNode& scope) const;
+    // A scope that has the focus but nothing to give it to yet (a dialog whose controls come with
+    // a document that loads later): after a frame in which its first traversable node has come,
+    // that node takes the focus, unless the focus moved meanwhile or a node of the scope asks for
+    // autofocus. So a dialog's first control has the focus however long its content takes.
+    void focusFirstNodeOnceShown(FocusScopeNode& scope);
 
     // Applies pending focus changes now (normally a microtask does).
     void applyFocusChange();
@@ -230,6 +235,7 @@ private:
     std::vector<FocusNode*> forgetInScopesAbove(FocusNode& node);
     void scheduleFocusChange();
     void setHighlightMode(FocusHighlightMode mode);
+    void applyFirstNodeFocus();
 
     FocusScopeNodePtr m_rootScope;
     FocusNode* m_primaryFocus = nullptr;
@@ -238,6 +244,7 @@ private:
     FocusHighlightMode m_highlightMode = FocusHighlightMode::traditional;
     quorl::ChangeNotifier m_highlightModeListeners;
     std::vector<std::weak_ptr<FocusNode>> m_autofocus;
+    std::weak_ptr<FocusNode> m_waitingForFirstNode;
     std::vector<std::weak_ptr<FocusNode>> m_lostFocus;
     std::uint64_t m_structureGeneration = 0;
     TraversalCache m_traversalCache;

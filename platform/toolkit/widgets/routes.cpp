@@ -243,6 +243,8 @@ void ModalRoute::focusPage(PageFocus focus)
                                  !manager->hasPendingAutofocus(*m_focusScope);
         FocusNode* first = chooseFirst ? firstTraversableNode(*m_focusScope) : nullptr;
         (first ? *first : static_cast<FocusNode&>(*m_focusScope)).requestFocus();
+        if (chooseFirst && !first && m_modal.focusesLateFirstNode)
+            manager->focusFirstNodeOnceShown(*m_focusScope);
     });
 }
 
@@ -294,7 +296,8 @@ PopupRoute::PopupRoute(Options options)
                   .maintainState = true},
                  {.barrierColor = options.barrierColor,
                   .barrierDismissible = options.barrierDismissible,
-                  .barrierLabel = options.barrierLabel})
+                  .barrierLabel = options.barrierLabel,
+                  .focusesLateFirstNode = true})
     , m_options(std::move(options))
 {}
 

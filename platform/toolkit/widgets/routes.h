@@ -68,6 +68,9 @@ public:
         std::optional<Color> barrierColor{};
         bool barrierDismissible = false;
         QString barrierLabel{};
+        // A page pushed without a node to focus gives the focus to its first node once one comes
+        // (dialogs; a page's own parts decide where its focus goes).
+        bool focusesLateFirstNode = false;
     };
     ModalRoute(RouteSettings settings, TransitionOptions transition, ModalOptions modal);
     ~ModalRoute() override;

@@ -316,6 +316,35 @@ TEST_F(DialogFocusTest, AnAutofocusFieldThatArrivesUnderAnOpenDialogWaitsForItTo
     EXPECT_EQ(focusedLabel(t), u"late"_qs) << "the page's field takes the focus it asked for";
 }
 
+TEST_F(DialogFocusTest, ADialogWhoseControlsComeLaterFocusesTheFirstOnceTheyCome)
+{
+    start();
+    std::function<void()> showControls;
+    const auto lateDialog = [&](BuildContext&) {
+        return make<ShownLater>({.child = column({keep, remove}, 200), .show = &showControls});
+    };
+    RouteFuture first = open(lateDialog);
+    t.pumpAndSettle();
+    FocusNode* dialogScope = t.binding().focusManager().primaryFocus();
+    ASSERT_TRUE(dialogScope && dialogScope->isScope()) << "nothing to focus yet";
+    showControls();
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"keep"_qs) << "the first control, as if it came with the dialog";
+    t.sendKey(LogicalKeyboardKey::tab);
+    EXPECT_EQ(focusedLabel(t), u"delete"_qs);
+    t.sendKey(LogicalKeyboardKey::escape);
+    t.pumpAndSettle();
+
+    // The focus the program moved while the dialog was still empty stays where it went.
+    RouteFuture second = open(lateDialog);
+    t.pumpAndSettle();
+    p1->requestFocus();
+    t.pump();
+    showControls();
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"p1"_qs);
+}
+
 TEST(Focus, AnAutofocusFieldThatArrivesInThePageWithTheFocusTakesIt)
 {
     ViewTester t;
