@@ -253,8 +253,15 @@ private:
         while (ia < na && ib < nb) {
             const DisplayOp& opA = a->ops()[ia];
             const DisplayOp& opB = b->ops()[ib];
-            if (!(opA == opB) && realign(*a, ia, *b, ib, base, current))
-                continue;
+            if (!(opA == opB)) {
+                if (resizedInPlace(opA, opB, current)) {
+                    ++ia;
+                    ++ib;
+                    continue;
+                }
+                if (realign(*a, ia, *b, ib, base, current))
+                    continue;
+            }
             if (opA.index() != opB.index()) {
                 break;
             }
@@ -357,6 +364,61 @@ private:
         }
         addRange(*a, ia, na, base, m_before, current, stack);
         addRange(*b, ib, nb, base, m_after, current, std::move(stack));
+    }
+
+    // A rectangle filled in one plain colour, or a rectangular clip, that only changed its
+    // bounds (a background or a clip the size of a resized window): the pixels both rectangles
+    // cover whole show what they showed, so only where the two differ is damaged, and the ops
+    // after a clip are compared as before. Needs a transform without rotation, which maps
+    // rectangles to rectangles.
+    bool resizedInPlace(const DisplayOp& opA, const DisplayOp& opB, const QTransform& current)
+    {
+        if (current.type() > QTransform::TxScale)
+            return false;
+        if (const auto* fa = std::get_if<DrawRectOp>(&opA)) {
+            const auto* fb = std::get_if<DrawRectOp>(&opB);
+            if (!fb || !(fa->paint == fb->paint) || !isPlainFill(fa->paint))
+                return false;
+            addRectChange(current, fa->rect, fb->rect);
+            return true;
+        }
+        if (const auto* ca = std::get_if<ClipRectOp>(&opA)) {
+            const auto* cb = std::get_if<ClipRectOp>(&opB);
+            if (!cb || ca->antiAlias != cb->antiAlias)
+                return false;
+            addRectChange(current, ca->rect, cb->rect);
+            return true;
+        }
+        return false;
+    }
+
+    // A fill whose every pixel depends only on whether the rectangle covers it.
+    static bool isPlainFill(const Paint& paint)
+    {
+        return paint.style == PaintStyle::fill && !paint.shader && !paint.maskFilter &&
+               !paint.imageFilter && paint.blendMode == BlendMode::srcOver;
+    }
+
+    // The device pixels that one of two rectangles (through `transform`) covers and the other
+    // does not, with a pixel of slack on both sides of every edge for anti-aliasing.
+    void addRectChange(const QTransform& transform, const Rect& a, const Rect& b)
+    {
+        const auto device = [&](const Rect& r) {
+            return transform.mapRect(toQRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        };
+        QRegion changed = QRegion(device(a)) | QRegion(device(b));
+        const QRectF common = transform.mapRect(toQRectF(a).intersected(toQRectF(b)));
+        if (!common.isEmpty() && a.isFinite() && b.isFinite()) {
+            const QRect inside(QPoint(int(std::ceil(common.left())) + 1,
+                                      int(std::ceil(common.top())) + 1),
+                               QPoint(int(std::floor(common.right())) - 2,
+                                      int(std::floor(common.bottom())) - 2));
+            if (inside.isValid())
+                changed -= inside;
+        }
+        m_damage |= changed & m_target;
+        if (m_damage.rectCount() > kMaxDamageRects)
+            m_damage = m_damage.boundingRect();
     }
 
     // When the lists differ at this point by a few draws (a paragraph that gained or lost a run,
