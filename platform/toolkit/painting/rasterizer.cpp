@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -997,9 +998,10 @@ private:
             return false;
         // Only what the clip lets through is tinted and drawn (a frame's damage is often a sliver
         // of the shapes beneath it).
-        QRect shown(whole, size);
-        if (q.hasClipping())
-            shown &= t.mapRect(q.clipBoundingRect()).toAlignedRect();
+        const QPoint origin = surface().origin;
+        const QRect shown =
+            (withinDamage(QRect(whole, size).translated(origin)) & globalClipBounds())
+                .translated(-origin);
         if (shown.isEmpty())
             return true;
         const QTransform placement = t * QTransform::fromTranslate(-whole.x(), -whole.y());
@@ -1071,15 +1073,19 @@ private:
         return x | t;
     }
 
-    // The colour at the coverage of `part` of it.
+    // The colour at the coverage of `part` of it (from a table of the colour at every coverage;
+    // byteMul gives the colour itself at 255 and nothing at 0).
     static QImage tintedByCoverage(const QImage& coverage, const QRect& part, quint32 premultiplied)
     {
+        std::array<quint32, 256> atCoverage;
+        for (quint32 c = 0; c < 256; ++c)
+            atCoverage[c] = byteMul(premultiplied, c);
         QImage tinted(part.size(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < part.height(); ++y) {
             const uchar* c = coverage.constScanLine(part.top() + y) + part.left();
             auto* out = reinterpret_cast<quint32*>(tinted.scanLine(y));
             for (int x = 0; x < part.width(); ++x)
-                out[x] = c[x] == 255 ? premultiplied : c[x] == 0 ? 0 : byteMul(premultiplied, c[x]);
+                out[x] = atCoverage[c[x]];
         }
         return tinted;
     }

@@ -399,22 +399,30 @@ private:
                !paint.imageFilter && paint.blendMode == BlendMode::srcOver;
     }
 
-    // The device pixels that one of two rectangles (through `transform`) covers and the other
-    // does not, with a pixel of slack on both sides of every edge for anti-aliasing.
+    // The device pixels where two rectangles (through `transform`) cover differently: those
+    // either touches but not both cover whole. An edge that moved has a pixel of slack on both
+    // sides of it for anti-aliasing; one that stayed covers its pixels as it did.
     void addRectChange(const QTransform& transform, const Rect& a, const Rect& b)
     {
-        const auto device = [&](const Rect& r) {
-            return transform.mapRect(toQRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRectF da = transform.mapRect(toQRectF(a));
+        const QRectF db = transform.mapRect(toQRectF(b));
+        const int left = da.left() != db.left() ? 1 : 0;
+        const int top = da.top() != db.top() ? 1 : 0;
+        const int right = da.right() != db.right() ? 1 : 0;
+        const int bottom = da.bottom() != db.bottom() ? 1 : 0;
+        const auto touched = [&](const QRectF& d) {
+            return d.toAlignedRect().adjusted(-left, -top, right, bottom);
         };
-        QRegion changed = QRegion(device(a)) | QRegion(device(b));
-        const QRectF common = transform.mapRect(toQRectF(a).intersected(toQRectF(b)));
-        if (!common.isEmpty() && a.isFinite() && b.isFinite()) {
-            const QRect inside(QPoint(int(std::ceil(common.left())) + 1,
-                                      int(std::ceil(common.top())) + 1),
-                               QPoint(int(std::floor(common.right())) - 2,
-                                      int(std::floor(common.bottom())) - 2));
-            if (inside.isValid())
-                changed -= inside;
+        const auto whole = [&](const QRectF& d) {
+            return QRect(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
+                         QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1))
+                .adjusted(left, top, -right, -bottom);
+        };
+        QRegion changed = QRegion(touched(da)) | QRegion(touched(db));
+        if (a.isFinite() && b.isFinite()) {
+            const QRect kept = whole(da) & whole(db);
+            if (kept.isValid())
+                changed -= kept;
         }
         m_damage |= changed & m_target;
         if (m_damage.rectCount() > kMaxDamageRects)
