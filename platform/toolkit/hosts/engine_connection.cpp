@@ -198,7 +198,7 @@ void EngineConnection::present(const std::shared_ptr<const DisplayList>& root, S
     const QSize physical(std::max(1, int(std::ceil(logicalSize.width * devicePixelRatio))),
                          std::max(1, int(std::ceil(logicalSize.height * devicePixelRatio))));
     const QRect full(QPoint(0, 0), physical);
-    Scene scene = Scene::capture(root);
+    Scene scene = Scene::capture(root, m_lastScene.layerCount());
     const bool sameScale = !m_lastScene.isEmpty() && devicePixelRatio == m_lastDevicePixelRatio;
     const bool sameGeometry = sameScale && physical == m_lastSize;
     const QRegion damage =

@@ -513,6 +513,38 @@ TEST(RasterCache, ClipMasksAreReusedAcrossFrames)
     EXPECT_EQ(cache.stats().maskHits, 2);
 }
 
+// A screen of hundreds of layers, some inside others: the scene keeps the picture each had when
+// it was captured, whatever they paint after, and a layer it does not draw reads as its own.
+TEST(Scene, KeepsThePictureOfEveryLayerOfALargeScreen)
+{
+    std::vector<std::shared_ptr<PictureLayer>> tiles;
+    std::vector<std::shared_ptr<PictureLayer>> groups;
+    for (int g = 0; g < 30; ++g) {
+        Canvas group;
+        for (int i = 0; i < 10; ++i) {
+            tiles.push_back(layerWith(red));
+            group.drawLayer(tiles.back(), {double(i * 30), 0}, Rect::fromLTWH(0, 0, 20, 20));
+        }
+        groups.push_back(std::make_shared<PictureLayer>());
+        groups.back()->setPicture(group.finish());
+    }
+    Canvas root;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        root.drawLayer(groups[g], {0, double(g * 30)}, Rect::fromLTWH(0, 0, 300, 20));
+    const Scene scene = Scene::capture(root.finish(), 3);
+    EXPECT_EQ(scene.layerCount(), 330u);
+    std::vector<const DisplayList*> captured;
+    for (const auto& tile : tiles)
+        captured.push_back(tile->picture().get());
+    for (const auto& tile : tiles)
+        repaint(*tile, blue);
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        ASSERT_EQ(scene.pictureOf(tiles[i].get()), captured[i]) << "tile " << i;
+    const auto outside = layerWith(green);
+    EXPECT_EQ(scene.pictureOf(outside.get()), outside->picture().get());
+    EXPECT_EQ(scene.pictureOf(nullptr), nullptr);
+}
+
 // A window's background and its clip, one pixel wider: only where the old and new rectangles
 // differ is damaged (with anti-aliasing slack), and the text under the clip is compared as
 // before. A background whose shader spans the window changes everywhere it is drawn.
