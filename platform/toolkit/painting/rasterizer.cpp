@@ -935,6 +935,10 @@ private:
         Surface& parent = surface();
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
+        if (blend == BlendMode::srcOver && opacity == 1.0) {
+            drawImageUntransformed(q, at, image);
+            return;
+        }
         q.save();
         q.resetTransform();
         if (needsBlendKernel(blend)) {
@@ -953,6 +957,28 @@ private:
             drawImageInBands(q, at, image);
         }
         q.restore();
+    }
+
+    // Draws `image` over what lies beneath at `at` (device pixels of the painter's surface,
+    // whatever its transform), through its clip. Without a save of the painter's whole state (a
+    // glyph run's or a shape's pixels are drawn this way several hundred times a frame); the
+    // painter's opacity and mode are what the Player keeps outside its own saves: 1 and
+    // source-over.
+    static void drawImageUntransformed(QPainter& q, QPoint at, const QImage& image)
+    {
+        if (q.opacity() != 1.0 || q.compositionMode() != QPainter::CompositionMode_SourceOver) {
+            q.save();
+            q.setOpacity(1.0);
+            q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            q.resetTransform();
+            drawImageInBands(q, at, image);
+            q.restore();
+            return;
+        }
+        const QTransform transform = q.transform();
+        q.resetTransform();
+        drawImageInBands(q, at, image);
+        q.setTransform(transform);
     }
 
     // Draws a path with the painter's pen and brush: a small shape filled in one colour from its
@@ -1019,10 +1045,7 @@ private:
         }
         const QImage tinted = tintedByCoverage(*coverage, shown.translated(-whole),
                                                qPremultiply(q.brush().color().rgba()));
-        q.save();
-        q.resetTransform();
-        drawImageInBands(q, shown.topLeft(), tinted);
-        q.restore();
+        drawImageUntransformed(q, shown.topLeft(), tinted);
         return true;
     }
 
