@@ -4,9 +4,14 @@
 // or reflows, shadows and blurs cut by the window's edge, and backdrops (drawn whole again).
 
 #include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/material/buttons.h"
+#include "toolkit/material/material.h"
+#include "toolkit/material/theme.h"
 #include "toolkit/painting/decoration.h"
 #include "toolkit/painting/image_compare.h"
 #include "toolkit/painting/image_filter.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/directionality.h"
@@ -224,6 +229,58 @@ TEST(ResizedFrames, AFrameStillHeldIsNotDrawnInto)
     EXPECT_EQ(compareImages(host.frame(), show(paragraphs(3), {290, 160}, 1.0).image, 0)
                   .differingPixels,
               0);
+}
+
+// A hovered button in the middle of the window, the window then resized so the button moves
+// from under the pointer: every frame, the highlight fading out where the button was and the
+// button in its new place, shows what its own scene shows drawn whole without any cache. Within
+// a few units of a channel: glyphs drawn straight differ from their rasters by one, and a shadow
+// whose elevation animates is drawn from a mask matched to a quarter of a pixel (a highlight or
+// button left behind differs by twenty and more).
+TEST(ResizedFrames, AHoverHighlightMovedByAResizeLeavesNothingBehind)
+{
+    constexpr int kTolerance = 3;
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    OffscreenHost host(engine.context, {.size = {300, 160}});
+    host.binding().attachRootView(make<MaterialApp>(
+        {.home = make<Material>(
+             {.child = make<Center>({.child = make<ElevatedButton>(
+                                         {.onPressed = [] {},
+                                          .child = make<Text>({.data = u"Hover me"_qs})})})})}));
+    const auto frame = [&] {
+        engine.clock->advance(quorl::Duration::fromMilliseconds(16));
+        host.renderFrame();
+    };
+    const auto settle = [&](const char* stage) {
+        for (int i = 0; i < 60 && host.binding().scheduler().hasScheduledFrame(); ++i) {
+            frame();
+            QImage shown = host.frame().copy();
+            shown.setDevicePixelRatio(1.0);
+            const QImage whole = rasterize(*host.binding().lastScene(),
+                                           Size{double(shown.width()), double(shown.height())},
+                                           {.background = Color(0xFFFFFFFF)});
+            const ImageDifference difference = compareImages(shown, whole, kTolerance);
+            ASSERT_EQ(difference.differingPixels, 0)
+                << stage << ", frame " << i << ": largest channel difference "
+                << difference.maxChannelDelta;
+        }
+    };
+    frame();
+    settle("at rest");
+    PointerEvent hover;
+    hover.kind = PointerEventKind::hover;
+    hover.pointer = 1;
+    hover.position = {130, 80};
+    host.binding().handlePointer(hover);
+    settle("hovered");
+    const QImage hovered = host.frame().copy();
+    host.resize({380, 160}, 1.0);
+    settle("resized");
+    EXPECT_GT(compareImages(host.frame().copy(QRect(0, 0, 300, 160)), hovered, kTolerance)
+                  .differingPixels,
+              0)
+        << "the button moved from under the pointer";
 }
 
 } // namespace resized
