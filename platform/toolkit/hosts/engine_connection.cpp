@@ -29,11 +29,11 @@ namespace {
 // without taking the machine from the other engines.
 constexpr int kDecodeThreads = 2;
 
-// Copies the pixels of `area` from one frame buffer to another of the same size and format.
+// Copies the pixels of `area` from one frame buffer to another of the same format (within both).
 void copyBufferPixels(const QImage& from, QImage& to, const QRegion& area)
 {
     const int bytesPerPixel = from.depth() / 8;
-    for (const QRect& r : area& QRect(QPoint(0, 0), from.size())) {
+    for (const QRect& r : area & QRect(QPoint(0, 0), from.size().boundedTo(to.size()))) {
         const qsizetype offset = qsizetype(r.left()) * bytesPerPixel;
         const std::size_t bytes = std::size_t(r.width()) * std::size_t(bytesPerPixel);
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -198,9 +198,9 @@ void EngineConnection::present(const std::shared_ptr<const DisplayList>& root, S
     const QSize physical(std::max(1, int(std::ceil(logicalSize.width * devicePixelRatio))),
                          std::max(1, int(std::ceil(logicalSize.height * devicePixelRatio))));
     const QRect full(QPoint(0, 0), physical);
-    Scene scene = Scene::capture(root);
-    const bool sameGeometry = !m_lastScene.isEmpty() && physical == m_lastSize &&
-                              devicePixelRatio == m_lastDevicePixelRatio;
+    Scene scene = Scene::capture(root, m_lastScene.layerCount());
+    const bool sameScale = !m_lastScene.isEmpty() && devicePixelRatio == m_lastDevicePixelRatio;
+    const bool sameGeometry = sameScale && physical == m_lastSize;
     const QRegion damage =
         sameGeometry ? sceneDamage(m_lastScene, scene, devicePixelRatio, physical) : QRegion(full);
     const std::uint64_t frame = m_sequence + 1;
@@ -216,10 +216,23 @@ void EngineConnection::present(const std::shared_ptr<const DisplayList>& root, S
     // What this buffer missed of the frames before is on the buffer shown last, which holds
     // the previous frame whole: copied from there rather than drawn again.
     const Buffer& shown = m_buffers[(frame + 1) % 2];
-    if (sameGeometry && shown.frame != 0 && shown.frame == m_sequence &&
-        shown.image.size() == physical && shown.image.format() == buffer.image.format()) {
+    const bool shownIsLast = shown.frame != 0 && shown.frame == m_sequence &&
+                             shown.image.size() == m_lastSize &&
+                             shown.image.format() == buffer.image.format();
+    if (sameGeometry && shownIsLast) {
         copyBufferPixels(shown.image, buffer.image, redraw - damage);
         redraw = damage;
+    } else if (sameScale && shownIsLast && !m_lastScene.readsDestination() &&
+               !scene.readsDestination()) {
+        // The window was resized at the same scale: where both frames lie, a pixel shows what
+        // it showed unless the scenes differ there (the pictures draw in the same device
+        // pixels whatever the window's size), so only the changed pixels and those the window
+        // gained are drawn. Backdrops blur what lies around them, which the new edge changes.
+        const QRect common(QPoint(0, 0), physical.boundedTo(m_lastSize));
+        const QRegion changed = sceneDamage(m_lastScene, scene, devicePixelRatio, common.size()) |
+                                (QRegion(full) - common);
+        copyBufferPixels(shown.image, buffer.image, QRegion(common) - changed);
+        redraw = changed;
     }
     if (!redraw.isEmpty()) {
         RasterCache& cache = RasterCache::current();

@@ -7,7 +7,8 @@
 // Rasterising is damage-only: the submitted scene is compared with the one before, and only the
 // device pixels that changed are drawn again (into whichever of the two buffers is free, so the
 // damage of the frames it missed is drawn too). Unchanged repaint boundaries come from the
-// engine's raster cache.
+// engine's raster cache. When the window is resized at the same scale, the pixels both sizes
+// cover are copied from the frame shown where the scenes agree, and only the rest is drawn.
 //
 // Images the engine shows are decoded on the connection's own small pool of threads, not on the
 // engine's thread, unless the engine's image cache already has a pool.
@@ -85,8 +86,9 @@ public:
     Binding& binding() const;
     quorl::EngineContext& engine() const { return m_engine; }
     std::uint64_t framesPresented() const { return m_sequence; }
-    // The device pixels the last frame changed, and those it drew: its damage, or everything
-    // when there was no earlier frame of the same size to copy the rest from.
+    // The device pixels the last frame changed (everything when the size or scale changed), and
+    // those it drew: its damage, the pixels a resize changed or gained, or everything when there
+    // was no earlier frame to copy the rest from.
     const QRegion& lastDamage() const { return m_lastDamage; }
     const QRegion& lastRedrawn() const { return m_lastRedrawn; }
 

@@ -8,8 +8,6 @@
 
 #include <QImageWriter>
 
-#include <cstring>
-
 namespace tk {
 
 OffscreenHost::OffscreenHost(quorl::EngineContext& engine, Options options)
@@ -40,20 +38,10 @@ bool OffscreenHost::renderFrame()
 
 void OffscreenHost::present(const QImage& frame, std::uint64_t sequence, const QRegion& damage)
 {
-    // A copy: the connection draws the next frame into its own buffers. Only the damage changed
-    // since the frame kept here.
-    if (m_frame.size() != frame.size() || m_frame.format() != frame.format()) {
-        m_frame = frame.copy();
-    } else {
-        const int bytesPerPixel = frame.depth() / 8;
-        for (const QRect& r : damage& QRect(QPoint(0, 0), frame.size())) {
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(m_frame.scanLine(y) + qsizetype(r.left()) * bytesPerPixel,
-                            frame.constScanLine(y) + qsizetype(r.left()) * bytesPerPixel,
-                            std::size_t(r.width()) * std::size_t(bytesPerPixel));
-        }
-    }
-    m_frame.setDevicePixelRatio(frame.devicePixelRatio());
+    (void)damage;
+    // Shared, not copied: the connection never draws into a buffer a sink still holds (it makes
+    // a new one instead), so the frame kept here stays as it was presented.
+    m_frame = frame;
     m_connection->acknowledgeFrame(sequence);
 }
 

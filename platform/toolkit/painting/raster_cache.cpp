@@ -82,6 +82,7 @@ RasterCache::RasterCache(Options options)
     m_filteredImages.budget = options.filteredImageBudgetBytes;
     m_backdrops.budget = options.backdropBudgetBytes;
     m_glyphRuns.budget = options.glyphRunBudgetBytes;
+    m_fillCoverage.budget = options.fillCoverageBudgetBytes;
 }
 
 RasterCache::~RasterCache() = default;
@@ -171,6 +172,20 @@ void RasterCache::storeGlyphRun(std::uint64_t key, const QGlyphRun& run, QImage 
     m_stats.evictions += m_glyphRuns.store(key, std::move(image), run);
 }
 
+const QImage* RasterCache::findFillCoverage(std::uint64_t key, const QPainterPath& shape,
+                                            const QTransform& placement)
+{
+    const auto* entry = m_fillCoverage.find(key);
+    return entry && entry->proof == PlacedShape{shape, placement} ? &entry->image : nullptr;
+}
+
+void RasterCache::storeFillCoverage(std::uint64_t key, const QPainterPath& shape,
+                                    const QTransform& placement, QImage coverage)
+{
+    m_stats.evictions +=
+        m_fillCoverage.store(key, std::move(coverage), PlacedShape{shape, placement});
+}
+
 const std::vector<std::uint32_t>& RasterCache::sweepRamp(const Shader& shader)
 {
     const std::uint64_t key = rampKey(shader);
@@ -195,6 +210,7 @@ void RasterCache::clear()
     m_filteredImages.clear();
     m_backdrops.clear();
     m_glyphRuns.clear();
+    m_fillCoverage.clear();
     m_ramps.clear();
     m_seen.clear();
 }

@@ -22,12 +22,18 @@
 //   that stays as it is while the window is resized or its paragraph moves by whole device pixels
 //   is copied, not drawn glyph by glyph. An entry holds its run and is used only for an equal run
 //   (same glyphs, positions and font), so a key that two runs share never shows the wrong text.
+// - fill coverage: how much of each device pixel a small anti-aliased shape covers, keyed by the
+//   shape and where it falls within a pixel, so a shape filled in a colour that changes from frame
+//   to frame (a highlight fading in) is not rasterised again. An entry holds its shape and
+//   placement and is used only for equal ones.
 //
 // The image caches drop their least recently used entries past a byte budget. One per engine
 // (current()); used on the engine's thread only. The rasteriser takes it through RasterOptions.
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QPainterPath>
+#include <QTransform>
 
 #include <cstdint>
 #include <list>
@@ -47,6 +53,7 @@ public:
         std::size_t filteredImageBudgetBytes = 32u << 20;
         std::size_t backdropBudgetBytes = 32u << 20;
         std::size_t glyphRunBudgetBytes = 16u << 20;
+        std::size_t fillCoverageBudgetBytes = 4u << 20;
     };
     struct Stats {
         std::int64_t boundaryHits = 0;
@@ -62,6 +69,8 @@ public:
         std::int64_t backdropMisses = 0;
         std::int64_t glyphRunHits = 0;
         std::int64_t glyphRunMisses = 0;
+        std::int64_t fillCoverageHits = 0;
+        std::int64_t fillCoverageMisses = 0;
         std::int64_t evictions = 0;
 
         double boundaryHitRate() const
@@ -111,6 +120,13 @@ public:
     // for a run equal to the one stored.
     const QImage* findGlyphRun(std::uint64_t key, const QGlyphRun& run);
     void storeGlyphRun(std::uint64_t key, const QGlyphRun& run, QImage image);
+    // The coverage (Format_Alpha8) of a shape filled through `placement` (its transform into the
+    // coverage image), by a key the rasteriser derives from both; found only for an equal shape
+    // and placement.
+    const QImage* findFillCoverage(std::uint64_t key, const QPainterPath& shape,
+                                   const QTransform& placement);
+    void storeFillCoverage(std::uint64_t key, const QPainterPath& shape,
+                           const QTransform& placement, QImage coverage);
     // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.
     const std::vector<std::uint32_t>& sweepRamp(const Shader& shader);
 
@@ -122,6 +138,7 @@ public:
     std::size_t filteredImageBytes() const { return m_filteredImages.bytes; }
     std::size_t backdropBytes() const { return m_backdrops.bytes; }
     std::size_t glyphRunBytes() const { return m_glyphRuns.bytes; }
+    std::size_t fillCoverageBytes() const { return m_fillCoverage.bytes; }
     void clear();
 
     // The ramp's size.
@@ -148,6 +165,12 @@ private:
     };
     struct NoProof {};
     using ImageLru = Lru<NoProof>;
+    struct PlacedShape {
+        QPainterPath shape;
+        QTransform placement;
+
+        friend bool operator==(const PlacedShape&, const PlacedShape&) = default;
+    };
     struct Seen {
         std::uint64_t content = 0;
         std::uint64_t frame = 0; // 0: never seen
@@ -159,6 +182,7 @@ private:
     ImageLru m_filteredImages;
     ImageLru m_backdrops;
     Lru<QGlyphRun> m_glyphRuns;
+    Lru<PlacedShape> m_fillCoverage;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_ramps;
     std::unordered_map<const PictureLayer*, Seen> m_seen;
     std::uint64_t m_frame = 1;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,8 @@ constexpr qint64 kMaxCachedBoundaryPixels = 4096 * 2048;
 constexpr qint64 kMaxKeptGlyphRunPixels = 2048 * 256;
 // Larger masks are cut to the visible area and not cached.
 constexpr qint64 kMaxMaskPixels = 4096 * 4096;
+// Larger shapes are filled directly: their coverage would crowd the cache, and they are few.
+constexpr qint64 kMaxKeptFillPixels = 256 * 256;
 
 QPen penFor(const Paint& paint)
 {
@@ -468,7 +471,7 @@ private:
                            const QPainterPath path = rrectPath(o.rrect);
                            draw(
                                o.paint, o.rrect.rect, [&] { return path; },
-                               [&](QPainter& q) { q.drawPath(path); });
+                               [&](QPainter& q) { drawPath(q, path); });
                        },
                        [&](const DrawDRRectOp& o) {
                            QPainterPath path = rrectPath(o.outer);
@@ -476,7 +479,7 @@ private:
                            path.setFillRule(Qt::OddEvenFill);
                            draw(
                                o.paint, o.outer.rect, [&] { return path; },
-                               [&](QPainter& q) { q.drawPath(path); });
+                               [&](QPainter& q) { drawPath(q, path); });
                        },
                        [&](const DrawOvalOp& o) {
                            draw(
@@ -509,14 +512,14 @@ private:
                                    part.addRect(toQRectF(visible));
                                    draw(
                                        o.paint, visible, [&] { return part; },
-                                       [&](QPainter& q) { q.drawPath(part); });
+                                       [&](QPainter& q) { drawPath(q, part); });
                                    return;
                                }
                            }
                            const QRectF b = o.path.boundingRect();
                            draw(
                                o.paint, Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom()),
-                               [&] { return o.path; }, [&](QPainter& q) { q.drawPath(o.path); });
+                               [&] { return o.path; }, [&](QPainter& q) { drawPath(q, o.path); });
                        },
                        [&](const DrawImageRectOp& o) { drawImage(o); },
                        [&](const DrawTextRunOp& o) { drawTextRun(o); },
@@ -932,6 +935,10 @@ private:
         Surface& parent = surface();
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
+        if (blend == BlendMode::srcOver && opacity == 1.0) {
+            drawImageUntransformed(q, at, image);
+            return;
+        }
         q.save();
         q.resetTransform();
         if (needsBlendKernel(blend)) {
@@ -950,6 +957,160 @@ private:
             drawImageInBands(q, at, image);
         }
         q.restore();
+    }
+
+    // Draws `image` over what lies beneath at `at` (device pixels of the painter's surface,
+    // whatever its transform), through its clip. Without a save of the painter's whole state (a
+    // glyph run's or a shape's pixels are drawn this way several hundred times a frame); the
+    // painter's opacity and mode are what the Player keeps outside its own saves: 1 and
+    // source-over.
+    static void drawImageUntransformed(QPainter& q, QPoint at, const QImage& image)
+    {
+        if (q.opacity() != 1.0 || q.compositionMode() != QPainter::CompositionMode_SourceOver) {
+            q.save();
+            q.setOpacity(1.0);
+            q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            q.resetTransform();
+            drawImageInBands(q, at, image);
+            q.restore();
+            return;
+        }
+        const QTransform transform = q.transform();
+        q.resetTransform();
+        drawImageInBands(q, at, image);
+        q.setTransform(transform);
+    }
+
+    // Draws a path with the painter's pen and brush: a small shape filled in one colour from its
+    // kept coverage when it can be (fillFromKeptCoverage), directly otherwise.
+    void drawPath(QPainter& q, const QPainterPath& path)
+    {
+        if (!fillFromKeptCoverage(q, path))
+            q.drawPath(path);
+    }
+
+    // Qt's raster engine fills a shape span by span and splits a fill of more than about a
+    // hundred spans (an anti-aliased rounded shape some forty rows tall) over its thread pool,
+    // where on a busy machine the frame waits for threads that are not scheduled; and it
+    // rasterises the outline again in every frame. A small anti-aliased shape filled in one
+    // colour is instead drawn from its coverage, kept in the cache (RasterCache::findFillCoverage)
+    // and tinted with the colour, as an image in bands of rows. The pixels are those of the shape
+    // filled directly: the coverage is Qt's own (the shape filled in opaque white, placed within
+    // the same fraction of a pixel), the tint is Qt's coverage times the premultiplied colour
+    // (tintedByCoverage), and the image blends over what lies beneath as the fill's spans do.
+    // Returns false when the path must be drawn directly: no cache, a pen, a brush that is not one
+    // colour, opacity, another blend, no anti-aliasing, rotation, or a shape too big to keep.
+    bool fillFromKeptCoverage(QPainter& q, const QPainterPath& path)
+    {
+        RasterCache* cache = m_options.cache;
+        if (!cache || q.pen().style() != Qt::NoPen || q.brush().style() != Qt::SolidPattern ||
+            q.opacity() != 1.0 || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
+            !q.testRenderHint(QPainter::Antialiasing))
+            return false;
+        const QTransform t = q.transform();
+        if (t.type() > QTransform::TxScale)
+            return false;
+        const QRectF device = t.mapRect(path.controlPointRect());
+        if (!(device.width() > 0 && device.height() > 0) || !std::isfinite(device.left()) ||
+            !std::isfinite(device.top()) || !std::isfinite(device.right()) ||
+            !std::isfinite(device.bottom()) || std::abs(device.left()) > 1e6 ||
+            std::abs(device.top()) > 1e6)
+            return false;
+        // A pixel of room around the shape, so the coverage image holds every pixel it touches.
+        const QPoint whole(int(std::floor(device.left())) - 1, int(std::floor(device.top())) - 1);
+        const QSize size(int(std::ceil(device.right())) + 1 - whole.x(),
+                         int(std::ceil(device.bottom())) + 1 - whole.y());
+        if (qint64(size.width()) * size.height() > kMaxKeptFillPixels)
+            return false;
+        // Only what the clip lets through is tinted and drawn (a frame's damage is often a sliver
+        // of the shapes beneath it).
+        const QPoint origin = surface().origin;
+        const QRect shown =
+            (withinDamage(QRect(whole, size).translated(origin)) & globalClipBounds())
+                .translated(-origin);
+        if (shown.isEmpty())
+            return true;
+        const QTransform placement = t * QTransform::fromTranslate(-whole.x(), -whole.y());
+        const std::uint64_t key = fillCoverageKey(path, placement, size);
+        const QImage* coverage = cache->findFillCoverage(key, path, placement);
+        QImage made;
+        if (coverage) {
+            ++cache->stats().fillCoverageHits;
+        } else {
+            made = fillCoverage(path, placement, size);
+            workCounters().pixelsRasterised += qint64(size.width()) * size.height();
+            ++cache->stats().fillCoverageMisses;
+            cache->storeFillCoverage(key, path, placement, made);
+            coverage = &made;
+        }
+        const QImage tinted = tintedByCoverage(*coverage, shown.translated(-whole),
+                                               qPremultiply(q.brush().color().rgba()));
+        drawImageUntransformed(q, shown.topLeft(), tinted);
+        return true;
+    }
+
+    static std::uint64_t fillCoverageKey(const QPainterPath& path, const QTransform& placement,
+                                         QSize size)
+    {
+        std::uint64_t key = hashMix(0x66696c6c, std::uint64_t(path.fillRule()));
+        key = hashMix(key, (std::uint64_t(size.width()) << 32) | std::uint64_t(size.height()));
+        for (double v : {placement.m11(), placement.m22(), placement.dx(), placement.dy()})
+            key = hashMix(key, bitsOf(v));
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            key = hashMix(key, std::uint64_t(e.type));
+            key = hashMix(key, bitsOf(e.x));
+            key = hashMix(key, bitsOf(e.y));
+        }
+        return key;
+    }
+
+    // How much of each pixel the path covers, as Qt's raster engine fills it through
+    // `placement`: filled in opaque white over transparent, every channel of a pixel is its
+    // coverage.
+    static QImage fillCoverage(const QPainterPath& path, const QTransform& placement, QSize size)
+    {
+        QImage white(size, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::transparent);
+        {
+            QPainter m(&white);
+            m.setRenderHint(QPainter::Antialiasing, true);
+            m.setTransform(placement);
+            m.setPen(Qt::NoPen);
+            m.setBrush(Qt::white);
+            m.drawPath(path);
+        }
+        return white.convertToFormat(QImage::Format_Alpha8);
+    }
+
+    // Qt's product of a premultiplied pixel and a coverage of 0-255 (BYTE_MUL), channel by
+    // channel with its rounding, so the tint equals what a fill's span of that coverage blends.
+    static quint32 byteMul(quint32 x, quint32 a)
+    {
+        quint32 t = (x & 0xff00ff) * a;
+        t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+        t &= 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a;
+        x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+        x &= 0xff00ff00;
+        return x | t;
+    }
+
+    // The colour at the coverage of `part` of it (from a table of the colour at every coverage;
+    // byteMul gives the colour itself at 255 and nothing at 0).
+    static QImage tintedByCoverage(const QImage& coverage, const QRect& part, quint32 premultiplied)
+    {
+        std::array<quint32, 256> atCoverage;
+        for (quint32 c = 0; c < 256; ++c)
+            atCoverage[c] = byteMul(premultiplied, c);
+        QImage tinted(part.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < part.height(); ++y) {
+            const uchar* c = coverage.constScanLine(part.top() + y) + part.left();
+            auto* out = reinterpret_cast<quint32*>(tinted.scanLine(y));
+            for (int x = 0; x < part.width(); ++x)
+                out[x] = atCoverage[c[x]];
+        }
+        return tinted;
     }
 
     // Draws `image` at `at` (device pixels, no transform). Through a clip that is not one
@@ -1382,7 +1543,7 @@ private:
                 path.closeSubpath();
         }
         draw(
-            o.paint, o.rect, [&] { return path; }, [&](QPainter& q) { q.drawPath(path); });
+            o.paint, o.rect, [&] { return path; }, [&](QPainter& q) { drawPath(q, path); });
     }
 
     // The image through the filter, computed once per image and filter while the cache keeps it.

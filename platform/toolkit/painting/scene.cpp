@@ -5,6 +5,7 @@
 #include "toolkit/painting/qt_conversions.h"
 #include "toolkit/painting/raster_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -13,10 +14,12 @@ namespace tk {
 
 // Scene
 
-Scene Scene::capture(std::shared_ptr<const DisplayList> root)
+Scene Scene::capture(std::shared_ptr<const DisplayList> root, std::size_t expectedLayers)
 {
     Scene scene;
     scene.m_root = std::move(root);
+    if (scene.m_root && scene.m_root->traits().drawsLayers)
+        scene.reserveSlots(expectedLayers);
     if (scene.m_root) {
         scene.m_readsDestination = scene.m_root->traits().readsDestination;
         scene.captureLayers(*scene.m_root);
@@ -32,22 +35,67 @@ void Scene::captureLayers(const DisplayList& list)
         const auto* draw = std::get_if<DrawLayerOp>(&op);
         if (!draw || !draw->layer)
             continue;
-        const auto [entry, added] = m_pictures.try_emplace(draw->layer.get());
+        const auto [entry, added] = addLayer(draw->layer.get());
         if (!added)
             continue;
-        entry->second = draw->layer->picture();
-        if (const DisplayList* picture = entry->second.get()) {
+        entry->picture = draw->layer->picture();
+        // The entry may move while the layers inside are added; its picture stays alive.
+        if (const DisplayList* picture = entry->picture.get()) {
             m_readsDestination = m_readsDestination || picture->traits().readsDestination;
             captureLayers(*picture);
         }
     }
 }
 
+std::size_t Scene::slotOf(const PictureLayer* layer) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    // The high bits of a multiplicative hash: layers' addresses differ in their middle bits.
+    std::size_t slot = std::size_t(
+        (std::uint64_t(reinterpret_cast<std::uintptr_t>(layer)) * 0x9e3779b97f4a7c15ull) >>
+        m_slotShift);
+    while (m_slots[slot].layer && m_slots[slot].layer != layer)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void Scene::reserveSlots(std::size_t layers)
+{
+    std::size_t slots = 64;
+    int bits = 6;
+    while (slots < 2 * layers) {
+        slots *= 2;
+        ++bits;
+    }
+    m_slots.assign(slots, {});
+    m_slotShift = 64 - bits;
+}
+
+std::pair<Scene::LayerPicture*, bool> Scene::addLayer(const PictureLayer* layer)
+{
+    if (2 * (m_layerCount + 1) > m_slots.size()) {
+        std::vector<LayerPicture> old = std::move(m_slots);
+        reserveSlots(m_layerCount + 1);
+        for (LayerPicture& entry : old) {
+            if (entry.layer)
+                m_slots[slotOf(entry.layer)] = std::move(entry);
+        }
+    }
+    LayerPicture& entry = m_slots[slotOf(layer)];
+    if (entry.layer)
+        return {&entry, false};
+    entry.layer = layer;
+    ++m_layerCount;
+    return {&entry, true};
+}
+
 const DisplayList* Scene::pictureOf(const PictureLayer* layer) const
 {
-    const auto it = m_pictures.find(layer);
-    if (it != m_pictures.end())
-        return it->second.get();
+    if (layer && !m_slots.empty()) {
+        const LayerPicture& entry = m_slots[slotOf(layer)];
+        if (entry.layer)
+            return entry.picture.get();
+    }
     // A layer drawn by a list that is not part of this scene: its current picture.
     return layer && layer->picture() ? layer->picture().get() : nullptr;
 }
@@ -253,8 +301,15 @@ private:
         while (ia < na && ib < nb) {
             const DisplayOp& opA = a->ops()[ia];
             const DisplayOp& opB = b->ops()[ib];
-            if (!(opA == opB) && realign(*a, ia, *b, ib, base, current))
-                continue;
+            if (!(opA == opB)) {
+                if (resizedInPlace(opA, opB, current)) {
+                    ++ia;
+                    ++ib;
+                    continue;
+                }
+                if (realign(*a, ia, *b, ib, base, current))
+                    continue;
+            }
             if (opA.index() != opB.index()) {
                 break;
             }
@@ -324,9 +379,13 @@ private:
                                if (la.layer == lb.layer && la.offset == lb.offset) {
                                    const DisplayList* pa = m_before.pictureOf(la.layer.get());
                                    const DisplayList* pb = m_after.pictureOf(lb.layer.get());
-                                   diffLists(pa, pb,
-                                             QTransform::fromTranslate(la.offset.dx, la.offset.dy) *
-                                                 current);
+                                   // Most layers of a frame kept their picture: no transform
+                                   // is worked out for them.
+                                   if (pa != pb || (pa && pa->traits().drawsLayers))
+                                       diffLists(pa, pb,
+                                                 QTransform::fromTranslate(la.offset.dx,
+                                                                           la.offset.dy) *
+                                                     current);
                                } else {
                                    add(base, a->opBounds()[ia]);
                                    add(base, b->opBounds()[ib]);
@@ -357,6 +416,69 @@ private:
         }
         addRange(*a, ia, na, base, m_before, current, stack);
         addRange(*b, ib, nb, base, m_after, current, std::move(stack));
+    }
+
+    // A rectangle filled in one plain colour, or a rectangular clip, that only changed its
+    // bounds (a background or a clip the size of a resized window): the pixels both rectangles
+    // cover whole show what they showed, so only where the two differ is damaged, and the ops
+    // after a clip are compared as before. Needs a transform without rotation, which maps
+    // rectangles to rectangles.
+    bool resizedInPlace(const DisplayOp& opA, const DisplayOp& opB, const QTransform& current)
+    {
+        if (current.type() > QTransform::TxScale)
+            return false;
+        if (const auto* fa = std::get_if<DrawRectOp>(&opA)) {
+            const auto* fb = std::get_if<DrawRectOp>(&opB);
+            if (!fb || !(fa->paint == fb->paint) || !isPlainFill(fa->paint))
+                return false;
+            addRectChange(current, fa->rect, fb->rect);
+            return true;
+        }
+        if (const auto* ca = std::get_if<ClipRectOp>(&opA)) {
+            const auto* cb = std::get_if<ClipRectOp>(&opB);
+            if (!cb || ca->antiAlias != cb->antiAlias)
+                return false;
+            addRectChange(current, ca->rect, cb->rect);
+            return true;
+        }
+        return false;
+    }
+
+    // A fill whose every pixel depends only on whether the rectangle covers it.
+    static bool isPlainFill(const Paint& paint)
+    {
+        return paint.style == PaintStyle::fill && !paint.shader && !paint.maskFilter &&
+               !paint.imageFilter && paint.blendMode == BlendMode::srcOver;
+    }
+
+    // The device pixels where two rectangles (through `transform`) cover differently: those
+    // either touches but not both cover whole. An edge that moved has a pixel of slack on both
+    // sides of it for anti-aliasing; one that stayed covers its pixels as it did.
+    void addRectChange(const QTransform& transform, const Rect& a, const Rect& b)
+    {
+        const QRectF da = transform.mapRect(toQRectF(a));
+        const QRectF db = transform.mapRect(toQRectF(b));
+        const int left = da.left() != db.left() ? 1 : 0;
+        const int top = da.top() != db.top() ? 1 : 0;
+        const int right = da.right() != db.right() ? 1 : 0;
+        const int bottom = da.bottom() != db.bottom() ? 1 : 0;
+        const auto touched = [&](const QRectF& d) {
+            return d.toAlignedRect().adjusted(-left, -top, right, bottom);
+        };
+        const auto whole = [&](const QRectF& d) {
+            return QRect(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
+                         QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1))
+                .adjusted(left, top, -right, -bottom);
+        };
+        QRegion changed = QRegion(touched(da)) | QRegion(touched(db));
+        if (a.isFinite() && b.isFinite()) {
+            const QRect kept = whole(da) & whole(db);
+            if (kept.isValid())
+                changed -= kept;
+        }
+        m_damage |= changed & m_target;
+        if (m_damage.rectCount() > kMaxDamageRects)
+            m_damage = m_damage.boundingRect();
     }
 
     // When the lists differ at this point by a few draws (a paragraph that gained or lost a run,

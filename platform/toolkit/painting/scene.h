@@ -26,8 +26,10 @@ class PictureLayer;
 class Scene {
 public:
     Scene() = default;
-    // Walks the root picture and every layer it draws, recording each layer's current picture.
-    [[nodiscard]] static Scene capture(std::shared_ptr<const DisplayList> root);
+    // Walks the root picture and every layer it draws, recording each layer's current picture
+    // (room made for `expectedLayers` first: the count of the frame before).
+    [[nodiscard]] static Scene capture(std::shared_ptr<const DisplayList> root,
+                                       std::size_t expectedLayers = 0);
 
     const std::shared_ptr<const DisplayList>& root() const { return m_root; }
     bool isEmpty() const { return !m_root; }
@@ -37,17 +39,33 @@ public:
     // A hash of everything the picture draws, the pictures of the layers inside it included:
     // equal for equal content, different (with overwhelming likelihood) otherwise.
     std::uint64_t contentHash(const DisplayList& picture) const;
-    std::size_t layerCount() const { return m_pictures.size(); }
+    std::size_t layerCount() const { return m_layerCount; }
     // Whether any picture of the scene reads what lies beneath it (backdrops among them): when
     // none does, no backdrop needs looking for.
     bool readsDestination() const { return m_readsDestination; }
 
 private:
+    // A layer and the picture it had. The layers are kept alive by the pictures that draw them,
+    // and those by the scene.
+    struct LayerPicture {
+        const PictureLayer* layer = nullptr;
+        std::shared_ptr<const DisplayList> picture;
+    };
+
     void captureLayers(const DisplayList& list);
+    // The slot of `layer` in m_slots: its own, or the empty one where it would go.
+    std::size_t slotOf(const PictureLayer* layer) const;
+    // Adds `layer` unless it is there; returns its entry and whether it was added.
+    std::pair<LayerPicture*, bool> addLayer(const PictureLayer* layer);
+    // Empty slots for `layers` layers (twice as many, a power of two).
+    void reserveSlots(std::size_t layers);
 
     std::shared_ptr<const DisplayList> m_root;
-    // The layers are kept alive by the pictures that draw them, and those by the scene.
-    std::unordered_map<const PictureLayer*, std::shared_ptr<const DisplayList>> m_pictures;
+    // Open addressing by the layer's address (a power of two of slots, at most half full): a
+    // frame captures every layer of the screen, hundreds of them, without an allocation each.
+    std::vector<LayerPicture> m_slots;
+    std::size_t m_layerCount = 0;
+    int m_slotShift = 64;
     mutable std::unordered_map<const DisplayList*, std::uint64_t> m_hashes;
     bool m_readsDestination = false;
 };

@@ -130,8 +130,10 @@ TEST(KeptTextRasters, ResizedOrMovedTextShowsThePixelsOfTextDrawnAfresh)
         EXPECT_GT(fresh.stats.glyphRunMisses, 0) << "the text is drawn through the cache";
         EXPECT_EQ(fresh.stats.glyphRunHits, 0);
         if (c.kept) {
+            // Runs that moved are copied from their rasters; those that stayed where they were
+            // are not drawn at all (their pixels are copied from the frame before).
             EXPECT_EQ(kept.stats.glyphRunMisses, 0) << "every run copied from the frame before";
-            EXPECT_EQ(kept.stats.glyphRunHits, fresh.stats.glyphRunMisses);
+            EXPECT_LE(kept.stats.glyphRunHits, fresh.stats.glyphRunMisses);
         } else {
             EXPECT_EQ(kept.stats.glyphRunHits, 0) << "a new phase draws new rasters";
         }

@@ -183,8 +183,8 @@ TEST(SceneDamage, ChangedClipsAndBlurredContentSpreadTheirDamage)
         return Scene::capture(c.finish());
     };
     EXPECT_EQ(sceneDamage(clipped(40), clipped(60), 1.0, {100, 50}).boundingRect(),
-              QRect(0, 0, 61, 50))
-        << "after a changed clip everything that follows is damaged";
+              QRect(39, 0, 22, 50))
+        << "a clip that only changed its bounds damages what the two let through differently";
 }
 
 // A tile under a blurring backdrop (blur 2: a reach of 6 pixels), on a striped ground so a blur
@@ -511,6 +511,70 @@ TEST(RasterCache, ClipMasksAreReusedAcrossFrames)
     }
     EXPECT_EQ(cache.stats().maskMisses, 1);
     EXPECT_EQ(cache.stats().maskHits, 2);
+}
+
+// A screen of hundreds of layers, some inside others: the scene keeps the picture each had when
+// it was captured, whatever they paint after, and a layer it does not draw reads as its own.
+TEST(Scene, KeepsThePictureOfEveryLayerOfALargeScreen)
+{
+    std::vector<std::shared_ptr<PictureLayer>> tiles;
+    std::vector<std::shared_ptr<PictureLayer>> groups;
+    for (int g = 0; g < 30; ++g) {
+        Canvas group;
+        for (int i = 0; i < 10; ++i) {
+            tiles.push_back(layerWith(red));
+            group.drawLayer(tiles.back(), {double(i * 30), 0}, Rect::fromLTWH(0, 0, 20, 20));
+        }
+        groups.push_back(std::make_shared<PictureLayer>());
+        groups.back()->setPicture(group.finish());
+    }
+    Canvas root;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        root.drawLayer(groups[g], {0, double(g * 30)}, Rect::fromLTWH(0, 0, 300, 20));
+    const Scene scene = Scene::capture(root.finish(), 3);
+    EXPECT_EQ(scene.layerCount(), 330u);
+    std::vector<const DisplayList*> captured;
+    for (const auto& tile : tiles)
+        captured.push_back(tile->picture().get());
+    for (const auto& tile : tiles)
+        repaint(*tile, blue);
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        ASSERT_EQ(scene.pictureOf(tiles[i].get()), captured[i]) << "tile " << i;
+    const auto outside = layerWith(green);
+    EXPECT_EQ(scene.pictureOf(outside.get()), outside->picture().get());
+    EXPECT_EQ(scene.pictureOf(nullptr), nullptr);
+}
+
+// A window's background and its clip, one pixel wider: only where the old and new rectangles
+// differ is damaged (with anti-aliasing slack), and the text under the clip is compared as
+// before. A background whose shader spans the window changes everywhere it is drawn.
+TEST(SceneDamage, ABackgroundOrClipThatOnlyGrewIsDamagedWhereItGrew)
+{
+    const auto window = [](double width, bool shaded, Color text) {
+        Canvas c;
+        Paint background = Paint::fill(Color(0xFFEEEEEE));
+        if (shaded)
+            background.shader = std::make_shared<const Shader>(
+                Shader::linear({0, 0}, {width, 0}, {red, blue}));
+        c.drawRect(Rect::fromLTWH(0, 0, width, 40), background);
+        c.save();
+        c.clipRect(Rect::fromLTWH(0, 0, width, 40));
+        c.drawRect(Rect::fromLTWH(10, 10, 20, 10), Paint::fill(text));
+        c.restore();
+        return Scene::capture(c.finish());
+    };
+    const QRect grown = sceneDamage(window(120, false, red), window(121, false, red), 1.0,
+                                    {122, 40})
+                            .boundingRect();
+    EXPECT_GE(grown.left(), 110);
+    EXPECT_GE(grown.right(), 120);
+    const QRegion withChange =
+        sceneDamage(window(120, false, red), window(121, false, blue), 1.0, {122, 40});
+    EXPECT_TRUE(withChange.contains(QPoint(15, 15))) << "a change under the resized clip";
+    EXPECT_EQ(sceneDamage(window(120, true, red), window(121, true, red), 1.0, {122, 40})
+                  .boundingRect()
+                  .left(),
+              0);
 }
 
 } // namespace scene_test

@@ -1,0 +1,116 @@
+// Small anti-aliased shapes filled in one colour are drawn from the coverage the raster cache
+// keeps: what shows must be, pixel for pixel, the shapes filled directly (no cache), in any
+// colour, at any fraction of a pixel, at any scale and through a frame's damage.
+
+#include "toolkit/painting/canvas.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/image_compare.h"
+#include "toolkit/painting/raster_cache.h"
+#include "toolkit/painting/rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainterPath>
+
+namespace tk {
+namespace {
+
+// Shapes over a background they blend with: rounded rectangles at fractions of a pixel, a ring,
+// an oval and a triangle, in opaque, translucent and faint colours (a highlight fading in).
+std::shared_ptr<const DisplayList> shapes(Offset shift, Color tint)
+{
+    Canvas canvas;
+    canvas.drawRect(Rect::fromLTRB(0, 0, 220, 120), Paint::fill(Color(0xFF6D4C41)));
+    canvas.drawRect(Rect::fromLTRB(0, 60, 220, 120), Paint::fill(Color(0x8090CAF9)));
+    canvas.translate(shift.dx, shift.dy);
+    canvas.drawRRect(RRect::fromRectXY(Rect::fromLTRB(4.25, 3.5, 118.36, 43.5), 20, 20),
+                     Paint::fill(tint));
+    canvas.drawRRect(RRect::fromRectXY(Rect::fromLTRB(10.6, 50.1, 90.9, 97.7), 8, 12),
+                     Paint::fill(Color(0xFFFFFFFF)));
+    canvas.drawDRRect(RRect::fromRectXY(Rect::fromLTRB(125, 5, 205, 55), 14, 14),
+                      RRect::fromRectXY(Rect::fromLTRB(131.5, 11.5, 198.5, 48.5), 8, 8),
+                      Paint::fill(Color(0xC0283593)));
+    QPainterPath oval;
+    oval.addEllipse(QRectF(130.3, 62.7, 70.1, 41.9));
+    canvas.drawPath(oval, Paint::fill(tint));
+    QPainterPath triangle;
+    triangle.moveTo(20.2, 110.1);
+    triangle.lineTo(110.7, 101.3);
+    triangle.lineTo(60.4, 58.9);
+    triangle.closeSubpath();
+    canvas.drawPath(triangle, Paint::fill(Color(0x661B5E20)));
+    return canvas.finish();
+}
+
+struct FillCase {
+    const char* name;
+    double ratio;
+    Offset shift;
+    Color tint;
+    bool damaged;
+};
+
+TEST(KeptFills, ShapesFromKeptCoverageShowThePixelsOfShapesFilledDirectly)
+{
+    const FillCase cases[] = {
+        {"opaque", 1.0, {0, 0}, Color(0xFF1E88E5), false},
+        {"translucent", 1.0, {0, 0}, Color(0x801E88E5), false},
+        {"faint, as a highlight fades in", 1.0, {0, 0}, Color(0x0AFFFFFF), false},
+        {"moved by a fraction of a pixel", 1.0, {0.3, 0.7}, Color(0x3DE53935), false},
+        {"at ratio 1.5", 1.5, {0.25, 0}, Color(0xB3E53935), false},
+        {"at ratio 2", 2.0, {0, 0.5}, Color(0x1F000000), false},
+        {"through a damage of two rectangles", 1.0, {0.5, 0.25}, Color(0x99FDD835), true},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto list = shapes(c.shift, c.tint);
+        const QSize size(int(220 * c.ratio), int(120 * c.ratio));
+        RasterOptions options{.devicePixelRatio = c.ratio, .background = Color(0xFFFFFFFF)};
+        if (c.damaged)
+            options.damage = QRegion(QRect(QPoint(0, 0), size / 3)) |
+                             QRegion(QRect(QPoint(size.width() / 2, size.height() / 2), size / 2));
+        QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::black);
+        rasterizeInto(direct, *list, options);
+
+        RasterCache cache;
+        options.cache = &cache;
+        for (int round = 0; round < 2; ++round) {
+            QImage kept(size, QImage::Format_ARGB32_Premultiplied);
+            kept.fill(Qt::black);
+            rasterizeInto(kept, *list, options);
+            const ImageDifference difference = compareImages(kept, direct, 0);
+            EXPECT_EQ(difference.differingPixels, 0)
+                << "round " << round << ": largest channel difference "
+                << difference.maxChannelDelta;
+        }
+        EXPECT_GT(cache.stats().fillCoverageHits, 0) << "the second round reads kept coverage";
+        EXPECT_EQ(cache.stats().fillCoverageHits, cache.stats().fillCoverageMisses);
+    }
+}
+
+// A shape in a new colour reuses its coverage; one moved by a fraction of a pixel or resized does
+// not, and none takes another's coverage.
+TEST(KeptFills, CoverageIsKeptPerShapeAndPlaceWithinAPixel)
+{
+    RasterCache cache;
+    const auto draw = [&](Offset shift, Color tint) {
+        QImage image(220, 120, QImage::Format_ARGB32_Premultiplied);
+        rasterizeInto(image, *shapes(shift, tint),
+                      {.background = Color(0xFFFFFFFF), .cache = &cache});
+        return image;
+    };
+    draw({0, 0}, Color(0xFF1E88E5));
+    const std::int64_t shapesDrawn = cache.stats().fillCoverageMisses;
+    ASSERT_GT(shapesDrawn, 0);
+    draw({0, 0}, Color(0x401E88E5));
+    EXPECT_EQ(cache.stats().fillCoverageMisses, shapesDrawn) << "a new colour, the same coverage";
+    draw({3, 1}, Color(0xFF1E88E5));
+    EXPECT_EQ(cache.stats().fillCoverageMisses, shapesDrawn) << "moved by whole pixels";
+    draw({3.5, 1}, Color(0xFF1E88E5));
+    EXPECT_EQ(cache.stats().fillCoverageMisses, 2 * shapesDrawn) << "half a pixel further";
+    EXPECT_LE(cache.fillCoverageBytes(), RasterCache::Options{}.fillCoverageBudgetBytes);
+}
+
+} // namespace
+} // namespace tk
