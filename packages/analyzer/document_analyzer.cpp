@@ -74,6 +74,17 @@ TextCheckRun startTextChecks(const QuorlDocumentAnalyzerOptions& options,
                                                    : TextCheckRun::Workers::none);
 }
 
+// Collects a group of text findings and puts it at `at`.
+void insertTextFindings(TextCheckRun& textChecks, TextGroup group, const SourceText& text,
+                        std::vector<Diagnostic>& diagnostics, std::size_t at)
+{
+    std::vector<Diagnostic> findings;
+    textChecks.collect(group, text, findings);
+    diagnostics.insert(diagnostics.begin() + std::ptrdiff_t(at),
+                       std::make_move_iterator(findings.begin()),
+                       std::make_move_iterator(findings.end()));
+}
+
 void applySuppressions(AnalysisResult& result, const QString& source)
 {
     const DiagnosticSuppressions suppressions = DiagnosticSuppressions::parse(source);
@@ -200,9 +211,12 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
         m_options.registry ? findingsOnParsedTree(m_options.validators, result, facts)
                            : ParsedTreeFindings();
 
-    textChecks.collect(commonText, text, result.diagnostics);
+    // The text findings come first and after the storage keys; they are collected last, so that
+    // a worker has the whole analysis to make them, and put in those places then (no step in
+    // between reads the findings).
+    const std::size_t commonTextAt = result.diagnostics.size();
     runStorageKeyValidators(m_options.validators, result, facts);
-    textChecks.collect(catalogueText, text, result.diagnostics);
+    const std::size_t catalogueTextAt = result.diagnostics.size();
     runSlotValidators(m_options.validators, result, facts);
     addParserFindings(result, observer, QString(), source);
     addUnclosedFindings(result, recovery);
@@ -211,6 +225,8 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
     if (m_options.registry && result.root() && mountSubtree(result.root()))
         runElementChecksWithTreeValidators(m_options, result, source, facts, &parsedTreeFindings);
 
+    insertTextFindings(textChecks, catalogueText, text, result.diagnostics, catalogueTextAt);
+    insertTextFindings(textChecks, commonText, text, result.diagnostics, commonTextAt);
     applySuppressions(result, written);
     return result;
 }

@@ -1,8 +1,10 @@
 #include "analyzer/text_check_run.h"
 
+#include "analyzer/expression_functions_ready.h"
 #include "base/checks.h"
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
+#include "element_parser/expressions/function_table.h"
 
 #include <QRunnable>
 #include <QThreadPool>
@@ -23,6 +25,8 @@ struct TextCheckRun::Work {
     std::vector<Group> offEngine;
     QString source;
     std::optional<QString> filePath;
+    // The engine's function table as the analysis began, for the checks that read it.
+    std::shared_ptr<const QuorlFunctionTableSnapshot> functions;
     // Per group, per validator: the findings of a validator that runs off the engine.
     std::vector<std::vector<std::vector<Diagnostic>>> offEngineFindings;
 
@@ -37,6 +41,7 @@ struct TextCheckRun::Work {
     {
         // What a validator throws reaches the analysis's caller, as on one thread.
         try {
+            const QuorlFunctionTable::ReadingScope reading(functions);
             const SourceMap map = SourceMap::fromString(source);
             const SourceText text{source, map, filePath};
             for (std::size_t group = 0; group < offEngine.size(); ++group) {
@@ -91,6 +96,9 @@ TextCheckRun::TextCheckRun(std::vector<Group> groups, QString source,
     m_onWorker = workers == Workers::shared && anyOffEngine;
     if (!m_onWorker)
         return;
+    // The library's functions are registered as the checks on this thread would register them.
+    ensureExpressionFunctionsRegistered();
+    m_work->functions = QuorlFunctionTable::snapshot();
     // Qt's shared pool: its threads stay for a while between keystrokes, and end with the
     // application. A collect never waits behind its queue: it takes the work back.
     QThreadPool::globalInstance()->start(QRunnable::create([work = m_work] {

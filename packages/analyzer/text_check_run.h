@@ -4,7 +4,8 @@
 // collected, group by group, where the analysis puts their findings.
 //
 // With workers, the validators that run off the engine (SourceTextValidator::runsOffEngine) start
-// at once on a worker thread, on their own copy of the text, while the engine's thread parses and
+// at once on a worker thread, on their own copy of the text and a snapshot of the engine's
+// function table taken at the start, while the engine's thread parses and
 // checks the tree; the others run on the engine's thread when their group is collected. Without
 // workers every validator of a group runs on the calling thread when it is collected, one after
 // another, as the analysis always ran them. Either way a group's findings come out in

@@ -54,10 +54,10 @@ class SourceTextValidator {
 public:
     virtual ~SourceTextValidator() = default;
     virtual void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const = 0;
-    // Whether validate() reads nothing but its input and constant data (no engine state: no
-    // function table, no limits), so that an analysis may run it on a worker thread while the
-    // engine's thread parses (see TextCheckRun). Off by default: a validator that says yes must
-    // stay free of EngineContext.
+    // Whether validate() reads nothing but its input, constant data and the expression function
+    // table (no other engine state: no limits, no hooks), so that an analysis may run it on a
+    // worker thread, with a snapshot of the table, while the engine's thread parses (see
+    // TextCheckRun). Off by default: a validator that says yes must stay free of EngineContext.
     [[nodiscard]] virtual bool runsOffEngine() const { return false; }
 };
 
