@@ -9,7 +9,11 @@
 // same sizes; BM_AnalyzeProjectAsync analyses the 20 pages of a generated 200-file project
 // asynchronously, with the data-shape check reading each data file at most once per analysis
 // (`max_reads_per_file`). BM_EditToDiagnostics times one keystroke in the middle of the 2,000-line
-// page of BM_AnalyzeWithAllValidators to its diagnostics, as the editor analyses it.
+// page of BM_AnalyzeWithAllValidators to its diagnostics, as the editor analyses it: from the call
+// to the result in hand, with the text checks on a worker (`worker:1`, the editor's analyzer) or
+// all on the calling thread (`worker:0`). The previous result is released after the clock stops,
+// as the editor releases it after publishing the new one; `round_ms` is the whole round with that
+// release.
 //
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   analyzer_bench && build/release/bench/analyzer_bench
@@ -435,6 +439,7 @@ void BM_EditToDiagnostics(benchmark::State& state)
     QuorlDocumentAnalyzer::Options options = std::move(*all);
     // The editor's chain: a file past one reply's length is told which components to extract.
     options.validators = defaultValidatorChain(ComponentExtractor::shared());
+    options.textChecksOnWorker = state.range(1) != 0;
     const QuorlDocumentAnalyzer analyzer(options);
     const bool synchronous = state.range(0) != 0;
     const QString original = generatedProjectDocument(2000);
@@ -446,32 +451,45 @@ void BM_EditToDiagnostics(benchmark::State& state)
     const DocumentLoader noImports = [](QString) -> Task<Result<std::optional<QString>>> {
         co_return std::optional<QString>();
     };
+    using Clock = std::chrono::steady_clock;
     std::size_t findings = 0;
     bool typedRound = false;
+    std::optional<AnalysisResult> previous;
+    double roundSeconds = 0;
     for (auto _ : state) {
         typedRound = !typedRound;
         const QString& text = typedRound ? typed : original;
-        if (synchronous) {
-            AnalysisResult result = analyzer.analyze(text);
-            findings = result.diagnostics.size();
-            benchmark::DoNotOptimize(result.diagnostics.data());
-            continue;
-        }
+        const Clock::time_point start = Clock::now();
         std::optional<AnalysisResult> result;
-        QEventLoop loop;
-        auto task = analyzer.analyzeAsync(text, QStringLiteral("pages/home.quorl"), noImports)
-                        .then([&result, &loop](AnalysisResult done) {
-                            result.emplace(std::move(done));
-                            loop.quit();
-                        });
-        if (!result)
-            loop.exec();
+        if (synchronous) {
+            result.emplace(analyzer.analyze(text));
+        } else {
+            QEventLoop loop;
+            auto task = analyzer.analyzeAsync(text, QStringLiteral("pages/home.quorl"), noImports)
+                            .then([&result, &loop](AnalysisResult done) {
+                                result.emplace(std::move(done));
+                                loop.quit();
+                            });
+            if (!result)
+                loop.exec();
+        }
+        const Clock::time_point published = Clock::now();
         findings = result->diagnostics.size();
+        benchmark::DoNotOptimize(result->diagnostics.data());
+        previous = std::move(result);
+        state.SetIterationTime(std::chrono::duration<double>(published - start).count());
+        roundSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["findings"] = double(findings);
     state.counters["lines"] = double(original.count(u'\n'));
+    state.counters["round_ms"] =
+        state.iterations() ? roundSeconds * 1000.0 / double(state.iterations()) : 0.0;
 }
-BENCHMARK(BM_EditToDiagnostics)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditToDiagnostics)
+    ->ArgNames({"sync", "worker"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Filling the asset catalogue of the 200-file project.
 void BM_AssetCatalogOfProject(benchmark::State& state)

@@ -21,6 +21,8 @@ public:
     explicit AssetRefValidator(std::shared_ptr<const QuorlAssetCatalog> catalog);
 
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text against its catalogue, which never changes.
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 
 private:
     std::shared_ptr<const QuorlAssetCatalog> m_catalog;

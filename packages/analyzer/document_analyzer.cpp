@@ -3,6 +3,7 @@
 #include "analyzer/analyzing_observer.h"
 #include "analyzer/diagnostic_suppressions.h"
 #include "analyzer/parser_findings.h"
+#include "analyzer/text_check_run.h"
 #include "analyzer/unclosed_recovery.h"
 #include "async/task.h"
 #include "diagnostics/diagnostic.h"
@@ -37,38 +38,51 @@ void runElementChecksWithTreeValidators(const QuorlDocumentAnalyzerOptions& opti
                                         early);
 }
 
-void runFontFamily(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
-                   AnalysisResult& result)
+// The validator the factory makes around the project's current catalogue; none without a factory,
+// a catalogue callback or a catalogue.
+template <class Factory, class CatalogSource>
+std::shared_ptr<const SourceTextValidator> aroundCatalogue(const Factory& factory,
+                                                           const CatalogSource& catalog)
 {
-    if (!options.validators.fontFamily || !options.fontCatalog)
-        return;
-    if (std::shared_ptr<const QuorlFontCatalog> catalog = options.fontCatalog()) {
-        if (auto validator = options.validators.fontFamily(std::move(catalog)))
-            validator->validate(text, result.diagnostics);
-    }
-}
-
-void runThemeToken(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
-                   AnalysisResult& result)
-{
-    if (!options.validators.themeToken || !options.themeCatalog)
-        return;
-    if (std::shared_ptr<const QuorlThemeCatalog> catalog = options.themeCatalog()) {
-        if (auto validator = options.validators.themeToken(std::move(catalog)))
-            validator->validate(text, result.diagnostics);
-    }
+    if (!factory || !catalog)
+        return nullptr;
+    if (auto current = catalog())
+        return factory(std::move(current));
+    return nullptr;
 }
 
 // Without a catalogue the factory gets null: the project then has no assets.
-void runAssetRef(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
-                 AnalysisResult& result)
+std::shared_ptr<const SourceTextValidator>
+assetRefValidator(const QuorlDocumentAnalyzerOptions& options)
 {
     if (!options.validators.assetRef)
-        return;
-    std::shared_ptr<const QuorlAssetCatalog> catalog =
-        options.assetCatalog ? options.assetCatalog() : nullptr;
-    if (auto validator = options.validators.assetRef(std::move(catalog)))
-        validator->validate(text, result.diagnostics);
+        return nullptr;
+    return options.validators.assetRef(options.assetCatalog ? options.assetCatalog() : nullptr);
+}
+
+// The text checks of an analysis: group 0 the common text validators, group 1 the catalogue
+// validators in the order the entry runs them.
+enum TextGroup : std::size_t { commonText = 0, catalogueText = 1 };
+
+TextCheckRun startTextChecks(const QuorlDocumentAnalyzerOptions& options,
+                             TextCheckRun::Group catalogueValidators, const QString& source,
+                             std::optional<QString> filePath)
+{
+    return TextCheckRun({commonTextValidators(options.validators), std::move(catalogueValidators)},
+                        source, std::move(filePath),
+                        options.textChecksOnWorker ? TextCheckRun::Workers::shared
+                                                   : TextCheckRun::Workers::none);
+}
+
+// Collects a group of text findings and puts it at `at`.
+void insertTextFindings(TextCheckRun& textChecks, TextGroup group, const SourceText& text,
+                        std::vector<Diagnostic>& diagnostics, std::size_t at)
+{
+    std::vector<Diagnostic> findings;
+    textChecks.collect(group, text, findings);
+    diagnostics.insert(diagnostics.begin() + std::ptrdiff_t(at),
+                       std::make_move_iterator(findings.begin()),
+                       std::make_move_iterator(findings.end()));
 }
 
 void applySuppressions(AnalysisResult& result, const QString& source)
@@ -112,6 +126,12 @@ Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, 
 {
     const UnclosedRecovery recovery = recoverUnclosedOpeners(written);
     const QString& source = recovery.text;
+    TextCheckRun textChecks =
+        startTextChecks(options,
+                        {aroundCatalogue(options.validators.themeToken, options.themeCatalog),
+                         aroundCatalogue(options.validators.fontFamily, options.fontCatalog),
+                         assetRefValidator(options)},
+                        source, filePath);
     SourceMap map = SourceMap::fromString(source);
     AnalyzingObserver observer;
     QuorlImportParseOptions parseOptions;
@@ -135,10 +155,9 @@ Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, 
 
     if (options.registry)
         runElementChecksWithTreeValidators(options, result, source, facts);
-    runCommonValidators(options.validators, result, text, facts);
-    runThemeToken(options, text, result);
-    runFontFamily(options, text, result);
-    runAssetRef(options, text, result);
+    textChecks.collect(commonText, text, result.diagnostics);
+    runStorageKeyValidators(options.validators, result, facts);
+    textChecks.collect(catalogueText, text, result.diagnostics);
     addParserFindings(result, observer, filePath, source);
     addUnclosedFindings(result, recovery);
     if (options.validators.dataShape) {
@@ -175,6 +194,11 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
 {
     const UnclosedRecovery recovery = recoverUnclosedOpeners(written);
     const QString& source = recovery.text;
+    TextCheckRun textChecks =
+        startTextChecks(m_options,
+                        {aroundCatalogue(m_options.validators.fontFamily, m_options.fontCatalog),
+                         aroundCatalogue(m_options.validators.themeToken, m_options.themeCatalog)},
+                        source, std::nullopt);
     AnalyzingObserver observer;
     AnalysisResult result = AnalyzingParser::parse(source, &observer);
     const SourceMap& map = result.sourceMap();
@@ -187,9 +211,12 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
         m_options.registry ? findingsOnParsedTree(m_options.validators, result, facts)
                            : ParsedTreeFindings();
 
-    runCommonValidators(m_options.validators, result, text, facts);
-    runFontFamily(m_options, text, result);
-    runThemeToken(m_options, text, result);
+    // The text findings come first and after the storage keys; they are collected last, so that
+    // a worker has the whole analysis to make them, and put in those places then (no step in
+    // between reads the findings).
+    const std::size_t commonTextAt = result.diagnostics.size();
+    runStorageKeyValidators(m_options.validators, result, facts);
+    const std::size_t catalogueTextAt = result.diagnostics.size();
     runSlotValidators(m_options.validators, result, facts);
     addParserFindings(result, observer, QString(), source);
     addUnclosedFindings(result, recovery);
@@ -198,6 +225,8 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
     if (m_options.registry && result.root() && mountSubtree(result.root()))
         runElementChecksWithTreeValidators(m_options, result, source, facts, &parsedTreeFindings);
 
+    insertTextFindings(textChecks, catalogueText, text, result.diagnostics, catalogueTextAt);
+    insertTextFindings(textChecks, commonText, text, result.diagnostics, commonTextAt);
     applySuppressions(result, written);
     return result;
 }

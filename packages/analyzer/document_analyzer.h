@@ -15,7 +15,8 @@
 // callbacks are asked at every analysis, so a long-lived analyzer sees the current project. The
 // analyzer keeps no state between calls: several analyses may run at once, and a running
 // analyzeAsync does not need the analyzer to stay alive. Used on the engine's thread that calls
-// it; analyzeAsync resumes there.
+// it; analyzeAsync resumes there. With `textChecksOnWorker` the text checks run meanwhile on a
+// thread of Qt's shared pool (see TextCheckRun).
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/element_checks.h"
@@ -48,6 +49,10 @@ struct QuorlDocumentAnalyzerOptions {
     std::function<std::shared_ptr<const QuorlFontCatalog>()> fontCatalog;
     // The validators run; tests put their own in.
     ValidatorChain validators = defaultValidatorChain();
+    // Whether the text validators that may run off the engine do so, on a worker thread, while
+    // this thread parses and checks the tree (the editor's analyses, where a keystroke waits for
+    // them). The findings are the same either way, in the same order.
+    bool textChecksOnWorker = false;
 };
 
 class QuorlDocumentAnalyzer {

@@ -20,6 +20,8 @@ namespace quorl {
 class ExpressionCallValidator final : public SourceTextValidator {
 public:
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text that reads the function table (a snapshot of it off the engine).
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 
     // The positional argument texts of the call whose "(" is at `openParen`, trimmed, named
     // arguments left out; none when the call is not closed.

@@ -21,6 +21,8 @@ namespace quorl {
 class ExpressionVariableValidator final : public SourceTextValidator {
 public:
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text that reads the function table (a snapshot of it off the engine).
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 
     // The names the source reads and does not declare, in first-read order, without repeats:
     // what a component extracted from this source must receive.

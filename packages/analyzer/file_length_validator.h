@@ -19,6 +19,9 @@ public:
     explicit FileLengthValidator(std::shared_ptr<const ExtractComponentProvider> planner = nullptr);
 
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text that reads the function table (through the component planner, a snapshot
+    // of it off the engine).
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 
 private:
     std::shared_ptr<const ExtractComponentProvider> m_planner;

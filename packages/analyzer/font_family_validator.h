@@ -20,6 +20,8 @@ public:
     explicit FontFamilyValidator(std::shared_ptr<const QuorlFontCatalog> catalog);
 
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text against its catalogue, which never changes.
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 
 private:
     std::shared_ptr<const QuorlFontCatalog> m_catalog;

@@ -13,6 +13,8 @@ namespace quorl {
 class MacroSlotDeclarationValidator final : public SourceTextValidator {
 public:
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text alone.
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 };
 
 } // namespace quorl

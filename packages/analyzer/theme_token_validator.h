@@ -19,6 +19,8 @@ public:
     explicit ThemeTokenValidator(std::shared_ptr<const QuorlThemeCatalog> catalog);
 
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+    // A scan of the text against its catalogue, which never changes.
+    [[nodiscard]] bool runsOffEngine() const override { return true; }
 
 private:
     std::shared_ptr<const QuorlThemeCatalog> m_catalog;

@@ -47,15 +47,6 @@ namespace quorl {
 
 namespace {
 
-void runText(std::initializer_list<const SourceTextValidator*> validators, const SourceText& text,
-             AnalysisResult& result)
-{
-    for (const SourceTextValidator* validator : validators) {
-        if (validator)
-            validator->validate(text, result.diagnostics);
-    }
-}
-
 void runTree(std::initializer_list<const TreeValidator*> validators, AnalysisResult& result,
              const DocumentFacts& facts)
 {
@@ -135,15 +126,24 @@ ValidatorChain defaultValidatorChain(std::shared_ptr<const ExtractComponentProvi
     return chain;
 }
 
-void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
-                         const SourceText& text, const DocumentFacts& facts)
+std::vector<std::shared_ptr<const SourceTextValidator>>
+commonTextValidators(const ValidatorChain& chain)
 {
-    runText({chain.expressionSyntax.get(), chain.expressionCall.get(),
-             chain.expressionVariable.get(), chain.redundantBraces.get(), chain.operatorType.get(),
-             chain.unclosedList.get(), chain.importChild.get(), chain.macroSlotDeclaration.get(),
-             chain.sceneRoots.get(), chain.fileLength.get(), chain.duplicateObject.get(),
-             chain.childSlot.get(), chain.nullAsString.get(), chain.flatInterpolation.get()},
-            text, result);
+    std::vector<std::shared_ptr<const SourceTextValidator>> validators;
+    for (const std::shared_ptr<const SourceTextValidator>& validator :
+         {chain.expressionSyntax, chain.expressionCall, chain.expressionVariable,
+          chain.redundantBraces, chain.operatorType, chain.unclosedList, chain.importChild,
+          chain.macroSlotDeclaration, chain.sceneRoots, chain.fileLength, chain.duplicateObject,
+          chain.childSlot, chain.nullAsString, chain.flatInterpolation}) {
+        if (validator)
+            validators.push_back(validator);
+    }
+    return validators;
+}
+
+void runStorageKeyValidators(const ValidatorChain& chain, AnalysisResult& result,
+                             const DocumentFacts& facts)
+{
     runTree({chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()}, result,
             facts);
 }

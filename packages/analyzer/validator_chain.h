@@ -6,8 +6,10 @@
 // with fakes of their own.
 //
 // Validators are constant and stateless: each appends its findings to the list it is given and
-// never removes or reorders findings. They run on the analysing engine's thread; one instance may
-// serve several analyses at once.
+// never removes or reorders findings; a text validator never reads them either, so that its
+// findings may be gathered on a list of their own. They run on the analysing engine's thread,
+// except the text validators that say they run off the engine, which an analysis may run on a
+// worker; one instance may serve several analyses at once.
 
 #include "base/result.h"
 #include "diagnostics/source_map.h"
@@ -52,6 +54,11 @@ class SourceTextValidator {
 public:
     virtual ~SourceTextValidator() = default;
     virtual void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const = 0;
+    // Whether validate() reads nothing but its input, constant data and the expression function
+    // table (no other engine state: no limits, no hooks), so that an analysis may run it on a
+    // worker thread, with a snapshot of the table, while the engine's thread parses (see
+    // TextCheckRun). Off by default: a validator that says yes must stay free of EngineContext.
+    [[nodiscard]] virtual bool runsOffEngine() const { return false; }
 };
 
 // What the tree validators may read besides the result.
@@ -165,11 +172,16 @@ defaultValidatorChain(std::shared_ptr<const ExtractComponentProvider> planner = 
 
 // ---- Running groups of slots (the analyzer's steps)
 
-// The validators that both entries run in the same order: the text validators from
-// expressionSyntax to flatInterpolation, then macroCall, duplicateAnchor and duplicateName (the
-// storage keys).
-void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
-                         const SourceText& text, const DocumentFacts& facts);
+// The text validators that both entries run, in their order: expressionSyntax to
+// flatInterpolation (the empty slots left out). Their findings come right before those of the
+// storage-key validators.
+[[nodiscard]] std::vector<std::shared_ptr<const SourceTextValidator>>
+commonTextValidators(const ValidatorChain& chain);
+
+// macroCall, duplicateAnchor and duplicateName (the storage keys), after the common text
+// validators' findings.
+void runStorageKeyValidators(const ValidatorChain& chain, AnalysisResult& result,
+                             const DocumentFacts& facts);
 
 // lifecycleSlots, then scaffoldSlots.
 void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,

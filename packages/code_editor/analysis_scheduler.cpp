@@ -64,6 +64,9 @@ Task<> AnalysisScheduler::run()
     ++m_runs;
     const std::shared_ptr<const QuorlDocumentAnalyzer> analyzing = analyzer();
     if (!path) {
+        // The result replaced is released only after the new one is published: freeing the
+        // tree of a long document takes a while, and the findings need not wait for it.
+        const ResultRef replaced = m_result;
         try {
             m_result = std::make_shared<const AnalysisResult>(analyzing->analyze(m_text()));
         } catch (const std::exception&) {
@@ -85,6 +88,9 @@ Task<> AnalysisScheduler::run()
     }
     if (!alive.alive() || generation != m_generation)
         co_return;
+    // Released after publishing, as above.
+    const ResultRef replaced = m_result;
+    const ResultRef replacedScope = m_importScope;
     if (analysed) {
         m_result = std::make_shared<const AnalysisResult>(std::move(*analysed));
         m_importScope = m_result;
@@ -107,6 +113,7 @@ std::shared_ptr<const QuorlDocumentAnalyzer> AnalysisScheduler::analyzer()
     options.fontCatalog = m_providers.fontCatalog;
     options.assetCatalog = m_providers.assetCatalog;
     options.validators = defaultValidatorChain(m_providers.planner);
+    options.textChecksOnWorker = true;
     m_analyzer = std::make_shared<const QuorlDocumentAnalyzer>(std::move(options));
     m_registry = std::move(registry);
     return m_analyzer;

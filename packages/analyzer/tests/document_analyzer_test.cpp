@@ -31,9 +31,11 @@ Diagnostic fakeFinding(const QString& code)
 
 class FakeTextValidator final : public SourceTextValidator {
 public:
-    explicit FakeTextValidator(QString name)
+    explicit FakeTextValidator(QString name, bool offEngine = false)
         : m_name(std::move(name))
+        , m_offEngine(offEngine)
     {}
+    bool runsOffEngine() const override { return m_offEngine; }
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override
     {
         // The file-length check is the one that reads the path.
@@ -45,6 +47,7 @@ public:
 
 private:
     QString m_name;
+    bool m_offEngine;
 };
 
 class FakeTreeValidator final : public TreeValidator {
@@ -119,18 +122,23 @@ template <class Catalog> std::shared_ptr<const Catalog> standInCatalog()
 
 template <class Catalog>
 std::function<std::shared_ptr<const SourceTextValidator>(std::shared_ptr<const Catalog>)>
-fakeCatalogValidator(QString name)
+fakeCatalogValidator(QString name, bool offEngine = false)
 {
-    return [name](std::shared_ptr<const Catalog> catalog) {
-        return std::make_shared<FakeTextValidator>(name + (catalog ? u":catalog" : u":empty"));
+    return [name, offEngine](std::shared_ptr<const Catalog> catalog) {
+        return std::make_shared<FakeTextValidator>(name + (catalog ? u":catalog" : u":empty"),
+                                                   offEngine);
     };
 }
 
-ValidatorChain recordingChain()
+// With `mixed`, every other text validator says it runs off the engine, so that an analysis with
+// workers interleaves findings made on two threads.
+ValidatorChain recordingChain(bool mixed = false)
 {
     ValidatorChain chain;
-    auto text = [](const char16_t* name) {
-        return std::make_shared<FakeTextValidator>(QString::fromUtf16(name));
+    auto offEngine = std::make_shared<bool>(false);
+    auto text = [mixed, offEngine](const char16_t* name) {
+        *offEngine = mixed && !*offEngine;
+        return std::make_shared<FakeTextValidator>(QString::fromUtf16(name), *offEngine);
     };
     auto tree = [](const char16_t* name) {
         return std::make_shared<FakeTreeValidator>(QString::fromUtf16(name));
@@ -149,9 +157,9 @@ ValidatorChain recordingChain()
     chain.childSlot = text(u"childSlot");
     chain.nullAsString = text(u"nullAsString");
     chain.flatInterpolation = text(u"flatInterpolation");
-    chain.fontFamily = fakeCatalogValidator<QuorlFontCatalog>(QStringLiteral("fontFamily"));
+    chain.fontFamily = fakeCatalogValidator<QuorlFontCatalog>(QStringLiteral("fontFamily"), mixed);
     chain.themeToken = fakeCatalogValidator<QuorlThemeCatalog>(QStringLiteral("themeToken"));
-    chain.assetRef = fakeCatalogValidator<QuorlAssetCatalog>(QStringLiteral("assetRef"));
+    chain.assetRef = fakeCatalogValidator<QuorlAssetCatalog>(QStringLiteral("assetRef"), mixed);
     chain.macroCall = tree(u"macroCall");
     chain.duplicateAnchor = tree(u"duplicateAnchor");
     chain.lifecycleSlots = tree(u"lifecycleSlots");
@@ -216,47 +224,62 @@ protected:
 
 // ---- Order of the checks
 
+// The order of the findings, with the text checks on one thread and with some on a worker.
+struct ChecksPlacement {
+    const char* name;
+    bool textChecksOnWorker;
+    bool mixedValidators;
+};
+
+const ChecksPlacement kPlacements[] = {{"one thread", false, false},
+                                       {"one thread, validators that could move", false, true},
+                                       {"text checks on a worker", true, true}};
+
 TEST_F(DocumentAnalyzerTest, SynchronousEntryRunsTheChecksInItsOrder)
 {
-    QuorlDocumentAnalyzer::Options options;
-    options.registry = testing::fixtureVocabulary();
-    options.validators = recordingChain();
-    options.fontCatalog = [] { return standInCatalog<QuorlFontCatalog>(); };
-    options.themeCatalog = [] { return standInCatalog<QuorlThemeCatalog>(); };
-    options.assetCatalog = [] { return standInCatalog<QuorlAssetCatalog>(); };
-    const QuorlDocumentAnalyzer analyzer(std::move(options));
+    for (const ChecksPlacement& placement : kPlacements) {
+        SCOPED_TRACE(placement.name);
+        QuorlDocumentAnalyzer::Options options;
+        options.registry = testing::fixtureVocabulary();
+        options.validators = recordingChain(placement.mixedValidators);
+        options.textChecksOnWorker = placement.textChecksOnWorker;
+        options.fontCatalog = [] { return standInCatalog<QuorlFontCatalog>(); };
+        options.themeCatalog = [] { return standInCatalog<QuorlThemeCatalog>(); };
+        options.assetCatalog = [] { return standInCatalog<QuorlAssetCatalog>(); };
+        const QuorlDocumentAnalyzer analyzer(std::move(options));
 
-    const AnalysisResult result = analyzer.analyze(QStringLiteral("Column\n   Txt 'a'\n"));
-    EXPECT_EQ(findingCodes(result.diagnostics), QStringList({u"expressionCall"_s,
-                                                             u"expressionVariable"_s,
-                                                             u"redundantBraces"_s,
-                                                             u"importChild"_s,
-                                                             u"macroSlotDeclaration"_s,
-                                                             u"sceneRoots"_s,
-                                                             u"fileLength:none"_s,
-                                                             u"duplicateObject"_s,
-                                                             u"childSlot"_s,
-                                                             u"nullAsString"_s,
-                                                             u"flatInterpolation"_s,
-                                                             u"macroCall"_s,
-                                                             u"duplicateAnchor"_s,
-                                                             u"fontFamily:catalog"_s,
-                                                             u"themeToken:catalog"_s,
-                                                             u"lifecycleSlots:data"_s,
-                                                             u"scaffoldSlots"_s,
-                                                             u"indent_odd"_s,
-                                                             u"unknown_element"_s,
-                                                             u"singleChild"_s,
-                                                             u"sliverPlacement"_s,
-                                                             u"viewportIntrinsics"_s,
-                                                             u"decorationConflict"_s,
-                                                             u"borderStyle"_s,
-                                                             u"visibilityInsteadOfIf"_s,
-                                                             u"scene"_s,
-                                                             u"nestedScroller"_s,
-                                                             u"videoDoubleControls"_s,
-                                                             u"authorWeb"_s,
-                                                             u"inertHandler"_s}));
+        const AnalysisResult result = analyzer.analyze(QStringLiteral("Column\n   Txt 'a'\n"));
+        EXPECT_EQ(findingCodes(result.diagnostics), QStringList({u"expressionCall"_s,
+                                                                 u"expressionVariable"_s,
+                                                                 u"redundantBraces"_s,
+                                                                 u"importChild"_s,
+                                                                 u"macroSlotDeclaration"_s,
+                                                                 u"sceneRoots"_s,
+                                                                 u"fileLength:none"_s,
+                                                                 u"duplicateObject"_s,
+                                                                 u"childSlot"_s,
+                                                                 u"nullAsString"_s,
+                                                                 u"flatInterpolation"_s,
+                                                                 u"macroCall"_s,
+                                                                 u"duplicateAnchor"_s,
+                                                                 u"fontFamily:catalog"_s,
+                                                                 u"themeToken:catalog"_s,
+                                                                 u"lifecycleSlots:data"_s,
+                                                                 u"scaffoldSlots"_s,
+                                                                 u"indent_odd"_s,
+                                                                 u"unknown_element"_s,
+                                                                 u"singleChild"_s,
+                                                                 u"sliverPlacement"_s,
+                                                                 u"viewportIntrinsics"_s,
+                                                                 u"decorationConflict"_s,
+                                                                 u"borderStyle"_s,
+                                                                 u"visibilityInsteadOfIf"_s,
+                                                                 u"scene"_s,
+                                                                 u"nestedScroller"_s,
+                                                                 u"videoDoubleControls"_s,
+                                                                 u"authorWeb"_s,
+                                                                 u"inertHandler"_s}));
+    }
 }
 
 TEST_F(DocumentAnalyzerTest, SynchronousEntryJudgesTheParsedTreeBeforeMountingInTheCheckPlace)
@@ -280,48 +303,52 @@ TEST_F(DocumentAnalyzerTest, SynchronousEntryJudgesTheParsedTreeBeforeMountingIn
 TEST_F(DocumentAnalyzerTest, AsynchronousEntryChecksElementsFirstAndAddsAssetsAndDataShapes)
 {
     m_files.insert(QStringLiteral("data.json"), QStringLiteral("[]"));
-    QuorlDocumentAnalyzer::Options options;
-    options.registry = testing::fixtureVocabulary();
-    options.validators = recordingChain();
-    options.fontCatalog = [] { return standInCatalog<QuorlFontCatalog>(); };
-    options.themeCatalog = [] { return standInCatalog<QuorlThemeCatalog>(); };
-    const QuorlDocumentAnalyzer analyzer(std::move(options));
+    for (const ChecksPlacement& placement : kPlacements) {
+        SCOPED_TRACE(placement.name);
+        QuorlDocumentAnalyzer::Options options;
+        options.registry = testing::fixtureVocabulary();
+        options.validators = recordingChain(placement.mixedValidators);
+        options.textChecksOnWorker = placement.textChecksOnWorker;
+        options.fontCatalog = [] { return standInCatalog<QuorlFontCatalog>(); };
+        options.themeCatalog = [] { return standInCatalog<QuorlThemeCatalog>(); };
+        const QuorlDocumentAnalyzer analyzer(std::move(options));
 
-    const AnalysisResult result =
-        analyzeAsync(analyzer, QStringLiteral("Column\n   Txt 'a'\n$Missing\n"));
-    EXPECT_EQ(findingCodes(result.diagnostics), QStringList({u"unknown_element"_s,
-                                                             u"singleChild"_s,
-                                                             u"sliverPlacement"_s,
-                                                             u"viewportIntrinsics"_s,
-                                                             u"decorationConflict"_s,
-                                                             u"borderStyle"_s,
-                                                             u"visibilityInsteadOfIf"_s,
-                                                             u"scene"_s,
-                                                             u"nestedScroller"_s,
-                                                             u"videoDoubleControls"_s,
-                                                             u"authorWeb"_s,
-                                                             u"inertHandler"_s,
-                                                             u"expressionCall"_s,
-                                                             u"expressionVariable"_s,
-                                                             u"redundantBraces"_s,
-                                                             u"importChild"_s,
-                                                             u"macroSlotDeclaration"_s,
-                                                             u"sceneRoots"_s,
-                                                             u"fileLength:pages/home.quorl"_s,
-                                                             u"duplicateObject"_s,
-                                                             u"childSlot"_s,
-                                                             u"nullAsString"_s,
-                                                             u"flatInterpolation"_s,
-                                                             u"macroCall"_s,
-                                                             u"duplicateAnchor"_s,
-                                                             u"themeToken:catalog"_s,
-                                                             u"fontFamily:catalog"_s,
-                                                             u"assetRef:empty"_s,
-                                                             u"indent_odd"_s,
-                                                             u"unresolved_macro"_s,
-                                                             u"dataShape:[]"_s,
-                                                             u"lifecycleSlots:data"_s,
-                                                             u"scaffoldSlots"_s}));
+        const AnalysisResult result =
+            analyzeAsync(analyzer, QStringLiteral("Column\n   Txt 'a'\n$Missing\n"));
+        EXPECT_EQ(findingCodes(result.diagnostics), QStringList({u"unknown_element"_s,
+                                                                 u"singleChild"_s,
+                                                                 u"sliverPlacement"_s,
+                                                                 u"viewportIntrinsics"_s,
+                                                                 u"decorationConflict"_s,
+                                                                 u"borderStyle"_s,
+                                                                 u"visibilityInsteadOfIf"_s,
+                                                                 u"scene"_s,
+                                                                 u"nestedScroller"_s,
+                                                                 u"videoDoubleControls"_s,
+                                                                 u"authorWeb"_s,
+                                                                 u"inertHandler"_s,
+                                                                 u"expressionCall"_s,
+                                                                 u"expressionVariable"_s,
+                                                                 u"redundantBraces"_s,
+                                                                 u"importChild"_s,
+                                                                 u"macroSlotDeclaration"_s,
+                                                                 u"sceneRoots"_s,
+                                                                 u"fileLength:pages/home.quorl"_s,
+                                                                 u"duplicateObject"_s,
+                                                                 u"childSlot"_s,
+                                                                 u"nullAsString"_s,
+                                                                 u"flatInterpolation"_s,
+                                                                 u"macroCall"_s,
+                                                                 u"duplicateAnchor"_s,
+                                                                 u"themeToken:catalog"_s,
+                                                                 u"fontFamily:catalog"_s,
+                                                                 u"assetRef:empty"_s,
+                                                                 u"indent_odd"_s,
+                                                                 u"unresolved_macro"_s,
+                                                                 u"dataShape:[]"_s,
+                                                                 u"lifecycleSlots:data"_s,
+                                                                 u"scaffoldSlots"_s}));
+    }
 }
 
 TEST_F(DocumentAnalyzerTest, CatalogueChecksRunOnlyWithACatalogue)

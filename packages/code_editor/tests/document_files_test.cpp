@@ -409,6 +409,31 @@ TEST_F(DocumentFilesTest, OnlyMarkupIsAnalysedAfterAQuietPeriod)
     EXPECT_FALSE(markup->importScope());
 }
 
+// Freeing a long page's previous tree takes a while: the findings are published first.
+TEST_F(DocumentFilesTest, AReplacedAnalysisIsReleasedAfterTheNewOneIsPublished)
+{
+    auto document = open(path);
+    document->insertAtCursor(u"x"_s);
+    clock->advanceMillis(200);
+    code_editor_test::runCodeEditorUntil(*clock,
+                                         [&] { return document->analysisResult() != nullptr; });
+    std::weak_ptr<const AnalysisResult> replaced = document->analysisResult();
+    std::weak_ptr<const AnalysisResult> published;
+    bool replacedAliveWhenPublished = false;
+    const Subscription listening = document->addListener([&] {
+        const std::shared_ptr<const AnalysisResult>& current = document->analysisResult();
+        if (current && current != replaced.lock() && published.expired()) {
+            published = current;
+            replacedAliveWhenPublished = !replaced.expired();
+        }
+    });
+    document->insertAtCursor(u"y"_s);
+    clock->advanceMillis(200);
+    code_editor_test::runCodeEditorUntil(*clock, [&] { return !published.expired(); });
+    EXPECT_TRUE(replacedAliveWhenPublished);
+    EXPECT_TRUE(replaced.expired()) << "released once the new findings were out";
+}
+
 TEST_F(DocumentFilesTest, ImportsResolveInsideTheProjectOnly)
 {
     files.memory.putFile(u"/p/pages/header.quorl"_s, u"Text \"h\"\n"_s);

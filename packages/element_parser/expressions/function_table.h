@@ -6,7 +6,7 @@
 // read and write it.
 //
 // Per engine: the table lives in the calling thread's EngineContext and is used on that thread
-// only.
+// only. Another thread reads a snapshot of it, through a ReadingScope.
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,7 @@
 namespace quorl {
 
 class QuorlExpressionFunction;
+struct QuorlFunctionTableSnapshot;
 
 class QuorlFunctionTable {
 public:
@@ -27,6 +28,24 @@ public:
     [[nodiscard]] static std::shared_ptr<const QuorlExpressionFunction> find(const QString& name);
     // The names in table order; the list follows later registrations.
     [[nodiscard]] static const QStringList& names();
+
+    // The table as it stands, to be read where the engine is not (a worker thread). Cheap: its
+    // lists share their data with the engine's table until that changes.
+    [[nodiscard]] static std::shared_ptr<const QuorlFunctionTableSnapshot> snapshot();
+
+    // While it lives, contains, find and names on the calling thread answer from `snapshot`,
+    // whatever engine is current there (none on a worker), and add is refused.
+    class ReadingScope {
+    public:
+        explicit ReadingScope(std::shared_ptr<const QuorlFunctionTableSnapshot> snapshot);
+        ~ReadingScope();
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+
+    private:
+        std::shared_ptr<const QuorlFunctionTableSnapshot> m_snapshot;
+        const QuorlFunctionTableSnapshot* m_previous;
+    };
 };
 
 } // namespace quorl

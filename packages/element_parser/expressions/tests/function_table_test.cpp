@@ -4,11 +4,15 @@
 
 #include "base/value_map.h"
 #include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/function_table.h"
 #include "element_parser/expressions/work_budget.h"
+#include "engine/engine_context.h"
 
 #include "element_parser/testing/expression_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace quorl {
 namespace {
@@ -33,6 +37,41 @@ TEST_F(FunctionTableTest, ALaterRegistrationReplacesAndKeepsItsPlace)
     EngineContext other;
     EngineContext::Scope inOther(other);
     EXPECT_FALSE(QuorlExpressionContext::hasFunction(QStringLiteral("first")));
+}
+
+// A worker reads a snapshot: the table as it stood when taken, without an engine on its thread,
+// while the engine's table goes on changing.
+TEST_F(FunctionTableTest, ASnapshotIsReadOnAThreadWithoutAnEngine)
+{
+    registerLambda(QStringLiteral("first"), [](const ValueMap&) { return Value(1); });
+    const std::shared_ptr<const QuorlFunctionTableSnapshot> snapshot =
+        QuorlFunctionTable::snapshot();
+    registerLambda(QStringLiteral("second"), [](const ValueMap&) { return Value(2); });
+
+    struct Seen {
+        bool engine = true;
+        bool first = false;
+        bool second = true;
+        QStringList names;
+        bool found = false;
+    } seen;
+    std::thread reader([&seen, snapshot] {
+        const QuorlFunctionTable::ReadingScope reading(snapshot);
+        seen.engine = EngineContext::current() != nullptr;
+        seen.first = QuorlFunctionTable::contains(QStringLiteral("first"));
+        seen.second = QuorlFunctionTable::contains(QStringLiteral("second"));
+        seen.names = QuorlFunctionTable::names();
+        seen.found = QuorlFunctionTable::find(QStringLiteral("first")) != nullptr;
+    });
+    reader.join();
+    EXPECT_FALSE(seen.engine);
+    EXPECT_TRUE(seen.first);
+    EXPECT_FALSE(seen.second) << "registered after the snapshot";
+    EXPECT_EQ(seen.names, QStringList({QStringLiteral("first")}));
+    EXPECT_TRUE(seen.found);
+    // The engine's own table is untouched by the reading and has both.
+    EXPECT_EQ(QuorlFunctionTable::names(),
+              QStringList({QStringLiteral("first"), QStringLiteral("second")}));
 }
 
 TEST_F(FunctionTableTest, FunctionsGetPositionalAndNamedArgumentsInOneMap)
