@@ -611,6 +611,13 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
         cutFontChunks();
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
+            const bool sharedPart = page.iconNames.isEmpty();
+            if (const auto known = m_cssFileOfPart.constFind(*written);
+                sharedPart && known != m_cssFileOfPart.constEnd()) {
+                links.append(known->address);
+                options.linkIntegrity.insert(known->address, known->integrity);
+                continue;
+            }
             // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's
             // icons.
             const QString part = m_cutFonts.withCutIconFonts(m_cutFonts.withCutTextFonts(*written),
@@ -626,6 +633,8 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
             const QString address = QStringLiteral("/_css/") + name + QStringLiteral(".css");
             links.append(address);
             options.linkIntegrity.insert(address, *integrity);
+            if (sharedPart)
+                m_cssFileOfPart.insert(*written, {address, *integrity});
         }
         options.cssLinks = links;
         options.preloadFonts = m_cutFonts.preloadWithChunks(page.preloadFonts);

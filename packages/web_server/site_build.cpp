@@ -24,8 +24,10 @@ namespace quorl {
 namespace {
 
 // The output is built again from the project whenever it is lost, so its files are not synced
-// one by one (a thousand-page site spent most of its build time waiting for the disk).
-constexpr WriteDurability kOutputDurability = WriteDurability::rebuildable;
+// one by one (a thousand-page site spent most of its build time waiting for the disk), and it is
+// written into a staging folder that replaces the output whole at the end, so a new file needs no
+// temporary and rename of its own.
+constexpr WriteDurability kOutputDurability = WriteDurability::staged;
 
 // Where a page lands in the output folder: at its address, and a page with an alias (or the entry
 // page, whose address is the root) also at its own path, so that links by page path keep working

@@ -113,6 +113,40 @@ TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
                     .has_value());
     EXPECT_EQ(readTextFile(root + QStringLiteral("/quorl/new/page.quorl")).value_or(QString()),
               QStringLiteral("Text"));
+
+    // A link as the file itself: the file it names is written and the link stays, whether the
+    // folder is named for the write or resolved before it.
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/quorl/new/page.quorl"),
+                            root + QStringLiteral("/page-alias.quorl")));
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
+    for (const QString& text : {QStringLiteral("Column"), QStringLiteral("Row")}) {
+        const Result<void> written =
+            text == QStringLiteral("Column") ? writeTextFileAtomicallyInside(root, QStringLiteral("page-alias.quorl"), text)
+                              : writeTextFileAtomicallyInside(*folder, QStringLiteral("page-alias.quorl"), text);
+        ASSERT_TRUE(written.has_value()) << written.error().message.toStdString();
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/page-alias.quorl")).isSymLink());
+        EXPECT_EQ(readTextFile(root + QStringLiteral("/quorl/new/page.quorl")).value_or(QString()),
+                  text);
+    }
+}
+
+// A file where the path needs a folder, or a folder where it names a file, is refused with the
+// path in the message, and nothing is written.
+TEST_F(PlantedLinks, AWriteRefusesAFileInTheWayOfItsFolderAndAFolderInPlaceOfItsFile)
+{
+    ASSERT_TRUE(writeTextFileAtomically(root + QStringLiteral("/notes"), QStringLiteral("x")).has_value());
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/posts/index.html")));
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
+    for (const QString& path : {QStringLiteral("notes/inner.txt"), QStringLiteral("posts/index.html")}) {
+        const Result<void> written =
+            writeTextFileAtomicallyInside(*folder, path, QStringLiteral("y"), WriteDurability::rebuildable);
+        ASSERT_FALSE(written.has_value()) << path.toStdString();
+        EXPECT_TRUE(written.error().message.contains(path)) << written.error().message.toStdString();
+    }
+    EXPECT_EQ(readTextFile(root + QStringLiteral("/notes")).value_or(QString()), QStringLiteral("x"));
+    EXPECT_TRUE(QDir(root + QStringLiteral("/posts/index.html")).isEmpty());
 }
 
 TEST(Files, AReplacedFileKeepsItsPermissionBits)
