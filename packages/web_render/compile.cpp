@@ -566,12 +566,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     if (m_options.ambient) {
         baseCss.insert(themeCssAt,
                        m_options.ambient->cssFor(QString(baseCss + pageCss + html + js)));
-        // The product's text font: its Latin faces, which every page needs, with the shared
-        // stylesheet, and the faces of the other characters this page shows with the page's.
-        baseCss += m_options.ambient->defaultFontCss(QStringView(), QuorlWebAmbient::FontChunks::latin);
-        pageCss = m_options.ambient->defaultFontCss(QString(html + js),
-                                                    QuorlWebAmbient::FontChunks::beyondLatin) +
-                  pageCss;
+        // The product's text font, for the characters this page shows.
+        pageCss = m_options.ambient->defaultFontCss(QString(html + js)) + pageCss;
     }
     plan.baseCss = baseCss;
     plan.pageCss = pageCss;

@@ -783,22 +783,22 @@ QString QuorlWebAmbient::cssFor(QStringView pageText) const
     });
 }
 
-QString QuorlWebAmbient::defaultFontCss(QStringView pageText, FontChunks which) const
+QString QuorlWebAmbient::defaultFontCss(QStringView pageText) const
 {
     if (m_defaultFontFaces.empty())
         return {};
     // The chunks the page's characters fall in; Latin always (digits and punctuation).
     const std::vector<WebFontRange>& chunks = webFontRanges();
     std::vector<bool> needed(chunks.size(), false);
-    needed[0] = which != FontChunks::beyondLatin;
+    needed[0] = true;
     // Walked in place rather than through toUcs4(): pages are mostly ASCII, and the copy of a
     // long page cost more than the walk.
-    for (qsizetype at = 0; which != FontChunks::latin && at < pageText.size(); ++at) {
+    for (qsizetype at = 0; at < pageText.size(); ++at) {
         const char16_t unit = pageText[at].unicode();
         if (unit < 0x80)
             continue;
         const char32_t code = codePointAt(pageText, at);
-        for (std::size_t i = 1; i < chunks.size(); ++i) {
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
             if (needed[i])
                 continue;
             for (const auto& [first, last] : chunks[i].ranges) {

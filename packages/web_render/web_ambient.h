@@ -86,13 +86,9 @@ public:
     // style and script) names as "var(--role" (the theme's own colours are always kept): each
     // page carries the roles it uses, as it carries the font chunks it uses.
     [[nodiscard]] QString cssFor(QStringView pageText) const;
-    // Which of the product text font's chunks `defaultFontCss` writes: the Latin chunk, which
-    // every page needs, the others the page's text falls in, or both.
-    enum class FontChunks : std::uint8_t { all, latin, beyondLatin };
     // The font faces of the product's text font for the page (its rules for the Unicode chunks
     // the page's text falls in), when the theme names no font of its own; else empty.
-    [[nodiscard]] QString defaultFontCss(QStringView pageText,
-                                         FontChunks which = FontChunks::all) const;
+    [[nodiscard]] QString defaultFontCss(QStringView pageText) const;
     [[nodiscard]] const QStringList& locales() const { return m_locales; }
     [[nodiscard]] const std::optional<QString>& defaultLocale() const { return m_defaultLocale; }
     [[nodiscard]] const std::optional<QString>& locale() const { return m_locale; }

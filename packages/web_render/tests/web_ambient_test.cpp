@@ -138,16 +138,6 @@ TEST_F(WebAmbientTest, TheProductTextFontUnlessTheThemeNamesOne)
     const QString cyrillic = ambient->defaultFontCss(u"<p>Привет</p>");
     EXPECT_EQ(cyrillic.count(u"@font-face"), 4);
     EXPECT_EQ(cyrillic.count(u"U+0400-045F"), 2);
-    // Split as the compiler writes them: the Latin faces whatever the text, and apart from them
-    // the faces beyond Latin that the text needs.
-    using Chunks = QuorlWebAmbient::FontChunks;
-    EXPECT_EQ(ambient->defaultFontCss(u"<p>Привет</p>", Chunks::latin), latin);
-    EXPECT_EQ(ambient->defaultFontCss({}, Chunks::latin), latin);
-    EXPECT_EQ(ambient->defaultFontCss(u"<p>Hello \u00e9t\u00e9</p>", Chunks::beyondLatin),
-              QString());
-    const QString beyond = ambient->defaultFontCss(u"<p>Привет</p>", Chunks::beyondLatin);
-    EXPECT_EQ(beyond.count(u"@font-face"), 2);
-    EXPECT_EQ(beyond.count(u"U+0400-045F"), 2);
     // The chunks a page needs, as the rules of its regular face name them: characters outside
     // the Basic Multilingual Plane are read whole from their surrogate pairs, and a lone
     // surrogate reads as U+FFFD, which Latin covers.

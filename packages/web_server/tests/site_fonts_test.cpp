@@ -210,50 +210,6 @@ TEST_F(SiteFontsTest, SeveralRenderingThreadsWriteTheSameCutFonts)
               readTextFile(one + u"/more3/index.html"_qs).value_or(QString()));
 }
 
-// The product text font's Latin faces, which every page needs, come with the stylesheet all the
-// pages share; a page's own stylesheet holds only the faces of the other characters it shows.
-TEST_F(SiteFontsTest, TheProductFontsLatinFacesAreSharedByEveryPage)
-{
-    ASSERT_FALSE(productTextFontFaces().empty());
-    write(u"project.json"_qs, R"({"title": "Fonts", "configurations": [
-              {"name": "site", "target": "web", "kind": "website"}]})");
-    write(u"quorl/main.quorl"_qs, "Column\n  Text 'Hello'\n");
-    write(u"quorl/latin.quorl"_qs, "Column\n  Text 'Hello again'\n");
-    write(u"quorl/russian.quorl"_qs, "Column\n  Text 'Привет'\n");
-    const QString out = build();
-    const auto linked = [&](const QString& page) {
-        const QString html = readTextFile(out + u'/' + page).value_or(QString());
-        static const QRegularExpression link(QStringLiteral("href=\"(/_css/[0-9a-f]+\\.css)\""));
-        QStringList files;
-        QRegularExpressionMatchIterator links = link.globalMatch(html);
-        while (links.hasNext())
-            files.append(readTextFile(out + links.next().captured(1)).value_or(QString()));
-        return files;
-    };
-    const QStringList latin = linked(u"latin/index.html"_qs);
-    const QStringList russian = linked(u"russian/index.html"_qs);
-    ASSERT_GE(latin.size(), 1);
-    ASSERT_EQ(russian.size(), 2);
-    EXPECT_EQ(latin.front(), russian.front());
-    static const QRegularExpression chunkFile(
-        QStringLiteral("url\\('/_fonts/Inter-[A-Za-z]+-([a-z-]+)-[0-9a-f]{8}\\.otf'\\)"));
-    const auto chunksIn = [](const QString& css) {
-        QStringList chunks;
-        for (const QString& rule : fontFaceRules(css, u"Inter"_qs))
-            chunks.append(chunkFile.match(rule).captured(1));
-        return chunks;
-    };
-    const QStringList shared = chunksIn(latin.front());
-    EXPECT_EQ(shared.size(), qsizetype(productTextFontFaces().size()));
-    EXPECT_EQ(shared.count(u"latin"_qs), shared.size()) << shared.join(u' ').toStdString();
-    if (latin.size() > 1) {
-        EXPECT_TRUE(chunksIn(latin[1]).isEmpty()) << latin[1].toStdString();
-    }
-    const QStringList own = chunksIn(russian[1]);
-    EXPECT_EQ(own.size(), qsizetype(productTextFontFaces().size()));
-    EXPECT_EQ(own.count(u"cyrillic"_qs), own.size()) << russian[1].toStdString();
-}
-
 TEST_F(SiteFontsTest, InlineCssKeepsTheWholeFonts)
 {
     writeSite();

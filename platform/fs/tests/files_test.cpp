@@ -76,7 +76,7 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
     const Result<ResolvedFolder> folder = resolveFolder(root);
     ASSERT_TRUE(folder.has_value());
     for (const WriteDurability durability :
-         {WriteDurability::durable, WriteDurability::rebuildable}) {
+         {WriteDurability::durable, WriteDurability::rebuildable, WriteDurability::staged}) {
         for (const char* path : refused) {
             const QString text = QStringLiteral("overwritten");
             for (const Result<void>& written :
@@ -94,14 +94,25 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
 
 TEST_F(PlantedLinks, RebuildableOutputIsReplacedWholeWithoutATemporaryLeft)
 {
-    const QString page = QStringLiteral("site/blog/index.html");
-    for (const QString& text : {QStringLiteral("<p>one</p>"), QStringLiteral("<p>два</p>")}) {
-        ASSERT_TRUE(writeTextFileAtomicallyInside(root, page, text, WriteDurability::rebuildable)
-                        .has_value());
-        EXPECT_EQ(readTextFile(root + u'/' + page).value_or(QString()), text);
+    for (const WriteDurability durability :
+         {WriteDurability::rebuildable, WriteDurability::staged}) {
+        const QString page = durability == WriteDurability::staged
+                                 ? QStringLiteral("staged/blog/index.html")
+                                 : QStringLiteral("site/blog/index.html");
+        for (const QString& text : {QStringLiteral("<p>one</p>"), QStringLiteral("<p>два</p>")}) {
+            ASSERT_TRUE(writeTextFileAtomicallyInside(root, page, text, durability).has_value());
+            EXPECT_EQ(readTextFile(root + u'/' + page).value_or(QString()), text);
+        }
+        EXPECT_EQ(QDir(QFileInfo(root + u'/' + page).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("index.html")});
     }
-    EXPECT_EQ(QDir(root + QStringLiteral("/site/blog")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("index.html")});
+    // A staged file planted as a link to a file outside is replaced, never written through.
+    const QString planted = QStringLiteral("staged/blog/planted.html");
+    ASSERT_TRUE(QFile::link(secret, root + u'/' + planted));
+    const Result<void> written = writeTextFileAtomicallyInside(root, planted, QStringLiteral("x"),
+                                                               WriteDurability::staged);
+    EXPECT_FALSE(written.has_value());
+    EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
 }
 
 TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
