@@ -432,9 +432,15 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
                                          const std::optional<QString>& locale, const QString& mode,
                                          Sources& sources)
 {
-    sources[pageFile] = stampOf(pageFile);
+    // The files a render read, stamped to tell later whether a kept render is still fresh; a
+    // build that keeps no render needs no stamps.
+    const auto stamp = [&](const QString& path) {
+        if (m_keepsRenders)
+            sources[path] = stampOf(path);
+    };
+    stamp(pageFile);
     if (const std::optional<QString> strings = localePath(locale))
-        sources[*strings] = stampOf(*strings);
+        stamp(*strings);
     TRY_ASSIGN(text, readSource(pageFile));
     // The documents of the page by the source path its elements carry, for warning places.
     QHash<QString, SourceText> documents;
@@ -451,7 +457,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
             const Result<QString> path = resolveInside(m_projectFolder, folder + u'/' + file);
             if (!path || !QFileInfo(*path).isFile())
                 continue;
-            sources[*path] = stampOf(*path);
+            stamp(*path);
             TRY_ASSIGN(imported, readSource(*path));
             const SourceText document{QDir(m_projectDir).relativeFilePath(*path), imported};
             documents.insert(name, document);
@@ -462,7 +468,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
     };
     TRY_ASSIGN(root, QuorlElementParser::fromStringWithImports(text, sourcePath, loadImport));
     TRY_ASSIGN(compiler, compilerFor(locale, mode));
-    m_recorder = &sources;
+    m_recorder = m_keepsRenders ? &sources : nullptr;
     m_stampFiles.clear();
     for (auto document = documents.constBegin(); document != documents.constEnd(); ++document)
         m_stampFiles.insert(document.key(), document->file);
