@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -244,13 +245,12 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const Resol
 // Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
 // of the site, and reports written pages to `onPage` in page order as they complete.
 // The copies take what the first site found once: whether its pages switch the theme and its
-// cut text fonts.
+// cut text fonts, which they wait for (`fontsCut`) only once they are loaded.
 void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& outDir, PageRun& run,
-                      int threadCount, ProjectSite& first, AssetCopy& assets)
+                      int threadCount, ProjectSite& first, AssetCopy& assets,
+                      const std::shared_future<void>& fontsCut)
 {
     const bool switchesTheme = first.switchesTheme();
-    // Cut already, while the pages were listed, on a build; cut here for any other caller.
-    first.cutFontChunks();
     run.running = threadCount;
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
@@ -263,6 +263,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
                 (*loaded)->setQuorlSpanSplitter(options.highlighter);
                 (*loaded)->setKeepsRenders(false);
                 (*loaded)->setSwitchesTheme(switchesTheme);
+                fontsCut.wait();
                 (*loaded)->shareFontChunks(first);
                 renderPages(**loaded, outDir, run);
                 if (!run.stop)
@@ -307,8 +308,14 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration, options.limits));
     site->setQuorlSpanSplitter(options.highlighter);
     site->setKeepsRenders(false);
-    // The fonts are cut while the pages are listed; every page's stylesheet waits for them.
-    std::jthread fontCut([&site] { site->cutFontChunks(); });
+    // The fonts are cut while the pages are listed and the rendering threads load their copies
+    // of the site; every page's stylesheet waits for them.
+    std::promise<void> fontsCutPromise;
+    const std::shared_future<void> fontsCut = fontsCutPromise.get_future().share();
+    std::jthread fontCut([&site, &fontsCutPromise] {
+        site->cutFontChunks();
+        fontsCutPromise.set_value();
+    });
     TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
     if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),
@@ -333,14 +340,14 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
     AssetCopy assets(projectDir, outDir);
-    fontCut.join();
     if (threadCount > 1) {
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.
         std::thread assetThread([&assets] { assets.copyAll(); });
-        runJobsOnThreads(options, outDir, run, threadCount, *site, assets);
+        runJobsOnThreads(options, outDir, run, threadCount, *site, assets, fontsCut);
         assetThread.join();
     } else {
+        fontCut.join();
         runJobsHere(*site, options, outDir, run);
         assets.copyAll();
     }
