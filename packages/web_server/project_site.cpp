@@ -792,6 +792,14 @@ std::optional<QByteArray> ProjectSite::readAssetHead(const QString& path)
 
 std::optional<QString> ProjectSite::readAssetText(const QString& path)
 {
+    if (!m_recorder) {
+        // Nothing to stamp: read the file straight from the project folder.
+        if (path.contains(QLatin1String("..")))
+            return std::nullopt;
+        const Result<QByteArray> bytes =
+            readFileBytesInside(m_projectFolder, path, kMaxTextAssetBytes);
+        return bytes ? decodeUtf8Strict(*bytes) : std::nullopt;
+    }
     const std::optional<QString> file = insideProject(path);
     if (!file)
         return std::nullopt;

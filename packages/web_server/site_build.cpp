@@ -96,11 +96,15 @@ private:
     // False for a file that is not published: a link that leads out of the project.
     Result<bool> copyOne(const QString& relative) const
     {
-        const Result<QString> source = resolveInside(m_projectDir, relative);
-        if (!source)
-            return false;
-        TRY_ASSIGN(bytes, readFileBytes(*source));
-        TRY(writeFileAtomicallyInside(m_outDir, relative, bytes, kOutputDurability));
+        Result<QByteArray> bytes = readFileBytesInside(m_projectDir, relative);
+        if (!bytes) {
+            // One whose path does not resolve inside the project is left out; one inside that
+            // cannot be read fails the build.
+            if (!resolveInside(m_projectDir, relative))
+                return false;
+            return tl::unexpected<Error>(bytes.error());
+        }
+        TRY(writeFileAtomicallyInside(m_outDir, relative, *bytes, kOutputDurability));
         return true;
     }
 

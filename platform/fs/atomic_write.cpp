@@ -191,20 +191,6 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
                         durability);
 }
 
-// The folders and the file name of a relative path that names its way plainly: no "." or ".."
-// segment, no empty one and no backslash. Nothing for any other path.
-std::optional<QStringList> plainRelativeSegments(const QString& path)
-{
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
-        return std::nullopt;
-    QStringList segments = path.split(QLatin1Char('/'));
-    for (const QString& segment : segments) {
-        if (segment.isEmpty() || segment == u"." || segment == u"..")
-            return std::nullopt;
-    }
-    return segments;
-}
-
 // The write of a plain relative path without resolving it first: its folders are reached from
 // the resolved root by a walk that follows no link, so the file lands inside the root. False
 // (nothing written) when the walk meets anything but folders, or the file's own name is a link:

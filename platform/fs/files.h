@@ -37,6 +37,10 @@ inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
                                                qint64 maxBytes = kDefaultMaxReadBytes);
 [[nodiscard]] Result<QString> readTextFile(const QString& path,
                                            qint64 maxBytes = kDefaultMaxReadBytes);
+// The bytes of the file at `path` (absolute or relative to `root`), which must lie inside `root`
+// (path_guard.h), with the errors of `resolveInside` and `readFileBytes`.
+[[nodiscard]] Result<QByteArray> readFileBytesInside(const ResolvedFolder& root, const QString& path,
+                                                     qint64 maxBytes = kDefaultMaxReadBytes);
 
 // How a write reaches the disk. Both replace the file whole, so a reader never sees half of it;
 // `durable` also syncs the file and its folder before returning, so that a crash right after keeps

@@ -142,6 +142,53 @@ TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
     }
 }
 
+// Reads inside a resolved folder: plain paths, links that stay inside (followed), links that lead
+// out (refused), and the errors of the file itself.
+TEST_F(PlantedLinks, ReadsInsideAFolderFollowOnlyTheLinksThatStayInside)
+{
+    ASSERT_TRUE(writeTextFileAtomically(root + QStringLiteral("/data/posts/a.md"), QStringLiteral("# A"))
+                    .has_value());
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/data/posts"), root + QStringLiteral("/alias")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/data/posts/a.md"),
+                            root + QStringLiteral("/data/b.md")));
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/data/out.md")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/elsewhere"),
+                            root + QStringLiteral("/data/away")));
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
+    const struct {
+        QString path;
+        const char* kind; // nullptr: read "# A"
+    } cases[] = {
+        {QStringLiteral("data/posts/a.md"), nullptr},
+        {QStringLiteral("alias/a.md"), nullptr},
+        {QStringLiteral("data/b.md"), nullptr},
+        {QStringLiteral("./data//posts/a.md"), nullptr},
+        {root + QStringLiteral("/data/posts/a.md"), nullptr},
+        {QStringLiteral("data/out.md"), "fs.outside"},
+        {QStringLiteral("data/away/x.md"), "fs.outside"},
+        {QStringLiteral("../secret.txt"), "fs.outside"},
+        {secret, "fs.outside"},
+        {QStringLiteral("data/posts"), "fs.not_file"},
+        {QStringLiteral("data/posts/missing.md"), "fs.read"},
+    };
+    for (const auto& c : cases) {
+        const Result<QByteArray> bytes = readFileBytesInside(*folder, c.path);
+        if (!c.kind) {
+            ASSERT_TRUE(bytes.has_value()) << c.path.toStdString() << ": "
+                                           << bytes.error().message.toStdString();
+            EXPECT_EQ(*bytes, QByteArray("# A")) << c.path.toStdString();
+        } else {
+            ASSERT_FALSE(bytes.has_value()) << c.path.toStdString();
+            EXPECT_EQ(bytes.error().kind, QString::fromUtf8(c.kind)) << c.path.toStdString();
+        }
+    }
+    const Result<QByteArray> large = readFileBytesInside(*folder, QStringLiteral("data/posts/a.md"), 2);
+    ASSERT_FALSE(large.has_value());
+    EXPECT_EQ(large.error().kind, QStringLiteral("fs.too_large"));
+    EXPECT_TRUE(large.error().message.contains(root + QStringLiteral("/data/posts/a.md")));
+}
+
 // A file where the path needs a folder, or a folder where it names a file, is refused with the
 // path in the message, and nothing is written.
 TEST_F(PlantedLinks, AWriteRefusesAFileInTheWayOfItsFolderAndAFolderInPlaceOfItsFile)
