@@ -166,19 +166,24 @@ QString pageCssBlocks(const QString& html, const QString& script, const QString&
     // A mark may run across the seams of the three texts, as in one text.
     const QString joined = html + script + pageCss;
     const std::array<std::pair<QString, QString>, 14>& blocks = fixedBlocks();
-    // One walk over a long page finds every mark: each starts with "r" or "q", which are rare
-    // enough that comparing the marks there costs less than a search per mark.
+    // One walk over a long page finds every mark: each starts with "r" or "q", and only there
+    // are the marks compared, by their second letter first (a page of prose holds an "r" in
+    // every other word).
     std::array<bool, 14> found{};
+    std::size_t left = blocks.size();
     const QStringView text(joined);
-    for (qsizetype at = 0; at < text.size(); ++at) {
+    for (qsizetype at = 0; at + 1 < text.size() && left > 0; ++at) {
         const QChar first = text[at];
         if (first != u'r' && first != u'q')
             continue;
+        const QChar second = text[at + 1];
         const QStringView rest = text.sliced(at);
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const QString& mark = blocks[i].first;
-            if (!found[i] && mark.front() == first && rest.startsWith(mark))
+            if (!found[i] && mark[0] == first && mark[1] == second && rest.startsWith(mark)) {
                 found[i] = true;
+                --left;
+            }
         }
     }
     QString out;

@@ -432,9 +432,15 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
                                          const std::optional<QString>& locale, const QString& mode,
                                          Sources& sources)
 {
-    sources[pageFile] = stampOf(pageFile);
+    // The files a render read, stamped to tell later whether a kept render is still fresh; a
+    // build that keeps no render needs no stamps.
+    const auto stamp = [&](const QString& path) {
+        if (m_keepsRenders)
+            sources[path] = stampOf(path);
+    };
+    stamp(pageFile);
     if (const std::optional<QString> strings = localePath(locale))
-        sources[*strings] = stampOf(*strings);
+        stamp(*strings);
     TRY_ASSIGN(text, readSource(pageFile));
     // The documents of the page by the source path its elements carry, for warning places.
     QHash<QString, SourceText> documents;
@@ -451,7 +457,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
             const Result<QString> path = resolveInside(m_projectFolder, folder + u'/' + file);
             if (!path || !QFileInfo(*path).isFile())
                 continue;
-            sources[*path] = stampOf(*path);
+            stamp(*path);
             TRY_ASSIGN(imported, readSource(*path));
             const SourceText document{QDir(m_projectDir).relativeFilePath(*path), imported};
             documents.insert(name, document);
@@ -462,7 +468,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
     };
     TRY_ASSIGN(root, QuorlElementParser::fromStringWithImports(text, sourcePath, loadImport));
     TRY_ASSIGN(compiler, compilerFor(locale, mode));
-    m_recorder = &sources;
+    m_recorder = m_keepsRenders ? &sources : nullptr;
     m_stampFiles.clear();
     for (auto document = documents.constBegin(); document != documents.constEnd(); ++document)
         m_stampFiles.insert(document.key(), document->file);
@@ -611,6 +617,13 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
         cutFontChunks();
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
+            const bool sharedPart = page.iconNames.isEmpty();
+            if (const auto known = m_cssFileOfPart.constFind(*written);
+                sharedPart && known != m_cssFileOfPart.constEnd()) {
+                links.append(known->address);
+                options.linkIntegrity.insert(known->address, known->integrity);
+                continue;
+            }
             // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's
             // icons.
             const QString part = m_cutFonts.withCutIconFonts(m_cutFonts.withCutTextFonts(*written),
@@ -626,6 +639,8 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
             const QString address = QStringLiteral("/_css/") + name + QStringLiteral(".css");
             links.append(address);
             options.linkIntegrity.insert(address, *integrity);
+            if (sharedPart)
+                m_cssFileOfPart.insert(*written, {address, *integrity});
         }
         options.cssLinks = links;
         options.preloadFonts = m_cutFonts.preloadWithChunks(page.preloadFonts);
@@ -777,6 +792,14 @@ std::optional<QByteArray> ProjectSite::readAssetHead(const QString& path)
 
 std::optional<QString> ProjectSite::readAssetText(const QString& path)
 {
+    if (!m_recorder) {
+        // Nothing to stamp: read the file straight from the project folder.
+        if (path.contains(QLatin1String("..")))
+            return std::nullopt;
+        const Result<QByteArray> bytes =
+            readFileBytesInside(m_projectFolder, path, kMaxTextAssetBytes);
+        return bytes ? decodeUtf8Strict(*bytes) : std::nullopt;
+    }
     const std::optional<QString> file = insideProject(path);
     if (!file)
         return std::nullopt;

@@ -290,6 +290,14 @@ private:
     QHash<QString, QString> m_cssFiles;
     // The integrity value of each CSS file: the shared stylesheet of every page is one file.
     QHash<QString, QString> m_cssIntegrity;
+    // The file of each stylesheet part as the compiler wrote it, for pages that show no icons
+    // (their font rules do not depend on the page): the pages of a site share a few parts, and
+    // rewriting and hashing them again for every page cost more than looking them up.
+    struct CssFileLink {
+        QString address;
+        QString integrity;
+    };
+    QHash<QString, CssFileLink> m_cssFileOfPart;
     SiteFonts m_cutFonts{[this](const QString& path) { return readFontFile(path); }};
     // The integrity value of each script file, with the stamp of the file it was made from.
     QHash<QString, std::pair<FileStamp, QString>> m_scriptIntegrity;

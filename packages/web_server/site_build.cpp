@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,8 +25,10 @@ namespace quorl {
 namespace {
 
 // The output is built again from the project whenever it is lost, so its files are not synced
-// one by one (a thousand-page site spent most of its build time waiting for the disk).
-constexpr WriteDurability kOutputDurability = WriteDurability::rebuildable;
+// one by one (a thousand-page site spent most of its build time waiting for the disk), and it is
+// written into a staging folder that replaces the output whole at the end, so a new file needs no
+// temporary and rename of its own.
+constexpr WriteDurability kOutputDurability = WriteDurability::staged;
 
 // Where a page lands in the output folder: at its address, and a page with an alias (or the entry
 // page, whose address is the root) also at its own path, so that links by page path keep working
@@ -93,11 +96,15 @@ private:
     // False for a file that is not published: a link that leads out of the project.
     Result<bool> copyOne(const QString& relative) const
     {
-        const Result<QString> source = resolveInside(m_projectDir, relative);
-        if (!source)
-            return false;
-        TRY_ASSIGN(bytes, readFileBytes(*source));
-        TRY(writeFileAtomicallyInside(m_outDir, relative, bytes, kOutputDurability));
+        Result<QByteArray> bytes = readFileBytesInside(m_projectDir, relative);
+        if (!bytes) {
+            // One whose path does not resolve inside the project is left out; one inside that
+            // cannot be read fails the build.
+            if (!resolveInside(m_projectDir, relative))
+                return false;
+            return tl::unexpected<Error>(bytes.error());
+        }
+        TRY(writeFileAtomicallyInside(m_outDir, relative, *bytes, kOutputDurability));
         return true;
     }
 
@@ -242,13 +249,12 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const Resol
 // Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
 // of the site, and reports written pages to `onPage` in page order as they complete.
 // The copies take what the first site found once: whether its pages switch the theme and its
-// cut text fonts.
+// cut text fonts, which they wait for (`fontsCut`) only once they are loaded.
 void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& outDir, PageRun& run,
-                      int threadCount, ProjectSite& first, AssetCopy& assets)
+                      int threadCount, ProjectSite& first, AssetCopy& assets,
+                      const std::shared_future<void>& fontsCut)
 {
     const bool switchesTheme = first.switchesTheme();
-    // Cut already, while the pages were listed, on a build; cut here for any other caller.
-    first.cutFontChunks();
     run.running = threadCount;
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
@@ -261,6 +267,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
                 (*loaded)->setQuorlSpanSplitter(options.highlighter);
                 (*loaded)->setKeepsRenders(false);
                 (*loaded)->setSwitchesTheme(switchesTheme);
+                fontsCut.wait();
                 (*loaded)->shareFontChunks(first);
                 renderPages(**loaded, outDir, run);
                 if (!run.stop)
@@ -305,8 +312,14 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration, options.limits));
     site->setQuorlSpanSplitter(options.highlighter);
     site->setKeepsRenders(false);
-    // The fonts are cut while the pages are listed; every page's stylesheet waits for them.
-    std::jthread fontCut([&site] { site->cutFontChunks(); });
+    // The fonts are cut while the pages are listed and the rendering threads load their copies
+    // of the site; every page's stylesheet waits for them.
+    std::promise<void> fontsCutPromise;
+    const std::shared_future<void> fontsCut = fontsCutPromise.get_future().share();
+    std::jthread fontCut([&site, &fontsCutPromise] {
+        site->cutFontChunks();
+        fontsCutPromise.set_value();
+    });
     TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
     if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),
@@ -331,14 +344,14 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
     AssetCopy assets(projectDir, outDir);
-    fontCut.join();
     if (threadCount > 1) {
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.
         std::thread assetThread([&assets] { assets.copyAll(); });
-        runJobsOnThreads(options, outDir, run, threadCount, *site, assets);
+        runJobsOnThreads(options, outDir, run, threadCount, *site, assets, fontsCut);
         assetThread.join();
     } else {
+        fontCut.join();
         runJobsHere(*site, options, outDir, run);
         assets.copyAll();
     }

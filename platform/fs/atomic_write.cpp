@@ -82,19 +82,50 @@ Result<void> writeAll(int fd, const QByteArray& bytes, const QString& target)
     return {};
 }
 
-// Writes `bytes` as the file `name` of the open folder.
-Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
-                             const QByteArray& bytes, const QString& target,
-                             WriteDurability durability)
+// What stands at `name` in the open folder now, not following a link; nothing when nothing does.
+std::optional<struct stat> entryIn(const FileDescriptor& folder, const QByteArray& name)
 {
-    const QByteArray targetName = encoded(name);
-    std::optional<mode_t> keptMode;
     struct stat existing {};
-    if (::fstatat(folder.get(), targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode))
+    if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return existing;
+}
+
+// Creates the file `name`, which must not exist yet, in the open folder and writes `bytes` into
+// it; a file that could not be written whole is removed again. False when something took the name
+// first (another writer of the same file).
+Result<bool> createInFolder(const FileDescriptor& folder, const QByteArray& name,
+                            const QByteArray& bytes, const QString& target)
+{
+    FileDescriptor file(::openat(folder.get(), name.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.isOpen() && errno == EEXIST)
+        return false;
+    if (!file.isOpen())
+        return writeError(target, systemErrorText(errno));
+    Result<void> written = writeAll(file.get(), bytes, target);
+    if (written && !file.close())
+        written = writeError(target, systemErrorText(errno));
+    if (!written) {
+        file.close();
+        ::unlinkat(folder.get(), name.constData(), 0);
+        return tl::unexpected(written.error());
+    }
+    return true;
+}
+
+// Writes `bytes` as the file `name` of the open folder, where `existing` is what stands there.
+Result<void> replaceEntry(const FileDescriptor& folder, const QByteArray& targetName,
+                          const std::optional<struct stat>& existing, const QString& name,
+                          const QByteArray& bytes, const QString& target,
+                          WriteDurability durability)
+{
+    std::optional<mode_t> keptMode;
+    if (existing) {
+        if (S_ISDIR(existing->st_mode))
             return writeError(target, QStringLiteral("a folder is in the way"));
-        if (S_ISREG(existing.st_mode))
-            keptMode = existing.st_mode & 07777;
+        if (S_ISREG(existing->st_mode))
+            keptMode = existing->st_mode & 07777;
     }
     // Before this write adds its own: a writer killed before its rename left its temporary.
     // Rebuildable output is written into a folder its build made new, which holds none; listing
@@ -103,6 +134,11 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
     const bool durable = durability == WriteDurability::durable;
     if (durable)
         removeStaleTemporaries(folder.get(), targetName);
+    if (!existing && durability == WriteDurability::staged) {
+        TRY_ASSIGN(created, createInFolder(folder, targetName, bytes, target));
+        if (created)
+            return {};
+    }
 
     QByteArray temporaryName;
     FileDescriptor file;
@@ -145,6 +181,36 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
     return {};
 }
 
+// Writes `bytes` as the file `name` of the open folder.
+Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
+                             const QByteArray& bytes, const QString& target,
+                             WriteDurability durability)
+{
+    const QByteArray targetName = encoded(name);
+    return replaceEntry(folder, targetName, entryIn(folder, targetName), name, bytes, target,
+                        durability);
+}
+
+// The write of a plain relative path without resolving it first: its folders are reached from
+// the resolved root by a walk that follows no link, so the file lands inside the root. False
+// (nothing written) when the walk meets anything but folders, or the file's own name is a link:
+// the full resolution then follows links as the system does and gives the errors.
+Result<bool> writeBelowWithoutLinks(const QString& root, QStringList segments,
+                                    const QByteArray& bytes, const QString& shownPath,
+                                    WriteDurability durability)
+{
+    const QString name = segments.takeLast();
+    Result<FileDescriptor> opened = openFolderChain(root, segments, shownPath);
+    if (!opened)
+        return false;
+    const QByteArray targetName = encoded(name);
+    const std::optional<struct stat> existing = entryIn(*opened, targetName);
+    if (existing && S_ISLNK(existing->st_mode))
+        return false;
+    TRY(replaceEntry(*opened, targetName, existing, name, bytes, shownPath, durability));
+    return true;
+}
+
 // Writes the resolved `target`, reaching its folder from `start` (a resolved folder at or above
 // it).
 Result<void> writeResolved(const QString& start, const QString& target, const QByteArray& bytes,
@@ -178,6 +244,15 @@ Result<void> writeTextFileAtomically(const QString& path, const QString& text)
 Result<void> writeFileAtomicallyInside(const ResolvedFolder& root, const QString& path,
                                        const QByteArray& bytes, WriteDurability durability)
 {
+    // The common case, a build writing thousands of files below its output folder, takes the
+    // short way: one walk of open folders instead of a resolution that looks up every segment
+    // from the file system's root and then the same walk.
+    if (const std::optional<QStringList> segments = plainRelativeSegments(path)) {
+        TRY_ASSIGN(written, writeBelowWithoutLinks(root.resolved, *segments, bytes, path,
+                                                   durability));
+        if (written)
+            return {};
+    }
     TRY_ASSIGN(target, resolveInside(root, path));
     if (target == root.resolved)
         return writeError(path, QStringLiteral("a folder is in the way"));

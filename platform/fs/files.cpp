@@ -1,9 +1,11 @@
 #include "fs/files.h"
 
 #include "fs/file_descriptor.h"
+#include "fs/path_guard.h"
 #include "fs/system_error.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -34,16 +36,39 @@ tl::unexpected<Error> tooLarge(const QString& path, qint64 size, qint64 maxBytes
                                                     sizeInWords(maxBytes));
 }
 
-} // namespace
+// Opening flags of a file to read. Not blocking: opening a pipe must not wait for a writer
+// before it can be refused.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
+// The file of a plain relative path below the resolved folder `root`, opened by a walk that
+// follows no link; nothing when the walk meets a link or anything else it cannot open (the full
+// resolution then decides, and names the error).
+std::optional<FileDescriptor> openBelowWithoutLinks(const QString& root, const QString& path)
 {
-    // Not blocking: opening a pipe must not wait for a writer before it can be refused.
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0)
-        return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
-                                                   QStringLiteral(": ") + systemErrorText(errno));
+    std::optional<QStringList> segments = plainRelativeSegments(path);
+    if (!segments)
+        return std::nullopt;
+    const QString name = segments->takeLast();
+    FileDescriptor folder(
+        ::open(QFile::encodeName(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    for (const QString& segment : *segments) {
+        if (!folder.isOpen())
+            return std::nullopt;
+        folder = FileDescriptor(::openat(folder.get(), QFile::encodeName(segment).constData(),
+                                         O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    }
+    if (!folder.isOpen())
+        return std::nullopt;
+    FileDescriptor file(
+        ::openat(folder.get(), QFile::encodeName(name).constData(), kReadFlags | O_NOFOLLOW));
+    if (!file.isOpen())
+        return std::nullopt;
+    return file;
+}
+
+// Reads the open file, which `path` names in messages.
+Result<QByteArray> readOpenFile(const FileDescriptor& file, const QString& path, qint64 maxBytes)
+{
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
@@ -83,6 +108,28 @@ Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
         return tooLarge(path, total, maxBytes);
     bytes.truncate(total);
     return bytes;
+}
+
+} // namespace
+
+Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
+{
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(), kReadFlags));
+    if (file.get() < 0)
+        return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
+                                                   QStringLiteral(": ") + systemErrorText(errno));
+    return readOpenFile(file, path, maxBytes);
+}
+
+Result<QByteArray> readFileBytesInside(const ResolvedFolder& root, const QString& path,
+                                       qint64 maxBytes)
+{
+    // The common case, a build reading its project's files, takes one walk of open folders
+    // instead of a resolution that looks up every segment from the file system's root first.
+    if (const std::optional<FileDescriptor> file = openBelowWithoutLinks(root.resolved, path))
+        return readOpenFile(*file, root.resolved + u'/' + path, maxBytes);
+    TRY_ASSIGN(resolved, resolveInside(root, path));
+    return readFileBytes(resolved, maxBytes);
 }
 
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)

@@ -37,13 +37,21 @@ inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
                                                qint64 maxBytes = kDefaultMaxReadBytes);
 [[nodiscard]] Result<QString> readTextFile(const QString& path,
                                            qint64 maxBytes = kDefaultMaxReadBytes);
+// The bytes of the file at `path` (absolute or relative to `root`), which must lie inside `root`
+// (path_guard.h), with the errors of `resolveInside` and `readFileBytes`.
+[[nodiscard]] Result<QByteArray> readFileBytesInside(const ResolvedFolder& root, const QString& path,
+                                                     qint64 maxBytes = kDefaultMaxReadBytes);
 
 // How a write reaches the disk. Both replace the file whole, so a reader never sees half of it;
 // `durable` also syncs the file and its folder before returning, so that a crash right after keeps
 // the new contents. `rebuildable` is for output a build writes again from its sources into a
 // folder it made new (a site build's thousands of pages), where a sync per file would cost most of
 // the build's time: it neither syncs nor looks for temporaries that killed writers left.
-enum class WriteDurability { durable, rebuildable };
+// `staged` is `rebuildable` output written into a staging folder that no reader sees before the
+// build moves it into place whole: a file that is not there yet is created exclusively under its
+// own name and written, without a temporary and a rename (a removed partial file on failure); one
+// that is there is replaced as `rebuildable` replaces it.
+enum class WriteDurability { durable, rebuildable, staged };
 
 // Writes a file the user's own settings or the application own: links on its path are followed.
 [[nodiscard]] Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes);

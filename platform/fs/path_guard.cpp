@@ -100,6 +100,18 @@ Result<QString> resolveAbsolute(const QString& absolute, const QString& from = Q
 
 } // namespace
 
+std::optional<QStringList> plainRelativeSegments(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    QStringList segments = path.split(QLatin1Char('/'));
+    for (const QString& segment : segments) {
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            return std::nullopt;
+    }
+    return segments;
+}
+
 bool isAtOrBelow(const QString& path, const QString& folder)
 {
     if (path == folder)

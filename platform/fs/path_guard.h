@@ -16,6 +16,9 @@
 #include "base/result.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace quorl {
 
@@ -42,6 +45,11 @@ struct ResolvedFolder {
 // The absolute path with every link resolved as above (relative paths are taken from the current
 // folder). Fails with "fs.read" when links loop.
 [[nodiscard]] Result<QString> resolvePath(const QString& path);
+
+// The folders and the file name of a relative path that names its way plainly: no "." or ".."
+// segment, no empty one and no backslash; nothing for any other path. Such a path, walked from a
+// resolved folder without following links, cannot leave it.
+[[nodiscard]] std::optional<QStringList> plainRelativeSegments(const QString& path);
 
 // Whether `path` is `folder` or lies below it, compared as text; both must already be resolved.
 [[nodiscard]] bool isAtOrBelow(const QString& path, const QString& folder);

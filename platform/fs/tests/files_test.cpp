@@ -76,7 +76,7 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
     const Result<ResolvedFolder> folder = resolveFolder(root);
     ASSERT_TRUE(folder.has_value());
     for (const WriteDurability durability :
-         {WriteDurability::durable, WriteDurability::rebuildable}) {
+         {WriteDurability::durable, WriteDurability::rebuildable, WriteDurability::staged}) {
         for (const char* path : refused) {
             const QString text = QStringLiteral("overwritten");
             for (const Result<void>& written :
@@ -94,14 +94,25 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
 
 TEST_F(PlantedLinks, RebuildableOutputIsReplacedWholeWithoutATemporaryLeft)
 {
-    const QString page = QStringLiteral("site/blog/index.html");
-    for (const QString& text : {QStringLiteral("<p>one</p>"), QStringLiteral("<p>два</p>")}) {
-        ASSERT_TRUE(writeTextFileAtomicallyInside(root, page, text, WriteDurability::rebuildable)
-                        .has_value());
-        EXPECT_EQ(readTextFile(root + u'/' + page).value_or(QString()), text);
+    for (const WriteDurability durability :
+         {WriteDurability::rebuildable, WriteDurability::staged}) {
+        const QString page = durability == WriteDurability::staged
+                                 ? QStringLiteral("staged/blog/index.html")
+                                 : QStringLiteral("site/blog/index.html");
+        for (const QString& text : {QStringLiteral("<p>one</p>"), QStringLiteral("<p>два</p>")}) {
+            ASSERT_TRUE(writeTextFileAtomicallyInside(root, page, text, durability).has_value());
+            EXPECT_EQ(readTextFile(root + u'/' + page).value_or(QString()), text);
+        }
+        EXPECT_EQ(QDir(QFileInfo(root + u'/' + page).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("index.html")});
     }
-    EXPECT_EQ(QDir(root + QStringLiteral("/site/blog")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("index.html")});
+    // A staged file planted as a link to a file outside is replaced, never written through.
+    const QString planted = QStringLiteral("staged/blog/planted.html");
+    ASSERT_TRUE(QFile::link(secret, root + u'/' + planted));
+    const Result<void> written = writeTextFileAtomicallyInside(root, planted, QStringLiteral("x"),
+                                                               WriteDurability::staged);
+    EXPECT_FALSE(written.has_value());
+    EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
 }
 
 TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
@@ -113,6 +124,87 @@ TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
                     .has_value());
     EXPECT_EQ(readTextFile(root + QStringLiteral("/quorl/new/page.quorl")).value_or(QString()),
               QStringLiteral("Text"));
+
+    // A link as the file itself: the file it names is written and the link stays, whether the
+    // folder is named for the write or resolved before it.
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/quorl/new/page.quorl"),
+                            root + QStringLiteral("/page-alias.quorl")));
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
+    for (const QString& text : {QStringLiteral("Column"), QStringLiteral("Row")}) {
+        const Result<void> written =
+            text == QStringLiteral("Column") ? writeTextFileAtomicallyInside(root, QStringLiteral("page-alias.quorl"), text)
+                              : writeTextFileAtomicallyInside(*folder, QStringLiteral("page-alias.quorl"), text);
+        ASSERT_TRUE(written.has_value()) << written.error().message.toStdString();
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/page-alias.quorl")).isSymLink());
+        EXPECT_EQ(readTextFile(root + QStringLiteral("/quorl/new/page.quorl")).value_or(QString()),
+                  text);
+    }
+}
+
+// Reads inside a resolved folder: plain paths, links that stay inside (followed), links that lead
+// out (refused), and the errors of the file itself.
+TEST_F(PlantedLinks, ReadsInsideAFolderFollowOnlyTheLinksThatStayInside)
+{
+    ASSERT_TRUE(writeTextFileAtomically(root + QStringLiteral("/data/posts/a.md"), QStringLiteral("# A"))
+                    .has_value());
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/data/posts"), root + QStringLiteral("/alias")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/data/posts/a.md"),
+                            root + QStringLiteral("/data/b.md")));
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/data/out.md")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/elsewhere"),
+                            root + QStringLiteral("/data/away")));
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
+    const struct {
+        QString path;
+        const char* kind; // nullptr: read "# A"
+    } cases[] = {
+        {QStringLiteral("data/posts/a.md"), nullptr},
+        {QStringLiteral("alias/a.md"), nullptr},
+        {QStringLiteral("data/b.md"), nullptr},
+        {QStringLiteral("./data//posts/a.md"), nullptr},
+        {root + QStringLiteral("/data/posts/a.md"), nullptr},
+        {QStringLiteral("data/out.md"), "fs.outside"},
+        {QStringLiteral("data/away/x.md"), "fs.outside"},
+        {QStringLiteral("../secret.txt"), "fs.outside"},
+        {secret, "fs.outside"},
+        {QStringLiteral("data/posts"), "fs.not_file"},
+        {QStringLiteral("data/posts/missing.md"), "fs.read"},
+    };
+    for (const auto& c : cases) {
+        const Result<QByteArray> bytes = readFileBytesInside(*folder, c.path);
+        if (!c.kind) {
+            ASSERT_TRUE(bytes.has_value()) << c.path.toStdString() << ": "
+                                           << bytes.error().message.toStdString();
+            EXPECT_EQ(*bytes, QByteArray("# A")) << c.path.toStdString();
+        } else {
+            ASSERT_FALSE(bytes.has_value()) << c.path.toStdString();
+            EXPECT_EQ(bytes.error().kind, QString::fromUtf8(c.kind)) << c.path.toStdString();
+        }
+    }
+    const Result<QByteArray> large = readFileBytesInside(*folder, QStringLiteral("data/posts/a.md"), 2);
+    ASSERT_FALSE(large.has_value());
+    EXPECT_EQ(large.error().kind, QStringLiteral("fs.too_large"));
+    EXPECT_TRUE(large.error().message.contains(root + QStringLiteral("/data/posts/a.md")));
+}
+
+// A file where the path needs a folder, or a folder where it names a file, is refused with the
+// path in the message, and nothing is written.
+TEST_F(PlantedLinks, AWriteRefusesAFileInTheWayOfItsFolderAndAFolderInPlaceOfItsFile)
+{
+    ASSERT_TRUE(writeTextFileAtomically(root + QStringLiteral("/notes"), QStringLiteral("x")).has_value());
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/posts/index.html")));
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
+    for (const QString& path : {QStringLiteral("notes/inner.txt"), QStringLiteral("posts/index.html")}) {
+        const Result<void> written =
+            writeTextFileAtomicallyInside(*folder, path, QStringLiteral("y"), WriteDurability::rebuildable);
+        ASSERT_FALSE(written.has_value()) << path.toStdString();
+        EXPECT_TRUE(written.error().message.contains(path)) << written.error().message.toStdString();
+    }
+    EXPECT_EQ(readTextFile(root + QStringLiteral("/notes")).value_or(QString()), QStringLiteral("x"));
+    EXPECT_TRUE(QDir(root + QStringLiteral("/posts/index.html")).isEmpty());
 }
 
 TEST(Files, AReplacedFileKeepsItsPermissionBits)
