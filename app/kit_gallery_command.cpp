@@ -134,7 +134,7 @@ public:
                                                             }})}),
                            gap(16),
                            tk::make<tk::ConstrainedBox>(
-                               {.constraints = tk::BoxConstraints(0, 220, 0, tk::kInfinity),
+                               {.constraints = tk::BoxConstraints{0, 220, 0, tk::kInfinity},
                                 .child = tk::make<QuorlChip>(
                                     {.icon = tk::IconData::lucide(0xe0f5),
                                      .label = u"chrome/components/editor_empty.quorl"_qs,

@@ -85,7 +85,7 @@ void feedOfFiftyPlayersScrolled(benchmark::State& state)
                    .options = {.controller = &scroll},
                    .delegate = tk::SliverChildDelegate::list(std::move(rows)),
                })}),
-               tk::Size(420, 700));
+               tk::Size{420, 700});
     const double range = scroll.position()->maxScrollExtent();
     const std::uint64_t testsBefore = chatMediaInViewTests();
     std::int64_t frames = 0;

@@ -36,7 +36,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # Unity builds include .cpp files into one source; g++ then treats anonymous-namespace types
     # used in coroutine frames as if they came from a header and warns about their linkage.
     list(APPEND QUORL_WARNING_FLAGS -Wno-subobject-linkage)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # typeid(*pointer) on a smart pointer counts as an expression with side effects to clang (the
+    # dereference is a call to operator*), though the call only reads the pointer.
+    list(APPEND QUORL_WARNING_FLAGS -Wno-potentially-evaluated-expression)
 endif()
+# clang before 19 leaves out the sized operator delete (C++14) unless asked; g++ always has it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsized-deallocation)
+endif()
+
 if(QUORL_WARNINGS_AS_ERRORS)
     list(APPEND QUORL_WARNING_FLAGS -Werror)
 endif()
@@ -44,6 +53,12 @@ endif()
 if(QUORL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # clang 14 cannot emit the check of calls through mistyped function pointers for a
+        # coroutine that is inline or a template ("Cannot represent a difference across
+        # sections"); g++ has no such check, so both compilers check the same.
+        add_compile_options(-fno-sanitize=function)
+    endif()
     # The undefined-behaviour checks give every check site a record of its source place and types,
     # millions of pointers in all. In a position-independent program the loader relocates each one
     # at every start: 16 million relocations and 400 MB of written pages, a second of system time

@@ -246,7 +246,7 @@ private:
         if (!shown)
             return std::nullopt;
         return tk::make<tk::ConstrainedBox>(
-            {.constraints = tk::BoxConstraints(0, kStatusMaxWidth, 0, tk::kInfinity),
+            {.constraints = tk::BoxConstraints{0, kStatusMaxWidth, 0, tk::kInfinity},
              .child = tk::make<tk::Text>(
                  {.key = toolbarKey(u"toolbar-sync-status"_qs),
                   .data = shown->text,
@@ -330,8 +330,8 @@ private:
                                                          .size = 14.0}),
                                                     tk::make<tk::SizedBox>({.width = 8}),
                                                     tk::make<tk::ConstrainedBox>(
-                                                        {.constraints = tk::BoxConstraints(
-                                                             0, 260, 0, tk::kInfinity),
+                                                        {.constraints = tk::BoxConstraints{
+                                                             0, 260, 0, tk::kInfinity},
                                                          .child = tk::make<tk::Text>(
                                                              {.data = accountLabelOf(key),
                                                               .overflow = tk::TextOverflow::ellipsis,

@@ -71,7 +71,7 @@ public:
                  {.surface = {.backgroundColor = colors.backgroundSurface},
                   .child = tk::make<tk::ConstrainedBox>(
                       {.key = tk::valueKey(Value(u"template-picker"_qs)),
-                       .constraints = tk::BoxConstraints(0, kPickerMaxWidth, 0, kPickerMaxHeight),
+                       .constraints = tk::BoxConstraints{0, kPickerMaxWidth, 0, kPickerMaxHeight},
                        .child = tk::make<tk::Padding>(
                            {.padding = tk::EdgeInsets::all(20),
                             .child = tk::make<tk::Column>(

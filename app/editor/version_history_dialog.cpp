@@ -216,7 +216,7 @@ private:
         // Rows are built as they scroll into view: a project may have a thousand revisions.
         const tk::Color separator = colors.borderSoft;
         return tk::make<tk::ConstrainedBox>(
-            {.constraints = tk::BoxConstraints(0, kNativeBodyWidth, 0, kNativeListHeight),
+            {.constraints = tk::BoxConstraints{0, kNativeBodyWidth, 0, kNativeListHeight},
              .child = tk::make<tk::ListView>(
                  {.options = {.shrinkWrap = true},
                   .delegate = tk::SliverChildDelegate::separated(

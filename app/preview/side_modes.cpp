@@ -70,7 +70,7 @@ public:
         const tk::Size box = size();
         tk::Paint gradient;
         gradient.shader = std::make_shared<const tk::Shader>(
-            tk::Shader::linear(offset, tk::Offset(offset.dx + box.width, offset.dy),
+            tk::Shader::linear(offset, tk::Offset{offset.dx + box.width, offset.dy},
                                {tk::Color(0xFF2233AA), tk::Color(0xFFCC4411)}));
         canvas.drawRect(tk::Rect::fromLTWH(offset.dx, offset.dy, box.width, box.height), gradient);
         const tk::Paint line = tk::Paint::stroke(tk::Color(0x66FFFFFF), 1);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "quorl_program.h"
+#include "testing/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,7 @@ qint64 peakResidentBytesOf(const QStringList& arguments, rlim_t addressSpace)
 
 TEST_F(AnalyzeCommandTest, APackedDocumentOfDeepNestingWithAFindingPerLineStaysInItsBudget)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORL_ADDRESS_SANITIZER)
     GTEST_SKIP() << "under the address sanitizer its shadow memory and address space limit make "
                     "the program's peak memory no measure of the program's own";
 #endif

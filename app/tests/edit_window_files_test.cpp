@@ -5,6 +5,8 @@
 
 #include "xvfb_screen.h"
 
+#include "testing/support/sanitizers.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -219,7 +221,7 @@ qint64 peakResidentBytes(qint64 pid)
 
 TEST_F(EditWindowFilesTest, AThirtyMegabyteLineOpensInBoundedMemoryAndTakesEveryKey)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORL_ADDRESS_SANITIZER)
     GTEST_SKIP() << "under the address sanitizer its shadow memory and address space limit make "
                     "the program's peak memory no measure of the program's own";
 #endif

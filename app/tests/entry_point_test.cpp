@@ -3,6 +3,8 @@
 
 #include "input_limits.h"
 
+#include "testing/support/sanitizers.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -170,7 +172,7 @@ TEST(InputLimits, ByteCounts)
         EXPECT_EQ(parseByteCount(QString::fromUtf8(c.text)), c.bytes) << c.text;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORL_ADDRESS_SANITIZER)
 constexpr bool kAddressSpaceCanBeLimited = false; // the sanitizer reserves terabytes up front
 #else
 constexpr bool kAddressSpaceCanBeLimited = true;

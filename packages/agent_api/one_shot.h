@@ -26,9 +26,14 @@ public:
     }
     [[nodiscard]] bool isCompleted() const { return m_state->value.has_value(); }
 
+    struct State {
+        std::optional<T> value;
+        std::coroutine_handle<> waiting;
+    };
+
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<typename OneShot::State> state)
+        explicit Awaiter(std::shared_ptr<State> state)
             : m_state(std::move(state))
         {}
         bool await_ready() const { return m_state->value.has_value(); }
@@ -36,14 +41,9 @@ public:
         T await_resume() const { return *m_state->value; }
 
     private:
-        std::shared_ptr<typename OneShot::State> m_state;
+        std::shared_ptr<State> m_state;
     };
     [[nodiscard]] Awaiter wait() const { return Awaiter(m_state); }
-
-    struct State {
-        std::optional<T> value;
-        std::coroutine_handle<> waiting;
-    };
 
 private:
     std::shared_ptr<State> m_state;

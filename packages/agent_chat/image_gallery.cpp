@@ -45,7 +45,7 @@ std::optional<tk::Size> measure(const QByteArray& bytes)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return std::nullopt;
-    return tk::Size(size.width(), size.height());
+    return tk::Size{double(size.width()), double(size.height())};
 }
 
 class ImageGalleryView final : public tk::StatefulView {
@@ -98,7 +98,7 @@ public:
             .child = tk::make<tk::LayoutBuilder>(
                 {.builder =
                      [this, &images, ru](tk::BuildContext&, const tk::BoxConstraints& c) {
-                         return layout(tk::Size(c.maxWidth, c.maxHeight), images, ru);
+                         return layout(tk::Size{c.maxWidth, c.maxHeight}, images, ru);
                      }}),
             .autofocus = true,
             .onKeyEvent = [this](tk::FocusNode&,

@@ -236,8 +236,8 @@ public:
                  .opacity = m_change,
                  .child = tk::make<tk::SlideTransition>({
                      .position = m_change,
-                     .begin = tk::Offset(0, 0.35),
-                     .end = tk::Offset(0, 0),
+                     .begin = tk::Offset{0, 0.35},
+                     .end = tk::Offset{0, 0},
                      .child = tk::make<tk::Text>({
                          .key = tk::valueKey(Value(u"tool-activity-label"_qs)),
                          .data = label,

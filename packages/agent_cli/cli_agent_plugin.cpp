@@ -1172,7 +1172,7 @@ Task<> CliAgentPlugin::continueAfterLosing()
                 u"Could not continue with " + left.front().id + u": " + switched->error().message);
     } else {
         auto starting = m_lifetime.guard(newSession());
-        co_await std::move(starting);
+        (void)co_await std::move(starting);
     }
 }
 

@@ -99,7 +99,7 @@ Task<> CliAgentPlugin::flushQueuedAnswer()
         co_return;
     const QString text = *std::exchange(m_queuedAnswer, std::nullopt);
     auto delivering = m_lifetime.guard(deliverAnswer(text));
-    co_await std::move(delivering);
+    (void)co_await std::move(delivering);
 }
 
 Task<std::optional<Result<void>>> CliAgentPlugin::answerOpenQuestion(QString answer)
@@ -181,7 +181,7 @@ Task<Result<void>> CliAgentPlugin::answerPickerOption(QString option)
     forgetOwnRedraws();
     typist->press(cli_keys::enter);
     auto committing = m_lifetime.guard(commitWhenAnswered(option, picker));
-    co_await std::move(committing);
+    (void)co_await std::move(committing);
     co_return Result<void>{};
 }
 
@@ -230,7 +230,7 @@ Task<Result<void>> CliAgentPlugin::answerPickerMultiSelect(QStringList options)
     typist->press(cli_keys::enter);
     auto committing = m_lifetime.guard(commitWhenAnswered(
         options.isEmpty() ? QStringLiteral("—") : options.join(QStringLiteral(", ")), picker));
-    co_await std::move(committing);
+    (void)co_await std::move(committing);
     co_return Result<void>{};
 }
 
@@ -278,7 +278,7 @@ Task<Result<void>> CliAgentPlugin::answerPickerText(QString text)
         co_return Result<void>{};
     typist->press(cli_keys::enter);
     auto committing = m_lifetime.guard(commitWhenAnswered(line, picker));
-    co_await std::move(committing);
+    (void)co_await std::move(committing);
     co_return Result<void>{};
 }
 
@@ -287,7 +287,7 @@ Task<Result<void>> CliAgentPlugin::answerPickerText(QString text)
 Task<Result<void>> CliAgentPlugin::approvePlan()
 {
     auto answering = m_lifetime.guard(answerPlanMenu(QStringLiteral("Yes, and use auto mode")));
-    co_await std::move(answering);
+    (void)co_await std::move(answering);
     co_return Result<void>{};
 }
 
@@ -321,7 +321,7 @@ Task<> CliAgentPlugin::answerPlanMenu(QString label)
     }
     std::unique_ptr<CliKeyTypist> typist = typistForLiveSession();
     auto pressing = m_lifetime.guard(typist->pressEach(*keys, CliKeyTypist::kMenuPause));
-    co_await std::move(pressing);
+    (void)co_await std::move(pressing);
 }
 
 } // namespace quorl

@@ -283,7 +283,7 @@ Task<> CliAgentPlugin::pressShiftTabs(int count)
     auto pressing = m_lifetime.guard(typist->pressEach(
         std::vector<QByteArray>(std::size_t(count), cli_keys::shiftTab),
         CliKeyTypist::kShiftTabPause));
-    co_await std::move(pressing);
+    (void)co_await std::move(pressing);
 }
 
 void CliAgentPlugin::followScreenPermissionMode(const QString& mode)

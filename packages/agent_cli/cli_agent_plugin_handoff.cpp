@@ -169,7 +169,7 @@ Task<> CliAgentPlugin::sweepScratchTranscripts(QStringList folders)
 {
     SessionHandoff handoff(m_options.configFolder.value_or(cliConfigFolder()));
     auto sweeping = m_lifetime.guard(handoff.sweepScratchTranscripts(std::move(folders)));
-    co_await std::move(sweeping);
+    (void)co_await std::move(sweeping);
 }
 
 } // namespace quorl

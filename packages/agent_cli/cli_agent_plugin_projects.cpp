@@ -48,7 +48,7 @@ Task<> CliAgentPlugin::followProjectPath(std::optional<QString> path)
     if (!turn)
         co_return;
     auto changing = m_lifetime.guard(onProjectPathChanged(wanted));
-    co_await std::move(changing);
+    (void)co_await std::move(changing);
 }
 
 Task<> CliAgentPlugin::onProjectPathChanged(std::optional<QString> path)
@@ -161,7 +161,7 @@ Task<Result<void>> CliAgentPlugin::resumeHomeSession(QString projectFolder)
     if (wanted != comparablePath(m_state.projectPath)) {
         m_requestedProjectPath = wanted;
         auto changing = m_lifetime.guard(onProjectPathChanged(wanted));
-        co_await std::move(changing);
+        (void)co_await std::move(changing);
     }
     co_return Result<void>{};
 }

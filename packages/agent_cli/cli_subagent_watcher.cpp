@@ -52,7 +52,7 @@ Task<> CliSubagentWatcher::start()
         }
     }));
     auto first = m_lifetime.guard(poll());
-    co_await std::move(first);
+    (void)co_await std::move(first);
 }
 
 void CliSubagentWatcher::stop()

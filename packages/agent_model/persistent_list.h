@@ -21,6 +21,16 @@
 namespace quorl {
 
 template <class T> class PersistentList {
+    // Declared first: the iterator below names them in its members.
+    static constexpr int kBits = 5;
+    static constexpr std::size_t kWidth = std::size_t(1) << kBits;
+    static constexpr std::size_t kMask = kWidth - 1;
+
+    // An inner node's slots hold nodes, a leaf's slots hold elements.
+    struct Node {
+        std::array<std::shared_ptr<const void>, kWidth> slots{};
+    };
+
 public:
     PersistentList() = default;
     PersistentList(std::initializer_list<T> items)
@@ -126,7 +136,7 @@ public:
 
         const PersistentList* m_list = nullptr;
         std::size_t m_index = 0;
-        mutable const typename PersistentList::Node* m_leaf = nullptr;
+        mutable const Node* m_leaf = nullptr;
     };
 
     const_iterator begin() const { return const_iterator(this, 0); }
@@ -136,15 +146,6 @@ public:
     bool sharesRootWith(const PersistentList& other) const { return m_root == other.m_root; }
 
 private:
-    static constexpr int kBits = 5;
-    static constexpr std::size_t kWidth = std::size_t(1) << kBits;
-    static constexpr std::size_t kMask = kWidth - 1;
-
-    // An inner node's slots hold nodes, a leaf's slots hold elements.
-    struct Node {
-        std::array<std::shared_ptr<const void>, kWidth> slots{};
-    };
-
     const Node* leafOf(std::size_t index) const
     {
         const Node* node = m_root.get();

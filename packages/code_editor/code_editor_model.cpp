@@ -83,7 +83,7 @@ Task<> CodeEditorModel::dispose()
     m_documentListening.cancel();
     m_documentTextListening.cancel();
     auto releasing = m_lifetime.guard(m_open->disposeAll());
-    co_await std::move(releasing);
+    (void)co_await std::move(releasing);
 }
 
 std::unique_ptr<EditorDocument> CodeEditorModel::newDocument()
@@ -203,7 +203,7 @@ Task<> CodeEditorModel::applyTabs(std::optional<QString> path)
         co_return;
     }
     auto switching = m_lifetime.guard(switchTo(*path, false));
-    co_await std::move(switching);
+    (void)co_await std::move(switching);
 }
 
 Task<> CodeEditorModel::switchTo(QString path, bool refresh)
@@ -217,7 +217,7 @@ Task<> CodeEditorModel::switchTo(QString path, bool refresh)
         reportFileIsText(true);
         if (refresh) {
             auto reconciling = m_lifetime.guard(document().reconcileWithDisk());
-            co_await std::move(reconciling);
+            (void)co_await std::move(reconciling);
         }
         co_return;
     }
@@ -410,7 +410,7 @@ Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
         co_return;
     }
     auto reloading = m_lifetime.guard(changed->reloadFile());
-    co_await std::move(reloading);
+    (void)co_await std::move(reloading);
 }
 
 Task<> CodeEditorModel::handleLostFile(EditorDocument* lost, Error error)
@@ -739,7 +739,7 @@ Task<> CodeEditorModel::restoreTabsFromProjectState(bool replaceExisting)
     m_tabsListening = m_tabs.addListener([this] { onTabChanged(); });
     onTabChanged();
     auto waiting = m_lifetime.guard(settled());
-    co_await std::move(waiting);
+    (void)co_await std::move(waiting);
 }
 
 Task<> CodeEditorModel::projectStateLoaded()
@@ -751,7 +751,7 @@ Task<> CodeEditorModel::projectStateLoaded()
     const bool replace = m_lastRememberedRoot && *m_lastRememberedRoot != root;
     m_lastRememberedRoot = root;
     auto restoring = m_lifetime.guard(restoreTabsFromProjectState(replace));
-    co_await std::move(restoring);
+    (void)co_await std::move(restoring);
 }
 
 void CodeEditorModel::saveScrollPosition()

@@ -258,8 +258,8 @@ private:
         return tk::showDialog(context(), [colors, title, body, buttons](tk::BuildContext&) {
             std::vector<ViewPtr> actions;
             for (const auto& [text, value] : buttons) {
-                actions.push_back(
-                    make<tk::Builder>({.builder = [text, value, colors](tk::BuildContext& inner) {
+                actions.push_back(make<tk::Builder>(
+                    {.builder = [text = text, value = value, colors](tk::BuildContext& inner) {
                         return barButton(text, colors.textPrimary, [&inner, value] {
                             if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(inner, true))
                                 navigator->pop(value);

@@ -219,7 +219,7 @@ Task<> EditorDocument::handleWatcherEvent()
         co_return;
     if (!*disk) {
         auto reporting = m_lifetime.guard(reportLostFile(path, disk->error()));
-        co_await std::move(reporting);
+        (void)co_await std::move(reporting);
         co_return;
     }
     // The file is there again (a program that replaces files deletes them first).

@@ -130,7 +130,7 @@ private:
                       tk::Border::only(active ? tk::BorderSide{.color = colors.primary, .width = 2}
                                               : tk::BorderSide::none(),
                                        tk::BorderSide{.color = colors.border, .width = 1})}),
-             .constraints = tk::BoxConstraints(0, kTabMaxWidth, kTabHeight, kTabHeight),
+             .constraints = tk::BoxConstraints{0, kTabMaxWidth, kTabHeight, kTabHeight},
              .child = content});
     }
 

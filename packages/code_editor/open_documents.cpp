@@ -155,7 +155,7 @@ Task<> OpenDocuments::disposeAll()
 {
     const Entry placeholder = m_placeholder;
     auto retaining = m_lifetime.guard(retain({}));
-    co_await std::move(retaining);
+    (void)co_await std::move(retaining);
     auto releasing = placeholder->release();
     co_await std::move(releasing);
 }

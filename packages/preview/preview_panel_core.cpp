@@ -590,7 +590,7 @@ Task<> PreviewPanelCore::previewCaughtUp()
     if (m_bridge)
         if (std::optional<SharedOutcome<bool>> settled = m_bridge->settled()) {
             auto waiting = m_lifetime.guard(waitWithin(*settled, left()));
-            co_await std::move(waiting);
+            (void)co_await std::move(waiting);
         }
 }
 

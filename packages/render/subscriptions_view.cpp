@@ -14,8 +14,8 @@ bool sameSubscriptions(const QuorlSubscriptionsWidget::Subscriptions& a,
     if (a.size() != b.size())
         return false;
     for (const auto& [name, variable] : a) {
-        const auto match = std::find_if(b.begin(), b.end(),
-                                        [&name](const auto& entry) { return entry.first == name; });
+        const auto match = std::find_if(
+            b.begin(), b.end(), [&name = name](const auto& entry) { return entry.first == name; });
         if (match == b.end() || match->second != variable)
             return false;
     }

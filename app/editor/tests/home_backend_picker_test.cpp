@@ -134,7 +134,7 @@ TEST_F(HomeBackendPickerTest, NothingShowsWithoutARouterOfTwoBackEnds)
     install(std::make_shared<FakeBackend>(u"claude"_qs));
     mount();
     EXPECT_FALSE(showsPicker()) << "an agent that is not the router";
-    EXPECT_EQ(m_tester.renderBox(Finder::byType<HomeBackendPicker>())->size(), tk::Size(0, 0));
+    EXPECT_EQ(m_tester.renderBox(Finder::byType<HomeBackendPicker>())->size(), tk::Size::zero());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/engine_context.h"
 #include "http/http_server.h"
+#include "testing/support/sanitizers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -420,7 +421,7 @@ TEST_F(NetworkHttpClientLimitsTest, ManyLargeAnswersShareTheClientsBudget)
     EXPECT_EQ(limited.bytesUnderWay(), 0);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(QUORL_ADDRESS_SANITIZER) && !defined(QUORL_THREAD_SANITIZER)
 // A peer in a process of its own (the memory limit below is this one's): an endless chunked body.
 constexpr char kEndlessServerScript[] = R"(
 import socket, threading

@@ -162,7 +162,7 @@ protected:
         tester.pumpView(tk::make<tk::AppRoot>(
                             {.child = tk::make<tk::Material>(
                                  {.child = tk::make<AgentCreditsNotice>(std::move(notice))})}),
-                        tk::Size(520, 200));
+                        tk::Size{520, 200});
         tester.pump();
     }
 

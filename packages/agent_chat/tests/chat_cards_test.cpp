@@ -115,7 +115,7 @@ TEST(ClarificationGroupTest, UnansweredQuestionsAreSentAsDashes)
     };
     t.pumpView(onSurface(tk::make<ClarificationGroup>(
                    {.questions = questions, .onSubmit = [&](const QStringList& a) { sent = a; }})),
-               tk::Size(800, 1000));
+               tk::Size{800, 1000});
     t.tap(Finder::descendant(Finder::byKey(Value(u"clarify-question-1"_qs)),
                              Finder::byKey(Value(u"clarify-option-q"_qs))));
     // Ticked but never confirmed with "Готово": no answer.

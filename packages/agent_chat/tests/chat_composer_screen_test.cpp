@@ -84,7 +84,7 @@ protected:
                                     return tk::make<tk::Material>({.child = panel});
                                 },
                             .transitionDuration = Duration::fromMilliseconds(1)})}}),
-                   tk::Size(640, 560));
+                   tk::Size{640, 560});
         pumpFor(400);
     }
 

@@ -97,7 +97,7 @@ protected:
             .attachments = attachments,
             .controller = on,
             .pendingConsent = [this] { return consent; },
-            .projectRoot = [this]() -> std::optional<QString> { return u"/p/shop"_qs; },
+            .projectRoot = []() -> std::optional<QString> { return u"/p/shop"_qs; },
             .switchBackend = [this](const QString& id) { switched << id; },
             .surface = surface,
         };

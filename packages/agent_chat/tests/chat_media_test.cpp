@@ -455,7 +455,7 @@ protected:
                            {tk::make<tk::SizedBox>({.height = 40}), std::move(row),
                             tk::make<tk::SizedBox>({.height = 2000})}),
                    })}),
-                   tk::Size(400, 300));
+                   tk::Size{400, 300});
         settle();
         t.pump();
     }
@@ -521,11 +521,11 @@ TEST_F(ChatMediaPlayerTest, ARowRebuiltForAnotherPathPausesAndAClosedFileViewSto
 
     host->last()->status.add(QuorlMediaStatus::paused);
     settle();
-    t.pumpView(player(kA, u"audio"_qs, MediaHold::view), tk::Size(400, 300));
+    t.pumpView(player(kA, u"audio"_qs, MediaHold::view), tk::Size{400, 300});
     t.tap(button(kA));
     settle();
     EXPECT_EQ(host->log.last(), u"play 1"_qs);
-    t.pumpView(tk::make<tk::SizedBox>({}), tk::Size(400, 300));
+    t.pumpView(tk::make<tk::SizedBox>({}), tk::Size{400, 300});
     settle();
     EXPECT_EQ(host->log.last(), u"close 1"_qs);
 }
@@ -552,7 +552,7 @@ TEST_F(ChatMediaPlayerTest, TickerModeOffHidesTheOwnersPlayback)
 {
     auto shown = [this](bool enabled) {
         t.pumpView(tk::make<tk::TickerMode>({.enabled = enabled, .child = player(kA, u"audio"_qs)}),
-                   tk::Size(400, 300));
+                   tk::Size{400, 300});
         settle();
     };
     shown(true);

@@ -93,7 +93,7 @@ protected:
                                                         .markup = screenText(),
                                                         .brand = chatAuthorBrandOf(u"claude"_qs),
                                                     })})}),
-                        tk::Size(520, 420));
+                        tk::Size{520, 420});
         tester.pump();
     }
 

@@ -114,7 +114,7 @@ TEST(ChatMessageListTest, ATilesOwnStateStaysWhenNewMessagesArriveAndTheNewestSh
                             {.child = tk::make<ChatMessageList>({.messages = std::move(messages),
                                                                  .registry = &registry,
                                                                  .keyScope = u"test"_qs})})}),
-                   tk::Size(520, 420));
+                   tk::Size{520, 420});
         t.pumpAndSettle();
     };
     const QString summary = QString(80, u'r') + u"…"_qs;

@@ -218,6 +218,12 @@ void runChildOnXServer(const QString& filter, const QString& tool)
     environment.insert(u"DISPLAY"_qs, u":%1"_qs.arg(display));
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     environment.insert(QString::fromLatin1(kChildSwitch), u"1"_qs);
+    // Under the address sanitizer, as the application's window tests do: xkbcommon copies the
+    // X server's unterminated keymap names with strndup, which the strict string checks take for
+    // an overread. (The leak checker's list of system-library leaks comes with the test's own
+    // environment.)
+    if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
+        environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_qs + filter});

@@ -31,13 +31,13 @@ QByteArray png(int width, int height)
 TEST(ImageGalleryTest, ButtonsStayOutsideAPictureWithSixtyPixelsToSpare)
 {
     // 400 x 300 in 800 x 300: 200 px free on each side.
-    const GalleryLayout narrow = galleryLayout({800, 300}, tk::Size(400, 300));
+    const GalleryLayout narrow = galleryLayout({800, 300}, tk::Size{400, 300});
     EXPECT_DOUBLE_EQ(narrow.picture.left, 200);
     EXPECT_DOUBLE_EQ(narrow.chevronInset, 148);
     EXPECT_DOUBLE_EQ(narrow.buttonsRight, 148);
     EXPECT_DOUBLE_EQ(narrow.closeTop, 0);
     // A picture that fills the width: inside, 8 px from its edges.
-    const GalleryLayout wide = galleryLayout({800, 600}, tk::Size(1600, 600));
+    const GalleryLayout wide = galleryLayout({800, 600}, tk::Size{1600, 600});
     EXPECT_DOUBLE_EQ(wide.chevronInset, 8);
     EXPECT_DOUBLE_EQ(wide.buttonsRight, 8);
     EXPECT_DOUBLE_EQ(wide.closeTop, wide.picture.top + 8);
@@ -108,7 +108,7 @@ TEST_F(GalleryTest, CloseButtonAndAMarginTapClose)
     EXPECT_FALSE(isOpen());
     open({{png(40, 10), QString()}}, 0);
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
-    t.tapAt(tk::Offset(box.center().dx, box.top + 10));
+    t.tapAt(tk::Offset{box.center().dx, box.top + 10});
     settle();
     EXPECT_FALSE(isOpen()) << "a tap above a wide picture";
 }
@@ -120,7 +120,7 @@ TEST_F(GalleryTest, AMarginTapAfterATapOnThePictureCloses)
     t.tapAt(box.center());
     settle();
     EXPECT_TRUE(isOpen()) << "a tap on the picture";
-    t.tapAt(tk::Offset(box.center().dx, box.top + 10));
+    t.tapAt(tk::Offset{box.center().dx, box.top + 10});
     settle();
     EXPECT_FALSE(isOpen());
 }
@@ -148,7 +148,7 @@ TEST_F(GalleryTest, KeysStepAndCloseAndTapsOutsideThePictureClose)
 
     // The centre is on the picture; the corner of the dark margin is not.
     const tk::Rect box = t.globalRect(Finder::byKey(Value(u"gallery-picture"_qs)));
-    t.tapAt(tk::Offset(box.center().dx, box.top + 10));
+    t.tapAt(tk::Offset{box.center().dx, box.top + 10});
     settle();
     EXPECT_FALSE(isOpen()) << box.left << " " << box.top << " " << box.right << " " << box.bottom;
 

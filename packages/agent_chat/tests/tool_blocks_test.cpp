@@ -35,7 +35,7 @@ class RegistryHost final : public tk::StatelessView {
 public:
     TK_VIEW_CLASS(RegistryHost)
     RegistryHost(const BlockRendererRegistry& registry, AgentMessageBlock block)
-        : StatelessView({})
+        : StatelessView(nullptr)
         , m_registry(registry)
         , m_block(std::move(block))
     {}

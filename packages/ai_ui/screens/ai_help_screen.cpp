@@ -309,7 +309,7 @@ private:
                  {.padding = tk::EdgeInsets::all(32),
                   .child = tk::make<tk::Center>(
                       {.child = tk::make<tk::ConstrainedBox>(
-                           {.constraints = tk::BoxConstraints(0, 880, 0, tk::kInfinity),
+                           {.constraints = tk::BoxConstraints{0, 880, 0, tk::kInfinity},
                             .child = tk::make<tk::Column>(
                                 {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                  .children = {hero(context), helpGap(32),
@@ -376,7 +376,7 @@ private:
                              14, colors.textMuted, 400, 2),
                  helpGap(18),
                  tk::make<tk::ConstrainedBox>(
-                     {.constraints = tk::BoxConstraints(0, 560, 0, tk::kInfinity),
+                     {.constraints = tk::BoxConstraints{0, 560, 0, tk::kInfinity},
                       .child = field}),
              }});
     }

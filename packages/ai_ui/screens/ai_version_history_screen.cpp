@@ -315,7 +315,7 @@ tk::ViewPtr AiVersionHistoryScreenState::previewPane(tk::BuildContext& context)
     return tk::make<tk::Container>(
         {.padding = tk::EdgeInsets::all(24),
          .decoration = historyCard(colors),
-         .constraints = tk::BoxConstraints(0, tk::kInfinity, 400, tk::kInfinity),
+         .constraints = tk::BoxConstraints{0, tk::kInfinity, 400, tk::kInfinity},
          .child = tk::make<tk::Column>(
              {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
               .children = {

@@ -246,7 +246,7 @@ tk::ViewPtr sampleModal(tk::BuildContext& context, double maxWidth, tk::ViewPtr 
                  {.color = tk::Color(0x66000000),
                   .child = tk::make<tk::Center>(
                       {.child = tk::make<tk::ConstrainedBox>(
-                           {.constraints = tk::BoxConstraints(0, maxWidth, 0, tk::kInfinity),
+                           {.constraints = tk::BoxConstraints{0, maxWidth, 0, tk::kInfinity},
                             .child = screenTapArea(
                                 tk::make<tk::Container>(
                                     {.padding = tk::EdgeInsets::all(24),

@@ -463,7 +463,7 @@ private:
                  .border = tk::Border::all(tk::BorderSide{.color = colors.border}),
                  .borderRadius = tk::BorderRadius::circular(12),
                  .boxShadow = {tk::BoxShadow{.color = colors.shadowPop,
-                                             .offset = tk::Offset(0, 6),
+                                             .offset = tk::Offset{0, 6},
                                              .blurRadius = 20}}}),
              .child = tk::make<tk::Row>(
                  {.children = {

@@ -61,7 +61,7 @@ tk::ViewPtr settingsCard(tk::BuildContext& context, tk::ViewPtr child, double pa
              .border = tk::Border::all(tk::BorderSide{.color = colors.border}),
              .borderRadius = tk::BorderRadius::circular(12),
              .boxShadow = {tk::BoxShadow{
-                 .color = colors.shadowLift, .offset = tk::Offset(0, 1), .blurRadius = 4}}}),
+                 .color = colors.shadowLift, .offset = tk::Offset{0, 1}, .blurRadius = 4}}}),
          .child = std::move(child)});
 }
 

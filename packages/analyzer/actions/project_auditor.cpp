@@ -446,8 +446,9 @@ private:
         for (const auto& [path, text] : m_input.files) {
             if (!isScreen(path))
                 continue;
-            const bool routed = std::any_of(screens.begin(), screens.end(),
-                                            [&](const auto& entry) { return entry.first == path; });
+            const bool routed =
+                std::any_of(screens.begin(), screens.end(),
+                            [&path = path](const auto& entry) { return entry.first == path; });
             if (!routed)
                 m_advisories.push_back(
                     orphanScreen(path, m_entry, fileToRoute(m_entryFolder, path)));

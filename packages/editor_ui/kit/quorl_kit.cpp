@@ -93,7 +93,7 @@ tk::ViewPtr QuorlButton::build(tk::BuildContext& context) const
                   .border =
                       bordered ? tk::Border::all({.color = colors.border, .width = 1}) : nullptr,
                   .borderRadius = tk::BorderRadius::circular(8)}),
-             .constraints = tk::BoxConstraints(0, tk::kInfinity, 32, tk::kInfinity),
+             .constraints = tk::BoxConstraints{0, tk::kInfinity, 32, tk::kInfinity},
              .child = make<tk::IntrinsicWidth>({.child = content})}),
         m_props.onPressed, 8);
 }
@@ -237,7 +237,7 @@ tk::ViewPtr QuorlSegmentedControl::build(tk::BuildContext& context) const
         auto onChanged = m_props.onChanged;
         segment = clickable(
             std::move(segment),
-            [onChanged, value] {
+            [onChanged, value = value] {
                 if (onChanged)
                     onChanged(value);
             },

@@ -209,7 +209,7 @@ TEST_F(KitTest, TheControlsMatchTheirGoldensInBothPalettes)
                           tk::make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
                                              .children =
                                                  {tk::make<tk::ConstrainedBox>({.constraints =
-                                                                                    tk::BoxConstraints(0, 160, 0, tk::kInfinity),
+                                                                                    tk::BoxConstraints{0, 160, 0, tk::kInfinity},
                                                                                 .child = tk::make<QuorlChip>({.icon =
                                                                                                                   tk::IconData::lucide(
                                                                                                                       0xe0f5),

@@ -79,7 +79,7 @@ public:
     using Props = DurationAffordance::Editor;
     TK_VIEW_CLASS(DurationPopup)
     explicit DurationPopup(Props props)
-        : tk::StatefulView({})
+        : tk::StatefulView(nullptr)
         , m_props(std::move(props))
     {}
     const Props& props() const { return m_props; }

@@ -208,7 +208,7 @@ void QuorlRecordsController::registerApi()
     const std::weak_ptr<QuorlRecordsController> weakSelf = weak_from_this();
     for (const auto& [key, operation] : operations) {
         api->insert(Value(key), Value(HostRef(std::make_shared<QuorlInvocable>(
-                                    [weakSelf, operation](const ValueList& positional,
+                                    [weakSelf, operation = operation](const ValueList& positional,
                                                           const ValueMap& named) -> Result<Value> {
                                         auto controller = weakSelf.lock();
                                         if (!controller)

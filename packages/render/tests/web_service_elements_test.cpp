@@ -29,10 +29,10 @@ TEST_F(WebServiceElementsTest, AnEmbedTakesItsResolvedSizeAndNothingWithoutOne)
          "  Script src:'https://a.example/x.js' async:true key:'script'\n"
          "  Consent title:'Cookies' key:'consent'\n"_qs,
          {400, 300});
-    EXPECT_EQ(rectOf(u"sized"_qs).size(), tk::Size(200, 40));
+    EXPECT_EQ(rectOf(u"sized"_qs).size(), (tk::Size{200, 40}));
     EXPECT_EQ(rectOf(u"wide"_qs).width(), 120);
     for (const QString& key : {u"none"_qs, u"script"_qs, u"consent"_qs})
-        EXPECT_EQ(rectOf(key).size(), tk::Size(0, 0)) << key.toStdString();
+        EXPECT_EQ(rectOf(key).size(), tk::Size::zero()) << key.toStdString();
 }
 
 TEST_F(WebServiceElementsTest, ACaptchaClearsItsTokenSilentlyAndVerifiesNothing)

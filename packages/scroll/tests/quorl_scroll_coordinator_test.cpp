@@ -35,7 +35,7 @@ struct CoordinatorFixture {
             const int next = childFocus + (direction == ScrollAxisDirection::down ? 1 : -1);
             return next >= 0 && next < 5 ? std::optional<int>(next) : std::nullopt;
         };
-        child->page = [this](bool forward) { return forward ? 4 : 0; };
+        child->page = [](bool forward) { return forward ? 4 : 0; };
         return child;
     }
 };

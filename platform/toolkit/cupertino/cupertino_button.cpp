@@ -120,7 +120,7 @@ private:
         m_held = false;
         m_opacity->animateTo(1.0, ios::kButtonFadeInDuration, curveRef(Curves::easeOutCubic));
     }
-    void activate()
+    void activate() override
     {
         if (const auto& pressed = view().props().onPressed)
             guarded(u"a CupertinoButton's onPressed"_qs, pressed);

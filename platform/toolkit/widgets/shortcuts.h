@@ -55,7 +55,12 @@ public:
     int modifierFlags() const;
     bool accepts(const KeyEvent& event) const override;
 
-    friend bool operator==(const SingleActivator&, const SingleActivator&) = default;
+    // Spelled out: a defaulted one would need a comparison of the (memberless) base.
+    friend bool operator==(const SingleActivator& a, const SingleActivator& b)
+    {
+        return a.m_trigger == b.m_trigger && a.m_modifiers == b.m_modifiers
+               && a.m_includeRepeats == b.m_includeRepeats;
+    }
 
 private:
     std::uint64_t m_trigger;

@@ -142,7 +142,7 @@ private:
     void publishActions()
     {
         const auto& props = view().props();
-        auto action = [this, alive = anchor()](std::function<void(const MapRef&)> run) {
+        auto action = [alive = anchor()](std::function<void(const MapRef&)> run) {
             return [alive, run = std::move(run)](const MapRef& arguments) -> Result<Value> {
                 if (alive.mounted())
                     run(arguments);

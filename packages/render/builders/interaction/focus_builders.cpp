@@ -260,8 +260,8 @@ tk::ViewPtr QuorlCallbackShortcutsBuilder::build(const QuorlParamsRef& params,
             QuorlValueParser::parseShortcut(combination);
         if (!activator)
             continue;
-        bindings.push_back(
-            {.activator = *activator, .callback = [callback] { (void)callback->call(); }});
+        bindings.push_back({.activator = *activator,
+                            .callback = [callback = callback] { (void)callback->call(); }});
     }
     return tk::make<tk::CallbackShortcuts>(
         {.bindings = std::move(bindings), .child = childOrEmptyBox(child)});

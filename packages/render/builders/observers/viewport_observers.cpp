@@ -71,8 +71,9 @@ private:
         const std::vector<std::pair<QString, Value>> values = quorlViewportValues(media);
         QuorlBatchedOutputs changed;
         for (const auto& [name, output] : view().props().outputs) {
-            const auto value = std::find_if(values.begin(), values.end(),
-                                            [&](const auto& entry) { return entry.first == name; });
+            const auto value =
+                std::find_if(values.begin(), values.end(),
+                             [&name = name](const auto& entry) { return entry.first == name; });
             changed.write(output, value->second);
         }
         // The views below are built after this one and read the new values themselves.

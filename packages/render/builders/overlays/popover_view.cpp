@@ -267,10 +267,10 @@ private:
             .link = m_link,
             .showWhenUnlinked = false,
             .offset = props.offset,
-            .targetAnchor = tk::Alignment(x, props.above ? -1.0 : 1.0),
-            .followerAnchor = tk::Alignment(x, y),
+            .targetAnchor = tk::Alignment{x, props.above ? -1.0 : 1.0},
+            .followerAnchor = tk::Alignment{x, y},
             .child =
-                tk::make<tk::Align>({.alignment = tk::Alignment(x, y), .child = std::move(panel)}),
+                tk::make<tk::Align>({.alignment = tk::Alignment{x, y}, .child = std::move(panel)}),
         });
     }
 

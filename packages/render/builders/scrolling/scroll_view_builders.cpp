@@ -152,8 +152,7 @@ tk::ViewPtr QuorlInteractiveViewerBuilder::build(const QuorlParamsRef& params,
                                                  const tk::ViewPtr& child) const
 {
     const std::optional<tk::AlignmentGeometry> written = alignment(*params, u"alignment"_qs);
-    auto viewer = [params, child = childOrEmptyBox(child),
-                   written](std::optional<tk::Alignment> resolved) {
+    auto viewer = [params, child = childOrEmptyBox(child)](std::optional<tk::Alignment> resolved) {
         return tk::make<tk::InteractiveViewer>(
             {.key = params->getWidgetKey(),
              .minScale = params->getValue<double>(Value(u"minScale"_qs), 0.8),

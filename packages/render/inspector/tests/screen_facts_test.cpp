@@ -538,7 +538,7 @@ TEST_F(ScreenFactsTest, AShownScenesComponentsAreNodesAtTheScenesTime)
          "    *Circle r:0.1 color:#00ff00\n"
          "  *Transform scale:2\n"
          "    *Rect x:0.1 y:0.1 w:0.1 h:0.1 color:#0000ff"_qs);
-    const auto named = [this](const std::vector<ScreenNode>& list) {
+    const auto named = [](const std::vector<ScreenNode>& list) {
         QStringList names;
         for (const ScreenNode& n : list)
             names << n.name() + u'@' + QString::number(n.depth) +

@@ -170,11 +170,11 @@ TEST(HitTestPath, EachEntryKeepsTheTransformsPushedAboveIt)
     result.popTransform(); // one pop too many changes nothing
     result.add(e);
     const auto at = [&](std::size_t i) { return result.path()[i].transform.transformPoint({20, 20}); };
-    EXPECT_EQ(at(0), Offset(10, 20));
-    EXPECT_EQ(at(1), Offset(10, 15));
-    EXPECT_EQ(at(2), Offset(20, 30));
-    EXPECT_EQ(at(3), Offset(10, 20));
-    EXPECT_EQ(at(4), Offset(20, 20));
+    EXPECT_EQ(at(0), (Offset{10, 20}));
+    EXPECT_EQ(at(1), (Offset{10, 15}));
+    EXPECT_EQ(at(2), (Offset{20, 30}));
+    EXPECT_EQ(at(3), (Offset{10, 20}));
+    EXPECT_EQ(at(4), (Offset{20, 20}));
 }
 
 TEST_F(Arena, BadInputIsDroppedOrReportedNeverLeavingAStuckArena)

@@ -226,8 +226,9 @@ TEST_F(MouseTracking, ARemovedDeviceExitsEverythingAndADestroyedRegionHearsNothi
 
 TEST(TapRegions, ATapOutsideEveryRegionOfAGroupIsOutsideForAllOfThem)
 {
-    RenderHarness h;
+    // The registry outlives the regions, which leave it as they are destroyed.
     TapRegionRegistry registry;
+    RenderHarness h;
     QStringList log;
     auto region = [&](QString name, std::uintptr_t group) -> RenderTapRegion& {
         auto& r = h.make<RenderTapRegion>(registry);

@@ -264,7 +264,7 @@ public:
     };
     TK_VIEW_CLASS(ShownLater)
     explicit ShownLater(Props p)
-        : StatefulView({})
+        : StatefulView(nullptr)
         , m_p(std::move(p))
     {}
     const Props& props() const { return m_p; }

@@ -129,8 +129,9 @@ TEST(Overlay, EntryRebuildsOnRequestAndFillsTheOverlay)
 
 TEST(OverlayPortal, ShowsItsChildInTheOverlayWhileAskedTo)
 {
-    ViewTester t;
+    // The controller outlives the portal, which lets go of it as the tester unmounts it.
     OverlayPortalController controller;
+    ViewTester t;
     auto page = [&](QString label) {
         return make<Overlay>(
             {.initialEntries = {std::make_shared<OverlayEntry>(
