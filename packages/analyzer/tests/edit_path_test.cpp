@@ -297,16 +297,11 @@ protected:
         return result ? std::move(*result) : AnalyzingParser::parse(QString());
     }
 
-    // Both entries (the synchronous one unless `withoutPath` is false), on a worker and on one
-    // thread; true when they agree.
-    bool agree(const QString& text, const QString& path, bool withoutPath = true)
+    // Both entries, on a worker and on one thread; true when they agree.
+    bool agree(const QString& text, const QString& path)
     {
-        QStringList sync;
-        QStringList syncOnWorker;
-        if (withoutPath) {
-            sync = described(m_oneThread.analyze(text).diagnostics);
-            syncOnWorker = described(m_editor.analyze(text).diagnostics);
-        }
+        const QStringList sync = described(m_oneThread.analyze(text).diagnostics);
+        const QStringList syncOnWorker = described(m_editor.analyze(text).diagnostics);
         const QStringList async = described(analyzeAsync(m_oneThread, text, path).diagnostics);
         const QStringList asyncOnWorker = described(analyzeAsync(m_editor, text, path).diagnostics);
         EXPECT_EQ(syncOnWorker, sync) << "without a path";
@@ -326,21 +321,17 @@ TEST_F(EditPathTest, TheEditorsAnalysisEqualsTheOneThreadAnalysisAfterRandomEdit
     ASSERT_GT(files.size(), 100);
     Random random(20261231);
     for (const QString& file : files) {
-        // Mounting this page (the synchronous entry) leaks its tree: `{style}` inside `#style`
-        // makes the object's expression hold the object. That fault is the expression engine's,
-        // not the edit path's; this page is compared with its path only until it is mended.
-        const bool withoutPath = !file.endsWith(u"/chrome/style_library.quorl"_s);
         QString text = readText(file);
         const int editsPerFile = 3;
         const QString path = u"pages/"_s + QFileInfo(file).fileName();
-        if (!agree(text, path, withoutPath)) {
+        if (!agree(text, path)) {
             ADD_FAILURE() << file.toStdString() << " as written";
             return;
         }
         for (int step = 0; step < editsPerFile; ++step) {
             const NamedEdit& edit = kEdits[pick(random, std::size(kEdits))];
             text = edit.edit(text, random);
-            if (!agree(text, path, withoutPath)) {
+            if (!agree(text, path)) {
                 ADD_FAILURE() << file.toStdString() << " after " << step + 1
                               << " edits, the last: " << edit.name;
                 return;

@@ -106,6 +106,22 @@ bool holdsEnclosingElement(const QuorlElement& reader, const Value& value)
     return false;
 }
 
+// Whether `value`, a parameter of `owner`, is an object that `reader` (below `owner`) lies in: the
+// object's own expressions that read its name (`#style color:{style == x}`) mean a variable
+// further out, not the object they are part of, which would then hold itself.
+bool isObjectAround(const QuorlElement& reader, const QuorlElement& owner, const Value& value)
+{
+    const QuorlElementRef held = elementOf(value);
+    if (!held)
+        return false;
+    for (const QuorlElement* element = &reader; element && element != &owner;
+         element = element->parent()) {
+        if (element == held.get())
+            return true;
+    }
+    return false;
+}
+
 // Adds every entry of `from` to `into`, replacing equal keys.
 void mergeInto(ValueMap& into, const ValueMap& from)
 {
@@ -665,7 +681,8 @@ bool QuorlElement::hasVariable(const QString& name) const
     bool dotted = name.contains(u'.');
     for (const QuorlElement* element = this; element; element = element->parent()) {
         bool skipped = element->skipsLookupOf(name);
-        if (!skipped && element->m_params.contains(Value(name)))
+        const Value* value = skipped ? nullptr : element->m_params.find(Value(name));
+        if (value && !isObjectAround(*this, *element, *value))
             return true;
         if (dotted)
             return false;
@@ -678,10 +695,9 @@ Value QuorlElement::lookUpPlainName(const QString& name) const
     const QuorlElement* element = this;
     while (true) {
         bool skipped = element->skipsLookupOf(name);
-        if (!skipped) {
-            if (const Value* value = element->m_params.find(Value(name)))
-                return *value;
-        }
+        const Value* value = skipped ? nullptr : element->m_params.find(Value(name));
+        if (value && !isObjectAround(*this, *element, *value))
+            return *value;
         const QuorlElement* parent = element->parent();
         if (!parent)
             break;

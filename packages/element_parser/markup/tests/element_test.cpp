@@ -326,6 +326,23 @@ TEST_F(ElementTest, DottedNamesReadMembersButAreNotVariables)
     EXPECT_EQ(member->value(), Value(1));
 }
 
+TEST_F(ElementTest, AnObjectParametersOwnValuesReadTheNameItHidesFurtherOut)
+{
+    parse(QStringLiteral("Page style:'Bold'\n  Text 'x'\n    #style fontSize:12\n"));
+    QuorlElementRef page = child();
+    ASSERT_TRUE(page->setMountedToWidgetTree().has_value());
+    QuorlElementRef text = onlyChildOf(page);
+    const Value* object = text->params().find(Value(QStringLiteral("style")));
+    ASSERT_TRUE(object);
+    QuorlElementRef style = elementOf(*object);
+    ASSERT_TRUE(style);
+    // Inside the object its name is the page's, as `#style color:{style == 'Bold' ? ...}` means.
+    EXPECT_TRUE(style->hasVariable(QStringLiteral("style")));
+    EXPECT_EQ(style->getVariableValue(QStringLiteral("style")), Value(u"Bold"));
+    // The element that has the object still reads it by its name.
+    EXPECT_EQ(elementOf(text->getVariableValue(QStringLiteral("style"))), style);
+}
+
 TEST_F(ElementTest, LookupEndsAtTheResolverOfTheTopThenTheAmbientResolver)
 {
     parse(QStringLiteral("Page\n  Text"));
