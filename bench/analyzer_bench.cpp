@@ -359,6 +359,17 @@ struct GeneratedProject {
     }
 };
 
+// The asynchronous analyses wait in an event loop, which needs an application.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "analyzer_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+}
+
 Task<Result<std::optional<QString>>>
 countingRead(DocumentLoader inner, std::shared_ptr<QHash<QString, int>> reads, QString path)
 {
@@ -369,12 +380,7 @@ countingRead(DocumentLoader inner, std::shared_ptr<QHash<QString, int>> reads, Q
 
 void BM_AnalyzeProjectAsync(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "analyzer_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
+    ensureApplication();
     EngineContext engine;
     EngineContext::Scope scope(engine);
     const GeneratedProject project;
@@ -423,12 +429,7 @@ BENCHMARK(BM_AnalyzeProjectAsync)->Unit(benchmark::kMillisecond);
 // without a path, synchronously (`/sync`).
 void BM_EditToDiagnostics(benchmark::State& state)
 {
-    static int argc = 1;
-    static char name[] = "analyzer_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
+    ensureApplication();
     EngineContext engine;
     EngineContext::Scope scope(engine);
     std::optional<QuorlDocumentAnalyzer::Options> all = allValidatorOptions();
