@@ -45,6 +45,11 @@ GuestViewChannel& GuestViewChannel::current()
     return EngineContext::require().slot<GuestViewChannel>();
 }
 
+GuestViewChannel* GuestViewChannel::existing()
+{
+    return EngineContext::require().findSlot<GuestViewChannel>();
+}
+
 void GuestViewChannel::useTransport(Transport transport)
 {
     m_transport = std::move(transport);

@@ -35,6 +35,11 @@ public:
 
     // The current engine's channel.
     [[nodiscard]] static GuestViewChannel& current();
+    // The current engine's channel, or null when it is gone: the engine is ending (its slots go
+    // before the view tree that disposes guest views) or never reached the plug-in. A guest is
+    // then beyond reach, and a call made through a channel made anew would wait forever on a
+    // messenger that no longer answers.
+    [[nodiscard]] static GuestViewChannel* existing();
 
     // Replaces the transport (tests); the installed handler moves to the new one.
     void useTransport(Transport transport);

@@ -33,6 +33,13 @@ std::optional<std::int64_t> optionalInteger(const ValueMap& map, QStringView key
     return std::nullopt;
 }
 
+// Calls without an answer reach the plug-in while the engine runs (GuestViewChannel::existing).
+void postToPlugin(const QString& method, const Value& arguments)
+{
+    if (GuestViewChannel* channel = GuestViewChannel::existing())
+        channel->post(method, arguments);
+}
+
 } // namespace
 
 QString GuestWindowRect::toString() const
@@ -86,7 +93,11 @@ Task<Result<void>> GuestViewEngine::shutdownAll()
 
 Task<Result<void>> GuestViewEngine::teardown(QString method, Value arguments)
 {
-    auto calling = GuestViewChannel::current().invoke(method, arguments);
+    // An ending engine's guests end with the plug-in's shutdown.
+    GuestViewChannel* channel = GuestViewChannel::existing();
+    if (!channel)
+        co_return Result<void>{};
+    auto calling = channel->invoke(method, arguments);
     const MethodResponse response = co_await std::move(calling);
     // A process without the plug-in (a guest's own) has nothing to end.
     if (response.isSuccess() || response.isNotImplemented())
@@ -96,7 +107,7 @@ Task<Result<void>> GuestViewEngine::teardown(QString method, Value arguments)
 
 void GuestViewEngine::activateRendering()
 {
-    GuestViewChannel::current().post(u"activateRendering"_qs,
+    postToPlugin(u"activateRendering"_qs,
                                      mapOf({{u"engineHandle"_qs, m_handle}}));
 }
 
@@ -114,13 +125,13 @@ void GuestViewEngine::resize(double width, double height, double devicePixelRati
         fields->insert(Value(u"widthPx"_qs), Value(rect->widthPx));
         fields->insert(Value(u"heightPx"_qs), Value(rect->heightPx));
     }
-    GuestViewChannel::current().post(u"resize"_qs, arguments);
+    postToPlugin(u"resize"_qs, arguments);
 }
 
 void GuestViewEngine::sendPointer(double x, double y, int buttons, const QString& kind,
                                   double devicePixelRatio, double scroll, int modifiers)
 {
-    GuestViewChannel::current().post(u"sendPointer"_qs, mapOf({{u"engineHandle"_qs, m_handle},
+    postToPlugin(u"sendPointer"_qs, mapOf({{u"engineHandle"_qs, m_handle},
                                                                {u"kind"_qs, kind},
                                                                {u"x"_qs, x * devicePixelRatio},
                                                                {u"y"_qs, y * devicePixelRatio},
@@ -132,7 +143,7 @@ void GuestViewEngine::sendPointer(double x, double y, int buttons, const QString
 void GuestViewEngine::sendKey(std::optional<QString> character, const QString& type, int virtualKey,
                               int modifiers)
 {
-    GuestViewChannel::current().post(u"sendKey"_qs,
+    postToPlugin(u"sendKey"_qs,
                                      mapOf({{u"engineHandle"_qs, m_handle},
                                             {u"type"_qs, type},
                                             {u"virtualKey"_qs, virtualKey},
@@ -144,7 +155,7 @@ void GuestViewEngine::setTextureVisible(bool visible)
 {
     if (m_nativeChild.value())
         return;
-    GuestViewChannel::current().post(
+    postToPlugin(
         u"setVisible"_qs, mapOf({{u"engineHandle"_qs, m_handle}, {u"visible"_qs, visible}}));
 }
 
@@ -152,8 +163,11 @@ Task<Result<void>> GuestViewEngine::setVisible(bool visible)
 {
     if (!m_nativeChild.value())
         co_return Result<void>{};
+    GuestViewChannel* channel = GuestViewChannel::existing();
+    if (!channel)
+        co_return Result<void>{};
     const Value arguments = mapOf({{u"engineHandle"_qs, m_handle}, {u"visible"_qs, visible}});
-    auto calling = GuestViewChannel::current().invoke(u"setVisible"_qs, arguments);
+    auto calling = channel->invoke(u"setVisible"_qs, arguments);
     const MethodResponse response = co_await std::move(calling);
     if (!response.isSuccess())
         co_return tl::unexpected(guestViewCallError(u"setVisible"_qs, response));
@@ -165,7 +179,10 @@ Task<Result<void>> GuestViewEngine::sendMessage(QString method, std::optional<Va
     const Value call = mapOf({{u"engineHandle"_qs, m_handle},
                               {u"method"_qs, method},
                               {u"args"_qs, arguments.value_or(Value::map())}});
-    auto calling = GuestViewChannel::current().invoke(u"sendToGuest"_qs, call);
+    GuestViewChannel* channel = GuestViewChannel::existing();
+    if (!channel)
+        co_return tl::unexpected(guestViewCallError(u"sendToGuest"_qs, MethodResponse::notImplemented()));
+    auto calling = channel->invoke(u"sendToGuest"_qs, call);
     const MethodResponse response = co_await std::move(calling);
     if (!response.isSuccess())
         co_return tl::unexpected(guestViewCallError(u"sendToGuest"_qs, response));

@@ -2,10 +2,13 @@
 #include "guest_view_test_support.h"
 
 #include "guest_view/bridge_router.h"
+#include "guest_view/guest_view_channel.h"
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
 
 #include "base/value_map.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
 
 #include "toolkit/testing/view_tester.h"
 
@@ -70,6 +73,22 @@ TEST_F(GuestViewEngineTest, SetVisibleIsSentOnlyForANativeWindowGuest)
     EXPECT_TRUE(finishNow(tester.clock(), (*window)->setVisible(false)));
     ASSERT_EQ(plugin.argumentsOf(u"setVisible"_qs).size(), 1u);
     EXPECT_EQ(fieldOf(plugin.argumentsOf(u"setVisible"_qs)[0], u"visible"_qs), Value(false));
+}
+
+// An engine that ends takes its slots (the channel among them) before its view tree, whose guest
+// views then hide and end their guests: those calls end at once and make no channel anew, whose
+// messenger would never answer them.
+TEST(GuestViewEngineEndingTest, WithoutAChannelCallsEndAtOnceAndMakeNone)
+{
+    auto clock = std::make_shared<FakeClock>();
+    EngineContext ending({.clock = clock, .name = u"ending"_qs});
+    EngineContext::Scope current(ending);
+    GuestViewEngine window(2, std::nullopt, std::nullopt, true);
+    EXPECT_TRUE(finishNow(*clock, window.setVisible(false)));
+    EXPECT_TRUE(finishNow(*clock, window.dispose()));
+    window.resize(100, 50, 1, std::nullopt);
+    EXPECT_FALSE(finishNow(*clock, window.sendMessage(u"ping"_qs, std::nullopt)));
+    EXPECT_EQ(ending.findSlot<GuestViewChannel>(), nullptr);
 }
 
 TEST_F(GuestViewEngineTest, InputCarriesPhysicalPixelsAndNeverANullCharacter)
