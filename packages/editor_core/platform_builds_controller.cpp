@@ -56,6 +56,7 @@ PlatformBuildsController::PlatformBuildsController() = default;
 
 PlatformBuildsController::PlatformBuildsController(PlatformSyncService& sync, Options options)
     : m_sync(&sync)
+    , m_syncLifetime(sync.lifetime())
     , m_options(options)
 {}
 
@@ -65,14 +66,21 @@ PlatformBuildsController::PlatformBuildsController(PlatformSyncService& sync)
 
 PlatformBuildsController::~PlatformBuildsController() = default;
 
+PlatformSyncService* PlatformBuildsController::liveSync() const
+{
+    return m_syncLifetime.alive() ? m_sync : nullptr;
+}
+
 bool PlatformBuildsController::linked() const
 {
-    return m_sync && m_sync->isLinked();
+    const PlatformSyncService* sync = liveSync();
+    return sync && sync->isLinked();
 }
 
 std::shared_ptr<BuildsApi> PlatformBuildsController::api() const
 {
-    return m_sync ? m_sync->account().apis().builds : nullptr;
+    const PlatformSyncService* sync = liveSync();
+    return sync ? sync->account().apis().builds : nullptr;
 }
 
 void PlatformBuildsController::keepFailure(const Error& failure)
@@ -96,7 +104,8 @@ void PlatformBuildsController::putFirst(const ProjectBuild& build)
 Task<> PlatformBuildsController::load()
 {
     const std::shared_ptr<BuildsApi> builds_ = api();
-    const std::optional<QString> projectId = m_sync ? m_sync->linkedProjectId() : std::nullopt;
+    const PlatformSyncService* sync = liveSync();
+    const std::optional<QString> projectId = sync ? sync->linkedProjectId() : std::nullopt;
     if (!linked() || !projectId || !builds_) {
         builds.clear();
         error.reset();
@@ -134,18 +143,18 @@ Task<ProjectBuildReadiness> PlatformBuildsController::readinessFor(QString confi
 {
     if (!linked())
         co_return ProjectBuildReadiness{};
-    PlatformSyncService& sync = *m_sync;
-    auto checking = m_lifetime.guard(sync.hasUnsyncedChanges());
+    // After each wait the sync service is asked afresh: it may have gone meanwhile.
+    auto checking = m_lifetime.guard(liveSync()->hasUnsyncedChanges());
     const std::optional<bool> changed = co_await std::move(checking);
-    if (!changed)
+    if (!changed || !liveSync())
         co_return ProjectBuildReadiness{};
-    auto readingId = m_lifetime.guard(sync.syncedRevisionId());
+    auto readingId = m_lifetime.guard(liveSync()->syncedRevisionId());
     const std::optional<std::optional<QString>> revisionId = co_await std::move(readingId);
-    if (!revisionId)
+    if (!revisionId || !liveSync())
         co_return ProjectBuildReadiness{};
     if (*changed || !*revisionId)
         co_return ProjectBuildReadiness{.state = BuildReadiness::dirty};
-    auto readingLabel = m_lifetime.guard(sync.syncedRevisionLabel());
+    auto readingLabel = m_lifetime.guard(liveSync()->syncedRevisionLabel());
     const std::optional<std::optional<QString>> label = co_await std::move(readingLabel);
     if (!label)
         co_return ProjectBuildReadiness{};
@@ -181,8 +190,9 @@ Task<ProjectBuildReadiness> PlatformBuildsController::readinessFor(QString confi
 
 Task<std::optional<ProjectBuild>> PlatformBuildsController::start(QString configurationName)
 {
+    const PlatformSyncService* sync = liveSync();
     const std::optional<BuildConfiguration> configuration =
-        m_sync ? m_sync->configurationNamed(configurationName) : std::nullopt;
+        sync ? sync->configurationNamed(configurationName) : std::nullopt;
     if (!linked() || !configuration)
         co_return std::nullopt;
     auto running = runBuild(configuration->name, configuration->target, true);
@@ -191,8 +201,9 @@ Task<std::optional<ProjectBuild>> PlatformBuildsController::start(QString config
 
 Task<std::optional<ProjectBuild>> PlatformBuildsController::publishContent()
 {
+    const PlatformSyncService* sync = liveSync();
     const std::optional<BuildConfiguration> app =
-        m_sync ? appConfigurationOf(m_sync->configurations()) : std::nullopt;
+        sync ? appConfigurationOf(sync->configurations()) : std::nullopt;
     if (!linked() || !app)
         co_return std::nullopt;
     auto running = runBuild(app->name, u"app_content"_qs, false);
@@ -201,7 +212,8 @@ Task<std::optional<ProjectBuild>> PlatformBuildsController::publishContent()
 
 bool PlatformBuildsController::canPublishContent() const
 {
-    return m_sync && appConfigurationOf(m_sync->configurations()).has_value();
+    const PlatformSyncService* sync = liveSync();
+    return sync && appConfigurationOf(sync->configurations()).has_value();
 }
 
 Task<std::optional<ProjectBuild>> PlatformBuildsController::runBuild(QString configurationName,
@@ -209,21 +221,23 @@ Task<std::optional<ProjectBuild>> PlatformBuildsController::runBuild(QString con
                                                                      bool countAttempts)
 {
     const std::shared_ptr<BuildsApi> buildsApi = api();
-    const std::optional<QString> projectId = m_sync->linkedProjectId();
+    const std::optional<QString> projectId =
+        liveSync() ? liveSync()->linkedProjectId() : std::nullopt;
     if (!buildsApi || !projectId)
         co_return std::nullopt;
     busy = true;
     error.reset();
     notifyListeners();
-    PlatformSyncService& sync = *m_sync;
-    auto ensuring = m_lifetime.guard(sync.ensureRevision());
+    auto ensuring = m_lifetime.guard(liveSync()->ensureRevision());
     const std::optional<std::optional<QString>> revisionId = co_await std::move(ensuring);
     if (!revisionId)
         co_return std::nullopt;
     if (!*revisionId) {
         busy = false;
-        const PlatformSyncState& state = sync.syncState().value();
-        error = state.message.value_or(u"The project could not be uploaded"_qs);
+        const PlatformSyncService* sync = liveSync();
+        const std::optional<QString> message =
+            sync ? sync->syncState().value().message : std::nullopt;
+        error = message.value_or(u"The project could not be uploaded"_qs);
         notifyListeners();
         co_return std::nullopt;
     }
@@ -297,9 +311,10 @@ Task<std::optional<BuildTask>> PlatformBuildsController::follow(std::shared_ptr<
 
 QString PlatformBuildsController::artifactFileNameFor(const ProjectBuild& build) const
 {
-    const std::optional<QString> slug = m_sync ? m_sync->projectSlug() : std::nullopt;
+    const PlatformSyncService* sync = liveSync();
+    const std::optional<QString> slug = sync ? sync->projectSlug() : std::nullopt;
     const std::optional<BuildConfiguration> configuration =
-        m_sync ? m_sync->configurationNamed(build.configurationName) : std::nullopt;
+        sync ? sync->configurationNamed(build.configurationName) : std::nullopt;
     return quorl::artifactFileNameFor(slug.value_or(QString()), build.revision,
                                       configuration ? configuration->artifact.value_or(QString())
                                                     : QString(),

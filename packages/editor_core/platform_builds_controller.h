@@ -86,7 +86,11 @@ private:
     void keepFailure(const Error& failure);
     void putFirst(const ProjectBuild& build);
 
+    // The sync service while it exists (a build's waits can outlast the service's owner).
+    [[nodiscard]] PlatformSyncService* liveSync() const;
+
     PlatformSyncService* m_sync = nullptr;
+    LifetimeWatch m_syncLifetime;
     Options m_options;
     LifetimeToken m_lifetime;
 };

@@ -70,6 +70,8 @@ public:
     // The manifest's remote when it is on the signed-in account's server; else none.
     [[nodiscard]] std::optional<ProjectRemote> openRemote() const;
     [[nodiscard]] bool isLinked() const { return openRemote().has_value(); }
+    // Whether the service still exists, for work of others that may outlive it.
+    [[nodiscard]] LifetimeWatch lifetime() const { return m_lifetime.watch(); }
     [[nodiscard]] std::optional<QString> linkedProjectId() const;
     // The signed-in account's own server; none for the product's platform.
     [[nodiscard]] std::optional<QString> accountServer() const;

@@ -52,20 +52,23 @@ ProjectSyncCache::ProjectSyncCache(EditorFileSystem& fileSystem)
 
 Task<SyncCacheData> ProjectSyncCache::read(QString projectRoot)
 {
-    // The file system outlives the cache; the cache itself is not touched after a wait.
+    // Each wait goes through the cache's lifetime: the file system is reached only while the
+    // cache, and so the service that owns both, is still there.
+    const LifetimeWatch alive = m_lifetime.watch();
     EditorFileSystem& fileSystem = m_fileSystem;
-    auto resolving = fileSystem.resolveInside(projectRoot, filePath(projectRoot));
-    const Result<QString> file = co_await std::move(resolving);
-    if (!file)
+    auto resolving = alive.guard(fileSystem.resolveInside(projectRoot, filePath(projectRoot)));
+    const std::optional<Result<QString>> file = co_await std::move(resolving);
+    if (!file || !*file)
         co_return SyncCacheData();
-    auto checking = fileSystem.exists(*file);
-    if (!co_await std::move(checking))
+    auto checking = alive.guard(fileSystem.exists(**file));
+    const std::optional<bool> found = co_await std::move(checking);
+    if (!found || !*found)
         co_return SyncCacheData();
-    auto reading = fileSystem.readFile(*file);
-    const Result<QString> text = co_await std::move(reading);
-    if (!text)
+    auto reading = alive.guard(fileSystem.readFile(**file));
+    const std::optional<Result<QString>> text = co_await std::move(reading);
+    if (!text || !*text)
         co_return SyncCacheData();
-    co_return decodeSyncCache(*text).value_or(SyncCacheData());
+    co_return decodeSyncCache(**text).value_or(SyncCacheData());
 }
 
 Task<Result<void>> ProjectSyncCache::write(QString projectRoot, SyncCacheData data)

@@ -4,6 +4,7 @@
 // content, as the cloud sync service last left them. A bad file reads as if the project had never
 // been synchronised, so sync problems stay invisible to the user.
 
+#include "async/lifetime.h"
 #include "async/task.h"
 #include "base/result.h"
 
@@ -43,6 +44,9 @@ public:
 
 private:
     EditorFileSystem& m_fileSystem;
+    // A read still waiting on the file worker when its owner (and the file system it was given)
+    // has gone ends there.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl
