@@ -38,7 +38,16 @@ Task<> markClosed(Task<> dialog, bool* closed)
 
 class GitWindowDialogTest : public ::testing::Test {
 protected:
-    ~GitWindowDialogTest() override { session->dispose(); }
+    ~GitWindowDialogTest() override
+    {
+        // A window a test leaves open is closed as a person closes it, so that the task waiting
+        // for it ends and lets go of the route and the session.
+        if (m_runner && !closed) {
+            tester.tap(tk::Finder::byType<tk::TextButton>());
+            EXPECT_TRUE(settle([&] { return closed; }));
+        }
+        session->dispose();
+    }
 
     bool settle(const std::function<bool()>& done)
     {

@@ -1,5 +1,6 @@
 #include "platform_dialog_fixture.h"
 
+#include "async/file_tasks.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "fs/files.h"
 
@@ -24,6 +25,15 @@ PlatformDialogFixture::~PlatformDialogFixture()
 void PlatformDialogFixture::closeWindow()
 {
     tester.pumpView(tk::make<tk::SizedBox>({}));
+    // The answers the window's tasks still wait for (the file worker's, the sync workers') arrive
+    // and run now, while everything those tasks read is alive: a task resumed in a later test
+    // would reach a fixture that is gone. Each round lets one more wait of a chain end.
+    for (int round = 0; round < 20; ++round) {
+        fileWorker().waitForDone();
+        workers.waitForDone();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tester.pump(Duration::fromMilliseconds(50));
+    }
 }
 
 void PlatformDialogFixture::openProject(const QByteArray& manifest, const QString& folder)

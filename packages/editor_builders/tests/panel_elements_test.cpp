@@ -23,6 +23,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,6 +46,15 @@ protected:
                     {.controller = &controller, .child = std::move(document)}));
         };
         controller.attach({.goToLine = [this](int line) { linesGone << line; }}, {});
+    }
+    // The document goes while what its elements reach is alive (a fixture that gives them more
+    // unmounts it in its own destructor too).
+    ~PanelElementsTest() override { unmount(); }
+
+    void unmount()
+    {
+        tester.pumpView(tk::make<tk::SizedBox>({}));
+        tester.pump();
     }
 
     std::shared_ptr<AnalysisNotifier> analysis = std::make_shared<AnalysisNotifier>();
@@ -154,6 +164,8 @@ protected:
         show(u"CodeEditor\n"_qs, {900, 400});
         settle();
     }
+    // The editor saves its scroll position into the project state as it goes.
+    ~WelcomePageRecentFilesTest() override { unmount(); }
 
     void settle()
     {

@@ -8,6 +8,7 @@
 #include "element_parser/expressions/quorl_limits.h"
 
 #include "element_parser/testing/expression_test_support.h"
+#include "testing/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,15 @@ TEST_F(ExpressionSyntaxTest, NestingIsBoundedByACleanPrepareFailure)
         QStringList ones(terms, QStringLiteral("1"));
         return ones.join(QStringLiteral(" + "));
     };
-    EXPECT_EQ(valueOf(chain(int(kMaxExpressionTreeDepth) / 2)), Value(kMaxExpressionTreeDepth / 2));
+    // A chain evaluates one frame per term; under the address sanitizer a frame is several
+    // times its size (redzones around every local), and the evaluator's stack budget, not the
+    // tree bound, stops a chain of half the bound's length there.
+#if defined(QUORL_ADDRESS_SANITIZER)
+    constexpr std::int64_t kEvaluatedTerms = kMaxExpressionTreeDepth / 8;
+#else
+    constexpr std::int64_t kEvaluatedTerms = kMaxExpressionTreeDepth / 2;
+#endif
+    EXPECT_EQ(valueOf(chain(int(kEvaluatedTerms))), Value(kEvaluatedTerms));
     Result<Value> longChain = prepare(chain(int(kMaxExpressionTreeDepth) + 1));
     ASSERT_FALSE(longChain.has_value());
     EXPECT_EQ(longChain.error().kind, markup_errors::kExpressionTooDeep);
