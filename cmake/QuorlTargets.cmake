@@ -142,9 +142,54 @@ endfunction()
 # What the sanitizer build's leak checker passes over: leaks of system libraries.
 set(QUORL_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/platform/testing/lsan_system_libraries.supp)
 
-# quorl_add_test(name SOURCES ... DEPS ...): one GoogleTest binary of a package, registered with CTest
-# twice: under the environment's locale and under a Russian one (comma as decimal separator), so that
-# nothing user-visible may depend on the C locale (where each runs in CI: quorl_run_in_sanitizer_stage).
+# quorl_test_environment(out LOCALE locale [PLATFORM qpa]): the environment of a test: the Qt
+# platform (offscreen unless given), the locale, and in the sanitizer build the leak checker's list
+# of system-library leaks, which the test and every program it starts read.
+function(quorl_test_environment out)
+    cmake_parse_arguments(ARG "" "LOCALE;PLATFORM" "" ${ARGN})
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM offscreen)
+    endif()
+    set(environment "QT_QPA_PLATFORM=${ARG_PLATFORM}" "LC_ALL=${ARG_LOCALE}")
+    if(QUORL_SANITIZE)
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${QUORL_LSAN_SUPPRESSIONS}")
+    endif()
+    set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+# The environment of a test registered once, under the C locale.
+quorl_test_environment(QUORL_C_TEST_ENVIRONMENT LOCALE C.UTF-8)
+# The same for the checks that drive the built program from node to test its sites in a browser:
+# in the sanitizer build without the leak checker, whose findings there are not the check's (now
+# and then, on a loaded machine, a Qt-internal block at the exit of `quorl site build`; the site
+# commands' leaks are checked by app_tests).
+set(QUORL_BROWSER_CHECK_ENVIRONMENT ${QUORL_C_TEST_ENVIRONMENT})
+if(QUORL_SANITIZE)
+    list(APPEND QUORL_BROWSER_CHECK_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
+endif()
+
+# quorl_register_test_binary(name): registers the GoogleTest binary `name` with CTest twice: under
+# the C locale and under a Russian one (comma as decimal separator), so that nothing user-visible
+# may depend on the C locale. The C-locale run carries the label "c-locale-twin": CI, which runs
+# every binary once in its sanitizer build, runs the Russian one.
+function(quorl_register_test_binary name)
+    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name}.ru_RU COMMAND ${name})
+    quorl_test_environment(c_environment LOCALE C.UTF-8)
+    quorl_test_environment(ru_environment LOCALE ru_RU.UTF-8)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${c_environment}" LABELS c-locale-twin)
+    set_tests_properties(${name}.ru_RU PROPERTIES ENVIRONMENT "${ru_environment}")
+    quorl_order_by_cost(${name})
+    # The g++ sanitizer stage (the ci-asan preset) runs the binaries of the code that parses
+    # outside input or manages lifetimes by hand: everything but the toolkit's value, painting,
+    # text and component libraries, whose tests are many and mostly arithmetic on values.
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT relative MATCHES "^platform/toolkit/(foundation|painting|text|material|cupertino)(/|$)")
+        quorl_run_in_sanitizer_stage(${name})
+    endif()
+endfunction()
+
+# quorl_add_test(name SOURCES ... DEPS ...): one GoogleTest binary of a package, registered under
+# both locales (quorl_register_test_binary).
 function(quorl_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     if(NOT QUORL_BUILD_TESTS)
@@ -155,24 +200,7 @@ function(quorl_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorl_test_main GTest::gtest GTest::gmock)
     quorl_link_malloc_settings(${name})
     quorl_apply_test_headers(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    add_test(NAME ${name}.ru_RU COMMAND ${name})
-    set(environment "QT_QPA_PLATFORM=offscreen")
-    if(QUORL_SANITIZE)
-        # The leak checker of the test and of every program it starts passes over the leaks of
-        # system libraries.
-        list(APPEND environment "LSAN_OPTIONS=suppressions=${QUORL_LSAN_SUPPRESSIONS}")
-    endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};LC_ALL=C.UTF-8")
-    set_tests_properties(${name}.ru_RU PROPERTIES ENVIRONMENT "${environment};LC_ALL=ru_RU.UTF-8")
-    quorl_order_by_cost(${name})
-    # The sanitizer stage of CI runs the binaries of the code that parses outside input or manages
-    # lifetimes by hand: everything but the toolkit's value, painting, text and component libraries,
-    # whose tests are many and mostly arithmetic on values (kept out to hold CI's time).
-    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT relative MATCHES "^platform/toolkit/(foundation|painting|text|material|cupertino)(/|$)")
-        quorl_run_in_sanitizer_stage(${name})
-    endif()
+    quorl_register_test_binary(${name})
 endfunction()
 
 # Seconds a test took in the CI stage (the slowest only). CTest starts the costliest tests first,
@@ -199,16 +227,29 @@ function(quorl_order_by_cost)
     endforeach()
 endfunction()
 
-# quorl_run_in_sanitizer_stage(name): the sanitizer stage of CI builds and runs test binary `name`.
-# A binary registered under both locales runs under the environment's in the CI stage and under the
-# Russian one in the sanitizer stage (label "sanitizer-stage-only", which the CI stage leaves out):
-# each locale is run once, and a binary is not run twice at the optimised build's speed. A binary
-# registered once runs in both stages.
+# quorl_leaks_not_checked(name): the sanitizer build runs test binary `name` (both locales) without
+# the leak checker; the address and undefined-behaviour checks stay. For the binaries whose
+# fixtures still end with tasks waiting for answers that never come (a guest's, a window's): each
+# is a fault to mend (docs/building.md lists them), not a rule.
+function(quorl_leaks_not_checked name)
+    if(QUORL_SANITIZE)
+        foreach(test ${name} ${name}.ru_RU)
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                         "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
+        endforeach()
+    endif()
+endfunction()
+
+# quorl_run_in_sanitizer_stage(name): the g++ sanitizer build (presets ci-asan, target
+# sanitized_tests) builds and runs test binary `name`. A binary registered under both locales runs
+# under the C one in the optimised build (preset ci) and under the Russian one in the sanitizer
+# build (label "sanitizer-stage-only", which the ci preset leaves out). A binary registered once
+# runs in both. (CI itself runs every binary once in its clang sanitizer build: preset clang-asan.)
 function(quorl_run_in_sanitizer_stage name)
     if(TEST ${name}.ru_RU)
-        set_tests_properties(${name}.ru_RU PROPERTIES LABELS "sanitized;sanitizer-stage-only")
+        set_property(TEST ${name}.ru_RU APPEND PROPERTY LABELS sanitized sanitizer-stage-only)
     else()
-        set_tests_properties(${name} PROPERTIES LABELS sanitized)
+        set_property(TEST ${name} APPEND PROPERTY LABELS sanitized)
     endif()
     set_property(GLOBAL APPEND PROPERTY QUORL_SANITIZED_TESTS ${name})
 endfunction()

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build ccache mold pkg-config git
-    # clang for the fuzz targets (libFuzzer lives in clang's runtime)
+    # clang: the CI build (with its sanitizer runtimes) and the fuzz targets (libFuzzer lives in
+    # clang's runtime)
     clang-14 libclang-rt-14-dev
     # Qt 6 and coroutines over it
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev

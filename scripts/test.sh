@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, checks the source rules, builds everything with the CI settings (warnings
-# are errors) and runs every test binary under the environment's locale; then builds the test
-# binaries of the code that parses outside input or manages lifetimes with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them once more, under ru_RU.UTF-8 (comma as the decimal
-# separator), so that a memory or lifetime fault, or text that follows the C locale, fails the run.
-# The toolkit's value, painting and text binaries, which the sanitizer stage leaves out, run under
-# both locales in the first stage. The fuzz targets run there too, over their seed inputs (their
-# replay tests); fuzzing them with libFuzzer is the fuzz preset's, left to developers
-# (fuzz/CMakeLists.txt).
+# Sets up a fresh machine, checks the source rules, builds every target once with clang++, the
+# AddressSanitizer and the UndefinedBehaviorSanitizer, warnings as errors (preset clang-asan), and
+# runs every test once in that build, with the leak checker on: a test binary under
+# ru_RU.UTF-8 (comma as the decimal separator), so that a memory or lifetime fault, or text that
+# follows the C locale, fails the run; the tests registered once (the browser checks of the built
+# sites, the fuzz targets' replays of their seed inputs, the window tests on Xvfb) under C.UTF-8.
+# One sanitized build instead of an optimised one beside a sanitized one is what fits two cores;
+# the release build (scripts/run.sh) and the benchmarks stay with g++, and the presets ci and
+# ci-asan build and test with g++ as before (docs/building.md).
 #
 # Each stage's seconds are printed as it ends ("[test] <stage> took N s") and, when
 # QUORL_STAGE_TIMES names a file, written to it as "<stage> <seconds>" lines (.ci/run prints them
@@ -42,20 +42,11 @@ bash scripts/run-checks.sh
 end_stage
 
 begin_stage build
-cmake --preset ci
-cmake --build --preset ci
+cmake --preset clang-asan
+cmake --build --preset clang-asan
 end_stage
 
 begin_stage tests
-ctest --preset ci --parallel "$(nproc)"
-end_stage
-
-begin_stage "sanitizer build"
-cmake --preset ci-asan >/dev/null
-cmake --build --preset ci-asan
-end_stage
-
-begin_stage "sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --preset ci-asan --parallel "$(nproc)"
+    ctest --preset clang-asan --parallel "$(nproc)"
 end_stage
