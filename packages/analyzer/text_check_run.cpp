@@ -1,6 +1,7 @@
 #include "analyzer/text_check_run.h"
 
 #include "analyzer/expression_functions_ready.h"
+#include "async/worker_thread_start.h"
 #include "base/checks.h"
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
@@ -101,6 +102,7 @@ TextCheckRun::TextCheckRun(std::vector<Group> groups, QString source,
     m_work->functions = QuorlFunctionTable::snapshot();
     // Qt's shared pool: its threads stay for a while between keystrokes, and end with the
     // application. A collect never waits behind its queue: it takes the work back.
+    const WorkerThreadStart starting;
     QThreadPool::globalInstance()->start(QRunnable::create([work = m_work] {
         if (!work->claimed.exchange(true))
             work->runOffEngineChecks();

@@ -1,5 +1,7 @@
 #include "app_builders/png_encoding.h"
 
+#include "async/worker_thread_start.h"
+
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <zlib.h>
@@ -99,9 +101,12 @@ std::optional<QByteArray> encodeFastPng(const QImage& image, PngChannels channel
         bands[std::size_t(i)].rows = height * (i + 1) / bandCount - bands[std::size_t(i)].firstRow;
         bands[std::size_t(i)].last = i + 1 == bandCount;
     }
-    QtConcurrent::blockingMap(bands, [&pixels, bytesPerPixel](Band& band) {
-        band.ok = deflateBand(pixels, bytesPerPixel, band);
-    });
+    {
+        const WorkerThreadStart starting;
+        QtConcurrent::blockingMap(bands, [&pixels, bytesPerPixel](Band& band) {
+            band.ok = deflateBand(pixels, bytesPerPixel, band);
+        });
+    }
     QByteArray data;
     data.append(char(0x78));
     data.append(char(0x01));

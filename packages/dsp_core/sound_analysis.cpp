@@ -1,5 +1,6 @@
 #include "dsp_core/sound_analysis.h"
 
+#include "async/worker_thread_start.h"
 #include "dsp_core/audio_file_reader.h"
 
 #include <QThread>
@@ -216,9 +217,12 @@ Result<std::vector<float>> audioPeaks(const QString& path, std::uint64_t fromMs,
                             segments.front().scan->take(run, frames);
                         }));
     } else {
-        QtConcurrent::blockingMap(segments, [&](Segment& segment) {
-            scanSegment(path, fromMs, rangeFrames, buckets, segment);
-        });
+        {
+            const WorkerThreadStart starting;
+            QtConcurrent::blockingMap(segments, [&](Segment& segment) {
+                scanSegment(path, fromMs, rangeFrames, buckets, segment);
+            });
+        }
         // A segment may fail where others read (a damaged stretch, a segment past the end of a
         // sound that said it was longer); only a range of which nothing was read fails.
         const bool anyRead = std::any_of(segments.begin(), segments.end(),

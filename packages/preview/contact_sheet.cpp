@@ -1,6 +1,7 @@
 #include "preview/contact_sheet.h"
 
 #include "app_builders/png_encoding.h"
+#include "async/worker_thread_start.h"
 #include "base/number_text.h"
 #include "toolkit/text/font_registry.h"
 
@@ -48,13 +49,16 @@ Result<std::vector<QImage>> decodeFrames(const std::vector<ContactFrame>& frames
 {
     // Frames decode apart from each other; a sheet of a dozen full frames spends most of its
     // time here.
-    std::vector<QImage> images = QtConcurrent::blockingMapped<std::vector<QImage>>(
-        frames, [](const ContactFrame& frame) {
-            QImage image;
-            if (!image.loadFromData(frame.png, "PNG"))
-                return QImage();
-            return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        });
+    std::vector<QImage> images = [&frames] {
+        const WorkerThreadStart starting;
+        return QtConcurrent::blockingMapped<std::vector<QImage>>(
+            frames, [](const ContactFrame& frame) {
+                QImage image;
+                if (!image.loadFromData(frame.png, "PNG"))
+                    return QImage();
+                return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            });
+    }();
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (images[i].isNull())
             return fail(u"preview.frame"_qs,

@@ -1,6 +1,7 @@
 #include "web_server/project_site.h"
 
 #include "assets/asset_mime.h"
+#include "async/worker_thread_start.h"
 #include "base/json.h"
 #include "base/line_index.h"
 #include "base/value_map.h"
@@ -354,13 +355,16 @@ QStringList ProjectSite::publishedPageNames() const
     const QStringList pages = pageNames();
     // The sources are read on every core, as switchesTheme() reads them: a large site has
     // thousands.
-    const QList<bool> published = QtConcurrent::blockingMapped(pages, [this](const QString& page) {
-        const Result<QString> path = insidePages(page + kSourceSuffix);
-        const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                          : Result<QString>(tl::unexpected(path.error()));
-        // A source that cannot be read is still a page: its build reports why.
-        return !text || !holdsOnlyMacros(*text);
-    });
+    const QList<bool> published = [this, &pages] {
+        const WorkerThreadStart starting;
+        return QtConcurrent::blockingMapped(pages, [this](const QString& page) {
+            const Result<QString> path = insidePages(page + kSourceSuffix);
+            const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
+                                              : Result<QString>(tl::unexpected(path.error()));
+            // A source that cannot be read is still a page: its build reports why.
+            return !text || !holdsOnlyMacros(*text);
+        });
+    }();
     QStringList names;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (published.at(i))
@@ -979,8 +983,11 @@ bool ProjectSite::switchesTheme()
         return *m_switchesTheme;
     // The page sources are read on every core: a large site has thousands, and every page waits
     // for the answer.
-    const QList<bool> calls = QtConcurrent::blockingMapped(
-        pageNames(), [this](const QString& page) { return sourceSwitchesTheme(page); });
+    const QList<bool> calls = [this] {
+        const WorkerThreadStart starting;
+        return QtConcurrent::blockingMapped(
+            pageNames(), [this](const QString& page) { return sourceSwitchesTheme(page); });
+    }();
     m_switchesTheme = calls.contains(true);
     return *m_switchesTheme;
 }

@@ -14,6 +14,7 @@
 // Include this only in source files: it brings in QtConcurrent.
 
 #include "async/task.h"
+#include "async/worker_thread_start.h"
 
 #include <QCoroFuture>
 #include <QThreadPool>
@@ -28,7 +29,10 @@ template <class Work>
 [[nodiscard]] Task<std::invoke_result_t<Work&>> runOnWorker(QThreadPool& pool, Work work)
 {
     using Output = std::invoke_result_t<Work&>;
-    QFuture<Output> future = QtConcurrent::run(&pool, std::move(work));
+    QFuture<Output> future = [&pool, &work] {
+        const WorkerThreadStart starting;
+        return QtConcurrent::run(&pool, std::move(work));
+    }();
     if constexpr (std::is_void_v<Output>) {
         co_await future;
     } else {

@@ -1,5 +1,6 @@
 #include "engine_host/engine_host.h"
 
+#include "async/worker_thread_start.h"
 #include "engine_host/channel_link.h"
 #include "engine_host/engine_messenger.h"
 #include "engine_host/engine_ports.h"
@@ -378,6 +379,7 @@ void EngineHost::runShutdown(EngineId engine, std::int64_t deadlineNanos,
 
 void EngineHost::sweepChildren(std::optional<EngineId> engine, std::function<void()> done)
 {
+    const WorkerThreadStart starting;
     QThreadPool::globalInstance()->start([engine, options = m_options.exit.sweep,
                                           platform = platformMailbox(), this,
                                           done = std::move(done)] {

@@ -1,0 +1,36 @@
+#pragma once
+
+// Starting work on a thread pool, passed over by the leak checker of a sanitizer build. A pool
+// makes a new thread's bookkeeping (Qt's thread data) on the caller's behalf, and while the
+// thread ends its own storage holds the last reference to it. A process that exits while a pool
+// thread is still ending (a pool destroyed on the way out, Qt's shared pool when the application
+// object goes) would have that block reported as lost, now and then, on a loaded machine. Hold
+// one only around the call that hands the work to the pool.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORL_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORL_LEAK_CHECKER 1
+#endif
+#endif
+
+#if defined(QUORL_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace quorl {
+
+class WorkerThreadStart {
+public:
+#if defined(QUORL_LEAK_CHECKER)
+    WorkerThreadStart() { __lsan_disable(); }
+    ~WorkerThreadStart() { __lsan_enable(); }
+#else
+    WorkerThreadStart() = default;
+#endif
+    WorkerThreadStart(const WorkerThreadStart&) = delete;
+    WorkerThreadStart& operator=(const WorkerThreadStart&) = delete;
+};
+
+} // namespace quorl
