@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,6 +45,8 @@ inline std::uint32_t addBytesSaturated(std::uint32_t a, std::uint32_t b)
 inline std::uint32_t compositeOne(std::uint32_t d, std::uint32_t s, PorterDuff mode)
 {
     switch (mode) {
+    case PorterDuff::sourceOver:
+        return s + mulBytes(d, 255 - alphaOf(s));
     case PorterDuff::destinationOver:
         return d + mulBytes(s, 255 - alphaOf(d));
     case PorterDuff::destinationIn:
@@ -114,6 +117,16 @@ inline bool allZero(__m128i pixels)
 template <PorterDuff mode> inline bool shortcutFour(__m128i d, __m128i s, __m128i& result)
 {
     switch (mode) {
+    case PorterDuff::sourceOver:
+        if (allAlphasAre(s, 255)) {
+            result = s;
+            return true;
+        }
+        if (allZero(s)) {
+            result = d;
+            return true;
+        }
+        return false;
     case PorterDuff::destinationOver:
         if (allAlphasAre(d, 255)) {
             result = d;
@@ -150,6 +163,8 @@ template <PorterDuff mode> inline __m128i compositeFour(__m128i d, __m128i s)
     if (shortcutFour<mode>(d, s, shortcut))
         return shortcut;
     switch (mode) {
+    case PorterDuff::sourceOver:
+        return _mm_add_epi32(s, mulByAlphaOf(d, s, true));
     case PorterDuff::destinationOver:
         return _mm_add_epi32(d, mulByAlphaOf(s, d, true));
     case PorterDuff::destinationIn:
@@ -203,6 +218,54 @@ void fadeInRow(std::uint32_t* d, const std::uint32_t* c, const std::uint32_t* m,
     }
 }
 
+// `color` at coverage c[x] over d[x]: the colour times the coverage, as Qt tints a span of that
+// coverage, then source-over.
+void fillByCoverageRow(std::uint32_t* d, const uchar* c, std::uint32_t color, int length)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colors = _mm_set1_epi32(int(color));
+    const __m128i colorLanes = _mm_unpacklo_epi8(colors, zero);
+    const bool opaque = alphaOf(color) == 255;
+    // What of the destination shows through the colour at full coverage, in every lane.
+    const __m128i through = _mm_set1_epi16(short(255 - alphaOf(color)));
+    for (; x + 4 <= length; x += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, c + x, 4);
+        if (four == 0)
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + x);
+        if (four == 0xffffffffU) {
+            // Inside the shape: the colour itself over what lies beneath.
+            if (opaque) {
+                _mm_storeu_si128(at, colors);
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(at);
+            const __m128i low = mulLanes(_mm_unpacklo_epi8(dv, zero), through);
+            const __m128i high = mulLanes(_mm_unpackhi_epi8(dv, zero), through);
+            _mm_storeu_si128(at, _mm_add_epi32(colors, _mm_packus_epi16(low, high)));
+            continue;
+        }
+        // Each pixel's coverage in the four bytes of its pixel, then in 16-bit lanes.
+        __m128i spread = _mm_cvtsi32_si128(int(four));
+        spread = _mm_unpacklo_epi8(spread, spread);
+        spread = _mm_unpacklo_epi8(spread, spread);
+        const __m128i low = mulLanes(colorLanes, _mm_unpacklo_epi8(spread, zero));
+        const __m128i high = mulLanes(colorLanes, _mm_unpackhi_epi8(spread, zero));
+        const __m128i tinted = _mm_packus_epi16(low, high);
+        const __m128i dv = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_add_epi32(tinted, mulByAlphaOf(dv, tinted, true)));
+    }
+#endif
+    for (; x < length; ++x) {
+        if (c[x] == 0)
+            continue;
+        d[x] = compositeOne(d[x], mulBytes(color, c[x]), PorterDuff::sourceOver);
+    }
+}
+
 // The part of `source` placed at `at` that lies inside `target`, in target pixels.
 QRect overlapOf(const QImage& target, QPoint at, const QImage& source)
 {
@@ -219,11 +282,19 @@ bool canComposite(const QImage& target, const QImage& source)
 
 void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode)
 {
-    const QRect area = overlapOf(target, at, source);
+    compositePixels(target, at, source, mode, QRect(QPoint(0, 0), target.size()));
+}
+
+void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode,
+                     const QRect& within)
+{
+    const QRect area = overlapOf(target, at, source) & within;
     if (area.isEmpty())
         return;
     auto* row = [&] {
         switch (mode) {
+        case PorterDuff::sourceOver:
+            return &compositeRow<PorterDuff::sourceOver>;
         case PorterDuff::destinationOver:
             return &compositeRow<PorterDuff::destinationOver>;
         case PorterDuff::destinationIn:
@@ -256,6 +327,26 @@ void fadeInMasked(QImage& target, QPoint at, const QImage& content, const QImage
             reinterpret_cast<const std::uint32_t*>(content.constScanLine(y - at.y())) + sx;
         const auto* m = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y - at.y())) + sx;
         fadeInRow(d, c, m, area.width());
+    }
+}
+
+void fillByCoverage(QImage& target, QPoint at, const QImage& coverage, std::uint32_t color,
+                    const QRect& within)
+{
+    const QRect area =
+        QRect(at, coverage.size()) & QRect(QPoint(0, 0), target.size()) & within;
+    if (area.isEmpty())
+        return;
+    const int cx = area.left() - at.x();
+    // Row addresses from the first (scanLine checks for sharing on every call).
+    uchar* const first = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const uchar* const coverageFirst = coverage.constBits();
+    const qsizetype coverageStride = coverage.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(first + y * stride) + area.left();
+        const uchar* c = coverageFirst + (y - at.y()) * coverageStride + cx;
+        fillByCoverageRow(d, c, color, area.width());
     }
 }
 

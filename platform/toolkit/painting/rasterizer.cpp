@@ -187,6 +187,11 @@ struct Surface {
     std::vector<QRect> damageBefore;
     // An anti-aliased clip's content holds a copy of what lies behind it (see seeDestination).
     bool holdsDestination = false;
+    // Whether the painter clips to nothing but the surface's own pixels (the root: the damage)
+    // and `clipRect` (root device pixels; none when unset); then images and fills are blended
+    // straight into the pixels within those rectangles (visitClipRects).
+    bool clipKnown = true;
+    std::optional<QRect> clipRect;
     // For a single draw: how much of each pixel the shape covers (blend kernels that are not
     // linear in coverage need it).
     std::optional<QImage> coverage;
@@ -197,6 +202,9 @@ struct SaveEntry {
     std::size_t surfacesAtStart;
     bool isLayer;
     Matrix4 matrix;
+    // The clip of the surface that was current, as Surface keeps it.
+    bool clipKnown = false;
+    std::optional<QRect> clipRect{};
 };
 
 // How a shader fills: a brush, possibly limited to a region (decal), or nothing at all.
@@ -228,6 +236,9 @@ public:
             for (const QRect& r : *options.damage & m_targetRect)
                 m_damageRects.push_back(r);
             root->painter->setClipRegion(*options.damage);
+            m_rootClipRects = m_damageRects;
+        } else {
+            m_rootClipRects.push_back(m_targetRect);
         }
         if (shown) {
             for (const QRect& r : *shown & m_targetRect)
@@ -489,7 +500,7 @@ private:
                                    path.addEllipse(toQRectF(o.rect));
                                    return path;
                                },
-                               [&](QPainter& q) { q.drawEllipse(toQRectF(o.rect)); });
+                               [&](QPainter& q) { drawEllipse(q, toQRectF(o.rect)); });
                        },
                        [&](const DrawArcOp& o) { drawArc(o); },
                        [&](const DrawLineOp& o) {
@@ -603,7 +614,8 @@ private:
     void save()
     {
         p().save();
-        m_saves.push_back({m_surfaces.size(), false, m_matrix});
+        m_saves.push_back(
+            {m_surfaces.size(), false, m_matrix, surface().clipKnown, surface().clipRect});
     }
 
     void restore()
@@ -614,8 +626,11 @@ private:
         m_saves.pop_back();
         while (m_surfaces.size() > entry.surfacesAtStart)
             closeSurface();
-        if (!entry.isLayer)
+        if (!entry.isLayer) {
             p().restore();
+            surface().clipKnown = entry.clipKnown;
+            surface().clipRect = entry.clipRect;
+        }
         m_matrix = entry.matrix;
     }
 
@@ -628,6 +643,7 @@ private:
         const double det = t.determinant();
         if (!matrix.isFinite() || !std::isfinite(det) || det == 0) {
             p().setClipRect(QRectF(), Qt::ReplaceClip);
+            surface().clipKnown = false;
             return;
         }
         p().setTransform(t, true);
@@ -829,6 +845,14 @@ private:
             return;
         }
         p().setClipRect(toQRectF(rect), Qt::IntersectClip);
+        // A rectangle on whole pixels clips to exactly those; Qt's rounding of others is its own.
+        Surface& s = surface();
+        if (s.clipKnown && isPixelAligned(t, rect)) {
+            const QRect device = t.mapRect(toQRectF(rect)).toRect();
+            s.clipRect = s.clipRect ? *s.clipRect & device : device;
+        } else {
+            s.clipKnown = false;
+        }
     }
 
     static bool isPixelAligned(const QTransform& t, const Rect& rect)
@@ -844,6 +868,7 @@ private:
     {
         if (!antiAlias) {
             p().setClipPath(path, Qt::IntersectClip);
+            surface().clipKnown = false;
             return;
         }
         const QPainterPath global = globalTransform().map(path);
@@ -873,8 +898,10 @@ private:
                                  QTransform::fromTranslate(-s->origin.x(), -s->origin.y()));
         if (globalMask)
             s->mask = globalMask->translated(-s->origin.x(), -s->origin.y());
-        if (s->discard)
+        if (s->discard) {
             s->painter->setClipRect(QRect(), Qt::ReplaceClip);
+            s->clipKnown = false;
+        }
         m_surfaces.push_back(std::move(s));
         return *m_surfaces.back();
     }
@@ -989,6 +1016,28 @@ private:
             q.drawPath(path);
     }
 
+    // Draws an ellipse with the painter's pen and brush, from kept coverage as drawPath does.
+    void drawEllipse(QPainter& q, const QRectF& rect)
+    {
+        if (mayFillFromKeptCoverage(q)) {
+            QPainterPath path;
+            path.addEllipse(rect);
+            if (fillFromKeptCoverage(q, path, &rect))
+                return;
+        }
+        q.drawEllipse(rect);
+    }
+
+    // Whether the painter fills in a way kept coverage can reproduce: one colour, anti-aliased,
+    // no pen, full opacity, source-over, within a cache.
+    bool mayFillFromKeptCoverage(const QPainter& q) const
+    {
+        return m_options.cache && q.pen().style() == Qt::NoPen &&
+               q.brush().style() == Qt::SolidPattern && q.opacity() == 1.0 &&
+               q.compositionMode() == QPainter::CompositionMode_SourceOver &&
+               q.testRenderHint(QPainter::Antialiasing);
+    }
+
     // Qt's raster engine fills a shape span by span and splits a fill of more than about a
     // hundred spans (an anti-aliased rounded shape some forty rows tall) over its thread pool,
     // where on a busy machine the frame waits for threads that are not scheduled; and it
@@ -1000,17 +1049,17 @@ private:
     // (tintedByCoverage), and the image blends over what lies beneath as the fill's spans do.
     // Returns false when the path must be drawn directly: no cache, a pen, a brush that is not one
     // colour, opacity, another blend, no anti-aliasing, rotation, or a shape too big to keep.
-    bool fillFromKeptCoverage(QPainter& q, const QPainterPath& path)
+    // With `ellipse`, the path is that ellipse's and the coverage is Qt's fill of the ellipse.
+    bool fillFromKeptCoverage(QPainter& q, const QPainterPath& path,
+                              const QRectF* ellipse = nullptr)
     {
         RasterCache* cache = m_options.cache;
-        if (!cache || q.pen().style() != Qt::NoPen || q.brush().style() != Qt::SolidPattern ||
-            q.opacity() != 1.0 || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
-            !q.testRenderHint(QPainter::Antialiasing))
+        if (!mayFillFromKeptCoverage(q))
             return false;
         const QTransform t = q.transform();
         if (t.type() > QTransform::TxScale)
             return false;
-        const QRectF device = t.mapRect(path.controlPointRect());
+        const QRectF device = t.mapRect(ellipse ? *ellipse : path.controlPointRect());
         if (!(device.width() > 0 && device.height() > 0) || !std::isfinite(device.left()) ||
             !std::isfinite(device.top()) || !std::isfinite(device.right()) ||
             !std::isfinite(device.bottom()) || std::abs(device.left()) > 1e6 ||
@@ -1031,28 +1080,36 @@ private:
         if (shown.isEmpty())
             return true;
         const QTransform placement = t * QTransform::fromTranslate(-whole.x(), -whole.y());
-        const std::uint64_t key = fillCoverageKey(path, placement, size);
-        const QImage* coverage = cache->findFillCoverage(key, path, placement);
+        const CoverageShape filledAs = ellipse ? CoverageShape::ellipse : CoverageShape::path;
+        const std::uint64_t key = fillCoverageKey(path, placement, size, filledAs);
+        const QImage* coverage = cache->findFillCoverage(key, path, placement, filledAs);
         QImage made;
         if (coverage) {
             ++cache->stats().fillCoverageHits;
         } else {
-            made = fillCoverage(path, placement, size);
+            made = fillCoverage(path, ellipse, placement, size);
             workCounters().pixelsRasterised += qint64(size.width()) * size.height();
             ++cache->stats().fillCoverageMisses;
-            cache->storeFillCoverage(key, path, placement, made);
+            cache->storeFillCoverage(key, path, placement, made, filledAs);
             coverage = &made;
         }
-        const QImage tinted = tintedByCoverage(*coverage, shown.translated(-whole),
-                                               qPremultiply(q.brush().color().rgba()));
+        const quint32 color = qPremultiply(q.brush().color().rgba());
+        QImage& pixels = *surface().image;
+        if (pixels.format() == QImage::Format_ARGB32_Premultiplied && pixels.isDetached() &&
+            visitClipRects([&](const QRect& within) {
+                fillByCoverage(pixels, whole, *coverage, color, within & shown);
+            }))
+            return true;
+        const QImage tinted = tintedByCoverage(*coverage, shown.translated(-whole), color);
         drawImageUntransformed(q, shown.topLeft(), tinted);
         return true;
     }
 
     static std::uint64_t fillCoverageKey(const QPainterPath& path, const QTransform& placement,
-                                         QSize size)
+                                         QSize size, CoverageShape filledAs)
     {
         std::uint64_t key = hashMix(0x66696c6c, std::uint64_t(path.fillRule()));
+        key = hashMix(key, std::uint64_t(filledAs));
         key = hashMix(key, (std::uint64_t(size.width()) << 32) | std::uint64_t(size.height()));
         for (double v : {placement.m11(), placement.m22(), placement.dx(), placement.dy()})
             key = hashMix(key, bitsOf(v));
@@ -1065,10 +1122,11 @@ private:
         return key;
     }
 
-    // How much of each pixel the path covers, as Qt's raster engine fills it through
-    // `placement`: filled in opaque white over transparent, every channel of a pixel is its
-    // coverage.
-    static QImage fillCoverage(const QPainterPath& path, const QTransform& placement, QSize size)
+    // How much of each pixel the path (or the ellipse, when given) covers, as Qt's raster engine
+    // fills it through `placement`: filled in opaque white over transparent, every channel of a
+    // pixel is its coverage.
+    static QImage fillCoverage(const QPainterPath& path, const QRectF* ellipse,
+                               const QTransform& placement, QSize size)
     {
         QImage white(size, QImage::Format_ARGB32_Premultiplied);
         white.fill(Qt::transparent);
@@ -1078,9 +1136,27 @@ private:
             m.setTransform(placement);
             m.setPen(Qt::NoPen);
             m.setBrush(Qt::white);
-            m.drawPath(path);
+            if (ellipse)
+                m.drawEllipse(*ellipse);
+            else
+                m.drawPath(path);
         }
-        return white.convertToFormat(QImage::Format_Alpha8);
+        return alphaOf(white);
+    }
+
+    // The alpha channel of a premultiplied image as Format_Alpha8, what Qt's conversion gives
+    // (whose generic path costs many times this loop).
+    static QImage alphaOf(const QImage& image)
+    {
+        QImage alpha(image.size(), QImage::Format_Alpha8);
+        const int width = image.width();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            uchar* out = alpha.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = uchar(in[x] >> 24);
+        }
+        return alpha;
     }
 
     // Qt's product of a premultiplied pixel and a coverage of 0-255 (BYTE_MUL), channel by
@@ -1860,6 +1936,29 @@ private:
         return true;
     }
 
+    // Calls `visit` with each rectangle of the current surface (in its pixels) that its
+    // painter's clip lets through, and returns true, when that clip is known (Surface::clipKnown);
+    // returns false without a call otherwise.
+    template <class Visit> bool visitClipRects(const Visit& visit)
+    {
+        const Surface& s = surface();
+        if (!s.clipKnown)
+            return false;
+        QRect limit(s.origin, s.image->size());
+        if (s.clipRect)
+            limit &= *s.clipRect;
+        if (m_surfaces.size() > 1) {
+            visit(limit.translated(-s.origin));
+            return true;
+        }
+        for (const QRect& r : m_rootClipRects) {
+            const QRect part = r & limit;
+            if (!part.isEmpty())
+                visit(part.translated(-s.origin));
+        }
+        return true;
+    }
+
     // A list being played and the op it is at.
     struct Playing {
         const DisplayList* list;
@@ -1873,6 +1972,8 @@ private:
     QRect m_cullRect;
     // The rectangles of the damage region (none without damage).
     std::vector<QRect> m_damageRects;
+    // What the root painter clips to: the damage's rectangles, or the whole target.
+    std::vector<QRect> m_rootClipRects;
     // The rectangles of the damage that this raster keeps, when backdrops may be limited to it
     // (none otherwise).
     std::vector<QRect> m_shownRects;
