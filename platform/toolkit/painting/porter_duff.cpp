@@ -63,39 +63,33 @@ inline std::uint32_t compositeOne(std::uint32_t d, std::uint32_t s, PorterDuff m
 // Four pixels at a time, with the same arithmetic in 16-bit lanes: a channel times a byte is at
 // most 65025, and with its rounding terms still below 65536.
 
-// Each channel of the pixels times the alpha (`alphas` holds it in every lane of its pixel).
-inline __m128i mulLanes(__m128i channels, __m128i alphas)
+// Each byte of the four pixels times a byte, as mulBytes: `factors` holds each pixel's factor in
+// both 16-bit halves of its 32 bits. The channels are multiplied in place, alpha and green in
+// the high bytes of the halves, red and blue in the low ones, without unpacking.
+inline __m128i mulPixels(__m128i pixels, __m128i factors)
 {
-    __m128i t = _mm_mullo_epi16(channels, alphas);
-    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
-    t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(t, 8);
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(pixels, 8), factors);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(pixels, lowBytes), factors);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    rb = _mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(lowBytes, ag), _mm_srli_epi16(rb, 8));
 }
 
-// Each alpha of the four pixels in all four lanes of its pixel, low and high pair.
-inline void alphaLanes(__m128i pixels, __m128i& low, __m128i& high)
+// Each pixel's factor in both 16-bit halves of its 32 bits (from a factor in its low byte).
+inline __m128i factorHalves(__m128i lowBytes)
 {
-    const __m128i zero = _mm_setzero_si128();
-    low = _mm_unpacklo_epi8(pixels, zero);
-    high = _mm_unpackhi_epi8(pixels, zero);
-    low = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff);
-    high = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff);
+    return _mm_or_si128(lowBytes, _mm_slli_epi32(lowBytes, 16));
 }
 
 // Each byte of the four pixels times its alpha (or 255 minus it), as mulBytes.
 inline __m128i mulByAlphaOf(__m128i pixels, __m128i alphaSource, bool inverse)
 {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i aLow, aHigh;
-    alphaLanes(alphaSource, aLow, aHigh);
-    if (inverse) {
-        const __m128i full = _mm_set1_epi16(255);
-        aLow = _mm_sub_epi16(full, aLow);
-        aHigh = _mm_sub_epi16(full, aHigh);
-    }
-    const __m128i low = mulLanes(_mm_unpacklo_epi8(pixels, zero), aLow);
-    const __m128i high = mulLanes(_mm_unpackhi_epi8(pixels, zero), aHigh);
-    return _mm_packus_epi16(low, high);
+    __m128i factors = factorHalves(_mm_srli_epi32(alphaSource, 24));
+    if (inverse)
+        factors = _mm_sub_epi16(_mm_set1_epi16(255), factors);
+    return mulPixels(pixels, factors);
 }
 
 inline bool allAlphasAre(__m128i pixels, int alpha)
@@ -226,7 +220,6 @@ void fillByCoverageRow(std::uint32_t* d, const uchar* c, std::uint32_t color, in
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colors = _mm_set1_epi32(int(color));
-    const __m128i colorLanes = _mm_unpacklo_epi8(colors, zero);
     const bool opaque = alphaOf(color) == 255;
     // What of the destination shows through the colour at full coverage, in every lane.
     const __m128i through = _mm_set1_epi16(short(255 - alphaOf(color)));
@@ -242,19 +235,13 @@ void fillByCoverageRow(std::uint32_t* d, const uchar* c, std::uint32_t color, in
                 _mm_storeu_si128(at, colors);
                 continue;
             }
-            const __m128i dv = _mm_loadu_si128(at);
-            const __m128i low = mulLanes(_mm_unpacklo_epi8(dv, zero), through);
-            const __m128i high = mulLanes(_mm_unpackhi_epi8(dv, zero), through);
-            _mm_storeu_si128(at, _mm_add_epi32(colors, _mm_packus_epi16(low, high)));
+            _mm_storeu_si128(at, _mm_add_epi32(colors, mulPixels(_mm_loadu_si128(at), through)));
             continue;
         }
-        // Each pixel's coverage in the four bytes of its pixel, then in 16-bit lanes.
-        __m128i spread = _mm_cvtsi32_si128(int(four));
-        spread = _mm_unpacklo_epi8(spread, spread);
-        spread = _mm_unpacklo_epi8(spread, spread);
-        const __m128i low = mulLanes(colorLanes, _mm_unpacklo_epi8(spread, zero));
-        const __m128i high = mulLanes(colorLanes, _mm_unpackhi_epi8(spread, zero));
-        const __m128i tinted = _mm_packus_epi16(low, high);
+        // Each pixel's coverage in the low byte of its 32 bits, then in both halves.
+        __m128i spread = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        spread = factorHalves(_mm_unpacklo_epi16(spread, zero));
+        const __m128i tinted = mulPixels(colors, spread);
         const __m128i dv = _mm_loadu_si128(at);
         _mm_storeu_si128(at, _mm_add_epi32(tinted, mulByAlphaOf(dv, tinted, true)));
     }

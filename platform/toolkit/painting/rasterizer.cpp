@@ -119,6 +119,26 @@ QGradient::Spread spreadOf(TileMode mode)
     return QGradient::PadSpread;
 }
 
+// The rectangle a path outlines when it is one (a move and four lines along the axes back
+// to the start, as QPainterPath::addRect makes it).
+std::optional<Rect> rectangleOf(const QPainterPath& path)
+{
+    if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+        return std::nullopt;
+    for (int i = 1; i < 5; ++i) {
+        const QPainterPath::Element from = path.elementAt(i - 1);
+        const QPainterPath::Element to = path.elementAt(i);
+        if (!to.isLineTo() || (from.x != to.x && from.y != to.y))
+            return std::nullopt;
+    }
+    const QPainterPath::Element first = path.elementAt(0);
+    const QPainterPath::Element last = path.elementAt(4);
+    if (first.x != last.x || first.y != last.y)
+        return std::nullopt;
+    const QRectF b = path.boundingRect();
+    return Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom());
+}
+
 // Whether a rectangle drawn with `paint` replaces every pixel it fully covers by one opaque colour.
 bool paintsOpaqueColor(const Paint& paint)
 {
@@ -127,11 +147,24 @@ bool paintsOpaqueColor(const Paint& paint)
            paint.color.alpha() == 255;
 }
 
+// The rectangle an op fills in one opaque colour, when it does.
+std::optional<Rect> opaqueRectangleOf(const DisplayOp& op)
+{
+    if (const auto* rect = std::get_if<DrawRectOp>(&op); rect && paintsOpaqueColor(rect->paint))
+        return rect->rect;
+    if (const auto* path = std::get_if<DrawPathOp>(&op); path && paintsOpaqueColor(path->paint))
+        return rectangleOf(path->path);
+    return std::nullopt;
+}
+
 // The device pixels that the first ops of `list` paint over with opaque colour, whatever lies
-// beneath them: the rectangles it starts with (moved, saved and restored), each less a pixel
-// around it, where anti-aliasing could let the background show through. The background need not
-// be filled there first.
-QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
+// beneath them: the rectangles it starts with (moved, saved and restored; drawn as rectangles or
+// as paths that outline one, as a screen's Material fills itself), each less a pixel around it,
+// where anti-aliasing could let the background show through, and those a layer it starts with
+// starts with (its picture in `scene`, or its current one). The background need not be filled
+// there first.
+QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform,
+                      const Scene* scene)
 {
     QRegion covered;
     std::vector<QTransform> saved;
@@ -146,9 +179,9 @@ QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
             saved.pop_back();
         } else if (const auto* move = std::get_if<TranslateOp>(&op)) {
             transform = QTransform::fromTranslate(move->dx, move->dy) * transform;
-        } else if (const auto* rect = std::get_if<DrawRectOp>(&op);
-                   rect && paintsOpaqueColor(rect->paint) && rect->rect.isFinite()) {
-            const QRectF device = transform.mapRect(toQRectF(rect->rect));
+        } else if (const std::optional<Rect> filled = opaqueRectangleOf(op);
+                   filled && filled->isFinite()) {
+            const QRectF device = transform.mapRect(toQRectF(*filled));
             // The whole pixels inside, less one all round (right and bottom are inclusive).
             const int left = int(std::ceil(device.left())) + 1;
             const int top = int(std::ceil(device.top())) + 1;
@@ -157,6 +190,15 @@ QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
             const QRect inside(QPoint(left, top), QPoint(right, bottom));
             if (!inside.isEmpty())
                 covered |= inside;
+        } else if (const auto* draw = std::get_if<DrawLayerOp>(&op); draw && draw->layer) {
+            const DisplayList* picture =
+                scene ? scene->pictureOf(draw->layer.get()) : draw->layer->picture().get();
+            if (picture)
+                covered |= opaqueCoverOf(
+                    *picture,
+                    QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * transform,
+                    scene);
+            break;
         } else {
             break;
         }
@@ -589,26 +631,6 @@ private:
         q.restore();
     }
 
-    // The rectangle a path outlines when it is one (a move and four lines along the axes back
-    // to the start, as QPainterPath::addRect makes it).
-    static std::optional<Rect> rectangleOf(const QPainterPath& path)
-    {
-        if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
-            return std::nullopt;
-        for (int i = 1; i < 5; ++i) {
-            const QPainterPath::Element from = path.elementAt(i - 1);
-            const QPainterPath::Element to = path.elementAt(i);
-            if (!to.isLineTo() || (from.x != to.x && from.y != to.y))
-                return std::nullopt;
-        }
-        const QPainterPath::Element first = path.elementAt(0);
-        const QPainterPath::Element last = path.elementAt(4);
-        if (first.x != last.x || first.y != last.y)
-            return std::nullopt;
-        const QRectF b = path.boundingRect();
-        return Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom());
-    }
-
     // State
 
     void save()
@@ -963,7 +985,8 @@ private:
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
         if (blend == BlendMode::srcOver && opacity == 1.0) {
-            drawImageUntransformed(q, at, image);
+            if (!drawImageWithinKnownClip(q, at, image))
+                drawImageUntransformed(q, at, image);
             return;
         }
         q.save();
@@ -984,6 +1007,31 @@ private:
             drawImageInBands(q, at, image);
         }
         q.restore();
+    }
+
+    // Draws `image` over what lies beneath at `at` (the current surface's pixels) within the
+    // painter's clip when it is known (visitClipRects): one rectangle of it at a time with the
+    // painter's own clip switched off, which Qt blends with its loops for a clip of one rectangle
+    // rather than span by span as for a region. The pixels are the same. Returns false, drawing
+    // nothing, when the clip is not known or the painter does not draw in plain source-over.
+    bool drawImageWithinKnownClip(QPainter& q, QPoint at, const QImage& image)
+    {
+        if (!surface().clipKnown || q.opacity() != 1.0 ||
+            q.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return false;
+        const QTransform transform = q.transform();
+        const bool clipping = q.hasClipping();
+        q.resetTransform();
+        q.setClipping(false);
+        const QRect placed(at, image.size());
+        visitClipRects([&](const QRect& within) {
+            const QRect part = within & placed;
+            if (!part.isEmpty())
+                q.drawImage(part.topLeft(), image, part.translated(-at));
+        });
+        q.setClipping(clipping);
+        q.setTransform(transform);
+        return true;
     }
 
     // Draws `image` over what lies beneath at `at` (device pixels of the painter's surface,
@@ -2047,7 +2095,7 @@ void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions&
     {
         const QTransform root = QTransform::fromScale(dpr, dpr);
         Player player(target, drawn, root, Matrix4::diagonal3(dpr, dpr, 1), shown,
-                      drawn.background ? opaqueCoverOf(list, root) : QRegion());
+                      drawn.background ? opaqueCoverOf(list, root, drawn.scene) : QRegion());
         player.play(list);
     }
     if (!kept.empty()) {
