@@ -320,8 +320,7 @@ void fadeInMasked(QImage& target, QPoint at, const QImage& content, const QImage
 void fillByCoverage(QImage& target, QPoint at, const QImage& coverage, std::uint32_t color,
                     const QRect& within)
 {
-    const QRect area =
-        QRect(at, coverage.size()) & QRect(QPoint(0, 0), target.size()) & within;
+    const QRect area = QRect(at, coverage.size()) & QRect(QPoint(0, 0), target.size()) & within;
     if (area.isEmpty())
         return;
     const int cx = area.left() - at.x();

@@ -163,8 +163,7 @@ std::optional<Rect> opaqueRectangleOf(const DisplayOp& op)
 // where anti-aliasing could let the background show through, and those a layer it starts with
 // starts with (its picture in `scene`, or its current one). The background need not be filled
 // there first.
-QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform,
-                      const Scene* scene)
+QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform, const Scene* scene)
 {
     QRegion covered;
     std::vector<QTransform> saved;
@@ -196,8 +195,7 @@ QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform,
             if (picture)
                 covered |= opaqueCoverOf(
                     *picture,
-                    QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * transform,
-                    scene);
+                    QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * transform, scene);
             break;
         } else {
             break;

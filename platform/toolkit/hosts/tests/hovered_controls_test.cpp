@@ -52,11 +52,10 @@ ViewPtr controls(const Look& look)
         case 1:
             children.push_back(make<FilledButton>(
                 {.onPressed = press,
-                 .style = look.filledColor
-                              ? std::optional<ButtonStyle>(ButtonStyle{
-                                    .backgroundColor =
-                                        WidgetStateProperty<Color>::all(*look.filledColor)})
-                              : std::nullopt,
+                 .style = look.filledColor ? std::optional<ButtonStyle>(ButtonStyle{
+                                                 .backgroundColor = WidgetStateProperty<Color>::all(
+                                                     *look.filledColor)})
+                                           : std::nullopt,
                  .child = label}));
             break;
         case 2:
@@ -69,8 +68,7 @@ ViewPtr controls(const Look& look)
             break;
         case 4:
             children.push_back(make<IconButton>(
-                {.onPressed = press,
-                 .icon = make<SizedBox>({.width = 24, .height = 24})}));
+                {.onPressed = press, .icon = make<SizedBox>({.width = 24, .height = 24})}));
             break;
         default:
             children.push_back(make<FloatingActionButton>(

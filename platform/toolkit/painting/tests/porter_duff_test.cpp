@@ -79,9 +79,9 @@ const Placement kPlacements[] = {
 
 TEST(PorterDuff, EveryModeMatchesQPainterBitForBit)
 {
-    for (PorterDuff mode : {PorterDuff::sourceOver, PorterDuff::destinationOver,
-                            PorterDuff::destinationIn, PorterDuff::destinationOut,
-                            PorterDuff::plus}) {
+    for (PorterDuff mode :
+         {PorterDuff::sourceOver, PorterDuff::destinationOver, PorterDuff::destinationIn,
+          PorterDuff::destinationOut, PorterDuff::plus}) {
         for (const Placement& placement : kPlacements) {
             for (bool runs : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", " << placement.name
