@@ -38,6 +38,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+
 #include <chrono>
 
 namespace {
@@ -217,11 +219,20 @@ void BM_HoverSweepButtons(benchmark::State& state)
     double pictures = 0, redrawn = 0;
     const std::int64_t maskMisses = RasterCache::current().stats().maskMisses;
     std::chrono::nanoseconds routing{0};
+    // With QUORL_BENCH_FRAMES set to a folder, every frame is written there (untimed), so the
+    // frames of two builds can be compared pixel for pixel.
+    const QString framesDir = qEnvironmentVariable("QUORL_BENCH_FRAMES");
     for (auto _ : state) {
         workCounters().reset();
         routing += hoverStep(e, sweepPosition(targets, next++));
         pictures += double(workCounters().picturesRecorded);
         redrawn += redrawnPixels(e.host);
+        if (!framesDir.isEmpty()) {
+            state.PauseTiming();
+            const QString name = u"hover-%1.png"_qs.arg(next, 4, 10, QChar(u'0'));
+            e.host.frame().save(QDir(framesDir).filePath(name));
+            state.ResumeTiming();
+        }
     }
     // A sweep that draws nothing measures no hover.
     if (redrawn == 0 && state.iterations() >= 2 * kMovesPerTarget)

@@ -150,6 +150,7 @@ void InkHighlight::setShape(InkShape shape)
         shape.radius == m_shape.radius && shape.textDirection == m_shape.textDirection)
         return;
     m_shape = std::move(shape);
+    m_path.reset();
     markNeedsPaint();
 }
 
@@ -163,7 +164,10 @@ void InkHighlight::paintFeature(Canvas& canvas, Size boxSize) const
     if (invisible())
         return;
     const Color color = m_color.withOpacity(m_color.opacity() * m_fade->value());
-    canvas.drawPath(m_shape.path(boxSize), Paint::fill(color));
+    // A fading highlight paints the same shape in every frame of its fade.
+    if (!m_path || m_path->first != boxSize)
+        m_path.emplace(boxSize, m_shape.path(boxSize));
+    canvas.drawPath(m_path->second, Paint::fill(color));
 }
 
 // InkSplash

@@ -25,12 +25,13 @@
 
 #include "async/subscription.h"
 
+#include <QPainterPath>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
-
-class QPainterPath;
 
 namespace tk {
 
@@ -123,6 +124,8 @@ protected:
 
 private:
     InkShape m_shape;
+    // The shape's outline for the box size it was last painted at.
+    mutable std::optional<std::pair<Size, QPainterPath>> m_path;
     Color m_color;
     std::unique_ptr<AnimationController> m_fade;
     quorl::Subscription m_listener;

@@ -17,6 +17,9 @@
 
 #include <QPainterPath>
 
+#include <utility>
+#include <vector>
+
 namespace tk {
 
 namespace {
@@ -66,6 +69,8 @@ public:
     {
         if (surface == m_surface)
             return;
+        if (!sameOutline(surface, m_surface))
+            m_outlines.clear();
         m_surface = std::move(surface);
         markNeedsPaint();
     }
@@ -119,12 +124,31 @@ protected:
 
 private:
     static QPointF toPoint(Offset o) { return {o.dx, o.dy}; }
+    static bool sameOutline(const SurfacePaint& a, const SurfacePaint& b)
+    {
+        return a.direction == b.direction &&
+               (a.shape == b.shape || (a.shape && b.shape && a.shape->equals(*b.shape)));
+    }
+    // The shape's outline around `rect`, as made before for the same rectangle: a Material whose
+    // look animates (a highlight fading, an elevation rising) repaints the same outlines in every
+    // frame, and a shape's outline costs more to make than the rest of the paint.
     QPainterPath outline(const Rect& rect) const
     {
-        if (m_surface.shape)
-            return m_surface.shape->outerPath(rect, m_surface.direction);
+        for (const auto& [known, path] : m_outlines) {
+            if (known == rect)
+                return path;
+        }
         QPainterPath path;
-        path.addRect(rect.left, rect.top, rect.width(), rect.height());
+        if (m_surface.shape) {
+            path = m_surface.shape->outerPath(rect, m_surface.direction);
+        } else {
+            path.addRect(rect.left, rect.top, rect.width(), rect.height());
+        }
+        // A few rectangles: the surface, its shadows and its hit test.
+        constexpr std::size_t kKeptOutlines = 8;
+        if (m_outlines.size() >= kKeptOutlines)
+            m_outlines.clear();
+        m_outlines.emplace_back(rect, path);
         return path;
     }
     void paintBorder(Canvas& canvas, const Rect& rect) const
@@ -135,6 +159,7 @@ private:
 
     InkControllerPtr m_ink;
     SurfacePaint m_surface;
+    mutable std::vector<std::pair<Rect, QPainterPath>> m_outlines;
 };
 
 class MaterialSurface final : public SingleChildRenderObjectView {

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,6 +45,8 @@ inline std::uint32_t addBytesSaturated(std::uint32_t a, std::uint32_t b)
 inline std::uint32_t compositeOne(std::uint32_t d, std::uint32_t s, PorterDuff mode)
 {
     switch (mode) {
+    case PorterDuff::sourceOver:
+        return s + mulBytes(d, 255 - alphaOf(s));
     case PorterDuff::destinationOver:
         return d + mulBytes(s, 255 - alphaOf(d));
     case PorterDuff::destinationIn:
@@ -60,39 +63,33 @@ inline std::uint32_t compositeOne(std::uint32_t d, std::uint32_t s, PorterDuff m
 // Four pixels at a time, with the same arithmetic in 16-bit lanes: a channel times a byte is at
 // most 65025, and with its rounding terms still below 65536.
 
-// Each channel of the pixels times the alpha (`alphas` holds it in every lane of its pixel).
-inline __m128i mulLanes(__m128i channels, __m128i alphas)
+// Each byte of the four pixels times a byte, as mulBytes: `factors` holds each pixel's factor in
+// both 16-bit halves of its 32 bits. The channels are multiplied in place, alpha and green in
+// the high bytes of the halves, red and blue in the low ones, without unpacking.
+inline __m128i mulPixels(__m128i pixels, __m128i factors)
 {
-    __m128i t = _mm_mullo_epi16(channels, alphas);
-    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
-    t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(t, 8);
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(pixels, 8), factors);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(pixels, lowBytes), factors);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    rb = _mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(lowBytes, ag), _mm_srli_epi16(rb, 8));
 }
 
-// Each alpha of the four pixels in all four lanes of its pixel, low and high pair.
-inline void alphaLanes(__m128i pixels, __m128i& low, __m128i& high)
+// Each pixel's factor in both 16-bit halves of its 32 bits (from a factor in its low byte).
+inline __m128i factorHalves(__m128i lowBytes)
 {
-    const __m128i zero = _mm_setzero_si128();
-    low = _mm_unpacklo_epi8(pixels, zero);
-    high = _mm_unpackhi_epi8(pixels, zero);
-    low = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff);
-    high = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff);
+    return _mm_or_si128(lowBytes, _mm_slli_epi32(lowBytes, 16));
 }
 
 // Each byte of the four pixels times its alpha (or 255 minus it), as mulBytes.
 inline __m128i mulByAlphaOf(__m128i pixels, __m128i alphaSource, bool inverse)
 {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i aLow, aHigh;
-    alphaLanes(alphaSource, aLow, aHigh);
-    if (inverse) {
-        const __m128i full = _mm_set1_epi16(255);
-        aLow = _mm_sub_epi16(full, aLow);
-        aHigh = _mm_sub_epi16(full, aHigh);
-    }
-    const __m128i low = mulLanes(_mm_unpacklo_epi8(pixels, zero), aLow);
-    const __m128i high = mulLanes(_mm_unpackhi_epi8(pixels, zero), aHigh);
-    return _mm_packus_epi16(low, high);
+    __m128i factors = factorHalves(_mm_srli_epi32(alphaSource, 24));
+    if (inverse)
+        factors = _mm_sub_epi16(_mm_set1_epi16(255), factors);
+    return mulPixels(pixels, factors);
 }
 
 inline bool allAlphasAre(__m128i pixels, int alpha)
@@ -114,6 +111,16 @@ inline bool allZero(__m128i pixels)
 template <PorterDuff mode> inline bool shortcutFour(__m128i d, __m128i s, __m128i& result)
 {
     switch (mode) {
+    case PorterDuff::sourceOver:
+        if (allAlphasAre(s, 255)) {
+            result = s;
+            return true;
+        }
+        if (allZero(s)) {
+            result = d;
+            return true;
+        }
+        return false;
     case PorterDuff::destinationOver:
         if (allAlphasAre(d, 255)) {
             result = d;
@@ -150,6 +157,8 @@ template <PorterDuff mode> inline __m128i compositeFour(__m128i d, __m128i s)
     if (shortcutFour<mode>(d, s, shortcut))
         return shortcut;
     switch (mode) {
+    case PorterDuff::sourceOver:
+        return _mm_add_epi32(s, mulByAlphaOf(d, s, true));
     case PorterDuff::destinationOver:
         return _mm_add_epi32(d, mulByAlphaOf(s, d, true));
     case PorterDuff::destinationIn:
@@ -203,6 +212,47 @@ void fadeInRow(std::uint32_t* d, const std::uint32_t* c, const std::uint32_t* m,
     }
 }
 
+// `color` at coverage c[x] over d[x]: the colour times the coverage, as Qt tints a span of that
+// coverage, then source-over.
+void fillByCoverageRow(std::uint32_t* d, const uchar* c, std::uint32_t color, int length)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colors = _mm_set1_epi32(int(color));
+    const bool opaque = alphaOf(color) == 255;
+    // What of the destination shows through the colour at full coverage, in every lane.
+    const __m128i through = _mm_set1_epi16(short(255 - alphaOf(color)));
+    for (; x + 4 <= length; x += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, c + x, 4);
+        if (four == 0)
+            continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + x);
+        if (four == 0xffffffffU) {
+            // Inside the shape: the colour itself over what lies beneath.
+            if (opaque) {
+                _mm_storeu_si128(at, colors);
+                continue;
+            }
+            _mm_storeu_si128(at, _mm_add_epi32(colors, mulPixels(_mm_loadu_si128(at), through)));
+            continue;
+        }
+        // Each pixel's coverage in the low byte of its 32 bits, then in both halves.
+        __m128i spread = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);
+        spread = factorHalves(_mm_unpacklo_epi16(spread, zero));
+        const __m128i tinted = mulPixels(colors, spread);
+        const __m128i dv = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_add_epi32(tinted, mulByAlphaOf(dv, tinted, true)));
+    }
+#endif
+    for (; x < length; ++x) {
+        if (c[x] == 0)
+            continue;
+        d[x] = compositeOne(d[x], mulBytes(color, c[x]), PorterDuff::sourceOver);
+    }
+}
+
 // The part of `source` placed at `at` that lies inside `target`, in target pixels.
 QRect overlapOf(const QImage& target, QPoint at, const QImage& source)
 {
@@ -219,11 +269,19 @@ bool canComposite(const QImage& target, const QImage& source)
 
 void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode)
 {
-    const QRect area = overlapOf(target, at, source);
+    compositePixels(target, at, source, mode, QRect(QPoint(0, 0), target.size()));
+}
+
+void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode,
+                     const QRect& within)
+{
+    const QRect area = overlapOf(target, at, source) & within;
     if (area.isEmpty())
         return;
     auto* row = [&] {
         switch (mode) {
+        case PorterDuff::sourceOver:
+            return &compositeRow<PorterDuff::sourceOver>;
         case PorterDuff::destinationOver:
             return &compositeRow<PorterDuff::destinationOver>;
         case PorterDuff::destinationIn:
@@ -256,6 +314,25 @@ void fadeInMasked(QImage& target, QPoint at, const QImage& content, const QImage
             reinterpret_cast<const std::uint32_t*>(content.constScanLine(y - at.y())) + sx;
         const auto* m = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y - at.y())) + sx;
         fadeInRow(d, c, m, area.width());
+    }
+}
+
+void fillByCoverage(QImage& target, QPoint at, const QImage& coverage, std::uint32_t color,
+                    const QRect& within)
+{
+    const QRect area = QRect(at, coverage.size()) & QRect(QPoint(0, 0), target.size()) & within;
+    if (area.isEmpty())
+        return;
+    const int cx = area.left() - at.x();
+    // Row addresses from the first (scanLine checks for sharing on every call).
+    uchar* const first = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const uchar* const coverageFirst = coverage.constBits();
+    const qsizetype coverageStride = coverage.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(first + y * stride) + area.left();
+        const uchar* c = coverageFirst + (y - at.y()) * coverageStride + cx;
+        fillByCoverageRow(d, c, color, area.width());
     }
 }
 

@@ -11,11 +11,15 @@
 
 #include <QPoint>
 
+#include <cstdint>
+
 class QImage;
+class QRect;
 
 namespace tk {
 
 enum class PorterDuff {
+    sourceOver,      // the source over the destination
     destinationOver, // the destination over the source
     destinationIn,   // the destination where the source covers it
     destinationOut,  // the destination where the source does not cover it
@@ -27,9 +31,19 @@ enum class PorterDuff {
 // into it.
 [[nodiscard]] bool canComposite(const QImage& target, const QImage& source);
 
-// Composites `source` with its top-left pixel at `at` in `target` (the part inside `target`).
-// Requires canComposite(target, source).
+// Composites `source` with its top-left pixel at `at` in `target` (the part inside `target`, and
+// inside `within` when given: a clip of one rectangle). Requires canComposite(target, source).
 void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode);
+void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode,
+                     const QRect& within);
+
+// Fills `target` within `within` with one premultiplied colour over what lies beneath
+// (source-over), at the coverage (0-255) of each pixel in `coverage` (Format_Alpha8, its top-left
+// pixel at `at`): what Qt's raster engine blends when it fills the shape whose coverage that is
+// in that colour, bit for bit. Pixels outside `coverage` stay as they are. Requires `target` to
+// be Format_ARGB32_Premultiplied and detached.
+void fillByCoverage(QImage& target, QPoint at, const QImage& coverage, std::uint32_t color,
+                    const QRect& within);
 
 // What an anti-aliased clip's content does to what lies behind it: `content` kept where `mask`
 // covers it (destinationIn) and then put over the target faded out by the mask (destinationOut,

@@ -173,17 +173,19 @@ void RasterCache::storeGlyphRun(std::uint64_t key, const QGlyphRun& run, QImage 
 }
 
 const QImage* RasterCache::findFillCoverage(std::uint64_t key, const QPainterPath& shape,
-                                            const QTransform& placement)
+                                            const QTransform& placement, CoverageShape filledAs)
 {
     const auto* entry = m_fillCoverage.find(key);
-    return entry && entry->proof == PlacedShape{shape, placement} ? &entry->image : nullptr;
+    return entry && entry->proof == PlacedShape{shape, placement, filledAs} ? &entry->image
+                                                                            : nullptr;
 }
 
 void RasterCache::storeFillCoverage(std::uint64_t key, const QPainterPath& shape,
-                                    const QTransform& placement, QImage coverage)
+                                    const QTransform& placement, QImage coverage,
+                                    CoverageShape filledAs)
 {
     m_stats.evictions +=
-        m_fillCoverage.store(key, std::move(coverage), PlacedShape{shape, placement});
+        m_fillCoverage.store(key, std::move(coverage), PlacedShape{shape, placement, filledAs});
 }
 
 const std::vector<std::uint32_t>& RasterCache::sweepRamp(const Shader& shader)

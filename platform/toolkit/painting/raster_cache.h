@@ -45,6 +45,11 @@ namespace tk {
 class PictureLayer;
 class Shader;
 
+// How the shape of a kept fill coverage was filled: as its path, or as the ellipse in the
+// path's bounds (Qt draws an ellipse from curves of its own, which may cover a pixel a little
+// differently from the path of the same ellipse).
+enum class CoverageShape : std::uint8_t { path, ellipse };
+
 class RasterCache {
 public:
     struct Options {
@@ -121,12 +126,14 @@ public:
     const QImage* findGlyphRun(std::uint64_t key, const QGlyphRun& run);
     void storeGlyphRun(std::uint64_t key, const QGlyphRun& run, QImage image);
     // The coverage (Format_Alpha8) of a shape filled through `placement` (its transform into the
-    // coverage image), by a key the rasteriser derives from both; found only for an equal shape
-    // and placement.
+    // coverage image), by a key the rasteriser derives from both; found only for an equal shape,
+    // placement and way of filling it.
     const QImage* findFillCoverage(std::uint64_t key, const QPainterPath& shape,
-                                   const QTransform& placement);
+                                   const QTransform& placement,
+                                   CoverageShape filledAs = CoverageShape::path);
     void storeFillCoverage(std::uint64_t key, const QPainterPath& shape,
-                           const QTransform& placement, QImage coverage);
+                           const QTransform& placement, QImage coverage,
+                           CoverageShape filledAs = CoverageShape::path);
     // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.
     const std::vector<std::uint32_t>& sweepRamp(const Shader& shader);
 
@@ -168,6 +175,7 @@ private:
     struct PlacedShape {
         QPainterPath shape;
         QTransform placement;
+        CoverageShape filledAs = CoverageShape::path;
 
         friend bool operator==(const PlacedShape&, const PlacedShape&) = default;
     };

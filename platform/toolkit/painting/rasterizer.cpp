@@ -119,6 +119,26 @@ QGradient::Spread spreadOf(TileMode mode)
     return QGradient::PadSpread;
 }
 
+// The rectangle a path outlines when it is one (a move and four lines along the axes back
+// to the start, as QPainterPath::addRect makes it).
+std::optional<Rect> rectangleOf(const QPainterPath& path)
+{
+    if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+        return std::nullopt;
+    for (int i = 1; i < 5; ++i) {
+        const QPainterPath::Element from = path.elementAt(i - 1);
+        const QPainterPath::Element to = path.elementAt(i);
+        if (!to.isLineTo() || (from.x != to.x && from.y != to.y))
+            return std::nullopt;
+    }
+    const QPainterPath::Element first = path.elementAt(0);
+    const QPainterPath::Element last = path.elementAt(4);
+    if (first.x != last.x || first.y != last.y)
+        return std::nullopt;
+    const QRectF b = path.boundingRect();
+    return Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom());
+}
+
 // Whether a rectangle drawn with `paint` replaces every pixel it fully covers by one opaque colour.
 bool paintsOpaqueColor(const Paint& paint)
 {
@@ -127,11 +147,23 @@ bool paintsOpaqueColor(const Paint& paint)
            paint.color.alpha() == 255;
 }
 
+// The rectangle an op fills in one opaque colour, when it does.
+std::optional<Rect> opaqueRectangleOf(const DisplayOp& op)
+{
+    if (const auto* rect = std::get_if<DrawRectOp>(&op); rect && paintsOpaqueColor(rect->paint))
+        return rect->rect;
+    if (const auto* path = std::get_if<DrawPathOp>(&op); path && paintsOpaqueColor(path->paint))
+        return rectangleOf(path->path);
+    return std::nullopt;
+}
+
 // The device pixels that the first ops of `list` paint over with opaque colour, whatever lies
-// beneath them: the rectangles it starts with (moved, saved and restored), each less a pixel
-// around it, where anti-aliasing could let the background show through. The background need not
-// be filled there first.
-QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
+// beneath them: the rectangles it starts with (moved, saved and restored; drawn as rectangles or
+// as paths that outline one, as a screen's Material fills itself), each less a pixel around it,
+// where anti-aliasing could let the background show through, and those a layer it starts with
+// starts with (its picture in `scene`, or its current one). The background need not be filled
+// there first.
+QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform, const Scene* scene)
 {
     QRegion covered;
     std::vector<QTransform> saved;
@@ -146,9 +178,9 @@ QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
             saved.pop_back();
         } else if (const auto* move = std::get_if<TranslateOp>(&op)) {
             transform = QTransform::fromTranslate(move->dx, move->dy) * transform;
-        } else if (const auto* rect = std::get_if<DrawRectOp>(&op);
-                   rect && paintsOpaqueColor(rect->paint) && rect->rect.isFinite()) {
-            const QRectF device = transform.mapRect(toQRectF(rect->rect));
+        } else if (const std::optional<Rect> filled = opaqueRectangleOf(op);
+                   filled && filled->isFinite()) {
+            const QRectF device = transform.mapRect(toQRectF(*filled));
             // The whole pixels inside, less one all round (right and bottom are inclusive).
             const int left = int(std::ceil(device.left())) + 1;
             const int top = int(std::ceil(device.top())) + 1;
@@ -157,6 +189,14 @@ QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
             const QRect inside(QPoint(left, top), QPoint(right, bottom));
             if (!inside.isEmpty())
                 covered |= inside;
+        } else if (const auto* draw = std::get_if<DrawLayerOp>(&op); draw && draw->layer) {
+            const DisplayList* picture =
+                scene ? scene->pictureOf(draw->layer.get()) : draw->layer->picture().get();
+            if (picture)
+                covered |= opaqueCoverOf(
+                    *picture,
+                    QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * transform, scene);
+            break;
         } else {
             break;
         }
@@ -187,6 +227,11 @@ struct Surface {
     std::vector<QRect> damageBefore;
     // An anti-aliased clip's content holds a copy of what lies behind it (see seeDestination).
     bool holdsDestination = false;
+    // Whether the painter clips to nothing but the surface's own pixels (the root: the damage)
+    // and `clipRect` (root device pixels; none when unset); then images and fills are blended
+    // straight into the pixels within those rectangles (visitClipRects).
+    bool clipKnown = true;
+    std::optional<QRect> clipRect;
     // For a single draw: how much of each pixel the shape covers (blend kernels that are not
     // linear in coverage need it).
     std::optional<QImage> coverage;
@@ -197,6 +242,9 @@ struct SaveEntry {
     std::size_t surfacesAtStart;
     bool isLayer;
     Matrix4 matrix;
+    // The clip of the surface that was current, as Surface keeps it.
+    bool clipKnown = false;
+    std::optional<QRect> clipRect{};
 };
 
 // How a shader fills: a brush, possibly limited to a region (decal), or nothing at all.
@@ -228,6 +276,9 @@ public:
             for (const QRect& r : *options.damage & m_targetRect)
                 m_damageRects.push_back(r);
             root->painter->setClipRegion(*options.damage);
+            m_rootClipRects = m_damageRects;
+        } else {
+            m_rootClipRects.push_back(m_targetRect);
         }
         if (shown) {
             for (const QRect& r : *shown & m_targetRect)
@@ -489,7 +540,7 @@ private:
                                    path.addEllipse(toQRectF(o.rect));
                                    return path;
                                },
-                               [&](QPainter& q) { q.drawEllipse(toQRectF(o.rect)); });
+                               [&](QPainter& q) { drawEllipse(q, toQRectF(o.rect)); });
                        },
                        [&](const DrawArcOp& o) { drawArc(o); },
                        [&](const DrawLineOp& o) {
@@ -578,32 +629,13 @@ private:
         q.restore();
     }
 
-    // The rectangle a path outlines when it is one (a move and four lines along the axes back
-    // to the start, as QPainterPath::addRect makes it).
-    static std::optional<Rect> rectangleOf(const QPainterPath& path)
-    {
-        if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
-            return std::nullopt;
-        for (int i = 1; i < 5; ++i) {
-            const QPainterPath::Element from = path.elementAt(i - 1);
-            const QPainterPath::Element to = path.elementAt(i);
-            if (!to.isLineTo() || (from.x != to.x && from.y != to.y))
-                return std::nullopt;
-        }
-        const QPainterPath::Element first = path.elementAt(0);
-        const QPainterPath::Element last = path.elementAt(4);
-        if (first.x != last.x || first.y != last.y)
-            return std::nullopt;
-        const QRectF b = path.boundingRect();
-        return Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom());
-    }
-
     // State
 
     void save()
     {
         p().save();
-        m_saves.push_back({m_surfaces.size(), false, m_matrix});
+        m_saves.push_back(
+            {m_surfaces.size(), false, m_matrix, surface().clipKnown, surface().clipRect});
     }
 
     void restore()
@@ -614,8 +646,11 @@ private:
         m_saves.pop_back();
         while (m_surfaces.size() > entry.surfacesAtStart)
             closeSurface();
-        if (!entry.isLayer)
+        if (!entry.isLayer) {
             p().restore();
+            surface().clipKnown = entry.clipKnown;
+            surface().clipRect = entry.clipRect;
+        }
         m_matrix = entry.matrix;
     }
 
@@ -628,6 +663,7 @@ private:
         const double det = t.determinant();
         if (!matrix.isFinite() || !std::isfinite(det) || det == 0) {
             p().setClipRect(QRectF(), Qt::ReplaceClip);
+            surface().clipKnown = false;
             return;
         }
         p().setTransform(t, true);
@@ -829,6 +865,14 @@ private:
             return;
         }
         p().setClipRect(toQRectF(rect), Qt::IntersectClip);
+        // A rectangle on whole pixels clips to exactly those; Qt's rounding of others is its own.
+        Surface& s = surface();
+        if (s.clipKnown && isPixelAligned(t, rect)) {
+            const QRect device = t.mapRect(toQRectF(rect)).toRect();
+            s.clipRect = s.clipRect ? *s.clipRect & device : device;
+        } else {
+            s.clipKnown = false;
+        }
     }
 
     static bool isPixelAligned(const QTransform& t, const Rect& rect)
@@ -844,6 +888,7 @@ private:
     {
         if (!antiAlias) {
             p().setClipPath(path, Qt::IntersectClip);
+            surface().clipKnown = false;
             return;
         }
         const QPainterPath global = globalTransform().map(path);
@@ -873,8 +918,10 @@ private:
                                  QTransform::fromTranslate(-s->origin.x(), -s->origin.y()));
         if (globalMask)
             s->mask = globalMask->translated(-s->origin.x(), -s->origin.y());
-        if (s->discard)
+        if (s->discard) {
             s->painter->setClipRect(QRect(), Qt::ReplaceClip);
+            s->clipKnown = false;
+        }
         m_surfaces.push_back(std::move(s));
         return *m_surfaces.back();
     }
@@ -936,7 +983,8 @@ private:
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
         if (blend == BlendMode::srcOver && opacity == 1.0) {
-            drawImageUntransformed(q, at, image);
+            if (!drawImageWithinKnownClip(q, at, image))
+                drawImageUntransformed(q, at, image);
             return;
         }
         q.save();
@@ -957,6 +1005,31 @@ private:
             drawImageInBands(q, at, image);
         }
         q.restore();
+    }
+
+    // Draws `image` over what lies beneath at `at` (the current surface's pixels) within the
+    // painter's clip when it is known (visitClipRects): one rectangle of it at a time with the
+    // painter's own clip switched off, which Qt blends with its loops for a clip of one rectangle
+    // rather than span by span as for a region. The pixels are the same. Returns false, drawing
+    // nothing, when the clip is not known or the painter does not draw in plain source-over.
+    bool drawImageWithinKnownClip(QPainter& q, QPoint at, const QImage& image)
+    {
+        if (!surface().clipKnown || q.opacity() != 1.0 ||
+            q.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return false;
+        const QTransform transform = q.transform();
+        const bool clipping = q.hasClipping();
+        q.resetTransform();
+        q.setClipping(false);
+        const QRect placed(at, image.size());
+        visitClipRects([&](const QRect& within) {
+            const QRect part = within & placed;
+            if (!part.isEmpty())
+                q.drawImage(part.topLeft(), image, part.translated(-at));
+        });
+        q.setClipping(clipping);
+        q.setTransform(transform);
+        return true;
     }
 
     // Draws `image` over what lies beneath at `at` (device pixels of the painter's surface,
@@ -989,6 +1062,28 @@ private:
             q.drawPath(path);
     }
 
+    // Draws an ellipse with the painter's pen and brush, from kept coverage as drawPath does.
+    void drawEllipse(QPainter& q, const QRectF& rect)
+    {
+        if (mayFillFromKeptCoverage(q)) {
+            QPainterPath path;
+            path.addEllipse(rect);
+            if (fillFromKeptCoverage(q, path, &rect))
+                return;
+        }
+        q.drawEllipse(rect);
+    }
+
+    // Whether the painter fills in a way kept coverage can reproduce: one colour, anti-aliased,
+    // no pen, full opacity, source-over, within a cache.
+    bool mayFillFromKeptCoverage(const QPainter& q) const
+    {
+        return m_options.cache && q.pen().style() == Qt::NoPen &&
+               q.brush().style() == Qt::SolidPattern && q.opacity() == 1.0 &&
+               q.compositionMode() == QPainter::CompositionMode_SourceOver &&
+               q.testRenderHint(QPainter::Antialiasing);
+    }
+
     // Qt's raster engine fills a shape span by span and splits a fill of more than about a
     // hundred spans (an anti-aliased rounded shape some forty rows tall) over its thread pool,
     // where on a busy machine the frame waits for threads that are not scheduled; and it
@@ -1000,17 +1095,17 @@ private:
     // (tintedByCoverage), and the image blends over what lies beneath as the fill's spans do.
     // Returns false when the path must be drawn directly: no cache, a pen, a brush that is not one
     // colour, opacity, another blend, no anti-aliasing, rotation, or a shape too big to keep.
-    bool fillFromKeptCoverage(QPainter& q, const QPainterPath& path)
+    // With `ellipse`, the path is that ellipse's and the coverage is Qt's fill of the ellipse.
+    bool fillFromKeptCoverage(QPainter& q, const QPainterPath& path,
+                              const QRectF* ellipse = nullptr)
     {
         RasterCache* cache = m_options.cache;
-        if (!cache || q.pen().style() != Qt::NoPen || q.brush().style() != Qt::SolidPattern ||
-            q.opacity() != 1.0 || q.compositionMode() != QPainter::CompositionMode_SourceOver ||
-            !q.testRenderHint(QPainter::Antialiasing))
+        if (!mayFillFromKeptCoverage(q))
             return false;
         const QTransform t = q.transform();
         if (t.type() > QTransform::TxScale)
             return false;
-        const QRectF device = t.mapRect(path.controlPointRect());
+        const QRectF device = t.mapRect(ellipse ? *ellipse : path.controlPointRect());
         if (!(device.width() > 0 && device.height() > 0) || !std::isfinite(device.left()) ||
             !std::isfinite(device.top()) || !std::isfinite(device.right()) ||
             !std::isfinite(device.bottom()) || std::abs(device.left()) > 1e6 ||
@@ -1031,28 +1126,36 @@ private:
         if (shown.isEmpty())
             return true;
         const QTransform placement = t * QTransform::fromTranslate(-whole.x(), -whole.y());
-        const std::uint64_t key = fillCoverageKey(path, placement, size);
-        const QImage* coverage = cache->findFillCoverage(key, path, placement);
+        const CoverageShape filledAs = ellipse ? CoverageShape::ellipse : CoverageShape::path;
+        const std::uint64_t key = fillCoverageKey(path, placement, size, filledAs);
+        const QImage* coverage = cache->findFillCoverage(key, path, placement, filledAs);
         QImage made;
         if (coverage) {
             ++cache->stats().fillCoverageHits;
         } else {
-            made = fillCoverage(path, placement, size);
+            made = fillCoverage(path, ellipse, placement, size);
             workCounters().pixelsRasterised += qint64(size.width()) * size.height();
             ++cache->stats().fillCoverageMisses;
-            cache->storeFillCoverage(key, path, placement, made);
+            cache->storeFillCoverage(key, path, placement, made, filledAs);
             coverage = &made;
         }
-        const QImage tinted = tintedByCoverage(*coverage, shown.translated(-whole),
-                                               qPremultiply(q.brush().color().rgba()));
+        const quint32 color = qPremultiply(q.brush().color().rgba());
+        QImage& pixels = *surface().image;
+        if (pixels.format() == QImage::Format_ARGB32_Premultiplied && pixels.isDetached() &&
+            visitClipRects([&](const QRect& within) {
+                fillByCoverage(pixels, whole, *coverage, color, within & shown);
+            }))
+            return true;
+        const QImage tinted = tintedByCoverage(*coverage, shown.translated(-whole), color);
         drawImageUntransformed(q, shown.topLeft(), tinted);
         return true;
     }
 
     static std::uint64_t fillCoverageKey(const QPainterPath& path, const QTransform& placement,
-                                         QSize size)
+                                         QSize size, CoverageShape filledAs)
     {
         std::uint64_t key = hashMix(0x66696c6c, std::uint64_t(path.fillRule()));
+        key = hashMix(key, std::uint64_t(filledAs));
         key = hashMix(key, (std::uint64_t(size.width()) << 32) | std::uint64_t(size.height()));
         for (double v : {placement.m11(), placement.m22(), placement.dx(), placement.dy()})
             key = hashMix(key, bitsOf(v));
@@ -1065,10 +1168,11 @@ private:
         return key;
     }
 
-    // How much of each pixel the path covers, as Qt's raster engine fills it through
-    // `placement`: filled in opaque white over transparent, every channel of a pixel is its
-    // coverage.
-    static QImage fillCoverage(const QPainterPath& path, const QTransform& placement, QSize size)
+    // How much of each pixel the path (or the ellipse, when given) covers, as Qt's raster engine
+    // fills it through `placement`: filled in opaque white over transparent, every channel of a
+    // pixel is its coverage.
+    static QImage fillCoverage(const QPainterPath& path, const QRectF* ellipse,
+                               const QTransform& placement, QSize size)
     {
         QImage white(size, QImage::Format_ARGB32_Premultiplied);
         white.fill(Qt::transparent);
@@ -1078,9 +1182,27 @@ private:
             m.setTransform(placement);
             m.setPen(Qt::NoPen);
             m.setBrush(Qt::white);
-            m.drawPath(path);
+            if (ellipse)
+                m.drawEllipse(*ellipse);
+            else
+                m.drawPath(path);
         }
-        return white.convertToFormat(QImage::Format_Alpha8);
+        return alphaOf(white);
+    }
+
+    // The alpha channel of a premultiplied image as Format_Alpha8, what Qt's conversion gives
+    // (whose generic path costs many times this loop).
+    static QImage alphaOf(const QImage& image)
+    {
+        QImage alpha(image.size(), QImage::Format_Alpha8);
+        const int width = image.width();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            uchar* out = alpha.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = uchar(in[x] >> 24);
+        }
+        return alpha;
     }
 
     // Qt's product of a premultiplied pixel and a coverage of 0-255 (BYTE_MUL), channel by
@@ -1860,6 +1982,29 @@ private:
         return true;
     }
 
+    // Calls `visit` with each rectangle of the current surface (in its pixels) that its
+    // painter's clip lets through, and returns true, when that clip is known (Surface::clipKnown);
+    // returns false without a call otherwise.
+    template <class Visit> bool visitClipRects(const Visit& visit)
+    {
+        const Surface& s = surface();
+        if (!s.clipKnown)
+            return false;
+        QRect limit(s.origin, s.image->size());
+        if (s.clipRect)
+            limit &= *s.clipRect;
+        if (m_surfaces.size() > 1) {
+            visit(limit.translated(-s.origin));
+            return true;
+        }
+        for (const QRect& r : m_rootClipRects) {
+            const QRect part = r & limit;
+            if (!part.isEmpty())
+                visit(part.translated(-s.origin));
+        }
+        return true;
+    }
+
     // A list being played and the op it is at.
     struct Playing {
         const DisplayList* list;
@@ -1873,6 +2018,8 @@ private:
     QRect m_cullRect;
     // The rectangles of the damage region (none without damage).
     std::vector<QRect> m_damageRects;
+    // What the root painter clips to: the damage's rectangles, or the whole target.
+    std::vector<QRect> m_rootClipRects;
     // The rectangles of the damage that this raster keeps, when backdrops may be limited to it
     // (none otherwise).
     std::vector<QRect> m_shownRects;
@@ -1946,7 +2093,7 @@ void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions&
     {
         const QTransform root = QTransform::fromScale(dpr, dpr);
         Player player(target, drawn, root, Matrix4::diagonal3(dpr, dpr, 1), shown,
-                      drawn.background ? opaqueCoverOf(list, root) : QRegion());
+                      drawn.background ? opaqueCoverOf(list, root, drawn.scene) : QRegion());
         player.play(list);
     }
     if (!kept.empty()) {

@@ -281,12 +281,50 @@ private:
         return bounds;
     }
 
+    // The same list in both scenes (a screen's root, which keeps its picture while the controls
+    // on it repaint): its own ops draw alike, so only the layers it draws are compared. The
+    // same as diffLists finds for two equal lists, without comparing each op with itself.
+    void diffLayersOf(const DisplayList& list, const QTransform& base)
+    {
+        TransformWalk walk{base, {}};
+        const std::vector<DisplayOp>& ops = list.ops();
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const DisplayOp& op = ops[i];
+            if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
+                const DisplayList* pa = m_before.pictureOf(draw->layer.get());
+                const DisplayList* pb = m_after.pictureOf(draw->layer.get());
+                if (pa != pb || (pa && pa->traits().drawsLayers))
+                    diffLists(pa, pb,
+                              QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) *
+                                  walk.current);
+                continue;
+            }
+            const auto* layer = std::get_if<SaveLayerOp>(&op);
+            if (layer && layer->paint.imageFilter && !layer->paint.imageFilter->isColorOnly()) {
+                // A filter that moves colour: when a layer in it changed, all it composites did.
+                const std::size_t end = indexAfterRestore(list, i);
+                if (!sameRange(list, i, end, list, i, end)) {
+                    add(base, list.opBounds()[i]);
+                    addRange(list, i + 1, end, base, m_before, walk.current, {});
+                    addRange(list, i + 1, end, base, m_after, walk.current, {});
+                }
+                i = end - 1;
+                continue;
+            }
+            walk.step(op);
+        }
+    }
+
     // Compares two lists drawn through `base` (list coordinates to device pixels).
     void diffLists(const DisplayList* a, const DisplayList* b, const QTransform& base)
     {
         // The same list draws the same, unless the layers it draws changed their pictures.
         if (a == b && (!a || !a->traits().drawsLayers))
             return;
+        if (a == b) {
+            diffLayersOf(*a, base);
+            return;
+        }
         if (!a || !b) {
             if (a)
                 add(base, drawnBounds(*a, m_before));

@@ -16,7 +16,9 @@ namespace tk {
 namespace {
 
 // Shapes over a background they blend with: rounded rectangles at fractions of a pixel, a ring,
-// an oval and a triangle, in opaque, translucent and faint colours (a highlight fading in).
+// ovals (a path and an oval op, as a control's hover circle) and a triangle, in opaque,
+// translucent and faint colours (a highlight fading in); some through a rectangular clip (on
+// whole pixels or not, as the shift places it) and inside a translucent layer.
 std::shared_ptr<const DisplayList> shapes(Offset shift, Color tint)
 {
     Canvas canvas;
@@ -39,6 +41,17 @@ std::shared_ptr<const DisplayList> shapes(Offset shift, Color tint)
     triangle.lineTo(60.4, 58.9);
     triangle.closeSubpath();
     canvas.drawPath(triangle, Paint::fill(Color(0x661B5E20)));
+    canvas.drawOval(Rect::fromLTRB(150.2, 70.4, 190.7, 110.9), Paint::fill(Color(0x1F6750A4)));
+    canvas.save();
+    canvas.clipRect(Rect::fromLTRB(2, 20, 100, 80));
+    canvas.drawRRect(RRect::fromRectXY(Rect::fromLTRB(30.4, 30.2, 160.8, 70.6), 20, 20),
+                     Paint::fill(tint));
+    canvas.restore();
+    canvas.saveLayerAlpha(Rect::fromLTRB(100, 0, 220, 120), 128);
+    canvas.drawOval(Rect::fromLTRB(140.5, 20.5, 215.5, 60.5), Paint::fill(Color(0xFF43A047)));
+    canvas.drawRRect(RRect::fromRectXY(Rect::fromLTRB(105.1, 80.3, 210.9, 115.7), 10, 10),
+                     Paint::fill(tint));
+    canvas.restore();
     return canvas.finish();
 }
 

@@ -8,6 +8,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <optional>
 
 #include <random>
 
@@ -38,6 +41,8 @@ QImage randomImage(QSize size, std::uint32_t seed, bool runs = false)
 QPainter::CompositionMode qtModeOf(PorterDuff mode)
 {
     switch (mode) {
+    case PorterDuff::sourceOver:
+        return QPainter::CompositionMode_SourceOver;
     case PorterDuff::destinationOver:
         return QPainter::CompositionMode_DestinationOver;
     case PorterDuff::destinationIn:
@@ -74,8 +79,9 @@ const Placement kPlacements[] = {
 
 TEST(PorterDuff, EveryModeMatchesQPainterBitForBit)
 {
-    for (PorterDuff mode : {PorterDuff::destinationOver, PorterDuff::destinationIn,
-                            PorterDuff::destinationOut, PorterDuff::plus}) {
+    for (PorterDuff mode :
+         {PorterDuff::sourceOver, PorterDuff::destinationOver, PorterDuff::destinationIn,
+          PorterDuff::destinationOut, PorterDuff::plus}) {
         for (const Placement& placement : kPlacements) {
             for (bool runs : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", " << placement.name
@@ -90,6 +96,77 @@ TEST(PorterDuff, EveryModeMatchesQPainterBitForBit)
                 EXPECT_EQ(actual, expected);
             }
         }
+    }
+}
+
+TEST(PorterDuff, CompositingWithinARectangleMatchesQPainterClippedToIt)
+{
+    const QRect clip(5, 31, 40, 200);
+    const QImage before = randomImage(kTarget, 6, true);
+    const QImage source = randomImage(kSource, 7, true);
+    QImage expected = before.copy();
+    {
+        QPainter q(&expected);
+        q.setClipRect(clip);
+        q.drawImage(QPoint(9, 20), source);
+    }
+    QImage actual = before.copy();
+    compositePixels(actual, {9, 20}, source, PorterDuff::sourceOver, clip);
+    EXPECT_EQ(actual, expected);
+}
+
+// A shape filled in one colour from its coverage (Qt's fill of it in white) shows what Qt's fill
+// of the shape shows, over any background, in opaque, translucent and faint colours, at
+// fractions of a pixel, and within a clip.
+TEST(PorterDuff, FillByCoverageMatchesQPainterFillingTheShape)
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(3.3, 2.6, 80.4, 230.2), 20, 20);
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(-7.5, 40.25, 61.1, 61.1));
+    struct Case {
+        const char* name;
+        const QPainterPath* shape;
+        QColor color;
+        std::optional<QRect> clip;
+    };
+    const Case cases[] = {
+        {"opaque", &rounded, QColor(0x1E, 0x88, 0xE5), {}},
+        {"translucent", &rounded, QColor(0x1E, 0x88, 0xE5, 0x80), {}},
+        {"faint, as a highlight", &rounded, QColor(0xFF, 0xFF, 0xFF, 0x0A), {}},
+        {"past the edge", &ellipse, QColor(0x67, 0x50, 0xA4, 0x14), {}},
+        {"within a clip", &rounded, QColor(0xE5, 0x39, 0x35, 0xB3), QRect(10, 30, 41, 97)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = randomImage(kTarget, 8, true);
+        QImage expected = before.copy();
+        {
+            QPainter q(&expected);
+            if (c.clip)
+                q.setClipRect(*c.clip);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setPen(Qt::NoPen);
+            q.setBrush(c.color);
+            q.drawPath(*c.shape);
+        }
+        // The coverage as the rasteriser keeps it: the shape in white, placed one pixel in.
+        const QPoint at(-9, 1);
+        QImage white(kTarget + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::transparent);
+        {
+            QPainter q(&white);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setPen(Qt::NoPen);
+            q.setBrush(Qt::white);
+            q.translate(-at.x(), -at.y());
+            q.drawPath(*c.shape);
+        }
+        const QImage coverage = white.convertToFormat(QImage::Format_Alpha8);
+        QImage actual = before.copy();
+        fillByCoverage(actual, at, coverage, qPremultiply(c.color.rgba()),
+                       c.clip.value_or(QRect(QPoint(0, 0), kTarget)));
+        EXPECT_EQ(actual, expected);
     }
 }
 

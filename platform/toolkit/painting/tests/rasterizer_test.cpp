@@ -1,6 +1,7 @@
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/image_compare.h"
+#include "toolkit/painting/picture_layer.h"
 #include "toolkit/painting/rasterizer.h"
 #include "toolkit/testing/golden/image_golden.h"
 
@@ -205,22 +206,37 @@ namespace tk::opaque_cover_test {
 // A screen that starts with opaque rectangles (some off whole pixels, moved, inside a save) and
 // draws translucent, blended and fractional content over them; with `fillFirst`, a clip that
 // covers everything comes first, so the background is filled everywhere as it would be without
-// the opaque start.
-std::shared_ptr<const DisplayList> coveredScreen(bool fillFirst)
+// the opaque start. `inLayer` draws it all in a layer the screen starts with (moved by a
+// fraction of a pixel), its first rectangle as a path outlining it, as a screen's Material
+// fills itself.
+std::shared_ptr<const DisplayList> coveredScreen(bool fillFirst, bool inLayer = false)
 {
     Canvas c;
     if (fillFirst)
         c.clipRect(Rect::fromLTWH(0, 0, 60, 40));
-    c.drawRect(Rect::fromLTWH(0, 0, 20.3, 40), Paint::fill(Color(0xFF3366CC)));
-    c.save();
-    c.translate(20.3, 0.25);
-    c.drawRect(Rect::fromLTWH(0, 0, 19.5, 30), Paint::fill(Color(0xFFCC6633)));
-    c.restore();
-    c.drawRect(Rect::fromLTWH(40, 0, 20, 20), Paint::fill(Color(0x80FFFFFF))); // translucent
+    Canvas inner;
+    Canvas& content = inLayer ? inner : c;
+    if (inLayer) {
+        QPainterPath outline;
+        outline.addRect(QRectF(0, 0, 20.3, 40));
+        content.drawPath(outline, Paint::fill(Color(0xFF3366CC)));
+    } else {
+        content.drawRect(Rect::fromLTWH(0, 0, 20.3, 40), Paint::fill(Color(0xFF3366CC)));
+    }
+    content.save();
+    content.translate(20.3, 0.25);
+    content.drawRect(Rect::fromLTWH(0, 0, 19.5, 30), Paint::fill(Color(0xFFCC6633)));
+    content.restore();
+    content.drawRect(Rect::fromLTWH(40, 0, 20, 20), Paint::fill(Color(0x80FFFFFF))); // translucent
     Paint blended = Paint::fill(Color(0xFF00FF00));
     blended.blendMode = BlendMode::multiply;
-    c.drawRect(Rect::fromLTWH(45, 25, 10, 10), blended);
-    c.drawRect(Rect::fromLTWH(2.5, 3.5, 30, 5), Paint::fill(Color(0x4000FF00)));
+    content.drawRect(Rect::fromLTWH(45, 25, 10, 10), blended);
+    content.drawRect(Rect::fromLTWH(2.5, 3.5, 30, 5), Paint::fill(Color(0x4000FF00)));
+    if (inLayer) {
+        auto layer = std::make_shared<PictureLayer>();
+        layer->setPicture(inner.finish());
+        c.drawLayer(layer, {0.5, 0}, Rect::fromLTWH(0, 0, 60, 40));
+    }
     return c.finish();
 }
 
@@ -228,20 +244,23 @@ TEST(Rasterizer, OpaqueRectanglesAtTheStartLeaveNoBackgroundPixelToFill)
 {
     for (double dpr : {1.0, 1.5, 2.0}) {
         for (bool damaged : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "ratio " << dpr << (damaged ? ", damage" : ""));
-            const QSize size(int(60 * dpr), int(40 * dpr));
-            // Whatever an earlier frame left: a fill skipped over a pixel that is not covered
-            // would show it.
-            QImage reused(size, QImage::Format_ARGB32_Premultiplied);
-            reused.fill(QColor(200, 0, 200));
-            QImage expected = reused.copy();
-            RasterOptions options{.devicePixelRatio = dpr, .background = white};
-            if (damaged)
-                options.damage = QRegion(5, 5, size.width() - 10, size.height() / 2) |
-                                 QRegion(0, size.height() - 8, size.width(), 8);
-            rasterizeInto(reused, *coveredScreen(false), options);
-            rasterizeInto(expected, *coveredScreen(true), options);
-            EXPECT_EQ(compareImages(reused, expected, 0).differingPixels, 0);
+            for (bool inLayer : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "ratio " << dpr << (damaged ? ", damage" : "")
+                                                << (inLayer ? ", in a layer" : ""));
+                const QSize size(int(60 * dpr), int(40 * dpr));
+                // Whatever an earlier frame left: a fill skipped over a pixel that is not covered
+                // would show it.
+                QImage reused(size, QImage::Format_ARGB32_Premultiplied);
+                reused.fill(QColor(200, 0, 200));
+                QImage expected = reused.copy();
+                RasterOptions options{.devicePixelRatio = dpr, .background = white};
+                if (damaged)
+                    options.damage = QRegion(5, 5, size.width() - 10, size.height() / 2) |
+                                     QRegion(0, size.height() - 8, size.width(), 8);
+                rasterizeInto(reused, *coveredScreen(false, inLayer), options);
+                rasterizeInto(expected, *coveredScreen(true, inLayer), options);
+                EXPECT_EQ(compareImages(reused, expected, 0).differingPixels, 0);
+            }
         }
     }
 }
