@@ -349,23 +349,31 @@ bool holdsOnlyMacros(const QString& text)
 
 } // namespace
 
-QStringList ProjectSite::publishedPageNames() const
+QStringList ProjectSite::publishedPageNames()
 {
     const QStringList pages = pageNames();
-    // The sources are read on every core, as switchesTheme() reads them: a large site has
-    // thousands.
-    const QList<bool> published = QtConcurrent::blockingMapped(pages, [this](const QString& page) {
-        const Result<QString> path = insidePages(page + kSourceSuffix);
-        const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                          : Result<QString>(tl::unexpected(path.error()));
-        // A source that cannot be read is still a page: its build reports why.
-        return !text || !holdsOnlyMacros(*text);
-    });
+    struct SourceFacts {
+        bool published = true;
+        bool switchesTheme = false;
+    };
+    // The sources are read on every core, once for both answers: a large site has thousands.
+    const QList<SourceFacts> facts =
+        QtConcurrent::blockingMapped(pages, [this](const QString& page) {
+            const Result<QString> text = readPageSource(page);
+            // A source that cannot be read is still a page: its build reports why.
+            if (!text)
+                return SourceFacts{};
+            return SourceFacts{!holdsOnlyMacros(*text), sourceSwitchesTheme(*text)};
+        });
     QStringList names;
+    bool switches = false;
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (published.at(i))
+        if (facts.at(i).published)
             names.append(pages.at(i));
+        switches = switches || facts.at(i).switchesTheme;
     }
+    if (!m_switchesTheme)
+        m_switchesTheme = switches;
     return names;
 }
 
@@ -614,7 +622,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = titleOf(plan, pageKey);
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
-        cutFontChunks();
+        listFontsToCut();
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
             const bool sharedPart = page.iconNames.isEmpty();
@@ -979,22 +987,28 @@ bool ProjectSite::switchesTheme()
         return *m_switchesTheme;
     // The page sources are read on every core: a large site has thousands, and every page waits
     // for the answer.
-    const QList<bool> calls = QtConcurrent::blockingMapped(
-        pageNames(), [this](const QString& page) { return sourceSwitchesTheme(page); });
+    const QList<bool> calls =
+        QtConcurrent::blockingMapped(pageNames(), [this](const QString& page) {
+            const Result<QString> text = readPageSource(page);
+            return text && sourceSwitchesTheme(*text);
+        });
     m_switchesTheme = calls.contains(true);
     return *m_switchesTheme;
 }
 
-bool ProjectSite::sourceSwitchesTheme(const QString& page) const
+Result<QString> ProjectSite::readPageSource(const QString& page) const
 {
-    const Result<QString> path = insidePages(page + kSourceSuffix);
-    const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                      : Result<QString>(tl::unexpected(path.error()));
-    if (!text || !text->contains(QLatin1String("theme.")))
+    TRY_ASSIGN(path, insidePages(page + kSourceSuffix));
+    return readTextFile(path, m_limits.markupBytes);
+}
+
+bool ProjectSite::sourceSwitchesTheme(const QString& text)
+{
+    if (!text.contains(QLatin1String("theme.")))
         return false;
     // One of its own: an expression shared between threads compiles on first use, unguarded.
     const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
-    for (const QStringView line : QStringView(*text).split(u'\n')) {
+    for (const QStringView line : QStringView(text).split(u'\n')) {
         if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch())
             return true;
     }
