@@ -745,6 +745,9 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     if (const std::optional<QString> schema =
             readAssetText(QStringLiteral("data/records/schema.quorl")))
         options.recordSchema = QuorlRecordSchema::parse(*schema);
+    // Pages written with CSS files are the built site's and the server's; the preview writes its
+    // CSS inline and adds its own scripts.
+    options.trimBaseRules = !m_inlineCss && !siteAnalytics() && siteScripts().empty();
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),
