@@ -656,6 +656,16 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     return page.toDocument(options);
 }
 
+void ProjectSite::cutCommonFontChunks()
+{
+    if (m_inlineCss)
+        return;
+    QStringList addresses;
+    for (const QuorlWebFontFace& face : productTextFontFaces())
+        addresses.append(u'/' + face.path);
+    m_cutFonts.cutLatinChunks(addresses);
+}
+
 std::vector<std::pair<QString, QString>> ProjectSite::fontsToCut() const
 {
     std::vector<std::pair<QString, QString>> fonts = m_fonts;

@@ -171,6 +171,9 @@ public:
         if (!m_cutFonts.fontsListed())
             m_cutFonts.useFontsToCut(fontsToCut());
     }
+    // Cuts the Latin chunks of the product's text font, which every page written with CSS files
+    // names, now (see SiteFonts::cutLatinChunks). After listFontsToCut; safe beside a render.
+    void cutCommonFontChunks();
     // Shares the chunk cuts with another copy of this site (see setSwitchesTheme): each chunk is
     // cut once by whichever copy needs it first. Before this copy renders.
     void shareFontChunks(const ProjectSite& cut) { m_cutFonts.adoptFontChunks(cut.m_cutFonts); }

@@ -311,7 +311,9 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     site->setKeepsRenders(false);
     // The chunks of the text fonts are cut as the pages need them, shared by every rendering
     // copy of the site: a site of Latin text cuts the Latin chunk of each weight and no other.
+    // Those every page names are cut while the pages are listed and the copies load.
     site->listFontsToCut();
+    std::jthread commonCuts([&site] { site->cutCommonFontChunks(); });
     TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
     if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),

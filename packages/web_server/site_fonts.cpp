@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <thread>
 
 namespace quorl {
 
@@ -150,6 +151,18 @@ bool SiteFonts::fontsListed() const
 void SiteFonts::adoptFontChunks(const SiteFonts& cut)
 {
     m_chunks = cut.m_chunks;
+}
+
+void SiteFonts::cutLatinChunks(const QStringList& fontAddresses)
+{
+    static const std::optional<std::size_t> latin = chunkIndexNamed(kLatinChunk);
+    if (!latin)
+        return;
+    std::vector<std::thread> cuts;
+    for (const QString& address : fontAddresses)
+        cuts.emplace_back([this, address] { (void)chunkOf(address, *latin); });
+    for (std::thread& cut : cuts)
+        cut.join();
 }
 
 std::optional<SiteFonts::CutChunk> SiteFonts::chunkOf(const QString& address, std::size_t chunk)

@@ -47,6 +47,9 @@ public:
     [[nodiscard]] bool fontsListed() const;
     // Shares the chunk cuts of another copy of the same site: whatever either cuts, both use.
     void adoptFontChunks(const SiteFonts& cut);
+    // Cuts the Latin chunk of each of these listed fonts now, each on a thread of its own: chunks
+    // every page will name, cut while the pages are still being prepared.
+    void cutLatinChunks(const QStringList& fontAddresses);
 
     // The chunk rules of the CSS pointed at the chunk files, with the ranges the font covers; a
     // chunk the font has no glyph of loses its rule. Fonts without chunk files keep their rules.
