@@ -469,10 +469,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         pageCss += QStringLiteral("html, body { overflow: hidden; }\n");
     else if (page.scrollLock)
         pageCss += QStringLiteral("html.rlock, html.rlock body { overflow: hidden; }\n");
-    baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
-    // The theme's variables follow the reset; which of the scheme's roles they hold is known once
-    // the page is written.
-    const qsizetype themeCssAt = baseCss.size();
+    // The reset goes first and the theme's variables follow it; which of the reset's rules and the
+    // scheme's roles they hold is known once the page is written.
     // Rows the page script renders carry icons the page's own tree may not show yet.
     const auto withClientRows = [this](WebNode* root) {
         WebNode* scope = m_page->nodes->make(QStringLiteral("div"));
@@ -557,6 +555,24 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         *rootNode, emitClientScript(scriptInputs), page.hasAnchors, page.hasRoundDots,
         m_options.ambient ? m_options.ambient->locale() : std::nullopt));
     pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
+
+    const std::optional<QString> bodyFont =
+        m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt;
+    const bool addsNoElements = js.isEmpty() && page.authorScripts.empty() &&
+                                !html.contains(QLatin1String("data-quorl-html"));
+    QString reset;
+    if (m_options.trimBaseRules && addsNoElements) {
+        const ResetUse use = resetUseOf({html, pageCss});
+        const QString useKey = use.key();
+        auto known = m_trimmedResets.constFind(useKey);
+        if (known == m_trimmedResets.constEnd())
+            known = m_trimmedResets.insert(useKey, baseResetCssFor(bodyFont, use));
+        reset = *known;
+    } else {
+        reset = baseResetCss(bodyFont);
+    }
+    baseCss.prepend(reset);
+    const qsizetype themeCssAt = reset.size();
 
     RenderPlan plan;
     plan.root = rootNode;

@@ -65,6 +65,10 @@ struct WebCompilerOptions {
     bool consentExpected = false;
     // Write source positions onto nodes (the editor's web preview).
     bool stampSources = false;
+    // A page without a script of its own gets only the base rules for what it holds (see
+    // baseResetCssFor). Only where nothing else adds elements to the page: the site has no
+    // scripts or analytics of its own, and no tool injects any (the editor's preview does).
+    bool trimBaseRules = false;
     // The site's own name, which titles a page that has no title of its own.
     std::optional<QString> siteTitle;
     // Reads a project data file for JsonData by its project path: none for a missing file or a
@@ -273,6 +277,8 @@ private:
     std::unique_ptr<WebPageState> m_page;
     // Refused expression results heard while mounting and compiling; emptied after each page.
     QStringList m_refusals;
+    // The trimmed resets written so far, by ResetUse::key(): a site's static pages need a few.
+    QHash<QString, QString> m_trimmedResets;
     std::shared_ptr<QuorlSubscribeVariable> m_symbolicIndex;
 };
 

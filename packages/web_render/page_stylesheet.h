@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,35 @@ struct WebPageState;
 // The reset and typographic defaults of every page; the body font family goes before the
 // system font stack when there is one.
 [[nodiscard]] QString baseResetCss(const std::optional<QString>& bodyFontFamily);
+
+// What a page without any script holds, for the reset rules it needs: its body HTML and its own
+// stylesheet.
+struct StaticPageText {
+    QStringView html;
+    QStringView css;
+};
+
+// What a page holds of what the reset's rules select, found in one walk over its tags (the text
+// between them is skipped): the selected element names and classes as bits, the waiting mark, and
+// whether an inline style or the page's stylesheet moves anything.
+struct ResetUse {
+    std::uint32_t elements = 0;
+    std::uint32_t classes = 0;
+    bool waits = false;
+    bool moves = false;
+
+    // Equal for two pages whose trimmed resets are equal.
+    [[nodiscard]] QString key() const;
+};
+
+[[nodiscard]] ResetUse resetUseOf(const StaticPageText& page);
+
+// The reset with only the rules that select something the page holds: the rules for tables,
+// form controls, pictures, lists, links and the tap classes go where the page has none, and so
+// does the reduced-motion block where nothing moves. Only for a page nothing adds elements to
+// later (no page script, no author script, no embedded HTML): those may show any element.
+[[nodiscard]] QString baseResetCssFor(const std::optional<QString>& bodyFontFamily,
+                                      const ResetUse& use);
 
 struct MediaBand {
     QString cls;

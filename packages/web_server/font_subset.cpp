@@ -304,6 +304,18 @@ Result<std::optional<FontChunkCut>> cutFontToRanges(const QByteArray& font,
     return cut;
 }
 
+Result<bool> fontMapsAnyOf(const QByteArray& font, const CodePointRanges& ranges)
+{
+    TRY_ASSIGN(face, faceOf(font));
+    const SetPtr mapped(hb_set_create());
+    hb_face_collect_unicodes(face.get(), mapped.get());
+    const SetPtr wanted(hb_set_create());
+    for (const auto& [first, last] : ranges)
+        hb_set_add_range(wanted.get(), first, last);
+    hb_set_intersect(wanted.get(), mapped.get());
+    return !hb_set_is_empty(wanted.get());
+}
+
 Result<QByteArray> cutIconFont(const QByteArray& font, const QStringList& names)
 {
     if (names.size() > kMaxCutIconNames)

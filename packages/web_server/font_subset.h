@@ -37,6 +37,10 @@ struct FontChunkCut {
 [[nodiscard]] Result<std::optional<FontChunkCut>> cutFontToRanges(const QByteArray& font,
                                                                   const CodePointRanges& ranges);
 
+// Whether the font maps any code point of `ranges`. Fails when the bytes are no font HarfBuzz can
+// read. Cheaper than a cut: it reads the character map only.
+[[nodiscard]] Result<bool> fontMapsAnyOf(const QByteArray& font, const CodePointRanges& ranges);
+
 // The icon font cut to the glyphs that the names form as ligatures (with the "liga" and "rlig"
 // features), together with the letters that spell them. Names the font has no ligature for are
 // left out. Fails when the bytes are no font, none of the names is a ligature of it, there are

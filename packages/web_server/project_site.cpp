@@ -350,26 +350,33 @@ bool holdsOnlyMacros(const QString& text)
 
 } // namespace
 
-QStringList ProjectSite::publishedPageNames() const
+QStringList ProjectSite::publishedPageNames()
 {
     const QStringList pages = pageNames();
-    // The sources are read on every core, as switchesTheme() reads them: a large site has
-    // thousands.
-    const QList<bool> published = [this, &pages] {
+    struct SourceFacts {
+        bool published = true;
+        bool switchesTheme = false;
+    };
+    // The sources are read on every core, once for both answers: a large site has thousands.
+    const QList<SourceFacts> facts = [this, &pages] {
         const WorkerThreadStart starting;
         return QtConcurrent::blockingMapped(pages, [this](const QString& page) {
-            const Result<QString> path = insidePages(page + kSourceSuffix);
-            const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                              : Result<QString>(tl::unexpected(path.error()));
+            const Result<QString> text = readPageSource(page);
             // A source that cannot be read is still a page: its build reports why.
-            return !text || !holdsOnlyMacros(*text);
+            if (!text)
+                return SourceFacts{};
+            return SourceFacts{!holdsOnlyMacros(*text), sourceSwitchesTheme(*text)};
         });
     }();
     QStringList names;
+    bool switches = false;
     for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (published.at(i))
+        if (facts.at(i).published)
             names.append(pages.at(i));
+        switches = switches || facts.at(i).switchesTheme;
     }
+    if (!m_switchesTheme)
+        m_switchesTheme = switches;
     return names;
 }
 
@@ -618,7 +625,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = titleOf(plan, pageKey);
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
-        cutFontChunks();
+        listFontsToCut();
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
             const bool sharedPart = page.iconNames.isEmpty();
@@ -650,6 +657,16 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
         options.preloadFonts = m_cutFonts.preloadWithChunks(page.preloadFonts);
     }
     return page.toDocument(options);
+}
+
+void ProjectSite::cutCommonFontChunks()
+{
+    if (m_inlineCss)
+        return;
+    QStringList addresses;
+    for (const QuorlWebFontFace& face : productTextFontFaces())
+        addresses.append(u'/' + face.path);
+    m_cutFonts.cutLatinChunks(addresses);
 }
 
 std::vector<std::pair<QString, QString>> ProjectSite::fontsToCut() const
@@ -741,6 +758,9 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     if (const std::optional<QString> schema =
             readAssetText(QStringLiteral("data/records/schema.quorl")))
         options.recordSchema = QuorlRecordSchema::parse(*schema);
+    // Pages written with CSS files are the built site's and the server's; the preview writes its
+    // CSS inline and adds its own scripts.
+    options.trimBaseRules = !m_inlineCss && !siteAnalytics() && siteScripts().empty();
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),
@@ -985,23 +1005,28 @@ bool ProjectSite::switchesTheme()
     // for the answer.
     const QList<bool> calls = [this] {
         const WorkerThreadStart starting;
-        return QtConcurrent::blockingMapped(
-            pageNames(), [this](const QString& page) { return sourceSwitchesTheme(page); });
+        return QtConcurrent::blockingMapped(pageNames(), [this](const QString& page) {
+            const Result<QString> text = readPageSource(page);
+            return text && sourceSwitchesTheme(*text);
+        });
     }();
     m_switchesTheme = calls.contains(true);
     return *m_switchesTheme;
 }
 
-bool ProjectSite::sourceSwitchesTheme(const QString& page) const
+Result<QString> ProjectSite::readPageSource(const QString& page) const
 {
-    const Result<QString> path = insidePages(page + kSourceSuffix);
-    const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                      : Result<QString>(tl::unexpected(path.error()));
-    if (!text || !text->contains(QLatin1String("theme.")))
+    TRY_ASSIGN(path, insidePages(page + kSourceSuffix));
+    return readTextFile(path, m_limits.markupBytes);
+}
+
+bool ProjectSite::sourceSwitchesTheme(const QString& text)
+{
+    if (!text.contains(QLatin1String("theme.")))
         return false;
     // One of its own: an expression shared between threads compiles on first use, unguarded.
     const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
-    for (const QStringView line : QStringView(*text).split(u'\n')) {
+    for (const QStringView line : QStringView(text).split(u'\n')) {
         if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch())
             return true;
     }

@@ -114,8 +114,8 @@ public:
     // Page names of every source under the pages folder ("blog/post"), sorted.
     [[nodiscard]] QStringList pageNames() const;
     // The pages a build writes: the sources that show something, not those that only define
-    // macros for others to import.
-    [[nodiscard]] QStringList publishedPageNames() const;
+    // macros for others to import. Reading every source, it also answers switchesTheme().
+    [[nodiscard]] QStringList publishedPageNames();
 
     // The markup highlighter that colours "quorl" code blocks; without one they are uncoloured
     // on the code block colours. Set before the first render.
@@ -136,10 +136,7 @@ public:
     [[nodiscard]] const QHash<QString, QString>& cssFiles() const { return m_cssFiles; }
     // The font files cut for pages written with CSS files, by site path (without the leading
     // "/"): text font chunks and icon fonts cut to a page's icons.
-    [[nodiscard]] const QHash<QString, QByteArray>& cutFontFiles() const
-    {
-        return m_cutFonts.files();
-    }
+    [[nodiscard]] QHash<QString, QByteArray> cutFontFiles() const { return m_cutFonts.files(); }
 
     [[nodiscard]] const QString& projectDir() const { return m_projectDir; }
     [[nodiscard]] const QString& pagesDir() const { return m_pagesDir; }
@@ -166,15 +163,19 @@ public:
     // the preview and the server). A site build renders every page once: kept, its plans only
     // grow the memory each page's allocations fault in and the exit unmaps.
     void setKeepsRenders(bool keeps) { m_keepsRenders = keeps; }
-    // Cuts the project's text fonts into their chunk files now; pages written with CSS files do it
-    // on their first render otherwise.
-    void cutFontChunks()
+    // Lists the text fonts whose chunks pages cut as they first need them; pages written with CSS
+    // files do it on their first render otherwise.
+    void listFontsToCut()
     {
         // Listing the fonts looks for the product's font files: once, not per page.
-        if (!m_cutFonts.chunksCut())
-            m_cutFonts.cutFontChunks(fontsToCut());
+        if (!m_cutFonts.fontsListed())
+            m_cutFonts.useFontsToCut(fontsToCut());
     }
-    // Takes the chunk files that another copy of this site cut (see setSwitchesTheme).
+    // Cuts the Latin chunks of the product's text font, which every page written with CSS files
+    // names, now (see SiteFonts::cutLatinChunks). After listFontsToCut; safe beside a render.
+    void cutCommonFontChunks();
+    // Shares the chunk cuts with another copy of this site (see setSwitchesTheme): each chunk is
+    // cut once by whichever copy needs it first. Before this copy renders.
     void shareFontChunks(const ProjectSite& cut) { m_cutFonts.adoptFontChunks(cut.m_cutFonts); }
 
 private:
@@ -242,9 +243,10 @@ private:
     // request headers of HttpHeaders.
     [[nodiscard]] const QStringList& requestHeaderOrigins();
     [[nodiscard]] const std::optional<SiteCaptcha>& siteCaptcha();
-    // Whether the page's source calls theme.set or theme.toggle outside a comment line. Called
-    // from several threads at once.
-    [[nodiscard]] bool sourceSwitchesTheme(const QString& page) const;
+    // The page's source, within the markup limit. Called from several threads at once.
+    [[nodiscard]] Result<QString> readPageSource(const QString& page) const;
+    // Whether a source calls theme.set or theme.toggle outside a comment line. Thread-safe.
+    [[nodiscard]] static bool sourceSwitchesTheme(const QString& text);
     // A project font file to cut, or none when it is missing, outside the project or too large.
     [[nodiscard]] std::optional<QByteArray> readFontFile(const QString& path) const;
 

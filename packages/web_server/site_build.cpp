@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -161,7 +160,7 @@ void collectWrittenFiles(const ProjectSite& site, PageRun& into)
 {
     for (auto css = site.cssFiles().constBegin(); css != site.cssFiles().constEnd(); ++css)
         into.cssFiles.insert(css.key(), css.value());
-    const QHash<QString, QByteArray>& fonts = site.cutFontFiles();
+    const QHash<QString, QByteArray> fonts = site.cutFontFiles();
     for (auto font = fonts.constBegin(); font != fonts.constEnd(); ++font)
         into.fontFiles.insert(font.key(), font.value());
 }
@@ -248,11 +247,10 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const Resol
 
 // Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
 // of the site, and reports written pages to `onPage` in page order as they complete.
-// The copies take what the first site found once: whether its pages switch the theme and its
-// cut text fonts, which they wait for (`fontsCut`) only once they are loaded.
+// The copies take what the first site found once: whether its pages switch the theme, and its
+// table of text font chunks, which they cut as their pages need them.
 void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& outDir, PageRun& run,
-                      int threadCount, ProjectSite& first, AssetCopy& assets,
-                      const std::shared_future<void>& fontsCut)
+                      int threadCount, ProjectSite& first, AssetCopy& assets)
 {
     const bool switchesTheme = first.switchesTheme();
     run.running = threadCount;
@@ -267,7 +265,6 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
                 (*loaded)->setQuorlSpanSplitter(options.highlighter);
                 (*loaded)->setKeepsRenders(false);
                 (*loaded)->setSwitchesTheme(switchesTheme);
-                fontsCut.wait();
                 (*loaded)->shareFontChunks(first);
                 renderPages(**loaded, outDir, run);
                 if (!run.stop)
@@ -312,14 +309,11 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration, options.limits));
     site->setQuorlSpanSplitter(options.highlighter);
     site->setKeepsRenders(false);
-    // The fonts are cut while the pages are listed and the rendering threads load their copies
-    // of the site; every page's stylesheet waits for them.
-    std::promise<void> fontsCutPromise;
-    const std::shared_future<void> fontsCut = fontsCutPromise.get_future().share();
-    std::jthread fontCut([&site, &fontsCutPromise] {
-        site->cutFontChunks();
-        fontsCutPromise.set_value();
-    });
+    // The chunks of the text fonts are cut as the pages need them, shared by every rendering
+    // copy of the site: a site of Latin text cuts the Latin chunk of each weight and no other.
+    // Those every page names are cut while the pages are listed and the copies load.
+    site->listFontsToCut();
+    std::jthread commonCuts([&site] { site->cutCommonFontChunks(); });
     TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
     if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),
@@ -348,10 +342,9 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.
         std::thread assetThread([&assets] { assets.copyAll(); });
-        runJobsOnThreads(options, outDir, run, threadCount, *site, assets, fontsCut);
+        runJobsOnThreads(options, outDir, run, threadCount, *site, assets);
         assetThread.join();
     } else {
-        fontCut.join();
         runJobsHere(*site, options, outDir, run);
         assets.copyAll();
     }

@@ -10,8 +10,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace quorl {
@@ -26,13 +25,23 @@ QString withoutLeadingSlash(const QString& path)
     return path.startsWith(u'/') ? path.mid(1) : path;
 }
 
-// The chunk whose ranges, written for CSS, are the text.
-std::optional<QString> chunkNamed(const QString& rangeText)
+// The index of the chunk whose ranges, written for CSS, are the text.
+std::optional<std::size_t> chunkIndexOf(const QString& rangeText)
 {
     const std::vector<QString>& texts = webFontRangesCss();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i] == rangeText)
-            return webFontRanges()[i].name;
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> chunkIndexNamed(QStringView name)
+{
+    const std::vector<WebFontRange>& chunks = webFontRanges();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].name == name)
+            return i;
     }
     return std::nullopt;
 }
@@ -49,36 +58,16 @@ const QLatin1String kProductFontFolder("_quorl/fonts/");
 const std::pair<int, const char*> kProductWeights[] = {
     {400, "Inter-Regular.otf"}, {500, "Inter-Medium.otf"}, {700, "Inter-Bold.otf"}};
 
-// Every (font, chunk) cut of `fonts` fonts by `chunks` chunks, in font-major order. HarfBuzz's
-// subsetter takes most of a small site's build, and the cuts are independent: they run on every
-// core.
-std::vector<Result<std::optional<FontChunkCut>>> cutEveryChunk(
-    std::size_t fonts, std::size_t chunks,
-    const std::function<Result<std::optional<FontChunkCut>>(std::size_t, std::size_t)>& cut)
+// The address of a cut file and its site path (without the leading "/"), named by its contents.
+std::pair<QString, QString> cutFileName(const QString& fontPath, const QString& tag,
+                                        const QByteArray& bytes)
 {
-    const std::size_t total = fonts * chunks;
-    std::vector<std::optional<Result<std::optional<FontChunkCut>>>> results(total);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t index = next++; index < total; index = next++)
-            results[index].emplace(cut(index / chunks, index % chunks));
-    };
-    const std::size_t workers =
-        std::min<std::size_t>(total, std::size_t(std::max(1, QThread::idealThreadCount())));
-    // The calling thread is one of the workers.
-    const std::size_t helpers = workers > 0 ? workers - 1 : 0;
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    std::vector<Result<std::optional<FontChunkCut>>> out;
-    out.reserve(total);
-    for (auto& result : results)
-        out.push_back(std::move(*result));
-    return out;
+    const QFileInfo info(fontPath);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(8));
+    const QString path =
+        kCutFontFolder + info.completeBaseName() + u'-' + tag + u'-' + hash + u'.' + info.suffix();
+    return {u'/' + path, path};
 }
 
 } // namespace
@@ -107,72 +96,117 @@ std::vector<QuorlWebFontFace> productTextFontFaces()
     return faces;
 }
 
+// The text fonts of a site and their chunks, each cut once by whichever copy of the site needs
+// it first; the others wait for that cut. The font list is set before any copy shares the table
+// and never changes after; the cuts fill in under their once flags.
+struct SiteFonts::ChunkTable {
+    struct Chunk {
+        std::once_flag once;
+        std::optional<CutChunk> cut;
+    };
+    struct Font {
+        QString path;
+        std::once_flag once;
+        // Read as a font and mapping something of some chunk; otherwise served whole.
+        bool cuttable = false;
+        QByteArray bytes;
+        std::vector<std::unique_ptr<Chunk>> chunks;
+    };
+
+    bool listed = false;
+    // By address ("/fonts/Inter.ttf").
+    QHash<QString, std::shared_ptr<Font>> fonts;
+    std::mutex filesMutex;
+    QHash<QString, QByteArray> files;
+};
+
 SiteFonts::SiteFonts(ReadProjectFile read)
     : m_read(std::move(read))
+    , m_chunks(std::make_shared<ChunkTable>())
 {}
 
-void SiteFonts::cutFontChunks(const std::vector<std::pair<QString, QString>>& fonts)
+void SiteFonts::useFontsToCut(const std::vector<std::pair<QString, QString>>& fonts)
 {
-    if (m_chunksCut)
+    if (m_chunks->listed)
         return;
-    m_chunksCut = true;
-    struct FontToCut {
-        QString path;
-        QByteArray bytes;
-    };
-    std::vector<FontToCut> toCut;
+    m_chunks->listed = true;
     for (const auto& [family, rawPath] : fonts) {
         const QString path = withoutLeadingSlash(rawPath);
-        const bool seen = std::any_of(toCut.begin(), toCut.end(),
-                                      [&](const FontToCut& font) { return font.path == path; });
-        if (seen)
+        const QString address = u'/' + path;
+        if (m_chunks->fonts.contains(address))
             continue;
-        if (std::optional<QByteArray> font = m_read(path))
-            toCut.push_back({path, std::move(*font)});
+        auto font = std::make_shared<ChunkTable::Font>();
+        font->path = path;
+        for (std::size_t i = 0; i < webFontRanges().size(); ++i)
+            font->chunks.push_back(std::make_unique<ChunkTable::Chunk>());
+        m_chunks->fonts.insert(address, std::move(font));
     }
-    const std::vector<WebFontRange>& chunkRanges = webFontRanges();
-    const std::vector<Result<std::optional<FontChunkCut>>> cuts =
-        cutEveryChunk(toCut.size(), chunkRanges.size(), [&](std::size_t font, std::size_t range) {
-            return cutFontToRanges(toCut[font].bytes, chunkRanges[range].ranges);
-        });
-    // The cuts are taken in font and chunk order, so the files and rules come out the same
-    // however the work was spread.
-    for (std::size_t font = 0; font < toCut.size(); ++font) {
-        const QString& path = toCut[font].path;
-        QHash<QString, QString> chunks;
-        QHash<QString, QString> ranges;
-        bool failed = false;
-        for (std::size_t range = 0; range < chunkRanges.size(); ++range) {
-            const Result<std::optional<FontChunkCut>>& cut = cuts[font * chunkRanges.size() + range];
-            if (!cut) {
-                failed = true;
-                break;
-            }
-            if (!*cut)
-                continue;
-            const QString& name = chunkRanges[range].name;
-            chunks.insert(name, storeFile(path, name, (*cut)->bytes));
-            ranges.insert(path + QStringLiteral(" #") + name, rangesCss((*cut)->covered));
-        }
-        // A font that cannot be cut whole is served whole, for every chunk.
-        if (failed || chunks.isEmpty())
-            continue;
-        m_fontChunks.insert(u'/' + path, chunks);
-        m_fontChunkRanges.insert(ranges);
-    }
+}
+
+bool SiteFonts::fontsListed() const
+{
+    return m_chunks->listed;
 }
 
 void SiteFonts::adoptFontChunks(const SiteFonts& cut)
 {
-    m_chunksCut = true;
-    m_fontChunks = cut.m_fontChunks;
-    m_fontChunkRanges = cut.m_fontChunkRanges;
-    m_files.insert(cut.m_files);
+    m_chunks = cut.m_chunks;
 }
 
-QString SiteFonts::withCutTextFonts(const QString& css) const
+void SiteFonts::cutLatinChunks(const QStringList& fontAddresses)
 {
-    if (m_fontChunks.isEmpty() || css.isEmpty())
+    static const std::optional<std::size_t> latin = chunkIndexNamed(kLatinChunk);
+    if (!latin)
+        return;
+    std::vector<std::thread> cuts;
+    for (const QString& address : fontAddresses)
+        cuts.emplace_back([this, address] { (void)chunkOf(address, *latin); });
+    for (std::thread& cut : cuts)
+        cut.join();
+}
+
+std::optional<SiteFonts::CutChunk> SiteFonts::chunkOf(const QString& address, std::size_t chunk)
+{
+    const std::shared_ptr<ChunkTable::Font> font = m_chunks->fonts.value(address);
+    if (!font || chunk >= font->chunks.size())
+        return std::nullopt;
+    std::call_once(font->once, [&] {
+        std::optional<QByteArray> bytes = m_read(font->path);
+        if (!bytes)
+            return;
+        CodePointRanges everyChunk;
+        for (const WebFontRange& range : webFontRanges())
+            everyChunk.insert(everyChunk.end(), range.ranges.begin(), range.ranges.end());
+        const Result<bool> mapsSome = fontMapsAnyOf(*bytes, everyChunk);
+        font->cuttable = mapsSome && *mapsSome;
+        if (font->cuttable)
+            font->bytes = std::move(*bytes);
+    });
+    if (!font->cuttable)
+        return std::nullopt;
+    ChunkTable::Chunk& entry = *font->chunks[chunk];
+    std::call_once(entry.once, [&] {
+        const WebFontRange& range = webFontRanges()[chunk];
+        const Result<std::optional<FontChunkCut>> cut = cutFontToRanges(font->bytes, range.ranges);
+        if (!cut)
+            return;
+        if (!*cut) {
+            entry.cut = CutChunk{};
+            return;
+        }
+        auto [cutAddress, path] = cutFileName(font->path, range.name, (*cut)->bytes);
+        {
+            const std::lock_guard lock(m_chunks->filesMutex);
+            m_chunks->files.insert(path, (*cut)->bytes);
+        }
+        entry.cut = CutChunk{std::move(cutAddress), rangesCss((*cut)->covered)};
+    });
+    return entry.cut;
+}
+
+QString SiteFonts::withCutTextFonts(const QString& css)
+{
+    if (m_chunks->fonts.isEmpty() || css.isEmpty())
         return css;
     static const QRegularExpression rule(QStringLiteral("@font-face \\{[^}]*\\}\\n?"));
     static const QRegularExpression url(QStringLiteral("url\\('([^']+)'\\)"));
@@ -186,24 +220,20 @@ QString SiteFonts::withCutTextFonts(const QString& css) const
         QString text = match.captured();
         const QRegularExpressionMatch address = url.match(text);
         const QRegularExpressionMatch range = unicodeRange.match(text);
-        const auto chunks = address.hasMatch() ? m_fontChunks.constFind(address.captured(1))
-                                               : m_fontChunks.constEnd();
-        const std::optional<QString> chunk =
-            range.hasMatch() ? chunkNamed(range.captured(1)) : std::nullopt;
-        if (chunks == m_fontChunks.constEnd() || !chunk)
+        const std::optional<std::size_t> chunk =
+            range.hasMatch() ? chunkIndexOf(range.captured(1)) : std::nullopt;
+        const std::optional<CutChunk> cut =
+            address.hasMatch() && chunk ? chunkOf(address.captured(1), *chunk) : std::nullopt;
+        if (!cut)
             continue;
         out += QStringView(css).mid(copied, match.capturedStart() - copied);
         copied = match.capturedEnd();
-        const auto file = chunks->constFind(*chunk);
-        if (file == chunks->constEnd())
+        if (cut->address.isEmpty())
             continue;
-        const QString fontPath = withoutLeadingSlash(address.captured(1));
-        const QString covered =
-            m_fontChunkRanges.value(fontPath + QStringLiteral(" #") + *chunk, range.captured(1));
         text.replace(QStringLiteral("url('") + address.captured(1) + QStringLiteral("')"),
-                     QStringLiteral("url('") + *file + QStringLiteral("')"));
+                     QStringLiteral("url('") + cut->address + QStringLiteral("')"));
         text.replace(QStringLiteral("unicode-range: ") + range.captured(1) + u';',
-                     QStringLiteral("unicode-range: ") + covered + u';');
+                     QStringLiteral("unicode-range: ") + cut->covered + u';');
         out += text;
     }
     out += QStringView(css).mid(copied);
@@ -239,29 +269,23 @@ QString SiteFonts::withCutIconFonts(const QString& css,
     return out;
 }
 
-QStringList SiteFonts::preloadWithChunks(const QStringList& addresses) const
+QStringList SiteFonts::preloadWithChunks(const QStringList& addresses)
 {
-    if (m_fontChunks.isEmpty())
-        return addresses;
+    static const std::optional<std::size_t> latin = chunkIndexNamed(kLatinChunk);
     QStringList out;
     for (const QString& address : addresses) {
-        const auto chunks = m_fontChunks.constFind(address);
-        out.append(chunks == m_fontChunks.constEnd()
-                       ? address
-                       : chunks->value(kLatinChunk.toString(), address));
+        const std::optional<CutChunk> cut = latin ? chunkOf(address, *latin) : std::nullopt;
+        out.append(cut && !cut->address.isEmpty() ? cut->address : address);
     }
     return out;
 }
 
-QString SiteFonts::storeFile(const QString& fontPath, const QString& tag, const QByteArray& bytes)
+QHash<QString, QByteArray> SiteFonts::files() const
 {
-    const QFileInfo info(fontPath);
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(8));
-    const QString path =
-        kCutFontFolder + info.completeBaseName() + u'-' + tag + u'-' + hash + u'.' + info.suffix();
-    m_files.insert(path, bytes);
-    return u'/' + path;
+    QHash<QString, QByteArray> out = m_files;
+    const std::lock_guard lock(m_chunks->filesMutex);
+    out.insert(m_chunks->files);
+    return out;
 }
 
 std::optional<QString> SiteFonts::cutIconFontOf(const IconWebSet& set, const QStringList& names)
@@ -271,8 +295,12 @@ std::optional<QString> SiteFonts::cutIconFontOf(const IconWebSet& set, const QSt
         return *known;
     std::optional<QString> address;
     if (const std::optional<QByteArray> font = m_read(withoutLeadingSlash(set.path))) {
-        if (const Result<QByteArray> cut = cutIconFont(*font, names))
-            address = storeFile(withoutLeadingSlash(set.path), QStringLiteral("icons"), *cut);
+        if (const Result<QByteArray> cut = cutIconFont(*font, names)) {
+            auto [cutAddress, path] =
+                cutFileName(withoutLeadingSlash(set.path), QStringLiteral("icons"), *cut);
+            m_files.insert(path, *cut);
+            address = std::move(cutAddress);
+        }
     }
     m_iconCuts.insert(key, address);
     return address;

@@ -1,12 +1,15 @@
 #pragma once
 
 // SiteFonts: the cut font files of one site, for pages whose CSS is written as files. Text fonts
-// are cut once per site into one file per Unicode chunk, and each page's chunk rules point at
-// them; icon fonts are cut per page to the icons the page uses. A font that cannot be cut is
-// served whole: its rules keep their address. The preview, which writes CSS inline, uses none of
-// this.
+// are cut into one file per Unicode chunk, each chunk the first time a page's rules name it (a
+// site of Latin text cuts three files, not every chunk of every weight), and each page's chunk
+// rules point at them; icon fonts are cut per page to the icons the page uses. A font that cannot
+// be read as one, or that maps nothing of any chunk, is served whole: its rules keep their
+// address; so does a single chunk whose cut fails. The preview, which writes CSS inline, uses
+// none of this.
 //
-// Owned by its ProjectSite; used on the site's thread.
+// Owned by its ProjectSite; used on the site's thread. The chunk cuts are shared with the other
+// copies of the site that render its pages (adoptFontChunks): those are safe from any thread.
 
 #include "web_render/icon_web_names.h"
 #include "web_render/web_ambient.h"
@@ -18,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,47 +41,47 @@ public:
 
     explicit SiteFonts(ReadProjectFile read);
 
-    // Cuts every project font (family to project path) into its chunk files; runs once, later
-    // calls do nothing.
-    void cutFontChunks(const std::vector<std::pair<QString, QString>>& fonts);
-    [[nodiscard]] bool chunksCut() const { return m_chunksCut; }
-    // Takes the chunk files another copy of the same site cut, in place of cutting them again.
+    // The text fonts (family to project path) whose chunk rules are cut; the first call counts,
+    // later ones do nothing.
+    void useFontsToCut(const std::vector<std::pair<QString, QString>>& fonts);
+    [[nodiscard]] bool fontsListed() const;
+    // Shares the chunk cuts of another copy of the same site: whatever either cuts, both use.
     void adoptFontChunks(const SiteFonts& cut);
+    // Cuts the Latin chunk of each of these listed fonts now, each on a thread of its own: chunks
+    // every page will name, cut while the pages are still being prepared.
+    void cutLatinChunks(const QStringList& fontAddresses);
 
     // The chunk rules of the CSS pointed at the chunk files, with the ranges the font covers; a
     // chunk the font has no glyph of loses its rule. Fonts without chunk files keep their rules.
-    [[nodiscard]] QString withCutTextFonts(const QString& css) const;
+    [[nodiscard]] QString withCutTextFonts(const QString& css);
     // The icon font rules of the CSS pointed at fonts cut to the page's icons (set key to glyph
     // names); sets left out of `iconNames` keep the whole font.
     [[nodiscard]] QString withCutIconFonts(const QString& css,
                                            const QHash<QString, QSet<QString>>& iconNames,
                                            const std::vector<IconWebSet>& customSets);
     // Each font address replaced by its "latin" chunk file when it has one.
-    [[nodiscard]] QStringList preloadWithChunks(const QStringList& addresses) const;
+    [[nodiscard]] QStringList preloadWithChunks(const QStringList& addresses);
 
-    // Font address ("/fonts/Inter.ttf") to chunk name to chunk file address.
-    [[nodiscard]] const QHash<QString, QHash<QString, QString>>& fontChunks() const
-    {
-        return m_fontChunks;
-    }
-    // "<font path without leading slash> #<chunk>" to the unicode-range the chunk file covers.
-    [[nodiscard]] const QHash<QString, QString>& fontChunkRanges() const
-    {
-        return m_fontChunkRanges;
-    }
-    // Every cut file by its site path (without the leading "/"), for whoever writes the site.
-    [[nodiscard]] const QHash<QString, QByteArray>& files() const { return m_files; }
+    // Every cut file by its site path (without the leading "/"), for whoever writes the site:
+    // the chunks cut so far by any copy, and this copy's icon fonts.
+    [[nodiscard]] QHash<QString, QByteArray> files() const;
 
 private:
-    // The address of a cut file, stored under it.
-    QString storeFile(const QString& fontPath, const QString& tag, const QByteArray& bytes);
+    struct ChunkTable;
+    struct CutChunk {
+        QString address;
+        QString covered;
+    };
+    // The chunk `chunk` of the font at `address` ("/fonts/Inter.ttf"), cut on first use: none
+    // when the font is not cut at all or this chunk's cut failed (its rule keeps the whole font),
+    // an empty address when the font has no glyph of the chunk.
+    [[nodiscard]] std::optional<CutChunk> chunkOf(const QString& address, std::size_t chunk);
     [[nodiscard]] std::optional<QString> cutIconFontOf(const IconWebSet& set,
                                                        const QStringList& names);
 
     ReadProjectFile m_read;
-    bool m_chunksCut = false;
-    QHash<QString, QHash<QString, QString>> m_fontChunks;
-    QHash<QString, QString> m_fontChunkRanges;
+    std::shared_ptr<ChunkTable> m_chunks;
+    // This copy's cut icon fonts by site path.
     QHash<QString, QByteArray> m_files;
     // Icon font path and its sorted names to the cut file's address, or none for a font that
     // cannot be cut to them.

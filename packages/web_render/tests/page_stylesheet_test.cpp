@@ -73,6 +73,71 @@ TEST(BaseResetTest, BodyFontGoesBeforeTheSystemStack)
     EXPECT_TRUE(baseResetCss(u"Inter"_qs).contains(u"font-family: 'Inter', system-ui,"));
 }
 
+// A static page gets the reset's rules for what it holds and no other; what it leaves out of the
+// full reset is exactly the rules of the elements and classes it does not have.
+TEST(BaseResetTest, AStaticPageKeepsTheRulesOfWhatItHolds)
+{
+    const QString full = baseResetCss(u"Inter"_qs);
+    const QString table = u"table { border-collapse"_qs;
+    const QString controls = u"button, input, select, textarea { font: inherit; }"_qs;
+    const QString picture = u"img { display: block;"_qs;
+    const QString lists = u"ul, ol, li { list-style: none; }"_qs;
+    const QString link = u"a { color: inherit;"_qs;
+    const QString ripple = u"@keyframes quorl-ripple"_qs;
+    const QString tapCursor = u".rink, button.rbtn, .rtap { cursor: pointer;"_qs;
+    const QString motion = u"@media (prefers-reduced-motion: reduce) {"_qs;
+    struct Case {
+        QString html;
+        QString css;
+        QStringList kept;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {u"<main class=\"quorl-md\"><h1>T</h1><p>x <a href=\"/y/\">y</a></p><ul><li>z</li></ul>"
+         u"</main>"_qs,
+         {},
+         {link, lists},
+         {table, controls, picture, ripple, tapCursor, motion}},
+        {u"<main><table><tr><td>1</td></tr></table><img src=\"/a.png\" alt=\"\"></main>"_qs,
+         {},
+         {table, picture},
+         {controls, lists, link, ripple, motion}},
+        {u"<main><button class=\"rbtn rink\">Go</button></main>"_qs,
+         {},
+         {controls, ripple, tapCursor, motion, u"button.rbtn:disabled"_qs},
+         {table, picture, lists}},
+        {u"<main><div class=\"ra\">moving</div></main>"_qs,
+         u".ra { transition: opacity .2s }"_qs,
+         {motion},
+         {table, controls, ripple}},
+        {u"<main><input type=\"checkbox\"></main>"_qs,
+         {},
+         {controls, u"input[type=\"checkbox\"]"_qs, u"input:disabled"_qs},
+         {tapCursor}},
+    };
+    for (const Case& page : cases) {
+        const QString trimmed = baseResetCssFor(u"Inter"_qs, resetUseOf({page.html, page.css}));
+        EXPECT_TRUE(trimmed.startsWith(u"*, *::before, *::after { box-sizing: border-box;"));
+        EXPECT_TRUE(trimmed.contains(u"body { font-family: 'Inter', system-ui,"));
+        EXPECT_TRUE(trimmed.contains(u"h1, h2, h3, h4, h5, h6 { font: inherit; }"));
+        for (const QString& rule : page.kept)
+            EXPECT_TRUE(trimmed.contains(rule))
+                << page.html.toStdString() << " lost " << rule.toStdString();
+        for (const QString& rule : page.left)
+            EXPECT_FALSE(trimmed.contains(rule))
+                << page.html.toStdString() << " kept " << rule.toStdString();
+    }
+    // A page that holds everything the rules select keeps the whole reset, byte for byte.
+    const QString everything = u"<main class=\"rpage\"><table></table><button class=\"rbtn rink "
+                               u"rtap\"></button><input><select></select><textarea></textarea>"
+                               u"<img><a href=\"/\"></a><ul></ul><div data-quorl-wait></div>"
+                               u"</main>"_qs;
+    EXPECT_EQ(baseResetCssFor(u"Inter"_qs, resetUseOf({everything, {}})), full);
+    // Text between the tags is not markup.
+    EXPECT_EQ(resetUseOf({u"<p>a &lt;table&gt; of &lt;img&gt; \"rink\"</p>"_qs, {}}).key(),
+              resetUseOf({u"<p>plain</p>"_qs, {}}).key());
+}
+
 TEST(NodeRulesTest, RulesSelectNodesWithIdsOnly)
 {
     WebNodeArena nodes;

@@ -183,6 +183,55 @@ TEST_F(ProjectSiteTest, RendersDocumentsWithHashedStylesheets)
     EXPECT_FALSE(site->renderResult(u"x..y"_qs, {})->html.has_value());
 }
 
+// The base stylesheet of a page without a script carries the reset's rules for what the page
+// holds; a page with a script, or any page of a site that adds scripts of its own, keeps them all
+// (a script may add any element).
+TEST_F(ProjectSiteTest, APageWithoutScriptsLinksOnlyTheBaseRulesItUses)
+{
+    const QByteArray plainProject = R"({"title": "Base", "configurations": [
+        {"name": "site", "target": "web", "kind": "website"}]})";
+    const QByteArray scriptedProject = R"({"title": "Base", "configurations": [
+        {"name": "site", "target": "web", "kind": "website",
+         "settings": {"scripts": [{"src": "https://vendor.example/tag.js"}]}}]})";
+    write(u"quorl/main.quorl"_qs, "Column\n  #web tag:main\n  Text 'Plain'\n");
+    write(u"quorl/taps.quorl"_qs, "Column @taps:0\n  #web tag:main\n"
+                                  "  ElevatedButton onPressed:() {taps = taps + 1}\n"
+                                  "    Text 'Tap'\n"
+                                  "  Text {'Taps: ' + taps}\n");
+    // The reset's stylesheet a page links.
+    const auto baseOf = [](ProjectSite& site, const QString& page) -> QString {
+        Result<SiteRenderResult> rendered = site.renderResult(page, std::nullopt);
+        EXPECT_TRUE(rendered && rendered->html) << page.toStdString();
+        if (!rendered || !rendered->html)
+            return {};
+        for (auto css = site.cssFiles().constBegin(); css != site.cssFiles().constEnd(); ++css) {
+            if (css.value().contains(u"box-sizing: border-box") &&
+                rendered->html->contains(u"/_css/"_qs + css.key() + u".css"))
+                return css.value();
+        }
+        return {};
+    };
+    const QString tableRule = u"table { border-collapse"_qs;
+    const QString rippleRule = u"@keyframes quorl-ripple"_qs;
+    write(u"project.json"_qs, plainProject);
+    {
+        const auto site = load();
+        ASSERT_TRUE(site);
+        const QString plain = baseOf(*site, u"main"_qs);
+        ASSERT_FALSE(plain.isEmpty());
+        EXPECT_FALSE(plain.contains(tableRule)) << plain.toStdString();
+        EXPECT_FALSE(plain.contains(rippleRule));
+        EXPECT_TRUE(plain.contains(u"--backgroundPage"_qs)) << "the theme stays";
+        const QString scripted = baseOf(*site, u"taps"_qs);
+        EXPECT_TRUE(scripted.contains(tableRule)) << scripted.toStdString();
+        EXPECT_TRUE(scripted.contains(rippleRule));
+    }
+    write(u"project.json"_qs, scriptedProject);
+    const auto site = load();
+    ASSERT_TRUE(site);
+    EXPECT_TRUE(baseOf(*site, u"main"_qs).contains(tableRule));
+}
+
 TEST_F(ProjectSiteTest, ACachedPageIsRemadeWhenASourceChanges)
 {
     writeSite();

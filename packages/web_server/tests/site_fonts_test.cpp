@@ -210,6 +210,48 @@ TEST_F(SiteFontsTest, SeveralRenderingThreadsWriteTheSameCutFonts)
               readTextFile(one + u"/more3/index.html"_qs).value_or(QString()));
 }
 
+// The product's text font is cut into the chunks the pages' text falls in, and no other: a site of
+// Latin text gets the Latin chunk of each weight; a page of Cyrillic adds that chunk. Built on
+// several threads, the site comes out the same.
+TEST_F(SiteFontsTest, OnlyTheChunksThePagesNameAreCut)
+{
+    write(u"project.json"_qs, R"({"title": "Chunks", "configurations": [
+              {"name": "site", "target": "web", "kind": "website"}]})");
+    write(u"quorl/main.quorl"_qs, "Column\n  Text 'Hello'\n");
+    for (int i = 0; i < 6; ++i)
+        write(u"quorl/more%1.quorl"_qs.arg(i), "Text 'More'\n");
+    const auto chunksOf = [](const QString& out) {
+        QStringList chunks;
+        static const QRegularExpression name(
+            QStringLiteral("^Inter-[A-Za-z]+-([a-z-]+)-[0-9a-f]{8}\\.otf$"));
+        for (const QString& file : QDir(out + u"/_fonts"_qs).entryList(QDir::Files)) {
+            const QRegularExpressionMatch match = name.match(file);
+            chunks.append(match.hasMatch() ? match.captured(1) : file);
+        }
+        chunks.removeDuplicates();
+        chunks.sort();
+        return chunks;
+    };
+    const QString latin = build(1, u"latin"_qs);
+    ASSERT_FALSE(QDir(latin + u"/_fonts"_qs).entryList(QDir::Files).isEmpty())
+        << "the product's Inter files (scripts/install-deps.sh)";
+    EXPECT_EQ(chunksOf(latin), QStringList{u"latin"_qs});
+    for (const QString& rule : fontFaceRules(linkedCss(latin, u"index.html"_qs), u"Inter"_qs)) {
+        static const QRegularExpression url(QStringLiteral("url\\('/(_fonts/[^']+)'\\)"));
+        const QString file = url.match(rule).captured(1);
+        EXPECT_TRUE(QFileInfo(latin + u'/' + file).isFile()) << rule.toStdString();
+    }
+
+    write(u"quorl/more3.quorl"_qs, "Text 'Привет'\n");
+    const QString one = build(1, u"one"_qs);
+    const QString four = build(4, u"four"_qs);
+    EXPECT_EQ(chunksOf(one), (QStringList{u"cyrillic"_qs, u"latin"_qs}));
+    EXPECT_EQ(QDir(four + u"/_fonts"_qs).entryList(QDir::Files),
+              QDir(one + u"/_fonts"_qs).entryList(QDir::Files));
+    EXPECT_TRUE(linkedCss(one, u"more3/index.html"_qs).contains(u"Inter-Regular-cyrillic-"_qs));
+    EXPECT_FALSE(linkedCss(one, u"more2/index.html"_qs).contains(u"-cyrillic-"_qs));
+}
+
 TEST_F(SiteFontsTest, InlineCssKeepsTheWholeFonts)
 {
     writeSite();
