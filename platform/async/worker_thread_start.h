@@ -27,7 +27,8 @@ public:
     WorkerThreadStart() { __lsan_disable(); }
     ~WorkerThreadStart() { __lsan_enable(); }
 #else
-    WorkerThreadStart() = default;
+    // Written out, so that a scope holding one is not taken for an unused variable.
+    WorkerThreadStart() {}
 #endif
     WorkerThreadStart(const WorkerThreadStart&) = delete;
     WorkerThreadStart& operator=(const WorkerThreadStart&) = delete;
