@@ -50,10 +50,12 @@ protected:
     void stop() { stopEditor(); }
 
     // Waits until the screen shows at least `pixels` of the colour; the last capture.
+    // The preview's app is a process of its own: on two cores shared with other sanitized tests
+    // its first frame has taken more than 20 seconds.
     std::optional<QImage> waitForColour(QRgb colour, int pixels)
     {
         std::optional<QImage> screen;
-        QDeadlineTimer deadline(20'000);
+        QDeadlineTimer deadline(90'000);
         while (!deadline.hasExpired()) {
             screen = m_screen.capture();
             if (screen && countColour(*screen, colour) > pixels)

@@ -274,18 +274,25 @@ std::optional<IconLigature> ligatureOf(hb_font_t* font, const QString& name)
     return ligature;
 }
 
+// The code points of `ranges` that the face has glyphs for.
+SetPtr mappedCodePoints(hb_face_t* face, const CodePointRanges& ranges)
+{
+    const SetPtr mapped(hb_set_create());
+    hb_face_collect_unicodes(face, mapped.get());
+    SetPtr wanted(hb_set_create());
+    for (const auto& [first, last] : ranges)
+        hb_set_add_range(wanted.get(), first, last);
+    hb_set_intersect(wanted.get(), mapped.get());
+    return wanted;
+}
+
 } // namespace
 
 Result<std::optional<FontChunkCut>> cutFontToRanges(const QByteArray& font,
                                                     const CodePointRanges& ranges)
 {
     TRY_ASSIGN(face, faceOf(font));
-    const SetPtr mapped(hb_set_create());
-    hb_face_collect_unicodes(face.get(), mapped.get());
-    const SetPtr wanted(hb_set_create());
-    for (const auto& [first, last] : ranges)
-        hb_set_add_range(wanted.get(), first, last);
-    hb_set_intersect(wanted.get(), mapped.get());
+    const SetPtr wanted = mappedCodePoints(face.get(), ranges);
     if (hb_set_is_empty(wanted.get()))
         return std::nullopt;
 
@@ -307,13 +314,7 @@ Result<std::optional<FontChunkCut>> cutFontToRanges(const QByteArray& font,
 Result<bool> fontMapsAnyOf(const QByteArray& font, const CodePointRanges& ranges)
 {
     TRY_ASSIGN(face, faceOf(font));
-    const SetPtr mapped(hb_set_create());
-    hb_face_collect_unicodes(face.get(), mapped.get());
-    const SetPtr wanted(hb_set_create());
-    for (const auto& [first, last] : ranges)
-        hb_set_add_range(wanted.get(), first, last);
-    hb_set_intersect(wanted.get(), mapped.get());
-    return !hb_set_is_empty(wanted.get());
+    return !hb_set_is_empty(mappedCodePoints(face.get(), ranges).get());
 }
 
 Result<QByteArray> cutIconFont(const QByteArray& font, const QStringList& names)

@@ -161,26 +161,13 @@ class HoveredControls : public ::testing::Test {
 protected:
     void SetUp() override { host.binding().attachRootView(controls({})); }
 
-    void frame()
-    {
-        clock->advance(quorl::Duration::fromMilliseconds(16));
-        host.renderFrame();
-    }
+    void frame() { screen.frame(); }
     void settle()
     {
-        for (int i = 0; i < 120 && host.binding().scheduler().hasScheduledFrame(); ++i)
-            frame();
+        screen.settle();
         ASSERT_FALSE(host.binding().scheduler().hasScheduledFrame()) << "the screen settles";
     }
-    void hoverAt(Offset at)
-    {
-        PointerEvent event;
-        event.kind = PointerEventKind::hover;
-        event.pointer = 1;
-        event.position = at;
-        event.timeStamp = quorl::Duration{clock->monotonicMicros()};
-        host.binding().handlePointer(event);
-    }
+    void hoverAt(Offset at) { screen.hoverAt(at); }
     // The frame shown against the same screen in a new engine (`look`, the pointer at
     // `pointer`), and against the screen's last scene drawn whole with a cache of its own that
     // holds nothing yet.
@@ -210,10 +197,8 @@ protected:
             << difference.maxChannelDelta;
     }
 
-    std::shared_ptr<quorl::FakeClock> clock = std::make_shared<quorl::FakeClock>();
-    quorl::EngineContext engine{{clock, u"hovered controls"_qs}};
-    quorl::EngineContext::Scope scope{engine};
-    OffscreenHost host{engine, {.size = {640, 160}, .devicePixelRatio = 1}};
+    Screen screen{Size{640, 160}, 1};
+    OffscreenHost& host = screen.host;
 };
 
 TEST_F(HoveredControls, EachControlHoveredAndLeftShowsItsScreenDrawnAfresh)
