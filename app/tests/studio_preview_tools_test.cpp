@@ -23,6 +23,10 @@
 namespace quorl {
 namespace {
 
+// The preview's app is a process of its own: on two cores shared with other sanitized tests (and
+// the browser checks' Chromium) its first frame has taken more than 30 seconds.
+constexpr int kPreviewDrawDeadlineMs = 90'000;
+
 using testing::countColour;
 using testing::probeVideo;
 
@@ -57,7 +61,7 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
     startEditor({u"--open"_qs, project}, {{u"XDG_RUNTIME_DIR"_qs, runtime.path()}});
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     // The page is on screen: the preview has drawn it.
-    QDeadlineTimer drawn(30'000);
+    QDeadlineTimer drawn(kPreviewDrawDeadlineMs);
     std::optional<QImage> screen;
     while (!drawn.hasExpired() && !(screen && countColour(*screen, kPageGreen) > 20'000)) {
         testing::processEventsFor(200);
@@ -127,7 +131,7 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientExportsTheShortFilmAsAnH264Film)
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     // The film is on screen once its yellow dot is.
     const QRgb dot = qRgb(0xFF, 0xCC, 0x00);
-    QDeadlineTimer drawn(30'000);
+    QDeadlineTimer drawn(kPreviewDrawDeadlineMs);
     std::optional<QImage> screen;
     while (!drawn.hasExpired() && !(screen && countColour(*screen, dot) > 300)) {
         testing::processEventsFor(200);
