@@ -17,5 +17,6 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
     quorl::testing::waitForOtherThreadsToEnd();
+    quorl::testing::checkLeaksBeforeExit();
     return result;
 }

@@ -1,5 +1,16 @@
 #include "thread_settling.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORL_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORL_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(QUORL_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -26,6 +37,13 @@ void waitForOtherThreadsToEnd()
     const auto giveUpAt = std::chrono::steady_clock::now() + 5s;
     while (threadCount() > 1 && std::chrono::steady_clock::now() < giveUpAt)
         std::this_thread::sleep_for(1ms);
+}
+
+void checkLeaksBeforeExit()
+{
+#if defined(QUORL_LEAK_CHECKER)
+    __lsan_do_leak_check();
+#endif
 }
 
 } // namespace quorl::testing

@@ -8,4 +8,10 @@ namespace quorl::testing {
 // Waits, at most a few seconds, until the calling thread is the process's only one.
 void waitForOtherThreadsToEnd();
 
+// In a build with the leak checker, checks for leaks now instead of at exit (once; a leak ends
+// the process with the checker's exit code): the pools that end their threads only as the
+// process exits (function-local statics) still have them waiting for work, so no thread is
+// half-way out while the checker stops them all. Elsewhere nothing.
+void checkLeaksBeforeExit();
+
 } // namespace quorl::testing
