@@ -111,6 +111,14 @@ protected:
         return false;
     }
 
+    // All the editor wrote so far and where its threads are: the report of a screen that never
+    // showed what a test waited for.
+    QString outputAndThreads()
+    {
+        m_output += QString::fromUtf8(m_editor.readAllStandardOutput());
+        return m_output + threadStacks();
+    }
+
     // Where each of the editor's threads is, for the report of a mark that never came: a hang
     // shows as the stack it waits on.
     QString threadStacks()

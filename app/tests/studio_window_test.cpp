@@ -272,7 +272,11 @@ TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
     const QRgb green = qRgb(0x2E, 0x8B, 0x57);
     const std::optional<QImage> screen = waitForColour(green, 50'000);
-    ASSERT_TRUE(screen && countColour(*screen, green) > 50'000) << "the app never showed";
+    ASSERT_TRUE(screen && countColour(*screen, green) > 50'000)
+        << "the app never showed: "
+        << (screen ? keep(*screen, u"quorl_pick_unshown.png"_qs).toStdString() : std::string())
+        << "\n"
+        << outputAndThreads().toStdString();
     // The middle of the app's green page is its text.
     QRect page;
     for (int y = 0; y < screen->height(); ++y)
@@ -389,7 +393,10 @@ TEST_F(StudioWindowTest, TheHeadersExportWritesAnH264FilmOfTheChosenSize)
         if (QFileInfo::exists(film))
             probed = probeVideo(film);
     }
-    EXPECT_EQ(probed, u"h264,854,480,91"_qs) << m_output.toStdString();
+    const std::optional<QImage> last = probed.isEmpty() ? m_screen.capture() : std::nullopt;
+    EXPECT_EQ(probed, u"h264,854,480,91"_qs)
+        << (last ? keep(*last, u"quorl_film_export.png"_qs).toStdString() : std::string()) << "\n"
+        << outputAndThreads().toStdString();
 }
 
 } // namespace

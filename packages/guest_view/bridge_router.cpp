@@ -7,6 +7,9 @@
 #include "base/value_fields.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
+#include "engine/microtask_queue.h"
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -43,6 +46,9 @@ BridgeRouter& BridgeRouter::current()
 void BridgeRouter::registerBridge(std::int64_t handle, GuestViewBridge* bridge)
 {
     m_bridges[handle] = bridge;
+    // Whoever made the bridge subscribes to it before the microtask runs.
+    if (m_early.contains(handle))
+        scheduleMicrotask(m_lifetime.bind([this, handle] { deliverEarly(handle); }));
 }
 
 void BridgeRouter::registerEngine(GuestViewEngine* engine)
@@ -68,29 +74,70 @@ void BridgeRouter::handle(const QString& method, const Value& arguments)
     const std::optional<std::int64_t> handle = handleOf(*fields);
     if (!handle)
         return;
+    // Calls kept for a handle go first; later ones wait behind them.
+    if (!m_bridges.contains(*handle) || m_early.contains(*handle)) {
+        keepEarly(*handle, method, arguments);
+        return;
+    }
+    route(*handle, method, *fields);
+}
+
+void BridgeRouter::keepEarly(std::int64_t handle, const QString& method, const Value& arguments)
+{
+    auto kept = m_early.find(handle);
+    if (kept == m_early.end()) {
+        if (m_earlyOrder.size() == kEarlyHandles) {
+            m_early.erase(m_earlyOrder.front());
+            m_earlyOrder.erase(m_earlyOrder.begin());
+        }
+        m_earlyOrder.push_back(handle);
+        kept = m_early.emplace(handle, std::vector<Call>()).first;
+    }
+    if (kept->second.size() < kEarlyCallsPerHandle)
+        kept->second.emplace_back(method, arguments);
+}
+
+void BridgeRouter::deliverEarly(std::int64_t handle)
+{
+    const auto kept = m_early.find(handle);
+    if (kept == m_early.end())
+        return;
+    const std::vector<Call> calls = std::move(kept->second);
+    m_early.erase(kept);
+    std::erase(m_earlyOrder, handle);
+    for (const auto& [method, arguments] : calls) {
+        // A listener may end the bridge part-way through.
+        if (!m_bridges.contains(handle))
+            return;
+        route(handle, method, *value_fields::mapOf(arguments));
+    }
+}
+
+void BridgeRouter::route(std::int64_t handle, const QString& method, const ValueMap& fields)
+{
     if (method == u"surfaceChanged") {
         const bool nativeChild =
-            value_fields::boolOf(value_fields::field(*fields, u"nativeChild")).value_or(false);
-        auto engine = m_engines.find(*handle);
+            value_fields::boolOf(value_fields::field(fields, u"nativeChild")).value_or(false);
+        auto engine = m_engines.find(handle);
         if (nativeChild && engine != m_engines.end())
             engine->second->fallBackToWindow();
         return;
     }
-    auto bridge = m_bridges.find(*handle);
+    auto bridge = m_bridges.find(handle);
     if (bridge == m_bridges.end())
         return;
     if (method == u"guestEvent") {
         const std::optional<QString> name =
-            value_fields::textOf(value_fields::field(*fields, u"method"));
+            value_fields::textOf(value_fields::field(fields, u"method"));
         if (!name)
             return;
         // A copy: the bridge and its listeners may keep it.
-        const ValueMap* data = value_fields::mapOf(value_fields::field(*fields, u"data"));
+        const ValueMap* data = value_fields::mapOf(value_fields::field(fields, u"data"));
         auto copy = data ? std::make_shared<ValueMap>(*data) : std::make_shared<ValueMap>();
         bridge->second->onEvent(*name, Value(std::move(copy)));
     } else if (method == u"guestLost") {
         bridge->second->onGuestLost(
-            value_fields::textOr(value_fields::field(*fields, u"reason"), QString()));
+            value_fields::textOr(value_fields::field(fields, u"reason"), QString()));
     }
 }
 

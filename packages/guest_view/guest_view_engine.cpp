@@ -1,5 +1,6 @@
 #include "guest_view/guest_view_engine.h"
 
+#include "guest_view/bridge_router.h"
 #include "guest_view/guest_view_channel.h"
 
 #include "guest_view/guest_fields.h"
@@ -68,6 +69,8 @@ Task<Result<std::shared_ptr<GuestViewEngine>>> GuestViewEngine::create(EngineCon
                                    {u"width"_qs, 800.0},
                                    {u"height"_qs, 600.0},
                                    {u"dpr"_qs, 1.0}});
+    // The guest may call before its answer is read: the router must already listen.
+    (void)BridgeRouter::current();
     auto calling = GuestViewChannel::current().invoke(u"createEngine"_qs, arguments);
     const MethodResponse response = co_await std::move(calling);
     if (!response.isSuccess())
@@ -107,8 +110,7 @@ Task<Result<void>> GuestViewEngine::teardown(QString method, Value arguments)
 
 void GuestViewEngine::activateRendering()
 {
-    postToPlugin(u"activateRendering"_qs,
-                                     mapOf({{u"engineHandle"_qs, m_handle}}));
+    postToPlugin(u"activateRendering"_qs, mapOf({{u"engineHandle"_qs, m_handle}}));
 }
 
 void GuestViewEngine::resize(double width, double height, double devicePixelRatio,
@@ -132,31 +134,30 @@ void GuestViewEngine::sendPointer(double x, double y, int buttons, const QString
                                   double devicePixelRatio, double scroll, int modifiers)
 {
     postToPlugin(u"sendPointer"_qs, mapOf({{u"engineHandle"_qs, m_handle},
-                                                               {u"kind"_qs, kind},
-                                                               {u"x"_qs, x * devicePixelRatio},
-                                                               {u"y"_qs, y * devicePixelRatio},
-                                                               {u"buttons"_qs, buttons},
-                                                               {u"scroll"_qs, scroll},
-                                                               {u"modifiers"_qs, modifiers}}));
+                                           {u"kind"_qs, kind},
+                                           {u"x"_qs, x * devicePixelRatio},
+                                           {u"y"_qs, y * devicePixelRatio},
+                                           {u"buttons"_qs, buttons},
+                                           {u"scroll"_qs, scroll},
+                                           {u"modifiers"_qs, modifiers}}));
 }
 
 void GuestViewEngine::sendKey(std::optional<QString> character, const QString& type, int virtualKey,
                               int modifiers)
 {
-    postToPlugin(u"sendKey"_qs,
-                                     mapOf({{u"engineHandle"_qs, m_handle},
-                                            {u"type"_qs, type},
-                                            {u"virtualKey"_qs, virtualKey},
-                                            {u"character"_qs, character.value_or(QString())},
-                                            {u"modifiers"_qs, modifiers}}));
+    postToPlugin(u"sendKey"_qs, mapOf({{u"engineHandle"_qs, m_handle},
+                                       {u"type"_qs, type},
+                                       {u"virtualKey"_qs, virtualKey},
+                                       {u"character"_qs, character.value_or(QString())},
+                                       {u"modifiers"_qs, modifiers}}));
 }
 
 void GuestViewEngine::setTextureVisible(bool visible)
 {
     if (m_nativeChild.value())
         return;
-    postToPlugin(
-        u"setVisible"_qs, mapOf({{u"engineHandle"_qs, m_handle}, {u"visible"_qs, visible}}));
+    postToPlugin(u"setVisible"_qs,
+                 mapOf({{u"engineHandle"_qs, m_handle}, {u"visible"_qs, visible}}));
 }
 
 Task<Result<void>> GuestViewEngine::setVisible(bool visible)
@@ -181,7 +182,8 @@ Task<Result<void>> GuestViewEngine::sendMessage(QString method, std::optional<Va
                               {u"args"_qs, arguments.value_or(Value::map())}});
     GuestViewChannel* channel = GuestViewChannel::existing();
     if (!channel)
-        co_return tl::unexpected(guestViewCallError(u"sendToGuest"_qs, MethodResponse::notImplemented()));
+        co_return tl::unexpected(
+            guestViewCallError(u"sendToGuest"_qs, MethodResponse::notImplemented()));
     auto calling = channel->invoke(u"sendToGuest"_qs, call);
     const MethodResponse response = co_await std::move(calling);
     if (!response.isSuccess())

@@ -16,6 +16,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "fs/files.h"
 #include "render/data/strings_controller.h"
 #include "render/theme_controller.h"
 #include "vocabulary/builder_registry.h"
@@ -147,6 +148,11 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
 
     // A theme file written by another program: one ambient change, the new token in the
     // catalogue.
+    // The opening's own changes come first, past the quiet time.
+    for (int round = 0; round < 40; ++round) {
+        m_clock->advance(Duration::fromMilliseconds(100));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     const int revision = editor.ambientRevision.value();
     // The folder watch may still be starting (its changes before that go unreported): the
     // file is written again, past the service's quiet time, until the change is seen.
@@ -160,8 +166,10 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
     int writes = 0;
     for (int attempt = 0; attempt < 10 && !seen(); ++attempt) {
         ++writes;
-        writeFile(second + u"/data/theme/light.json"_qs,
-                  uR"({"colors": {"onlyB": "#112233", "brand": "#445566"}})"_qs);
+        // Written as editors write, by a rename: truncating and then writing in place is two
+        // changes to the watch, which a loaded machine may deliver a quiet time apart.
+        ASSERT_TRUE(writeFileAtomically(second + u"/data/theme/light.json"_qs,
+                                        R"({"colors": {"onlyB": "#112233", "brand": "#445566"}})"));
         QDeadlineTimer given(2'000);
         while (!seen() && !given.hasExpired()) {
             m_clock->advance(Duration::fromMilliseconds(50));

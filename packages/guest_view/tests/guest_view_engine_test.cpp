@@ -2,8 +2,8 @@
 #include "guest_view_test_support.h"
 
 #include "guest_view/bridge_router.h"
-#include "guest_view/guest_view_channel.h"
 #include "guest_view/guest_view_bridge.h"
+#include "guest_view/guest_view_channel.h"
 #include "guest_view/guest_view_engine.h"
 
 #include "base/value_map.h"
@@ -165,6 +165,56 @@ TEST_F(GuestViewEngineTest, GuestEventsReachTheirBridgeWithAMapOfTheirData)
     plugin.guestEvent(4, u"ready"_qs, mapOf({}));
     tester.clock().flush();
     EXPECT_EQ(events.size(), 1u) << "a disposed bridge is no longer routed to";
+}
+
+// A guest starts at once on its own thread: its "ready" can come before the program has read
+// the answer to "createEngine" and made the bridge. Those calls wait for the bridge, reach the
+// listener its maker subscribes right after making it, and keep their order with later ones.
+TEST_F(GuestViewEngineTest, CallsBeforeTheBridgeReachItsListenerInTheirOrder)
+{
+    auto made = create(mapOf({{u"engineHandle"_qs, 6}, {u"textureId"_qs, 2}}));
+    ASSERT_TRUE(made);
+    plugin.guestEvent(6, u"ready"_qs, mapOf({}));
+    plugin.guestEvent(6, u"warning"_qs, mapOf({{u"messages"_qs, Value::list({})}}));
+    plugin.deliver(u"surfaceChanged"_qs,
+                   mapOf({{u"engineHandle"_qs, 6}, {u"nativeChild"_qs, true}}));
+    tester.clock().flush();
+
+    GuestViewBridge bridge(*made);
+    std::vector<BridgeEventType> events;
+    Subscription listening =
+        bridge.events().listen([&](const BridgeEvent& e) { events.push_back(e.type); });
+    plugin.guestEvent(6, u"error"_qs, mapOf({{u"clear"_qs, true}}));
+    tester.clock().flush();
+    EXPECT_EQ(events,
+              (std::vector<BridgeEventType>{BridgeEventType::ready, BridgeEventType::warning,
+                                            BridgeEventType::error}));
+    EXPECT_TRUE((*made)->nativeChild()) << "the early surface change reached the engine";
+}
+
+// What is kept for handles that never get a bridge has a bound: the oldest handles go first,
+// and each keeps only its first calls.
+TEST_F(GuestViewEngineTest, CallsKeptForHandlesWithoutABridgeAreBounded)
+{
+    (void)BridgeRouter::current(); // as the first "createEngine" makes it
+    for (std::int64_t handle = 100; handle < 100 + std::int64_t(BridgeRouter::kEarlyHandles) + 1;
+         ++handle)
+        plugin.guestEvent(handle, u"ready"_qs, mapOf({}));
+    for (std::size_t call = 0; call < BridgeRouter::kEarlyCallsPerHandle + 5; ++call)
+        plugin.guestEvent(108, u"warning"_qs, mapOf({}));
+    tester.clock().flush();
+
+    const auto heard = [&](std::int64_t handle) {
+        auto engine = std::make_shared<GuestViewEngine>(handle, std::nullopt, 1, false);
+        GuestViewBridge bridge(engine);
+        std::size_t count = 0;
+        Subscription listening = bridge.events().listen([&](const BridgeEvent&) { ++count; });
+        tester.clock().flush();
+        return count;
+    };
+    EXPECT_EQ(heard(100), 0u) << "the oldest handle was forgotten";
+    EXPECT_EQ(heard(101), 1u);
+    EXPECT_EQ(heard(108), BridgeRouter::kEarlyCallsPerHandle);
 }
 
 } // namespace
