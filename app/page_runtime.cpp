@@ -2,6 +2,8 @@
 
 #include "render_command.h"
 
+#include "async/event_waits.h"
+#include "common/accept_language.h"
 #include "editor_core/user_folders.h"
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
@@ -13,14 +15,13 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/precache.h"
-#include "common/accept_language.h"
 #include "shell/common_http.h"
 #include "shell/file_hand_over.h"
 #include "shell/http_cache_box.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
-#include "system_plugins/geo_plugin.h"
 #include "shell/secret_service_store.h"
+#include "system_plugins/geo_plugin.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -216,8 +217,9 @@ void PageRuntime::waitForProjectData(int timeoutMilliseconds)
         return (m_strings && m_strings->isLoading()) || !*m_fontsRegistered || !*m_recordsAttached;
     };
     while (pending() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EngineContext::require().microtasks().drain();
+        if (pending())
+            processEventsOrWait(20);
     }
 }
 
@@ -236,8 +238,9 @@ void PageRuntime::loadCollections(const QuorlRootElement& root, int timeoutMilli
     }
     const QDeadlineTimer deadline(timeoutMilliseconds);
     while (*loading > 0 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EngineContext::require().microtasks().drain();
+        if (*loading > 0)
+            processEventsOrWait(20);
     }
 }
 
@@ -269,8 +272,9 @@ PageRuntime::~PageRuntime()
     EngineContext::require().microtasks().drain();
     const QDeadlineTimer deadline(kWriteWaitMilliseconds);
     while (*m_pendingWrites > 0 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EngineContext::require().microtasks().drain();
+        if (*m_pendingWrites > 0)
+            processEventsOrWait(20);
     }
     if (m_strings)
         m_strings->dispose();

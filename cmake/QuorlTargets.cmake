@@ -261,3 +261,31 @@ function(quorl_add_sanitized_tests_target)
         add_custom_target(sanitized_tests DEPENDS ${tests})
     endif()
 endfunction()
+
+# quorl_optimise_sanitized_libraries(): compiles the libraries named in
+# QUORL_SANITIZED_OPTIMISED_LIBRARIES at -O1 in a sanitizer build whose other code is compiled at
+# -O0. The sanitizers check these libraries' code as before; what -O1 removes is the cost of the
+# uninlined small functions (Value's variant, the markup reader, the layout and paint loops) that
+# every test program and every editor a window test starts runs millions of times. clang refuses a
+# precompiled header made at another optimisation level, so these share one made at -O1.
+function(quorl_optimise_sanitized_libraries)
+    if(NOT QUORL_SANITIZE OR NOT QUORL_SANITIZED_OPTIMISED_LIBRARIES)
+        return()
+    endif()
+    if(TARGET quorl_pch)
+        add_library(quorl_pch_optimised OBJECT ${CMAKE_BINARY_DIR}/quorl_pch.cpp)
+        target_compile_options(quorl_pch_optimised PRIVATE ${QUORL_COMMON_OPTIONS} -O1)
+        target_compile_definitions(quorl_pch_optimised PRIVATE ${QUORL_COMMON_DEFINITIONS})
+        target_link_libraries(quorl_pch_optimised PRIVATE Qt6::Core)
+        target_precompile_headers(quorl_pch_optimised PRIVATE ${QUORL_PCH_HEADERS})
+    endif()
+    foreach(target IN LISTS QUORL_SANITIZED_OPTIMISED_LIBRARIES)
+        if(NOT TARGET ${target})
+            message(FATAL_ERROR "QUORL_SANITIZED_OPTIMISED_LIBRARIES names ${target}, which is no target")
+        endif()
+        target_compile_options(${target} PRIVATE -O1)
+        if(TARGET quorl_pch_optimised)
+            set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM quorl_pch_optimised)
+        endif()
+    endforeach()
+endfunction()

@@ -1,4 +1,5 @@
 #include "agent_api/testing/fake_chat_completions.h"
+#include "async/event_waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,7 +53,7 @@ protected:
     {
         QDeadlineTimer deadline(ms);
         while (!m_output.contains(text) && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
             m_output += m_chat.readAllStandardOutput();
         }
         return m_output.contains(text);
@@ -114,7 +115,7 @@ TEST_F(AgentChatCommandTest, CancelEndsAStalledTurnAtOnce)
     ASSERT_TRUE(waitForOutput(R"({"type":"phase","phase":null})", 5000));
     QDeadlineTimer deadline(5000);
     while (!m_fake.journal()[0].closedEarly && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_TRUE(m_fake.journal()[0].closedEarly);
     type(u"/quit"_qs);
     ASSERT_TRUE(m_chat.waitForFinished(10000));

@@ -3,6 +3,7 @@
 // once the window closes, the editor's registry row and token file are gone.
 
 #include "xvfb_screen.h"
+#include "async/event_waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,7 +29,7 @@ bool waitFor(const std::function<bool()>& done, int millis)
 {
     QDeadlineTimer deadline(millis);
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        processEventsOrWait(50);
         if (done())
             return true;
     }

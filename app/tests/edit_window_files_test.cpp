@@ -5,6 +5,7 @@
 
 #include "xvfb_screen.h"
 
+#include "async/event_waits.h"
 #include "testing/support/sanitizers.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ protected:
     {
         QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             if (captured && captured->pixel(at) == wanted)
                 return true;
@@ -108,14 +109,14 @@ protected:
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
     }
 
     bool waitFor(const std::function<bool()>& done, int millis = 15'000)
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             if (done())
                 return true;
         }

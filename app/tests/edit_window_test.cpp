@@ -5,6 +5,7 @@
 // xdotool.
 
 #include "xvfb_screen.h"
+#include "async/event_waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -106,7 +107,7 @@ protected:
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             if (showsColor(area, color))
                 return true;
         }
@@ -117,7 +118,7 @@ protected:
     {
         QDeadlineTimer deadline(15'000);
         while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             if (done(readFileAt(at)))
                 return true;
         }
@@ -148,7 +149,7 @@ protected:
     {
         ASSERT_TRUE(testing::waitUntilProcessed(
             screen, editorWindow(), 120'000,
-            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }))
+            [] { processEventsOrWait(10); }))
             << "the editor did not answer; windows shown: " << visibleWindows().toStdString()
             << "\n"
             << editor.readAllStandardError().toStdString();
@@ -192,7 +193,7 @@ protected:
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             if (!captured)
                 continue;
@@ -213,7 +214,7 @@ protected:
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             if (captured && captured->pixel(at) == wanted)
                 return true;
@@ -225,7 +226,7 @@ protected:
     {
         QDeadlineTimer deadline(15'000);
         while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             if (done(readFile()))
                 return true;
         }
@@ -442,7 +443,7 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
     const auto caretOnLine = [&](int line) {
         QDeadlineTimer deadline(10'000);
         while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> shown = screen.capture();
             if (!shown)
                 continue;
@@ -601,7 +602,7 @@ TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditorWhichTakesTypedDigit
     QDeadlineTimer deadline(15'000);
     bool opened = false;
     while (!opened && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        processEventsOrWait(50);
         const std::optional<QImage> shown = screen.capture();
         opened = before && shown && before->copy(0, 90, 720, 300) != shown->copy(0, 90, 720, 300);
     }

@@ -5,6 +5,7 @@
 #include "studio_process_test.h"
 #include "xvfb_screen.h"
 
+#include "async/event_waits.h"
 #include "base/json.h"
 #include "base/value_map.h"
 
@@ -182,7 +183,7 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
             if (screen && countColour(*screen, kSurface) > kSurfacePixels &&
                 countColour(*screen, kPrimary) > 50)
                 break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            processEventsOrWait(100);
         }
         ASSERT_TRUE(screen);
         const QString kept = QDir::temp().filePath(u"quorl_editor_window_screen.png"_qs);
@@ -364,7 +365,7 @@ std::optional<QImage> waitForEntryScreen(const testing::XvfbScreen& display, QRg
         if (screen && countColour(*screen, kSurface) > kSurfacePixels &&
             countColour(*screen, primary) > 50)
             break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        processEventsOrWait(100);
     }
     return screen;
 }

@@ -2,6 +2,7 @@
 // which the test plays the freedesktop file manager.
 
 #include "file_manager_reveal.h"
+#include "async/event_waits.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -60,7 +61,7 @@ protected:
     {
         QDeadlineTimer deadline(5'000);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
     }
 
     QTemporaryDir folder;
@@ -91,7 +92,7 @@ TEST_F(FileManagerRevealTest, TheFileManagerSelectsTheFileElseItsFolderOpens)
     EXPECT_EQ(fileManager.calls[0].at(1).toString(), QString()) << "no start-up notification";
     QDeadlineTimer settle(200);
     while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
     EXPECT_TRUE(openedFolders.empty()) << "the file manager took it";
 
     // No file manager on the bus: the folder opens instead.

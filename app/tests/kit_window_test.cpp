@@ -2,6 +2,7 @@
 // and a click on the swatch opens the colour picker. The mouse comes from xdotool.
 
 #include "xvfb_screen.h"
+#include "async/event_waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,7 +42,7 @@ protected:
         QDeadlineTimer deadline(10'000);
         std::optional<QImage> captured;
         while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             captured = screen.capture();
             if (captured && captured->copy(region) != before.copy(region))
                 break;
@@ -52,7 +53,7 @@ protected:
     {
         QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && gallery.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             if (captured && captured->pixel(at) == wanted)
                 return true;

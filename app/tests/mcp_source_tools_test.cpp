@@ -3,6 +3,7 @@
 
 #include "mcp_sdk_calls.h"
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 #include "mcp_tools/tool_registry.h"
@@ -89,7 +90,7 @@ protected:
         QDeadlineTimer deadline(10'000);
         while (!result && !deadline.hasExpired()) {
             engine.microtasks().drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         }
         if (!result || !result->isMap())
             return u"<no answer>"_qs;

@@ -4,6 +4,7 @@
 #include "mcp_sdk_calls.h"
 #include "mcp_serve_project.h"
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "mcp_tools/knowledge_tools.h"
 #include "mcp_tools/tool_catalogue.h"
@@ -52,7 +53,7 @@ protected:
         QDeadlineTimer deadline(10'000);
         while (!result && !deadline.hasExpired()) {
             engine.microtasks().drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         }
         if (!result || !result->isMap())
             return u"<no answer>"_qs;

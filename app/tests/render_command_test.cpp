@@ -3,6 +3,7 @@
 
 #include "quorl_program.h"
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "http/http_server.h"
 #include "toolkit/testing/golden/image_golden.h"
@@ -99,7 +100,7 @@ TEST_F(RenderCommandTest, APagesRequestsCarryTheProgramsVersion)
     render.start(QStringLiteral(QUORL_PROGRAM), {u"render"_s, page, dir.filePath(u"out.png"_s)});
     const QDeadlineTimer deadline(120'000);
     while (render.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     // The version "quorl --version" prints.
     const QString version = runQuorlProgram({u"--version"_s}).out.trimmed().mid(6);

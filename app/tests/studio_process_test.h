@@ -4,6 +4,7 @@
 // started in it with a home folder of the test's, keys and clicks sent with xdotool, and the
 // editor's output read for the marks it logs.
 
+#include "async/event_waits.h"
 #include "xvfb_screen.h"
 
 #include <QCoreApplication>
@@ -22,13 +23,23 @@
 
 namespace quorl::testing {
 
-// How many pixels of a capture have exactly `colour`.
+// How many pixels of a capture have exactly `colour` (as QImage::pixel reads them). Window tests
+// count a whole screen several times a second while they wait: a capture's rows are read
+// directly rather than through a call per pixel.
 inline int countColour(const QImage& screen, QRgb colour)
 {
     int count = 0;
-    for (int y = 0; y < screen.height(); ++y)
+    if (screen.format() != QImage::Format_RGB32) {
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                count += screen.pixel(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
         for (int x = 0; x < screen.width(); ++x)
-            count += screen.pixel(x, y) == colour ? 1 : 0;
+            count += (row[x] | 0xFF000000u) == colour ? 1 : 0;
+    }
     return count;
 }
 
@@ -52,7 +63,7 @@ inline void processEventsFor(int millis)
 {
     QDeadlineTimer pause(millis);
     while (!pause.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
 }
 
 class StudioProcessTest : public ::testing::Test {
@@ -105,7 +116,7 @@ protected:
                 return true;
             if (m_editor.state() == QProcess::NotRunning)
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
         }
         m_output += threadStacks();
         return false;

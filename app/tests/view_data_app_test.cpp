@@ -3,6 +3,7 @@
 // file picked with the desktop's file dialog (its path typed into the dialog), all against a
 // loopback server that checks the token and records what it receives.
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "http/http_server.h"
 #include "xvfb_screen.h"
@@ -162,7 +163,7 @@ protected:
     {
         QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             const std::optional<QPoint> origin = captured ? findMarker(*captured) : std::nullopt;
             if (origin && captured->pixel(*origin + QPoint(80, 40 * row)) == color)

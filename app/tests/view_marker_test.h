@@ -5,6 +5,7 @@
 // (a box of kViewMarkerWaiting) whose colour the page changes when the keys did their work; the
 // test reads the marker's colour back from the screen.
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "xvfb_screen.h"
 
@@ -87,7 +88,7 @@ protected:
     {
         QDeadlineTimer deadline(milliseconds);
         while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             if (captured && shows(*captured))
                 return captured;

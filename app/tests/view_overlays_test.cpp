@@ -3,6 +3,7 @@
 // and a link the viewer refuses to open, which it reports on standard error and in a toast that
 // fades away by itself.
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "xvfb_screen.h"
 
@@ -103,7 +104,7 @@ protected:
     {
         QDeadlineTimer deadline(milliseconds);
         while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             if (captured && shows(*captured))
                 return captured;

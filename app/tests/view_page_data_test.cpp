@@ -3,6 +3,7 @@
 // language, pressed with real X pointer events in a window of an X server (Xvfb); the viewer is
 // ended and started again, and the page shows the count, the records and the language it had.
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "xvfb_screen.h"
 
@@ -120,7 +121,7 @@ protected:
     {
         QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             const std::optional<QPoint> origin = captured ? findMarker(*captured) : std::nullopt;
             if (!origin)

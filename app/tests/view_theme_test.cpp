@@ -3,6 +3,7 @@
 // real X pointer events in a window of an X server (Xvfb); the whole page turns to the dark
 // theme's page colour; the viewer is ended and started again, and the page is still dark.
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "xvfb_screen.h"
 
@@ -94,7 +95,7 @@ protected:
     {
         QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            processEventsOrWait(50);
             const std::optional<QImage> captured = screen.capture();
             const std::optional<QPoint> origin =
                 captured ? findThemeMarker(*captured) : std::nullopt;

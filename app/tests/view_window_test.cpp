@@ -3,6 +3,7 @@
 // picture, its network picture (from a loopback server) and its decorated box, as the reviewed
 // golden does. Nothing leaves the machine.
 
+#include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "http/http_server.h"
 #include "toolkit/testing/golden/image_golden.h"
@@ -125,7 +126,7 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
     std::optional<QImage> page;
     QDeadlineTimer deadline(30'000);
     while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        processEventsOrWait(50);
         const std::optional<QImage> captured = screen.capture();
         const std::optional<QPoint> origin = captured ? findPage(*captured) : std::nullopt;
         if (!origin)

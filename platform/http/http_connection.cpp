@@ -7,10 +7,16 @@
 #include <algorithm>
 
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace quorl {
 
 namespace {
+
+// How long, and for how many bytes, a refused client that is still sending is read before the
+// connection is closed anyway.
+constexpr Duration kLingerTime = Duration::fromMilliseconds(2'000);
+constexpr qint64 kLingerBytes = 64 * 1024 * 1024;
 
 HttpConnection* connectionOf(http_parser* parser)
 {
@@ -86,7 +92,9 @@ void HttpConnection::readAvailable()
         if (m_stage == Stage::Handling && m_request.upgrade)
             m_bytesAfterRequest += m_socket->readAll();
         else
-            m_socket->readAll();
+            m_bytesDropped += m_socket->readAll().size();
+        if (m_lingering && m_bytesDropped > kLingerBytes)
+            abort();
         return;
     }
     const QByteArray data = m_socket->readAll();
@@ -364,8 +372,39 @@ void HttpConnection::onClosed(std::function<void()> callback)
 
 void HttpConnection::closeAfterWrite()
 {
+    if (m_refused && !m_messageComplete) {
+        lingerAfterWrite();
+        return;
+    }
     // Written bytes go out before the connection closes.
     m_socket->disconnectFromHost();
+}
+
+// A client refused before it has sent its whole request (a body over the limit, a slow head) may
+// still be sending. Closed with those bytes unread, the connection is reset, and the reset can
+// reach the client before it has read the refusal, which it then never sees. So the connection
+// is closed for writing once the answer is out (the client reads the answer and its end) and
+// what the client still sends is dropped until it closes, for a bounded time and amount.
+void HttpConnection::lingerAfterWrite()
+{
+    m_lingering = true;
+    m_lingerTimer = Timer::singleShot(kLingerTime, [this] { abort(); });
+    if (m_socket->bytesToWrite() == 0) {
+        shutDownWriting();
+        return;
+    }
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket && m_socket->bytesToWrite() == 0)
+            shutDownWriting();
+    });
+}
+
+void HttpConnection::shutDownWriting()
+{
+    if (m_writingShutDown || !m_socket)
+        return;
+    m_writingShutDown = true;
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
 void HttpConnection::abort()
@@ -385,6 +424,7 @@ void HttpConnection::closed()
     m_headTimer.cancel();
     m_requestTimer.cancel();
     m_answerTimer.cancel();
+    m_lingerTimer.cancel();
     std::vector<std::function<void()>> callbacks = std::move(m_closedCallbacks);
     m_closedCallbacks.clear();
     for (const auto& callback : callbacks)

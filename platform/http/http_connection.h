@@ -74,6 +74,8 @@ private:
     void writeHead(int status, const QByteArray& contentType, const HttpHeaders& headers,
                    std::optional<qsizetype> contentLength);
     void closeAfterWrite();
+    void lingerAfterWrite();
+    void shutDownWriting();
     void closed();
 
     // ---- http-parser callbacks
@@ -112,6 +114,12 @@ private:
     Timer m_headTimer;
     Timer m_requestTimer;
     Timer m_answerTimer;
+    // A refused client that may still be sending: what it sends is read and dropped, within
+    // these bounds, until it closes.
+    Timer m_lingerTimer;
+    bool m_lingering = false;
+    bool m_writingShutDown = false;
+    qint64 m_bytesDropped = 0;
     std::vector<std::function<void()>> m_closedCallbacks;
 };
 

@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "editor/editor_content_provider.h"
 #include "editor/editor_data_loader.h"
 
@@ -29,7 +30,7 @@ template <class T> T finishContentTask(EngineContext& engine, Task<T> task)
     QDeadlineTimer deadline(10000);
     while (!result && !deadline.hasExpired()) {
         engine.microtasks().drain();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        processEventsOrWait(5);
     }
     EXPECT_TRUE(result.has_value());
     return result ? std::move(*result) : T{};

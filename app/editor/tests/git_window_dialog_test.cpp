@@ -2,6 +2,7 @@
 // screen (in English and Russian) with a Close that closes it; maximised it fills the screen less
 // 32, and opened again after closing it is back at its normal 980 × 640.
 
+#include "async/event_waits.h"
 #include "editor/git_window_dialog.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
@@ -54,7 +55,7 @@ protected:
         QDeadlineTimer deadline(20'000);
         while (!done() && !deadline.hasExpired()) {
             tester.pump(Duration::fromMilliseconds(50));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         }
         return done();
     }

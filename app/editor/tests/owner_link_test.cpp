@@ -2,6 +2,7 @@
 // owner's port by name and speaks the attach, status and detach messages. The window's link runs
 // in an engine of its own; the test watches its states from the main thread.
 
+#include "async/event_waits.h"
 #include "editor/machine_owner_link.h"
 
 #include "engine_host/engine_host.h"
@@ -174,7 +175,7 @@ protected:
     {
         QDeadlineTimer deadline(millis);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         return done();
     }
 
@@ -213,7 +214,7 @@ TEST_F(OwnerLinkTest, AnOwnerThatRefusesToStartLeavesTheLinkUnavailableWithoutRe
         << m_journal.lines().join(u'\n').toStdString();
     QDeadlineTimer settle(300);
     while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_EQ(m_journal.count(u"start owner"_qs), 1) << "no retry once unavailable";
 }
 
@@ -228,7 +229,7 @@ TEST_F(OwnerLinkTest, LeavingDetachesFromTheOwnerAndNothingChangesTheLinkAfterwa
     m_host->endEngine(m_owner);
     QDeadlineTimer settle(300);
     while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_EQ(m_journal.count(u"connected"_qs) + m_journal.count(u"connecting"_qs), states);
     EXPECT_EQ(m_journal.count(u"start owner"_qs), 1);
 }

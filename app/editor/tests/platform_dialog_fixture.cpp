@@ -1,5 +1,6 @@
 #include "platform_dialog_fixture.h"
 
+#include "async/event_waits.h"
 #include "async/file_tasks.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "fs/files.h"
@@ -55,7 +56,7 @@ bool PlatformDialogFixture::settle(const std::function<bool()>& done)
     QDeadlineTimer deadline(30'000);
     while (!done() && !deadline.hasExpired()) {
         tester.pump(Duration::fromMilliseconds(50));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        processEventsOrWait(5);
     }
     return done();
 }

@@ -1,6 +1,7 @@
 // The guest's HTTP against a real server on loopback (Python's http.server), and what it records
 // in the open project.
 
+#include "async/event_waits.h"
 #include "preview/preview_environment.h"
 #include "preview/preview_http.h"
 
@@ -85,7 +86,7 @@ protected:
             });
         QDeadlineTimer deadline(15'000);
         while (!response && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
         EXPECT_TRUE(response.has_value()) << "no answer in time";
         return response.value_or(QuorlHttpResponse{});
     }

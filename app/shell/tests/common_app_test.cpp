@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "shell/common_app.h"
 
 #include "shell/http_transport.h"
@@ -67,7 +68,7 @@ protected:
     {
         QDeadlineTimer deadline(5000);
         while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
             m_tester.pump(Duration::fromMilliseconds(16));
             if (done())
                 break;

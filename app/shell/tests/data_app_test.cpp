@@ -2,6 +2,7 @@
 // against a real local server (Python's http.server) that checks the token and records what
 // it receives.
 
+#include "async/event_waits.h"
 #include "shell/common_http.h"
 #include "shell/http_transport.h"
 
@@ -139,7 +140,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (!condition() && waited.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
             m_tester.pump();
         }
         return condition();

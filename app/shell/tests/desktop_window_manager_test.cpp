@@ -1,6 +1,7 @@
 // The desktop window manager over the window channel of a real engine host: which calls reach the
 // platform, in which order, and what a missing method or a failure does.
 
+#include "async/event_waits.h"
 #include "shell/desktop_window_manager.h"
 
 #include "engine_host/engine_host.h"
@@ -98,7 +99,7 @@ TEST(DesktopProjectWindowManager, SpeaksTheWindowChannelAndLeavesTheOwnerBeforeC
     ASSERT_TRUE(host.startEngine({u"window"_qs, {}, std::nullopt, QString(), nullptr}));
     QDeadlineTimer deadline(10000);
     while (!journal.lines().contains(u"done"_qs) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_EQ(journal.lines(),
               (QStringList{u"open empty: ok"_qs,
                            uR"(platform createWindow {"projectPath":"/home/ann/other"})"_qs,
@@ -109,7 +110,7 @@ TEST(DesktopProjectWindowManager, SpeaksTheWindowChannelAndLeavesTheOwnerBeforeC
     host.requestExit(u"the test is over"_qs);
     QDeadlineTimer ending(10000);
     while (!host.engines().empty() && !ending.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "shell/http_byte_budget.h"
 #include "shell/http_transport.h"
 
@@ -31,7 +32,7 @@ bool serveUntil(const std::function<bool()>& done, int millis = 20'000)
 {
     QDeadlineTimer deadline(millis);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
     return done();
 }
 

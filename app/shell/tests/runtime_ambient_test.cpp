@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "shell/runtime_ambient.h"
 
 #include "shell/tests/view_test_bundle.h"
@@ -93,7 +94,7 @@ protected:
         Value theme;
         while (!deadline.hasExpired()) {
             m_engine.microtasks().drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
             theme = controller.variable()->value();
             if (theme.isMap() && theme.toMap()->contains(u"colors"_qs))
                 break;
@@ -107,7 +108,7 @@ protected:
         QDeadlineTimer deadline(5000);
         while (!done() && !deadline.hasExpired()) {
             m_engine.microtasks().drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         }
     }
 
@@ -242,7 +243,7 @@ TEST_F(RuntimeAmbientTest,
         QDeadlineTimer deadline(5000);
         while (translated(*strings, u"hello"_qs) != row.expectedText && !deadline.hasExpired()) {
             engine.microtasks().drain();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         }
         EXPECT_EQ(translated(*strings, u"hello"_qs), row.expectedText);
     }
@@ -277,7 +278,7 @@ TEST_F(RuntimeAmbientTest, AReloadReadsTheThemeFilesAgain)
     QDeadlineTimer deadline(5000);
     while (primaryOf(theme.variable()->value()) != u"#FF445566" && !deadline.hasExpired()) {
         m_engine.microtasks().drain();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        processEventsOrWait(5);
     }
     EXPECT_EQ(primaryOf(theme.variable()->value()), u"#FF445566");
 }

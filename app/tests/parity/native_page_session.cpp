@@ -4,6 +4,7 @@
 #include "page_theme.h"
 #include "render_command.h"
 
+#include "async/event_waits.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
@@ -59,7 +60,7 @@ Error sessionError(QString message)
 // Serves real events and the engine's microtasks once.
 void serveEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    processEventsOrWait(5);
     EngineContext::require().microtasks().drain();
 }
 

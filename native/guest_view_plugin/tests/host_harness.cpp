@@ -1,5 +1,6 @@
 #include "host_harness.h"
 
+#include "async/event_waits.h"
 #include "guest_view_plugin/guest_channels.h"
 
 #include "engine_host/engine_messenger.h"
@@ -25,7 +26,7 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     return done();
 }
 

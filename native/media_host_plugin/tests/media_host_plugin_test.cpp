@@ -1,6 +1,7 @@
 // The media plug-in on a real engine host, over files made by ffmpeg: the channel answers the
 // program's engine as MediaHost and the frame reader see it.
 
+#include "async/event_waits.h"
 #include "media_host_plugin/media_host_plugin.h"
 
 #include "engine_host/bytes_value.h"
@@ -31,7 +32,7 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     return done();
 }
 

@@ -1,6 +1,7 @@
 #include "agent_api/api_agent_plugin.h"
 #include "agent_api/testing/fake_chat_completions.h"
 
+#include "async/event_waits.h"
 #include "base/json.h"
 #include "engine/engine_context.h"
 #include "engine/system_clock.h"
@@ -88,7 +89,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (!done() && waited.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         return done();
     }
     std::shared_ptr<bool> send(ApiAgentPlugin& backend, const QString& text,

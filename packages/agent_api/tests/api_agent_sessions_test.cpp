@@ -1,6 +1,7 @@
 #include "agent_api/api_agent_plugin.h"
 #include "agent_api/testing/fake_chat_completions.h"
 
+#include "async/event_waits.h"
 #include "async/stream.h"
 #include "base/json.h"
 #include "base/value_map.h"
@@ -89,7 +90,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (!done() && waited.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         return done();
     }
     template <class T> std::optional<T> await(Task<T> task)

@@ -3,6 +3,7 @@
 // Running tasks to their end in tests: on real time by spinning the event loop, or on a fake
 // clock by advancing it.
 
+#include "async/event_waits.h"
 #include "async/task.h"
 #include "engine/fake_clock.h"
 
@@ -35,7 +36,7 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     }
     return true;
 }

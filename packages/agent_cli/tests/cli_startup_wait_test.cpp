@@ -1,5 +1,6 @@
 #include "agent_cli/cli_startup_wait.h"
 
+#include "async/event_waits.h"
 #include "base/value_map.h"
 #include "fake_cli_fixture.h"
 
@@ -101,7 +102,7 @@ TEST_F(CliStartupWaitTest, StartupQuestionsForThePersonEndInAHoldWithNothingType
         EXPECT_EQ(result.error().kind, c.kind);
         EXPECT_EQ(session->hold(), c.hold);
         EXPECT_FALSE(session->writeText(QStringLiteral("typed\r")) && c.hold);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        processEventsOrWait(50);
         if (c.hold) {
             EXPECT_TRUE(inputRead().isEmpty()) << inputRead().toStdString();
         }

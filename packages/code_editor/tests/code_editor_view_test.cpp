@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
@@ -617,7 +618,7 @@ TEST(SearchResultsWidgetTest, SearchesTheFolderAndHandsOnTheChosenMatch)
         tester.pump(Duration::fromMilliseconds(300));
         QDeadlineTimer deadline(10'000);
         while (status() == u"Searching…" && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
             tester.pump(Duration::fromMilliseconds(1));
         }
     };
@@ -716,7 +717,7 @@ TEST(SearchResultsWidgetTest, PaintsTheMatchesThatArriveAfterAnEmptyList)
     tester.pump(Duration::fromMilliseconds(300));
     QDeadlineTimer deadline(10'000);
     while (tester.findAll(header).empty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
         tester.pump(Duration::fromMilliseconds(1));
     }
     ASSERT_FALSE(tester.findAll(header).empty());

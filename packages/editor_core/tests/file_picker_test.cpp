@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "editor_core/file_picker.h"
 #include "editor_core/project_window_manager.h"
 
@@ -201,7 +202,7 @@ TEST(FilePicker, DialogsAnswerThroughTheWindowChannelWithoutHoldingUpThePlatform
 
     QDeadlineTimer deadline(10000);
     while (!journal.lines().contains(u"done"_qs) && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
         // The person chooses only once the engine has heard back about its other call.
         const bool engineWentOn = journal.lines().contains(u"title answered"_qs);
         if (!openDialogs.empty() && engineWentOn && !person.empty()) {
@@ -226,7 +227,7 @@ TEST(FilePicker, DialogsAnswerThroughTheWindowChannelWithoutHoldingUpThePlatform
     host.requestExit(u"the test is over"_qs);
     QDeadlineTimer ending(10000);
     while (!host.engines().empty() && !ending.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
 }
 
 } // namespace

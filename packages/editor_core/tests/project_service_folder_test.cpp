@@ -1,5 +1,6 @@
 // The project service on a real folder, watched through inotify, on real time.
 
+#include "async/event_waits.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_core/project_history.h"
@@ -57,7 +58,7 @@ protected:
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         }
         return true;
     }
@@ -66,7 +67,7 @@ protected:
     {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
     }
 
     EngineContext engine;

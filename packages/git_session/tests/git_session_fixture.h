@@ -8,6 +8,7 @@
 
 #include "git/testing/loopback_git_servers.h"
 
+#include "async/event_waits.h"
 #include "base/json.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
@@ -33,7 +34,7 @@ template <class T> bool finish(std::shared_ptr<FakeClock> clock, Task<T> task)
     waited.start();
     while (!done && waited.elapsed() < 30000) {
         clock->flush();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     }
     clock->flush();
     return done;
@@ -146,7 +147,7 @@ protected:
         waited.start();
         while (!disposed && waited.elapsed() < 10000) {
             clock->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         }
         // What the engine's end answered (its refused requests) arrives through the engine's
         // clock: let the session's work see those answers and end, as the engine's loop would.
@@ -164,7 +165,7 @@ protected:
         waited.start();
         while (!done() && waited.elapsed() < 30000) {
             clock->flush();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         }
         return done();
     }

@@ -3,6 +3,7 @@
 // per-file view.
 
 #include "git_session_fixture.h"
+#include "async/event_waits.h"
 
 namespace quorl {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(GitSessionTest, ChangesCarryCategoriesAndFactsAndFiveSavesGiveOneStatus)
     EXPECT_EQ(session->statusRequests(), before);
     clock->advanceMillis(400);
     for (int pump = 0; pump < 200 && session->statusRequests() == before; ++pump)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_EQ(session->statusRequests(), before + 1);
 }
 

@@ -2,6 +2,7 @@
 // folder, the back-end's settings pointing at a fake chat-completions service whose scripted
 // tool calls outline, read and answer.
 
+#include "async/event_waits.h"
 #include "knowledge_engine/knowledge_traversal.h"
 
 #include "agent_api/testing/fake_chat_completions.h"
@@ -87,7 +88,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         while (!outcome && waited.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
         EXPECT_TRUE(outcome.has_value()) << "no outcome";
         return outcome.value_or(KnowledgeOutcome());
     }

@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "preview/web_preview_launcher.h"
 #include "preview/web_preview_texts.h"
 
@@ -97,7 +98,7 @@ protected:
     {
         QDeadlineTimer deadline(20000);
         while (argumentsSeen().size() < lines && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
         return argumentsSeen().size() >= lines;
     }
 

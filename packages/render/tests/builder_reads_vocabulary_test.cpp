@@ -4,6 +4,7 @@
 
 #include "stub_hosts.h"
 
+#include "async/event_waits.h"
 #include "render/built_builders.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -178,7 +179,7 @@ std::shared_ptr<const BuilderRegistry> loadPackagedVocabulary()
         [&](Result<std::shared_ptr<const BuilderRegistry>> loaded) { result = loaded; });
     QDeadlineTimer deadline(10000);
     while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_TRUE(result && *result) << "the packaged vocabulary did not load";
     return result && *result ? **result : std::make_shared<const BuilderRegistry>();
 }

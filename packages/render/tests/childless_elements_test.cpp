@@ -3,6 +3,7 @@
 
 #include "element_test_support.h"
 
+#include "async/event_waits.h"
 #include "render/builder_kinds.h"
 #include "render/element_register.h"
 
@@ -31,7 +32,7 @@ std::shared_ptr<const BuilderRegistry> packagedVocabulary()
         [&](Result<std::shared_ptr<const BuilderRegistry>> loaded) { result = loaded; });
     QDeadlineTimer deadline(10000);
     while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_TRUE(result && *result) << "the packaged vocabulary did not load";
     return result && *result ? **result : std::make_shared<const BuilderRegistry>();
 }

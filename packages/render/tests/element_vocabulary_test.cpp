@@ -4,6 +4,7 @@
 
 #include "stub_hosts.h"
 
+#include "async/event_waits.h"
 #include "render/builder_kinds.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -57,7 +58,7 @@ protected:
             [&](Result<std::shared_ptr<const BuilderRegistry>> loaded) { result = loaded; });
         QDeadlineTimer deadline(10000);
         while (!result && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         EXPECT_TRUE(result && *result) << "the packaged vocabulary did not load";
         return result && *result ? **result : std::make_shared<const BuilderRegistry>();
     }

@@ -1,5 +1,6 @@
 #include "value_parser_test_support.h"
 
+#include "async/event_waits.h"
 #include "render/components/project_folder_loader.h"
 #include "render/host_hooks.h"
 #include "render/project_image_provider.h"
@@ -284,7 +285,7 @@ TEST_F(ImageParserTest, ProjectPicturesLoadThroughTheDataLoaderInsideTheProject)
     });
     QDeadlineTimer deadline(5000);
     while ((!inside || !escapedDone) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     EXPECT_EQ(inside, png);
     EXPECT_FALSE(escaped);
 

@@ -3,6 +3,7 @@
 
 #include "element_test_support.h"
 
+#include "async/event_waits.h"
 #include "render/components/project_svg_loader.h"
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
@@ -81,7 +82,7 @@ protected:
         std::shared_ptr<tk::ImageStream> stream = tk::ImageCache::current().resolve(provider);
         QDeadlineTimer deadline(5000);
         while (!stream->currentImage() && !stream->error() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            processEventsOrWait(5);
             tester.pump();
         }
         return stream;

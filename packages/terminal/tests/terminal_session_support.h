@@ -5,6 +5,7 @@
 // the model's size onto the terminal. Tests spin the event loop until the screen shows what
 // they wait for.
 
+#include "async/event_waits.h"
 #include "terminal/terminal_model.h"
 #include "terminal/terminal_text.h"
 
@@ -26,7 +27,7 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 15000)
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
     }
     return true;
 }

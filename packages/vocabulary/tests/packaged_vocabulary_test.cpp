@@ -2,6 +2,7 @@
 // document reads on its own and all of them together, what the loader makes of them without any
 // configuration, their versions, and the Russian translations of their documentation.
 
+#include "async/event_waits.h"
 #include "base/json.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
@@ -45,7 +46,7 @@ protected:
         auto done = std::move(task).then([&](T value) { result = std::move(value); });
         QDeadlineTimer deadline(10000);
         while (!result && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         EXPECT_TRUE(result.has_value()) << "the task did not finish";
         return result ? std::move(*result) : T();
     }
@@ -55,7 +56,7 @@ protected:
         auto done = std::move(task).then([&] { finished = true; });
         QDeadlineTimer deadline(10000);
         while (!finished && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
         EXPECT_TRUE(finished) << "the task did not finish";
     }
 

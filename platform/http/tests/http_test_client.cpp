@@ -1,4 +1,5 @@
 #include "http_test_client.h"
+#include "async/event_waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ bool serveUntil(const std::function<bool()>& done, int timeoutMillis)
     while (!done()) {
         if (elapsed.elapsed() > timeoutMillis)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        processEventsOrWait(10);
     }
     return true;
 }

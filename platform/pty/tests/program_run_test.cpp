@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "pty/program_run.h"
 
 #include "engine/engine_context.h"
@@ -23,7 +24,7 @@ protected:
         auto keeper = collect(runProgram(std::move(options)), &result);
         QDeadlineTimer deadline(15000);
         while (!result && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
         EXPECT_TRUE(result.has_value()) << "the run did not end";
         return result.value_or(ProgramRun{});
     }
@@ -105,7 +106,7 @@ TEST_F(ProgramRunTest, AProgramPastItsLimitIsKilledWithWhatItStarted)
     while (!gone && !deadline.hasExpired()) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
         gone = !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        processEventsOrWait(20);
     }
     EXPECT_TRUE(gone);
 }

@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "pty/pty_process.h"
 
 #include "base/value_map.h"
@@ -25,7 +26,7 @@ protected:
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
         }
         return true;
     }

@@ -1,3 +1,4 @@
+#include "async/event_waits.h"
 #include "watch/inotify_folder_watch.h"
 
 #include "engine/engine_context.h"
@@ -40,7 +41,7 @@ protected:
         while (!done()) {
             if (deadline.hasExpired())
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            processEventsOrWait(20);
         }
         return true;
     }
@@ -217,7 +218,7 @@ TEST_F(InotifyFolderWatchTest, NothingArrivesAfterTheWatchIsDestroyed)
     watch.reset();
     received.clear();
     writeFile(QStringLiteral("after.quorl"));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    processEventsOrWait(100);
     EXPECT_TRUE(received.empty());
 }
 

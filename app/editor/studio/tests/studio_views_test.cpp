@@ -2,6 +2,7 @@
 // tree's refusals and its delete question, and quick open from the typed query to the opened
 // file.
 
+#include "async/event_waits.h"
 #include "editor/studio/code_with_problems.h"
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/pane_focus_ring.h"
@@ -245,7 +246,7 @@ protected:
     {
         QDeadlineTimer deadline(10'000);
         while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            processEventsOrWait(10);
             tester.pump(Duration::fromMilliseconds(10));
             frames.runFrame();
         }

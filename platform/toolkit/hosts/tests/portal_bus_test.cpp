@@ -1,6 +1,7 @@
 // The portal reader against a real D-Bus: a private dbus-daemon and a fake desktop portal that
 // answers Settings.Read and emits SettingChanged, as xdg-desktop-portal does.
 
+#include "async/event_waits.h"
 #include "toolkit/hosts/portal_settings.h"
 
 #include <QCoreApplication>
@@ -108,7 +109,7 @@ TEST(PortalSettingsOnABus, ReadsTheDesktopSettingsAndFollowsChanges)
         ASSERT_TRUE(portalBus.send(signal));
         QDeadlineTimer deadline(5000);
         while (changes.empty() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            quorl::processEventsOrWait(20);
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_EQ(changes[0].platformBrightness, Brightness::light);
         EXPECT_TRUE(changes[0].reducedMotion) << "the other settings stay";
