@@ -163,7 +163,15 @@ TEST(KeptFills, AScreenSurfaceThroughTheDamageIsFilledAsARectangle)
                 EXPECT_EQ(difference.differingPixels, 0)
                     << "largest difference " << difference.maxChannelDelta;
             }
-            EXPECT_EQ(frame.pixel(399, 0), QColor(Qt::green).rgba()) << "outside the damage";
+            qint64 touchedOutside = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    if (!damage.contains(QPoint(x, y)) &&
+                        frame.pixel(x, y) != QColor(Qt::green).rgba())
+                        ++touchedOutside;
+                }
+            }
+            EXPECT_EQ(touchedOutside, 0) << "pixels drawn outside the damage";
             if (madeAfterFirst < 0)
                 madeAfterFirst = cache.stats().fillCoverageMisses;
         }
