@@ -1682,20 +1682,39 @@ private:
             }
             key = hashMix(key, std::uint64_t(shape.fillRule()));
         }
+        // A narrowed mask is shared by the shadows of every width; the mask widened to this
+        // one's width is kept too (under the narrowed mask's key and where it was cut), so a
+        // shadow drawn again, in every frame of a fade beside it, is composited without being
+        // widened again.
+        const std::uint64_t wideKey = hashMix(hashMix(key, std::uint64_t(keptColumn)),
+                                              std::uint64_t(removedColumns));
+        if (cacheable && removedColumns > 0) {
+            if (const QImage* wide = m_options.cache->findMask(wideKey)) {
+                ++m_options.cache->stats().maskHits;
+                composite(*wide, area.topLeft(), paint.blendMode, 1.0);
+                return;
+            }
+        }
         const QImage* cached = cacheable ? m_options.cache->findMask(key) : nullptr;
+        QImage tinted;
         if (cached) {
             ++m_options.cache->stats().maskHits;
-            composite(widenedMask(*cached, keptColumn, removedColumns), area.topLeft(),
-                      paint.blendMode, 1.0);
+            tinted = *cached;
+        } else {
+            tinted = tint(blurredMask(shape, maskSize, sigma, paint.maskFilter->style), color);
+            if (cacheable) {
+                ++m_options.cache->stats().maskMisses;
+                m_options.cache->storeMask(key, tinted);
+            }
+        }
+        if (removedColumns == 0) {
+            composite(tinted, area.topLeft(), paint.blendMode, 1.0);
             return;
         }
-        QImage tinted = tint(blurredMask(shape, maskSize, sigma, paint.maskFilter->style), color);
-        if (cacheable) {
-            ++m_options.cache->stats().maskMisses;
-            m_options.cache->storeMask(key, tinted);
-        }
-        composite(widenedMask(tinted, keptColumn, removedColumns), area.topLeft(), paint.blendMode,
-                  1.0);
+        QImage wide = widenedMask(tinted, keptColumn, removedColumns);
+        composite(wide, area.topLeft(), paint.blendMode, 1.0);
+        if (cacheable)
+            m_options.cache->storeMask(wideKey, std::move(wide));
     }
 
     // The colour at the mask's coverage, premultiplied.

@@ -220,6 +220,23 @@ TEST(BlurredMask, ShadowsOfOneHeightShareAMaskWhateverTheirWidth)
     }
     EXPECT_EQ(cache.stats().maskMisses, 1);
     EXPECT_EQ(cache.stats().maskHits, 2);
+    // Drawn again (a fade beside them), each is composited from its mask as widened to its
+    // width: the pixels of the shadow drawn directly, never another width's.
+    const std::size_t kept = cache.maskBytes();
+    for (double width : {200.0, 90.0, 131.0}) {
+        SCOPED_TRACE(width);
+        const std::shared_ptr<const DisplayList> list = pillShadow(10.3, width, 3);
+        QImage cached(260, 70, QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::white);
+        rasterizeInto(cached, *list, {.cache = &cache});
+        QImage direct(260, 70, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::white);
+        rasterizeInto(direct, *list, RasterOptions{});
+        EXPECT_EQ(compareImages(cached, direct, 0).differingPixels, 0);
+    }
+    EXPECT_EQ(cache.stats().maskMisses, 1);
+    EXPECT_EQ(cache.stats().maskHits, 5);
+    EXPECT_EQ(cache.maskBytes(), kept) << "nothing widened again";
 }
 
 TEST(BlurredMask, ShadowsInMotionShareMasksAndAtRestAreExact)
