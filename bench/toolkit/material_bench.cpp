@@ -217,7 +217,8 @@ void BM_HoverSweepButtons(benchmark::State& state)
     const std::vector<Rect> targets = targetRects(e.host.binding().renderView());
     std::size_t next = 0;
     double pictures = 0, redrawn = 0;
-    const std::int64_t maskMisses = RasterCache::current().stats().maskMisses;
+    const RasterCache::Stats before = RasterCache::current().stats();
+    const std::int64_t maskMisses = before.maskMisses;
     std::chrono::nanoseconds routing{0};
     // With QUORL_BENCH_FRAMES set to a folder, every frame is written there (untimed), so the
     // frames of two builds can be compared pixel for pixel.
@@ -245,6 +246,18 @@ void BM_HoverSweepButtons(benchmark::State& state)
     state.counters["maskMissesPerEvent"] =
         double(RasterCache::current().stats().maskMisses - maskMisses) / double(state.iterations());
     state.counters["redrawnPixels"] = redrawn / double(state.iterations());
+    // Boundaries (or runs of a boundary's ops between its own layers) drawn from kept rasters,
+    // drawn into the cache, and drawn directly.
+    const RasterCache::Stats& after = RasterCache::current().stats();
+    const auto perEvent = [&](std::int64_t count) {
+        return double(count) / double(state.iterations());
+    };
+    state.counters["keptRastersPerEvent"] = perEvent(after.boundaryHits - before.boundaryHits);
+    state.counters["rastersKeptPerEvent"] = perEvent(after.boundaryMisses - before.boundaryMisses);
+    state.counters["drawnDirectlyPerEvent"] =
+        perEvent(after.boundaryDirect - before.boundaryDirect);
+    state.counters["coverageMadePerEvent"] =
+        perEvent(after.fillCoverageMisses - before.fillCoverageMisses);
 }
 // One sweep across all 200 targets, so every run measures the same mix of buttons and controls.
 BENCHMARK(BM_HoverSweepButtons)->Unit(benchmark::kMicrosecond)->Iterations(200 * kMovesPerTarget);

@@ -17,6 +17,11 @@ namespace {
 constexpr int kFewestColumnsWorthRemoving = 4;
 // How far past blurExtent() the box passes of a blur may reach (each rounds its radius up).
 constexpr int kBlurReachSlack = 3;
+// Qt's raster engine splits a fill of more than about a hundred spans over its thread pool and
+// waits for the threads, which on a busy machine are not scheduled for a while; an anti-aliased
+// shape gives a few spans a row, so its coverage is filled this many rows at a time (the
+// pixels are those of one fill: each band is the same shape clipped to its rows).
+constexpr int kCoverageBandRows = 16;
 
 // The open interval of x between the shape's left and right parts that only horizontal straight
 // edges cross: inside it, every pixel column of the shape's coverage is alike.
@@ -117,7 +122,11 @@ QImage blurredMask(const QPainterPath& shape, QSize size, double sigma, BlurStyl
     {
         QPainter m(&coverage);
         m.setRenderHint(QPainter::Antialiasing, true);
-        m.fillPath(shape, Qt::black);
+        const QRect drawn = shape.boundingRect().toAlignedRect() & coverage.rect();
+        for (int top = drawn.top(); top <= drawn.bottom(); top += kCoverageBandRows) {
+            m.setClipRect(QRect(0, top, size.width(), kCoverageBandRows));
+            m.fillPath(shape, Qt::black);
+        }
     }
     QImage blurred = coverage.copy();
     gaussianBlur(blurred, sigma, sigma, TileMode::decal);

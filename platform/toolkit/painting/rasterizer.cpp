@@ -349,22 +349,58 @@ private:
                  std::holds_alternative<ClipRRectOp>(op) || std::holds_alternative<ClipPathOp>(op));
     }
 
+    // Culls every op of every list played: a frame's damage walk asks it of each of the
+    // hundreds of layers on a screen, against each of the damage's rectangles.
     bool isVisible(const QTransform& base, const Rect& bounds) const
     {
         if (bounds.isEmpty() || !bounds.isFinite())
             return false;
-        const QRect device = base.mapRect(toQRectF(bounds)).toAlignedRect().adjusted(-1, -1, 1, 1);
-        if (!device.intersects(m_cullRect))
+        const QRect device = alignedDeviceRect(base, bounds).adjusted(-1, -1, 1, 1);
+        if (!overlap(device, m_cullRect))
             return false;
         // Damage in places far apart: what lies between them draws nothing that shows. Inside a
         // layer whose filter moves pixels, content between them may still reach what shows.
         if (m_damageRects.size() <= 1 || insideMovingFilter())
             return true;
         for (const QRect& r : m_damageRects) {
-            if (device.intersects(r))
+            if (overlap(device, r))
                 return true;
         }
         return false;
+    }
+
+    // QRect::intersects for rectangles that are not empty, inline.
+    static bool overlap(const QRect& a, const QRect& b)
+    {
+        return a.left() <= b.right() && b.left() <= a.right() && a.top() <= b.bottom() &&
+               b.top() <= a.bottom() && !a.isEmpty() && !b.isEmpty();
+    }
+
+    // t.mapRect(toQRectF(r)).toAlignedRect(), computed as Qt computes it (the same arithmetic,
+    // so the same pixels) without its calls for a transform that only moves or scales.
+    static QRect alignedDeviceRect(const QTransform& t, const Rect& r)
+    {
+        const QTransform::TransformationType type = t.type();
+        if (type > QTransform::TxScale)
+            return t.mapRect(toQRectF(r)).toAlignedRect();
+        double x = r.left + t.dx(), y = r.top + t.dy(), w = r.width(), h = r.height();
+        if (type == QTransform::TxScale) {
+            x = t.m11() * r.left + t.dx();
+            y = t.m22() * r.top + t.dy();
+            w = t.m11() * w;
+            h = t.m22() * h;
+            if (w < 0) {
+                w = -w;
+                x -= w;
+            }
+            if (h < 0) {
+                h = -h;
+                y -= h;
+            }
+        }
+        const int xmin = int(std::floor(x)), xmax = int(std::ceil(x + w));
+        const int ymin = int(std::floor(y)), ymax = int(std::ceil(y + h));
+        return QRect(xmin, ymin, xmax - xmin, ymax - ymin);
     }
 
     // A layer drawn as it is and then sampled through its filter's transform: its surface holds
@@ -563,7 +599,10 @@ private:
                                    part.addRect(toQRectF(visible));
                                    draw(
                                        o.paint, visible, [&] { return part; },
-                                       [&](QPainter& q) { drawPath(q, part); });
+                                       [&](QPainter& q) {
+                                           if (!fillOpaqueRectWithinKnownClip(q, visible))
+                                               drawPath(q, part);
+                                       });
                                    return;
                                }
                            }
@@ -1012,6 +1051,35 @@ private:
     // painter's own clip switched off, which Qt blends with its loops for a clip of one rectangle
     // rather than span by span as for a region. The pixels are the same. Returns false, drawing
     // nothing, when the clip is not known or the painter does not draw in plain source-over.
+    // A rectangle on whole device pixels filled in one opaque colour (the part of a screen's
+    // surface that the damage shows): its pixels become the colour wherever the clip lets it
+    // through, so it is filled one clip rectangle at a time with the clip off, as Qt fills a
+    // rectangle, instead of as a shape, whose coverage would be made (and kept, crowding out
+    // the shapes drawn in every frame) anew for every damage. Returns false, drawing nothing,
+    // when the clip is unknown or the fill is not that.
+    bool fillOpaqueRectWithinKnownClip(QPainter& q, const Rect& rect)
+    {
+        const QTransform transform = q.transform();
+        if (!surface().clipKnown || q.opacity() != 1.0 ||
+            q.compositionMode() != QPainter::CompositionMode_SourceOver ||
+            q.pen().style() != Qt::NoPen || q.brush().style() != Qt::SolidPattern ||
+            !q.brush().isOpaque() || !rect.isFinite() || !isPixelAligned(transform, rect))
+            return false;
+        const QRect device = transform.mapRect(toQRectF(rect)).toRect();
+        const QColor color = q.brush().color();
+        const bool clipping = q.hasClipping();
+        q.resetTransform();
+        q.setClipping(false);
+        visitClipRects([&](const QRect& within) {
+            const QRect part = within & device;
+            if (!part.isEmpty())
+                q.fillRect(part, color);
+        });
+        q.setClipping(clipping);
+        q.setTransform(transform);
+        return true;
+    }
+
     bool drawImageWithinKnownClip(QPainter& q, QPoint at, const QImage& image)
     {
         if (!surface().clipKnown || q.opacity() != 1.0 ||
@@ -1614,20 +1682,39 @@ private:
             }
             key = hashMix(key, std::uint64_t(shape.fillRule()));
         }
+        // A narrowed mask is shared by the shadows of every width; the mask widened to this
+        // one's width is kept too (under the narrowed mask's key and where it was cut), so a
+        // shadow drawn again, in every frame of a fade beside it, is composited without being
+        // widened again.
+        const std::uint64_t wideKey = hashMix(hashMix(key, std::uint64_t(keptColumn)),
+                                              std::uint64_t(removedColumns));
+        if (cacheable && removedColumns > 0) {
+            if (const QImage* wide = m_options.cache->findMask(wideKey)) {
+                ++m_options.cache->stats().maskHits;
+                composite(*wide, area.topLeft(), paint.blendMode, 1.0);
+                return;
+            }
+        }
         const QImage* cached = cacheable ? m_options.cache->findMask(key) : nullptr;
+        QImage tinted;
         if (cached) {
             ++m_options.cache->stats().maskHits;
-            composite(widenedMask(*cached, keptColumn, removedColumns), area.topLeft(),
-                      paint.blendMode, 1.0);
+            tinted = *cached;
+        } else {
+            tinted = tint(blurredMask(shape, maskSize, sigma, paint.maskFilter->style), color);
+            if (cacheable) {
+                ++m_options.cache->stats().maskMisses;
+                m_options.cache->storeMask(key, tinted);
+            }
+        }
+        if (removedColumns == 0) {
+            composite(tinted, area.topLeft(), paint.blendMode, 1.0);
             return;
         }
-        QImage tinted = tint(blurredMask(shape, maskSize, sigma, paint.maskFilter->style), color);
-        if (cacheable) {
-            ++m_options.cache->stats().maskMisses;
-            m_options.cache->storeMask(key, tinted);
-        }
-        composite(widenedMask(tinted, keptColumn, removedColumns), area.topLeft(), paint.blendMode,
-                  1.0);
+        QImage wide = widenedMask(tinted, keptColumn, removedColumns);
+        composite(wide, area.topLeft(), paint.blendMode, 1.0);
+        if (cacheable)
+            m_options.cache->storeMask(wideKey, std::move(wide));
     }
 
     // The colour at the mask's coverage, premultiplied.

@@ -1,8 +1,10 @@
 // Material buttons and selection controls hovered one after another: a frame redraws only its
 // damage, from coverage, masks, outlines and rasters kept from earlier frames and blended
-// straight into the frame where the clip is known. Once each fade has run its course, what shows
-// must be the pixels of the same screen drawn afresh with nothing kept; and after a control's
-// text, style, size or the window's scale changed, nothing kept for it before may show.
+// straight into the frame where the clip is known (the screen's surface filled one damage
+// rectangle at a time). Every frame of the fades must show its scene drawn whole; once each fade
+// has run its course, what shows must be the pixels of the same screen drawn afresh with nothing
+// kept; and after a control's text, style, size or the window's scale changed, nothing kept for
+// it before may show.
 
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/material/buttons.h"
@@ -184,6 +186,12 @@ protected:
                 << stage << ", against a new engine: largest channel difference "
                 << difference.maxChannelDelta;
         }
+        expectAsItsSceneDrawnWhole(stage);
+    }
+    // The frame shown (its damage drawn over the frame before) against its scene drawn whole
+    // with a cache of its own that holds nothing yet.
+    void expectAsItsSceneDrawnWhole(const char* stage)
+    {
         QImage shown = host.frame().copy();
         const double ratio = shown.devicePixelRatio();
         shown.setDevicePixelRatio(1.0);
@@ -210,10 +218,12 @@ TEST_F(HoveredControls, EachControlHoveredAndLeftShowsItsScreenDrawnAfresh)
     for (std::size_t i = 0; i < centres.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "control " << i);
         // Moves over the control, each with a frame of the fades (its own in, the last one's
-        // out), as a pointer sweeping across it.
+        // out, elevations rising and falling), as a pointer sweeping across it; each frame draws
+        // only its damage, and must show what its scene drawn whole shows.
         for (int move = 0; move < 4; ++move) {
             hoverAt(centres[i] + Offset{double(move - 2), 0});
             frame();
+            expectAsItsSceneDrawnWhole("fading");
         }
         settle();
         expectAsDrawnAfresh("hovered", {}, centres[i] + Offset{1, 0});

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tk {
@@ -39,6 +42,64 @@ QSize maskSizeFor(const QPainterPath& shape, double sigma)
     const int extent = blurExtent(sigma) + 1;
     const QRect r = shape.boundingRect().toAlignedRect();
     return {r.right() + 1 + extent, r.bottom() + 1 + extent};
+}
+
+// The shape's coverage is filled a band of rows at a time (so Qt fills it on this thread): the
+// mask must be the one filled in a single pass, blurred, whatever rows the shape starts and ends
+// at, for shapes taller than many bands, round ones, shapes reaching past the mask and shapes of
+// several parts.
+TEST(BlurredMask, CoverageFilledInBandsIsTheShapeFilledAtOnce)
+{
+    QPainterPath parts = roundedRect(3.3, 2.6, 40.2, 15.2, 6);
+    parts.addEllipse(10.5, 30.25, 30, 40.5);
+    const struct {
+        const char* name;
+        QPainterPath shape;
+        QSize size;
+        BlurStyle style;
+    } cases[] = {
+        {"tall rounded rectangle at fractions of a pixel",
+         roundedRect(5.3, 4.7, 60.4, 150.6, 12),
+         {80, 170},
+         BlurStyle::normal},
+        {"circle starting on a band's last row",
+         ellipse(6, 15.5, 41, 41),
+         {60, 70},
+         BlurStyle::normal},
+        {"edges on band seams", roundedRect(4, 16, 50, 32, 8), {64, 64}, BlurStyle::solid},
+        {"shape reaching past the mask",
+         roundedRect(-10.5, -7.25, 90, 120, 20),
+         {60, 80},
+         BlurStyle::normal},
+        {"two parts", parts, {60, 80}, BlurStyle::inner},
+    };
+    const double sigma = 2.5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage coverage(c.size, QImage::Format_Alpha8);
+        coverage.fill(0);
+        {
+            QPainter m(&coverage);
+            m.setRenderHint(QPainter::Antialiasing, true);
+            m.fillPath(c.shape, Qt::black);
+        }
+        QImage expected = coverage.copy();
+        gaussianBlur(expected, sigma, sigma, TileMode::decal);
+        if (c.style != BlurStyle::normal) {
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    uchar& b = expected.scanLine(y)[x];
+                    const uchar covered = coverage.constScanLine(y)[x];
+                    b = c.style == BlurStyle::solid ? std::max(b, covered)
+                                                    : uchar(b * covered / 255);
+                }
+            }
+        }
+        const ImageDifference difference =
+            compareImages(blurredMask(c.shape, c.size, sigma, c.style), expected, 0);
+        EXPECT_EQ(difference.differingPixels, 0)
+            << "largest difference " << difference.maxChannelDelta;
+    }
 }
 
 TEST(BlurredMask, NarrowedAndWidenedGivesTheSamePixels)
@@ -159,6 +220,23 @@ TEST(BlurredMask, ShadowsOfOneHeightShareAMaskWhateverTheirWidth)
     }
     EXPECT_EQ(cache.stats().maskMisses, 1);
     EXPECT_EQ(cache.stats().maskHits, 2);
+    // Drawn again (a fade beside them), each is composited from its mask as widened to its
+    // width: the pixels of the shadow drawn directly, never another width's.
+    const std::size_t kept = cache.maskBytes();
+    for (double width : {200.0, 90.0, 131.0}) {
+        SCOPED_TRACE(width);
+        const std::shared_ptr<const DisplayList> list = pillShadow(10.3, width, 3);
+        QImage cached(260, 70, QImage::Format_ARGB32_Premultiplied);
+        cached.fill(Qt::white);
+        rasterizeInto(cached, *list, {.cache = &cache});
+        QImage direct(260, 70, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::white);
+        rasterizeInto(direct, *list, RasterOptions{});
+        EXPECT_EQ(compareImages(cached, direct, 0).differingPixels, 0);
+    }
+    EXPECT_EQ(cache.stats().maskMisses, 1);
+    EXPECT_EQ(cache.stats().maskHits, 5);
+    EXPECT_EQ(cache.maskBytes(), kept) << "nothing widened again";
 }
 
 TEST(BlurredMask, ShadowsInMotionShareMasksAndAtRestAreExact)

@@ -125,5 +125,62 @@ TEST(KeptFills, CoverageIsKeptPerShapeAndPlaceWithinAPixel)
     EXPECT_LE(cache.fillCoverageBytes(), RasterCache::Options{}.fillCoverageBudgetBytes);
 }
 
+// A screen's surface is a path outlining a rectangle far larger than any kept shape, filled in
+// every frame through that frame's damage: where it is opaque and on whole pixels it is filled as
+// a rectangle, one damage rectangle at a time, with the pixels of the shape filled directly, and
+// no coverage is made for the part each damage shows (which would crowd out the shapes kept for
+// every frame). A translucent one is drawn as before.
+TEST(KeptFills, AScreenSurfaceThroughTheDamageIsFilledAsARectangle)
+{
+    for (const Color surface : {Color(0xFFFEF7FF), Color(0x80FEF7FF)}) {
+        SCOPED_TRACE(surface.alpha() == 255 ? "opaque" : "translucent");
+        Canvas canvas;
+        QPainterPath screen;
+        screen.addRect(0, 0, 400, 300);
+        canvas.drawPath(screen, Paint::fill(surface));
+        canvas.drawRRect(RRect::fromRectXY(Rect::fromLTRB(20.5, 20.25, 130.5, 60.25), 20, 20),
+                         Paint::fill(Color(0xFF6750A4)));
+        const auto list = canvas.finish();
+        RasterOptions options{.background = Color(0xFF000000)};
+        QImage direct(400, 300, QImage::Format_ARGB32_Premultiplied);
+        rasterizeInto(direct, *list, options);
+
+        RasterCache cache;
+        options.cache = &cache;
+        const QRegion damages[] = {
+            QRegion(10, 10, 150, 60) | QRegion(200, 100, 90, 40),
+            QRegion(0, 30, 300, 20) | QRegion(250, 200, 60, 90) | QRegion(5, 280, 30, 20),
+            QRegion(118, 14, 40, 50),
+        };
+        std::int64_t madeAfterFirst = -1;
+        for (const QRegion& damage : damages) {
+            QImage frame(400, 300, QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::green);
+            options.damage = damage;
+            rasterizeInto(frame, *list, options);
+            for (const QRect& r : damage) {
+                const ImageDifference difference = compareImages(frame.copy(r), direct.copy(r), 0);
+                EXPECT_EQ(difference.differingPixels, 0)
+                    << "largest difference " << difference.maxChannelDelta;
+            }
+            qint64 touchedOutside = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    if (!damage.contains(QPoint(x, y)) &&
+                        frame.pixel(x, y) != QColor(Qt::green).rgba())
+                        ++touchedOutside;
+                }
+            }
+            EXPECT_EQ(touchedOutside, 0) << "pixels drawn outside the damage";
+            if (madeAfterFirst < 0)
+                madeAfterFirst = cache.stats().fillCoverageMisses;
+        }
+        if (surface.alpha() == 255) {
+            EXPECT_EQ(madeAfterFirst, 1) << "the button's shape only";
+            EXPECT_EQ(cache.stats().fillCoverageMisses, 1) << "nothing made for later damages";
+        }
+    }
+}
+
 } // namespace
 } // namespace tk
