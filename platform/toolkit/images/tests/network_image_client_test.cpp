@@ -217,6 +217,9 @@ struct NetworkImageClientTest : ::testing::Test {
         return *result;
     }
 
+    // Keeps handling events rather than sleeping between them (async/event_waits.h): with this
+    // thread asleep while a capped, streamed reply ends, Qt's HTTP channel now and then sends
+    // the request a second time, which the request counts below would take for the client's.
     static bool serveUntil(const std::function<bool()>& done, int millis = 10'000)
     {
         QDeadlineTimer deadline(millis);
@@ -304,7 +307,10 @@ TEST_F(NetworkImageClientTest, FailuresAreErrorValuesThatNameTheCause)
         EXPECT_EQ(bytes.error().kind, u"image.load"_qs);
         EXPECT_TRUE(bytes.error().message.contains(QLatin1String(c.message)))
             << bytes.error().message.toStdString();
-        EXPECT_EQ(requests.size(), c.requestsMade);
+        QStringList paths;
+        for (const HttpRequest& request : requests)
+            paths << request.path;
+        EXPECT_EQ(requests.size(), c.requestsMade) << paths.join(u", "_qs).toStdString();
     }
 }
 
