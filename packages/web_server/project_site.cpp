@@ -298,6 +298,14 @@ std::optional<QString> ProjectSite::resolvePage(const QString& page) const
         return std::nullopt;
     // The page itself, else the site's own not-found page.
     const QStringList candidates = {name + kSourceSuffix, kNotFoundPage + kSourceSuffix};
+    // A build finds its page sources through the folders it keeps open, where no link stands
+    // on the way: then the resolved path is the pages folder's with the name as given.
+    if (const std::optional<QString> pagesInProject = pagesFolderInProject()) {
+        for (const QString& candidate : candidates) {
+            if (m_projectFolders->holdsPlainFile(*pagesInProject + candidate))
+                return m_pagesFolder->resolved + u'/' + candidate;
+        }
+    }
     for (const QString& candidate : candidates) {
         const Result<QString> path = insidePages(candidate);
         // A page may be given only in memory (an override without a file: a virtual page).
@@ -524,7 +532,29 @@ Result<QString> ProjectSite::readSource(const QString& absolutePath) const
             return *text;
         }
     }
+    // A build reads its sources through the folders it keeps open.
+    const QString projectPrefix = m_projectFolder.resolved + u'/';
+    if (m_projectFolders && !m_keepsRenders && absolutePath.startsWith(projectPrefix)) {
+        TRY_ASSIGN(bytes, readFileBytesInside(*m_projectFolders,
+                                              absolutePath.sliced(projectPrefix.size()),
+                                              m_limits.markupBytes));
+        std::optional<QString> text = decodeUtf8Strict(bytes);
+        if (!text)
+            return fail(QStringLiteral("fs.encoding"),
+                        absolutePath + QStringLiteral(" is not valid UTF-8 text"));
+        return std::move(*text);
+    }
     return readTextFile(absolutePath, m_limits.markupBytes);
+}
+
+std::optional<QString> ProjectSite::pagesFolderInProject() const
+{
+    if (!m_projectFolders || m_keepsRenders || !m_overrides.isEmpty() || !m_pagesFolder)
+        return std::nullopt;
+    const QString projectPrefix = m_projectFolder.resolved + u'/';
+    if (!m_pagesFolder->resolved.startsWith(projectPrefix))
+        return std::nullopt;
+    return m_pagesFolder->resolved.sliced(projectPrefix.size()) + u'/';
 }
 
 void ProjectSite::locateWarnings(std::vector<CompileWarning>& warnings,
@@ -821,7 +851,9 @@ std::optional<QString> ProjectSite::readAssetText(const QString& path)
         if (path.contains(QLatin1String("..")))
             return std::nullopt;
         const Result<QByteArray> bytes =
-            readFileBytesInside(m_projectFolder, path, kMaxTextAssetBytes);
+            m_projectFolders && !m_keepsRenders
+                ? readFileBytesInside(*m_projectFolders, path, kMaxTextAssetBytes)
+                : readFileBytesInside(m_projectFolder, path, kMaxTextAssetBytes);
         return bytes ? decodeUtf8Strict(*bytes) : std::nullopt;
     }
     const std::optional<QString> file = insideProject(path);
@@ -1016,6 +1048,9 @@ bool ProjectSite::switchesTheme()
 
 Result<QString> ProjectSite::readPageSource(const QString& page) const
 {
+    if (const std::optional<QString> pagesInProject = pagesFolderInProject();
+        pagesInProject && m_projectFolders->holdsPlainFile(*pagesInProject + page + kSourceSuffix))
+        return readSource(m_pagesFolder->resolved + u'/' + page + kSourceSuffix);
     TRY_ASSIGN(path, insidePages(page + kSourceSuffix));
     return readTextFile(path, m_limits.markupBytes);
 }

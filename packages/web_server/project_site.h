@@ -14,6 +14,7 @@
 #include "async/task.h"
 #include "base/result.h"
 #include "base/value.h"
+#include "fs/open_folders.h"
 #include "fs/path_guard.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
@@ -163,6 +164,13 @@ public:
     // the preview and the server). A site build renders every page once: kept, its plans only
     // grow the memory each page's allocations fault in and the exit unmaps.
     void setKeepsRenders(bool keeps) { m_keepsRenders = keeps; }
+    // Reads the project's files that pages take (a Markdown source) through folders kept open,
+    // shared by a build's copies of the site: a build reads thousands of files from a project
+    // that does not change under it. Used only while no render is kept.
+    void readThrough(std::shared_ptr<OpenFolders> projectFolders)
+    {
+        m_projectFolders = std::move(projectFolders);
+    }
     // Lists the text fonts whose chunks pages cut as they first need them; pages written with CSS
     // files do it on their first render otherwise.
     void listFontsToCut()
@@ -202,6 +210,9 @@ private:
     [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
     // A page or import source: its override, else the file, within the markup limit.
     [[nodiscard]] Result<QString> readSource(const QString& absolutePath) const;
+    // The pages folder relative to the project, ending in "/", where a build reads through the
+    // folders it keeps open; none otherwise.
+    [[nodiscard]] std::optional<QString> pagesFolderInProject() const;
     // The path overrides are compared by: links resolved when the file exists.
     [[nodiscard]] static QString comparablePath(const QString& absolutePath);
     // The project's text fonts and the product's default one.
@@ -254,6 +265,7 @@ private:
     SiteReadLimits m_limits;
     QString m_pagesDir;
     ResolvedFolder m_projectFolder;
+    std::shared_ptr<OpenFolders> m_projectFolders;
     // None while the pages folder does not exist.
     std::optional<ResolvedFolder> m_pagesFolder;
     QString m_entryPage;
