@@ -160,6 +160,9 @@ public:
     // Takes the answer of another copy of this site, loaded from the same folder for the same
     // build (the site build's rendering threads), which would otherwise read every page again.
     void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
+    // Takes the page sources another copy of this site read for its page list (a build's
+    // rendering threads), so that no page source is read twice in one build.
+    void shareListedSources(const ProjectSite& listed) { m_listedSources = listed.m_listedSources; }
     // Whether rendered plans are kept for the next request of the same page (the default, for
     // the preview and the server). A site build renders every page once: kept, its plans only
     // grow the memory each page's allocations fault in and the exit unmaps.
@@ -256,6 +259,8 @@ private:
     [[nodiscard]] const std::optional<SiteCaptcha>& siteCaptcha();
     // The page's source, within the markup limit. Called from several threads at once.
     [[nodiscard]] Result<QString> readPageSource(const QString& page) const;
+    // The source file of a page reached through the kept folders without a link, or none.
+    [[nodiscard]] std::optional<QString> plainPageFile(const QString& page) const;
     // Whether a source calls theme.set or theme.toggle outside a comment line. Thread-safe.
     [[nodiscard]] static bool sourceSwitchesTheme(const QString& text);
     // A project font file to cut, or none when it is missing, outside the project or too large.
@@ -266,6 +271,9 @@ private:
     QString m_pagesDir;
     ResolvedFolder m_projectFolder;
     std::shared_ptr<OpenFolders> m_projectFolders;
+    // A build's page sources as its page list read them, by the file's resolved path: only
+    // those reached through the kept folders without a link.
+    std::shared_ptr<const QHash<QString, QString>> m_listedSources;
     // None while the pages folder does not exist.
     std::optional<ResolvedFolder> m_pagesFolder;
     QString m_entryPage;

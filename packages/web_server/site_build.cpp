@@ -269,6 +269,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, OpenFolders& outDir, Page
                 (*loaded)->setSwitchesTheme(switchesTheme);
                 (*loaded)->shareFontChunks(first);
                 (*loaded)->readThrough(projectDir);
+                (*loaded)->shareListedSources(first);
                 renderPages(**loaded, outDir, run);
                 if (!run.stop)
                     assets.copyAll();
