@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The peer benchmark: `quorl site build`, Hugo and Eleventy 3 on one generated site of PAGES
 # Markdown posts with equivalent layouts (bench/peer/generate_sites.py), in one table:
-#   - cold full build (output removed before every run), single-core (`taskset -c 0`,
-#     GOMAXPROCS=1) and on every core, timed by hyperfine (one warm-up, five runs);
+#   - cold full build (output removed before every run), single-core (`taskset -c 0`, or the
+#     core QUORL_PEER_CORE names; GOMAXPROCS=1) and on every core, timed by hyperfine (one
+#     warm-up, five runs);
 #   - peak resident memory of one full build;
 #   - bytes of one post page (its HTML with the stylesheets and scripts it links), raw and gzip;
 #   - largest contentful paint, cumulative layout shift and total blocking time of that page in
@@ -12,6 +13,8 @@
 # writes it anew).
 #
 # usage: bench/run-peer.sh QUORL_PROGRAM [PAGES]
+# QUORL_PEER_CORE names the core of the single-core builds (default 0). On a machine whose other
+# cores are busy, run the whole script under `taskset -c CORES` and name one of them.
 # Needs hugo, hyperfine and Eleventy (scripts/install-bench-deps.sh), brotli, Chromium and
 # playwright-core (scripts/install-deps.sh).
 set -euo pipefail
@@ -30,6 +33,7 @@ done
 echo "machine: $(nproc) cores, load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 "$here/peer/generate_sites.py" "$work" --pages "$pages"
 export QT_QPA_PLATFORM=offscreen
+core=${QUORL_PEER_CORE:-0}
 
 build_quorl="'$quorl' site build '$work/quorl-site' --out '$work/out-quorl' >/dev/null 2>&1"
 build_hugo="hugo --quiet --source '$work/hugo-site' --destination '$work/out-hugo'"
@@ -38,9 +42,9 @@ clean="rm -rf '$work/out-quorl' '$work/out-hugo' '$work/out-eleventy'"
 
 # Cold full builds: single-core, then on every core.
 hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/single.json" --prepare "$clean" \
-    -n quorl "taskset -c 0 env GOMAXPROCS=1 sh -c \"$build_quorl\"" \
-    -n hugo "taskset -c 0 env GOMAXPROCS=1 sh -c \"$build_hugo\"" \
-    -n eleventy "taskset -c 0 env GOMAXPROCS=1 sh -c \"$build_eleventy\"" >/dev/null
+    -n quorl "taskset -c $core env GOMAXPROCS=1 sh -c \"$build_quorl\"" \
+    -n hugo "taskset -c $core env GOMAXPROCS=1 sh -c \"$build_hugo\"" \
+    -n eleventy "taskset -c $core env GOMAXPROCS=1 sh -c \"$build_eleventy\"" >/dev/null
 hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/default.json" --prepare "$clean" \
     -n quorl "$build_quorl" -n hugo "$build_hugo" -n eleventy "$build_eleventy" >/dev/null
 

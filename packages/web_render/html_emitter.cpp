@@ -88,10 +88,12 @@ bool hasRuledStyles(const WebNode& node)
 }
 
 void collectStyleCounts(const WebNode& node, std::vector<std::pair<QString, int>>& counts,
-                        QHash<QString, qsizetype>& position, QSet<QString>& forced)
+                        QHash<QString, qsizetype>& position, QSet<QString>& forced,
+                        QHash<const WebNode*, QString>& textOf)
 {
     if (!node.styles.empty() && !HtmlEmitter::keepsInlineStyles(node)) {
         const QString text = HtmlEmitter::canonicalStyle(node);
+        textOf.insert(&node, text);
         const auto found = position.constFind(text);
         if (found == position.constEnd()) {
             position.insert(text, static_cast<qsizetype>(counts.size()));
@@ -103,7 +105,7 @@ void collectStyleCounts(const WebNode& node, std::vector<std::pair<QString, int>
             forced.insert(text);
     }
     for (const WebNode* child : node.children)
-        collectStyleCounts(*child, counts, position, forced);
+        collectStyleCounts(*child, counts, position, forced, textOf);
 }
 
 } // namespace
@@ -115,14 +117,25 @@ HtmlEmitter::HtmlEmitter(std::int64_t& nextId, FrozenText frozenText)
 
 QString HtmlEmitter::canonicalStyle(const WebNode& node)
 {
-    std::vector<OrderedTextMap::Entry> entries(node.styles.begin(), node.styles.end());
+    // Sorted through pointers and written into one text: every styled node is keyed so, twice.
+    std::vector<const OrderedTextMap::Entry*> entries;
+    qsizetype length = 0;
+    for (const OrderedTextMap::Entry& entry : node.styles) {
+        entries.push_back(&entry);
+        length += entry.first.size() + entry.second.size() + 4;
+    }
     std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    QStringList parts;
-    parts.reserve(static_cast<qsizetype>(entries.size()));
-    for (const auto& [property, value] : entries)
-        parts.append(property + QStringLiteral(": ") + value);
-    return parts.join(QStringLiteral("; "));
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    QString text;
+    text.reserve(length);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            text += QLatin1String("; ");
+        text += entries[i]->first;
+        text += QLatin1String(": ");
+        text += entries[i]->second;
+    }
+    return text;
 }
 
 bool HtmlEmitter::keepsInlineStyles(const WebNode& node)
@@ -156,7 +169,7 @@ void HtmlEmitter::buildStyleClasses(const WebNode& root, QString& css)
     std::vector<std::pair<QString, int>> counts;
     QHash<QString, qsizetype> position;
     QSet<QString> forced;
-    collectStyleCounts(root, counts, position, forced);
+    collectStyleCounts(root, counts, position, forced, m_styleTextOf);
     StyleClassNames names;
     for (const auto& [text, count] : counts) {
         if (count < 2 && !forced.contains(text))
@@ -251,9 +264,12 @@ void HtmlEmitter::emitInto(WebNode& node, QString& out, QString& css)
     // 5-6. Styles: a shared class, else inline.
     hoistRuledStyles(node, css);
     if (!node.styles.empty()) {
-        const auto shared = keepsInlineStyles(node)
-                                ? m_styleClassOf.constEnd()
-                                : m_styleClassOf.constFind(canonicalStyle(node));
+        const auto known = m_styleTextOf.constFind(&node);
+        const auto shared =
+            keepsInlineStyles(node) || m_styleClassOf.isEmpty()
+                ? m_styleClassOf.constEnd()
+                : m_styleClassOf.constFind(known != m_styleTextOf.constEnd() ? *known
+                                                                             : canonicalStyle(node));
         if (shared != m_styleClassOf.constEnd()) {
             const QString* existing = attributes.find(u"class");
             attributes.set(QStringLiteral("class"),

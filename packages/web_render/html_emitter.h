@@ -55,6 +55,10 @@ private:
     FrozenText m_frozenText;
     // Canonical style text to class name.
     QHash<QString, QString> m_styleClassOf;
+    // The canonical style text of each node the classes were built from, so that the emit does
+    // not sort and write it again (the styles of a node whose inline style stays may change
+    // in between; those are not looked up).
+    QHash<const WebNode*, QString> m_styleTextOf;
 };
 
 } // namespace quorl

@@ -1,12 +1,25 @@
 #include "web_render/html_text.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
 
-const QStringView* replacementOf(QChar c,
+// The highest character the table replaces: the letters of most text lie above it.
+char16_t highestOf(std::initializer_list<std::pair<QChar, QStringView>> table)
+{
+    char16_t highest = 0;
+    for (const auto& entry : table)
+        highest = std::max(highest, entry.first.unicode());
+    return highest;
+}
+
+const QStringView* replacementOf(QChar c, char16_t highest,
                                  std::initializer_list<std::pair<QChar, QStringView>> table)
 {
+    if (c.unicode() > highest)
+        return nullptr;
     for (const auto& entry : table) {
         if (c == entry.first)
             return &entry.second;
@@ -18,9 +31,10 @@ const QStringView* replacementOf(QChar c,
 void appendReplaced(QString& out, QStringView text,
                     std::initializer_list<std::pair<QChar, QStringView>> table)
 {
+    const char16_t highest = highestOf(table);
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QStringView* replacement = replacementOf(text[i], table);
+        const QStringView* replacement = replacementOf(text[i], highest, table);
         if (!replacement)
             continue;
         out += text.sliced(copied, i - copied);
@@ -34,9 +48,10 @@ void appendReplaced(QString& out, QStringView text,
 QString replaced(QStringView text, std::initializer_list<std::pair<QChar, QStringView>> table)
 {
     QString out;
+    const char16_t highest = highestOf(table);
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QStringView* replacement = replacementOf(text[i], table);
+        const QStringView* replacement = replacementOf(text[i], highest, table);
         if (!replacement)
             continue;
         if (out.isNull())

@@ -19,9 +19,13 @@ const QString kClassPrefix = QStringLiteral("quorl-icon-");
 QStringList iconKeysOf(const WebNode& node)
 {
     QStringList keys;
-    for (const QString& word : node.attributes.value(u"class").split(u' ')) {
+    // Most nodes have no class, or none of an icon: they are passed over without splitting.
+    const QString* classes = node.attributes.find(u"class");
+    if (!classes || !classes->contains(kClassPrefix))
+        return keys;
+    for (const QStringView word : QStringView(*classes).split(u' ')) {
         if (word.size() > kClassPrefix.size() && word.startsWith(kClassPrefix))
-            keys.append(word.mid(kClassPrefix.size()));
+            keys.append(word.sliced(kClassPrefix.size()).toString());
     }
     return keys;
 }

@@ -34,15 +34,35 @@ void collect(WebNode& node, bool inMarkdown, std::vector<WebNode*>& headings,
 
 QString markdownHeadingAnchor(const QString& text)
 {
-    static const QRegularExpression dropped(QStringLiteral("[^\\p{L}\\p{N} \\t_-]"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    static const QRegularExpression dashes(QStringLiteral("-{2,}"));
-    QString anchor = text.toLower();
-    anchor.remove(dropped);
-    anchor = anchor.trimmed();
-    anchor.replace(blanks, QStringLiteral("-"));
-    anchor.replace(dashes, QStringLiteral("-"));
+    // Letters, digits, "_" and "-" stay, the rest goes; the runs of blanks between words become
+    // one "-", and so do runs of dashes.
+    const QString lower = text.toLower();
+    QString kept;
+    kept.reserve(lower.size());
+    for (qsizetype i = 0; i < lower.size(); ++i) {
+        const QChar unit = lower[i];
+        if (unit.isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+            if (QChar::isLetterOrNumber(QChar::surrogateToUcs4(unit, lower[i + 1]))) {
+                kept += unit;
+                kept += lower[i + 1];
+            }
+            ++i;
+            continue;
+        }
+        if (unit == u' ' || unit == u'\t' || unit == u'_' || unit == u'-' ||
+            (!unit.isSurrogate() && unit.isLetterOrNumber()))
+            kept += unit;
+    }
+    const QStringView words = QStringView(kept).trimmed();
+    QString anchor;
+    anchor.reserve(words.size());
+    for (const QChar unit : words) {
+        const bool blank = unit == u' ' || unit == u'\t';
+        const QChar written = blank ? QChar(u'-') : unit;
+        if (written == u'-' && anchor.endsWith(u'-'))
+            continue;
+        anchor += written;
+    }
     return anchor;
 }
 

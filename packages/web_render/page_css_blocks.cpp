@@ -1,6 +1,8 @@
 #include "web_render/page_css_blocks.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace quorl {
@@ -167,28 +169,48 @@ QString pageCssBlocks(const QString& html, const QString& script, const QString&
     const QString joined = html + script + pageCss;
     const std::array<std::pair<QString, QString>, 14>& blocks = fixedBlocks();
     // One walk over a long page finds every mark: each starts with "r" or "q", and only there
-    // are the marks compared, by their second letter first (a page of prose holds an "r" in
-    // every other word).
-    std::array<bool, 14> found{};
-    std::size_t left = blocks.size();
-    const QStringView text(joined);
-    for (qsizetype at = 0; at + 1 < text.size() && left > 0; ++at) {
-        const QChar first = text[at];
-        if (first != u'r' && first != u'q')
-            continue;
-        const QChar second = text[at + 1];
-        const QStringView rest = text.sliced(at);
+    // are the marks with the same second letter compared (a page of prose holds an "r" in every
+    // other word).
+    // The blocks whose mark starts with "r" or "q" and the letter after it, by that letter.
+    struct MarkStarts {
+        std::array<std::uint16_t, 128> afterR{};
+        std::array<std::uint16_t, 128> afterQ{};
+    };
+    static const MarkStarts starts = [&blocks] {
+        MarkStarts table;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const QString& mark = blocks[i].first;
-            if (!found[i] && mark[0] == first && mark[1] == second && rest.startsWith(mark)) {
-                found[i] = true;
-                --left;
-            }
+            auto& byLetter = mark[0] == u'r' ? table.afterR : table.afterQ;
+            byLetter[mark[1].unicode()] |= std::uint16_t(1u << i);
+        }
+        return table;
+    }();
+    static_assert(std::tuple_size_v<std::decay_t<decltype(blocks)>> <= 16,
+                  "a mark's block is one bit of the found set");
+    std::uint16_t found = 0;
+    const std::uint16_t all = std::uint16_t((1u << blocks.size()) - 1);
+    const QStringView text(joined);
+    for (qsizetype at = 0; at + 1 < text.size() && found != all; ++at) {
+        const char16_t first = text[at].unicode();
+        if (first != u'r' && first != u'q')
+            continue;
+        const char16_t second = text[at + 1].unicode();
+        if (second >= 128)
+            continue;
+        std::uint16_t candidates =
+            (first == u'r' ? starts.afterR : starts.afterQ)[second] & std::uint16_t(~found);
+        if (candidates == 0)
+            continue;
+        const QStringView rest = text.sliced(at);
+        for (; candidates != 0; candidates &= std::uint16_t(candidates - 1)) {
+            const int i = std::countr_zero(candidates);
+            if (rest.startsWith(blocks[std::size_t(i)].first))
+                found |= std::uint16_t(1u << i);
         }
     }
     QString out;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (found[i])
+        if (found & (1u << i))
             out += blocks[i].second;
     }
     return out;

@@ -298,6 +298,16 @@ std::optional<QString> ProjectSite::resolvePage(const QString& page) const
         return std::nullopt;
     // The page itself, else the site's own not-found page.
     const QStringList candidates = {name + kSourceSuffix, kNotFoundPage + kSourceSuffix};
+    // A build finds its page sources through the folders it keeps open, where no link stands
+    // on the way: then the resolved path is the pages folder's with the name as given.
+    if (const std::optional<QString> pagesInProject = pagesFolderInProject()) {
+        for (const QString& candidate : candidates) {
+            const QString file = m_pagesFolder->resolved + u'/' + candidate;
+            if ((m_listedSources && m_listedSources->contains(file)) ||
+                m_projectFolders->holdsPlainFile(*pagesInProject + candidate))
+                return file;
+        }
+    }
     for (const QString& candidate : candidates) {
         const Result<QString> path = insidePages(candidate);
         // A page may be given only in memory (an override without a file: a virtual page).
@@ -356,25 +366,37 @@ QStringList ProjectSite::publishedPageNames()
     struct SourceFacts {
         bool published = true;
         bool switchesTheme = false;
+        // A build keeps the text of a source it reached without a link, for the page's render.
+        std::optional<QString> plainFile;
+        QString text;
     };
     // The sources are read on every core, once for both answers: a large site has thousands.
     const QList<SourceFacts> facts = [this, &pages] {
         const WorkerThreadStart starting;
         return QtConcurrent::blockingMapped(pages, [this](const QString& page) {
-            const Result<QString> text = readPageSource(page);
+            const std::optional<QString> plainFile = plainPageFile(page);
+            const Result<QString> text = plainFile ? readSource(*plainFile) : readPageSource(page);
             // A source that cannot be read is still a page: its build reports why.
             if (!text)
                 return SourceFacts{};
-            return SourceFacts{!holdsOnlyMacros(*text), sourceSwitchesTheme(*text)};
+            SourceFacts facts{!holdsOnlyMacros(*text), sourceSwitchesTheme(*text), plainFile, {}};
+            if (plainFile)
+                facts.text = *text;
+            return facts;
         });
     }();
     QStringList names;
     bool switches = false;
+    auto listed = std::make_shared<QHash<QString, QString>>();
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (facts.at(i).published)
             names.append(pages.at(i));
         switches = switches || facts.at(i).switchesTheme;
+        if (facts.at(i).plainFile)
+            listed->insert(*facts.at(i).plainFile, facts.at(i).text);
     }
+    if (!listed->isEmpty())
+        m_listedSources = std::move(listed);
     if (!m_switchesTheme)
         m_switchesTheme = switches;
     return names;
@@ -524,7 +546,35 @@ Result<QString> ProjectSite::readSource(const QString& absolutePath) const
             return *text;
         }
     }
+    // A build reads its sources through the folders it keeps open, and a page source its page
+    // list read once.
+    if (m_listedSources && !m_keepsRenders && m_overrides.isEmpty()) {
+        if (const auto listed = m_listedSources->constFind(absolutePath);
+            listed != m_listedSources->constEnd())
+            return *listed;
+    }
+    const QString projectPrefix = m_projectFolder.resolved + u'/';
+    if (m_projectFolders && !m_keepsRenders && absolutePath.startsWith(projectPrefix)) {
+        TRY_ASSIGN(bytes, readFileBytesInside(*m_projectFolders,
+                                              absolutePath.sliced(projectPrefix.size()),
+                                              m_limits.markupBytes));
+        std::optional<QString> text = decodeUtf8Strict(bytes);
+        if (!text)
+            return fail(QStringLiteral("fs.encoding"),
+                        absolutePath + QStringLiteral(" is not valid UTF-8 text"));
+        return std::move(*text);
+    }
     return readTextFile(absolutePath, m_limits.markupBytes);
+}
+
+std::optional<QString> ProjectSite::pagesFolderInProject() const
+{
+    if (!m_projectFolders || m_keepsRenders || !m_overrides.isEmpty() || !m_pagesFolder)
+        return std::nullopt;
+    const QString projectPrefix = m_projectFolder.resolved + u'/';
+    if (!m_pagesFolder->resolved.startsWith(projectPrefix))
+        return std::nullopt;
+    return m_pagesFolder->resolved.sliced(projectPrefix.size()) + u'/';
 }
 
 void ProjectSite::locateWarnings(std::vector<CompileWarning>& warnings,
@@ -821,7 +871,9 @@ std::optional<QString> ProjectSite::readAssetText(const QString& path)
         if (path.contains(QLatin1String("..")))
             return std::nullopt;
         const Result<QByteArray> bytes =
-            readFileBytesInside(m_projectFolder, path, kMaxTextAssetBytes);
+            m_projectFolders && !m_keepsRenders
+                ? readFileBytesInside(*m_projectFolders, path, kMaxTextAssetBytes)
+                : readFileBytesInside(m_projectFolder, path, kMaxTextAssetBytes);
         return bytes ? decodeUtf8Strict(*bytes) : std::nullopt;
     }
     const std::optional<QString> file = insideProject(path);
@@ -1014,8 +1066,18 @@ bool ProjectSite::switchesTheme()
     return *m_switchesTheme;
 }
 
+std::optional<QString> ProjectSite::plainPageFile(const QString& page) const
+{
+    const std::optional<QString> pagesInProject = pagesFolderInProject();
+    if (!pagesInProject || !m_projectFolders->holdsPlainFile(*pagesInProject + page + kSourceSuffix))
+        return std::nullopt;
+    return m_pagesFolder->resolved + u'/' + page + kSourceSuffix;
+}
+
 Result<QString> ProjectSite::readPageSource(const QString& page) const
 {
+    if (const std::optional<QString> file = plainPageFile(page))
+        return readSource(*file);
     TRY_ASSIGN(path, insidePages(page + kSourceSuffix));
     return readTextFile(path, m_limits.markupBytes);
 }

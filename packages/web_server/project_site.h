@@ -14,6 +14,7 @@
 #include "async/task.h"
 #include "base/result.h"
 #include "base/value.h"
+#include "fs/open_folders.h"
 #include "fs/path_guard.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
@@ -159,10 +160,20 @@ public:
     // Takes the answer of another copy of this site, loaded from the same folder for the same
     // build (the site build's rendering threads), which would otherwise read every page again.
     void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
+    // Takes the page sources another copy of this site read for its page list (a build's
+    // rendering threads), so that no page source is read twice in one build.
+    void shareListedSources(const ProjectSite& listed) { m_listedSources = listed.m_listedSources; }
     // Whether rendered plans are kept for the next request of the same page (the default, for
     // the preview and the server). A site build renders every page once: kept, its plans only
     // grow the memory each page's allocations fault in and the exit unmaps.
     void setKeepsRenders(bool keeps) { m_keepsRenders = keeps; }
+    // Reads the project's files that pages take (a Markdown source) through folders kept open,
+    // shared by a build's copies of the site: a build reads thousands of files from a project
+    // that does not change under it. Used only while no render is kept.
+    void readThrough(std::shared_ptr<OpenFolders> projectFolders)
+    {
+        m_projectFolders = std::move(projectFolders);
+    }
     // Lists the text fonts whose chunks pages cut as they first need them; pages written with CSS
     // files do it on their first render otherwise.
     void listFontsToCut()
@@ -202,6 +213,9 @@ private:
     [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
     // A page or import source: its override, else the file, within the markup limit.
     [[nodiscard]] Result<QString> readSource(const QString& absolutePath) const;
+    // The pages folder relative to the project, ending in "/", where a build reads through the
+    // folders it keeps open; none otherwise.
+    [[nodiscard]] std::optional<QString> pagesFolderInProject() const;
     // The path overrides are compared by: links resolved when the file exists.
     [[nodiscard]] static QString comparablePath(const QString& absolutePath);
     // The project's text fonts and the product's default one.
@@ -245,6 +259,8 @@ private:
     [[nodiscard]] const std::optional<SiteCaptcha>& siteCaptcha();
     // The page's source, within the markup limit. Called from several threads at once.
     [[nodiscard]] Result<QString> readPageSource(const QString& page) const;
+    // The source file of a page reached through the kept folders without a link, or none.
+    [[nodiscard]] std::optional<QString> plainPageFile(const QString& page) const;
     // Whether a source calls theme.set or theme.toggle outside a comment line. Thread-safe.
     [[nodiscard]] static bool sourceSwitchesTheme(const QString& text);
     // A project font file to cut, or none when it is missing, outside the project or too large.
@@ -254,6 +270,10 @@ private:
     SiteReadLimits m_limits;
     QString m_pagesDir;
     ResolvedFolder m_projectFolder;
+    std::shared_ptr<OpenFolders> m_projectFolders;
+    // A build's page sources as its page list read them, by the file's resolved path: only
+    // those reached through the kept folders without a link.
+    std::shared_ptr<const QHash<QString, QString>> m_listedSources;
     // None while the pages folder does not exist.
     std::optional<ResolvedFolder> m_pagesFolder;
     QString m_entryPage;

@@ -2,6 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "fs/files.h"
+#include "fs/open_folders.h"
 #include "fs/path_guard.h"
 #include "web_server/project_site.h"
 #include "web_server/site_output.h"
@@ -52,13 +53,13 @@ QStringList outputPathsOf(const ProjectSite& site, const QString& page,
 // a thread of its own from the start, and the rendering threads once the pages run out.
 class AssetCopy {
 public:
-    AssetCopy(const ResolvedFolder& projectDir, const ResolvedFolder& outDir)
+    AssetCopy(OpenFolders& projectDir, OpenFolders& outDir)
         : m_projectDir(projectDir)
         , m_outDir(outDir)
     {
-        QDirIterator files(projectDir.resolved + QStringLiteral("/data"), QDir::Files,
+        QDirIterator files(projectDir.root().resolved + QStringLiteral("/data"), QDir::Files,
                            QDirIterator::Subdirectories);
-        const QDir project(projectDir.resolved);
+        const QDir project(projectDir.root().resolved);
         while (files.hasNext())
             m_files.append(project.relativeFilePath(files.next()));
     }
@@ -95,20 +96,20 @@ private:
     // False for a file that is not published: a link that leads out of the project.
     Result<bool> copyOne(const QString& relative) const
     {
-        Result<QByteArray> bytes = readFileBytesInside(m_projectDir, relative);
-        if (!bytes) {
+        const Result<void> copied =
+            copyFileInside(m_projectDir, m_outDir, relative, kOutputDurability);
+        if (!copied) {
             // One whose path does not resolve inside the project is left out; one inside that
-            // cannot be read fails the build.
-            if (!resolveInside(m_projectDir, relative))
+            // cannot be read or written fails the build.
+            if (!resolveInside(m_projectDir.root(), relative))
                 return false;
-            return tl::unexpected<Error>(bytes.error());
+            return tl::unexpected<Error>(copied.error());
         }
-        TRY(writeFileAtomicallyInside(m_outDir, relative, *bytes, kOutputDurability));
         return true;
     }
 
-    const ResolvedFolder& m_projectDir;
-    const ResolvedFolder& m_outDir;
+    OpenFolders& m_projectDir;
+    OpenFolders& m_outDir;
     QStringList m_files;
     std::atomic<qsizetype> m_next{0};
     std::atomic<bool> m_stop{false};
@@ -165,7 +166,7 @@ void collectWrittenFiles(const ProjectSite& site, PageRun& into)
         into.fontFiles.insert(font.key(), font.value());
 }
 
-PageOutcome renderPage(ProjectSite& site, const ResolvedFolder& outDir, const PageJob& job)
+PageOutcome renderPage(ProjectSite& site, OpenFolders& outDir, const PageJob& job)
 {
     PageOutcome outcome;
     const QString localeName = job.locale.value_or(QStringLiteral("-"));
@@ -195,7 +196,7 @@ PageOutcome renderPage(ProjectSite& site, const ResolvedFolder& outDir, const Pa
     return outcome;
 }
 
-void renderPages(ProjectSite& site, const ResolvedFolder& outDir, PageRun& run)
+void renderPages(ProjectSite& site, OpenFolders& outDir, PageRun& run)
 {
     while (!run.stop) {
         const std::size_t index = run.next++;
@@ -228,7 +229,7 @@ int threadCountFor(const SiteBuildOptions& options, std::size_t jobs)
 }
 
 // Renders every job on the calling thread with the site it loaded.
-void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const ResolvedFolder& outDir,
+void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, OpenFolders& outDir,
                  PageRun& run)
 {
     for (std::size_t index = 0; index < run.jobs.size(); ++index) {
@@ -249,8 +250,9 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const Resol
 // of the site, and reports written pages to `onPage` in page order as they complete.
 // The copies take what the first site found once: whether its pages switch the theme, and its
 // table of text font chunks, which they cut as their pages need them.
-void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& outDir, PageRun& run,
-                      int threadCount, ProjectSite& first, AssetCopy& assets)
+void runJobsOnThreads(const SiteBuildOptions& options, OpenFolders& outDir, PageRun& run,
+                      int threadCount, ProjectSite& first,
+                      const std::shared_ptr<OpenFolders>& projectDir, AssetCopy& assets)
 {
     const bool switchesTheme = first.switchesTheme();
     run.running = threadCount;
@@ -266,6 +268,8 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
                 (*loaded)->setKeepsRenders(false);
                 (*loaded)->setSwitchesTheme(switchesTheme);
                 (*loaded)->shareFontChunks(first);
+                (*loaded)->readThrough(projectDir);
+                (*loaded)->shareListedSources(first);
                 renderPages(**loaded, outDir, run);
                 if (!run.stop)
                     assets.copyAll();
@@ -319,10 +323,14 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         return fail(QStringLiteral("site.output"),
                     QStringLiteral("the output folder must lie outside the project"));
     TRY_ASSIGN(output, SiteOutput::begin(finalDir));
-    // The staging folder and the project are resolved once; every file written or copied is
-    // still checked against them.
-    TRY_ASSIGN(outDir, resolveFolder(output->stagingDir()));
-    TRY_ASSIGN(projectDir, resolveFolder(site->projectDir()));
+    // The staging folder and the project are resolved once, and the folders below them that
+    // the build reaches are kept open for its next file; every file written or copied is still
+    // checked against them.
+    TRY_ASSIGN(stagingFolder, resolveFolder(output->stagingDir()));
+    TRY_ASSIGN(projectFolder, resolveFolder(site->projectDir()));
+    OpenFolders outDir(std::move(stagingFolder), /*createsInNew=*/true);
+    const auto projectDir = std::make_shared<OpenFolders>(std::move(projectFolder));
+    site->readThrough(projectDir);
 
     std::vector<std::optional<QString>> locales;
     for (const QString& locale : site->locales())
@@ -337,12 +345,12 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
-    AssetCopy assets(projectDir, outDir);
+    AssetCopy assets(*projectDir, outDir);
     if (threadCount > 1) {
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.
         std::thread assetThread([&assets] { assets.copyAll(); });
-        runJobsOnThreads(options, outDir, run, threadCount, *site, assets);
+        runJobsOnThreads(options, outDir, run, threadCount, *site, projectDir, assets);
         assetThread.join();
     } else {
         runJobsHere(*site, options, outDir, run);

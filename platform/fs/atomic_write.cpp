@@ -4,6 +4,7 @@
 
 #include "fs/file_descriptor.h"
 #include "fs/files.h"
+#include "fs/open_folders.h"
 #include "fs/path_guard.h"
 #include "fs/system_error.h"
 #include "fs/temporary_files.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,10 +85,10 @@ Result<void> writeAll(int fd, const QByteArray& bytes, const QString& target)
 }
 
 // What stands at `name` in the open folder now, not following a link; nothing when nothing does.
-std::optional<struct stat> entryIn(const FileDescriptor& folder, const QByteArray& name)
+std::optional<struct stat> entryIn(int folder, const QByteArray& name)
 {
     struct stat existing {};
-    if (::fstatat(folder.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return existing;
 }
@@ -94,10 +96,10 @@ std::optional<struct stat> entryIn(const FileDescriptor& folder, const QByteArra
 // Creates the file `name`, which must not exist yet, in the open folder and writes `bytes` into
 // it; a file that could not be written whole is removed again. False when something took the name
 // first (another writer of the same file).
-Result<bool> createInFolder(const FileDescriptor& folder, const QByteArray& name,
-                            const QByteArray& bytes, const QString& target)
+Result<bool> createInFolder(int folder, const QByteArray& name, const QByteArray& bytes,
+                            const QString& target)
 {
-    FileDescriptor file(::openat(folder.get(), name.constData(),
+    FileDescriptor file(::openat(folder, name.constData(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.isOpen() && errno == EEXIST)
         return false;
@@ -108,14 +110,14 @@ Result<bool> createInFolder(const FileDescriptor& folder, const QByteArray& name
         written = writeError(target, systemErrorText(errno));
     if (!written) {
         file.close();
-        ::unlinkat(folder.get(), name.constData(), 0);
+        ::unlinkat(folder, name.constData(), 0);
         return tl::unexpected(written.error());
     }
     return true;
 }
 
 // Writes `bytes` as the file `name` of the open folder, where `existing` is what stands there.
-Result<void> replaceEntry(const FileDescriptor& folder, const QByteArray& targetName,
+Result<void> replaceEntry(int folder, const QByteArray& targetName,
                           const std::optional<struct stat>& existing, const QString& name,
                           const QByteArray& bytes, const QString& target,
                           WriteDurability durability)
@@ -133,7 +135,7 @@ Result<void> replaceEntry(const FileDescriptor& folder, const QByteArray& target
     // of their number.
     const bool durable = durability == WriteDurability::durable;
     if (durable)
-        removeStaleTemporaries(folder.get(), targetName);
+        removeStaleTemporaries(folder, targetName);
     if (!existing && durability == WriteDurability::staged) {
         TRY_ASSIGN(created, createInFolder(folder, targetName, bytes, target));
         if (created)
@@ -144,7 +146,7 @@ Result<void> replaceEntry(const FileDescriptor& folder, const QByteArray& target
     FileDescriptor file;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && !file.isOpen(); ++attempt) {
         temporaryName = encoded(temporaryNameFor(name));
-        file = FileDescriptor(::openat(folder.get(), temporaryName.constData(),
+        file = FileDescriptor(::openat(folder, temporaryName.constData(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.isOpen() && errno != EEXIST)
             return writeError(target, systemErrorText(errno));
@@ -154,12 +156,12 @@ Result<void> replaceEntry(const FileDescriptor& folder, const QByteArray& target
 
     auto discard = [&](const QString& reason) {
         file.close();
-        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        ::unlinkat(folder, temporaryName.constData(), 0);
         return writeError(target, reason);
     };
     if (Result<void> written = writeAll(file.get(), bytes, target); !written) {
         file.close();
-        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        ::unlinkat(folder, temporaryName.constData(), 0);
         return written;
     }
     if (keptMode && ::fchmod(file.get(), *keptMode) != 0)
@@ -168,14 +170,14 @@ Result<void> replaceEntry(const FileDescriptor& folder, const QByteArray& target
         return discard(systemErrorText(errno));
     if (!file.close())
         return discard(systemErrorText(errno));
-    if (::renameat(folder.get(), temporaryName.constData(), folder.get(), targetName.constData()) !=
+    if (::renameat(folder, temporaryName.constData(), folder, targetName.constData()) !=
         0)
         return discard(systemErrorText(errno));
     if (!durable)
         return {};
     // The rename itself reaches the disk with the folder; a folder that cannot be synced
     // (some file systems refuse) still holds a whole file.
-    const FileDescriptor synced(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (synced.isOpen())
         ::fsync(synced.get());
     return {};
@@ -187,8 +189,8 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
                              WriteDurability durability)
 {
     const QByteArray targetName = encoded(name);
-    return replaceEntry(folder, targetName, entryIn(folder, targetName), name, bytes, target,
-                        durability);
+    return replaceEntry(folder.get(), targetName, entryIn(folder.get(), targetName), name, bytes,
+                        target, durability);
 }
 
 // The write of a plain relative path without resolving it first: its folders are reached from
@@ -204,11 +206,89 @@ Result<bool> writeBelowWithoutLinks(const QString& root, QStringList segments,
     if (!opened)
         return false;
     const QByteArray targetName = encoded(name);
-    const std::optional<struct stat> existing = entryIn(*opened, targetName);
+    const std::optional<struct stat> existing = entryIn(opened->get(), targetName);
     if (existing && S_ISLNK(existing->st_mode))
         return false;
-    TRY(replaceEntry(*opened, targetName, existing, name, bytes, shownPath, durability));
+    TRY(replaceEntry(opened->get(), targetName, existing, name, bytes, shownPath, durability));
     return true;
+}
+
+// The write of a plain relative path through folders kept open: false (nothing written) when the
+// walk meets anything but folders or the file's own name is a link, as for the walk above.
+Result<bool> writeThroughOpenFolders(OpenFolders& root, QStringList segments,
+                                     const QByteArray& bytes, const QString& shownPath,
+                                     WriteDurability durability)
+{
+    const QString name = segments.takeLast();
+    const std::optional<OpenFolders::Folder> folder = root.open(segments, true);
+    if (!folder)
+        return false;
+    const QByteArray targetName = encoded(name);
+    // A staged file is most often new: created at once, without a look first. The exclusive
+    // create never follows a link; whatever stands there takes the look and the replacement.
+    if (durability == WriteDurability::staged) {
+        TRY_ASSIGN(created, createInFolder(folder->fd(), targetName, bytes, shownPath));
+        if (created)
+            return true;
+    }
+    const std::optional<struct stat> existing = entryIn(folder->fd(), targetName);
+    if (existing && S_ISLNK(existing->st_mode))
+        return false;
+    TRY(replaceEntry(folder->fd(), targetName, existing, name, bytes, shownPath, durability));
+    return true;
+}
+
+// The largest span one kernel copy is asked for.
+constexpr qint64 kCopySpan = qint64(1) << 30;
+
+// Copies the open regular file `source` of `size` bytes into the new file `name` of the open
+// folder in the kernel; false, with nothing left behind, when it cannot be done so (the name is
+// taken, the file systems cannot copy between them, the file grew past `maxBytes`): the copy then
+// takes the general way.
+bool copyIntoNewFile(int source, qint64 maxBytes, int folder, const QByteArray& name)
+{
+    FileDescriptor file(::openat(folder, name.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.isOpen())
+        return false;
+    qint64 total = 0;
+    bool whole = false;
+    while (total <= maxBytes) {
+        const ssize_t n = ::copy_file_range(source, nullptr, file.get(), nullptr,
+                                            std::size_t(std::min(maxBytes - total + 1, kCopySpan)),
+                                            0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        total += n;
+    }
+    if (whole && file.close())
+        return true;
+    file.close();
+    ::unlinkat(folder, name.constData(), 0);
+    return false;
+}
+
+// The copy of a plain relative path between folders kept open, where the source is a regular file
+// within its limit and the target a staged file not there yet; false when it is not that case.
+bool copyStagedThroughOpenFolders(OpenFolders& from, OpenFolders& to, QStringList segments,
+                                  qint64 maxBytes)
+{
+    const QByteArray name = encoded(segments.takeLast());
+    const std::optional<OpenFolders::Folder> sourceFolder = from.open(segments, false);
+    if (!sourceFolder)
+        return false;
+    const FileDescriptor source(::openat(sourceFolder->fd(), name.constData(),
+                                         O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    struct stat info {};
+    if (!source.isOpen() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > maxBytes)
+        return false;
+    const std::optional<OpenFolders::Folder> targetFolder = to.open(segments, true);
+    return targetFolder && copyIntoNewFile(source.get(), maxBytes, targetFolder->fd(), name);
 }
 
 // Writes the resolved `target`, reaching its folder from `start` (a resolved folder at or above
@@ -286,6 +366,36 @@ Result<void> writeTextFileAtomicallyInside(const ResolvedFolder& root, const QSt
                                            const QString& text, WriteDurability durability)
 {
     return writeFileAtomicallyInside(root, path, text.toUtf8(), durability);
+}
+
+Result<void> writeFileAtomicallyInside(OpenFolders& root, const QString& path,
+                                       const QByteArray& bytes, WriteDurability durability)
+{
+    if (std::optional<QStringList> segments = plainRelativeSegments(path)) {
+        TRY_ASSIGN(written, writeThroughOpenFolders(root, std::move(*segments), bytes, path,
+                                                    durability));
+        if (written)
+            return {};
+    }
+    return writeFileAtomicallyInside(root.root(), path, bytes, durability);
+}
+
+Result<void> writeTextFileAtomicallyInside(OpenFolders& root, const QString& path,
+                                           const QString& text, WriteDurability durability)
+{
+    return writeFileAtomicallyInside(root, path, text.toUtf8(), durability);
+}
+
+Result<void> copyFileInside(OpenFolders& from, OpenFolders& to, const QString& path,
+                            WriteDurability durability, qint64 maxBytes)
+{
+    if (durability == WriteDurability::staged) {
+        if (std::optional<QStringList> segments = plainRelativeSegments(path);
+            segments && copyStagedThroughOpenFolders(from, to, std::move(*segments), maxBytes))
+            return {};
+    }
+    TRY_ASSIGN(bytes, readFileBytesInside(from, path, maxBytes));
+    return writeFileAtomicallyInside(to, path, bytes, durability);
 }
 
 } // namespace quorl

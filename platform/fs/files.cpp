@@ -1,6 +1,7 @@
 #include "fs/files.h"
 
 #include "fs/file_descriptor.h"
+#include "fs/open_folders.h"
 #include "fs/path_guard.h"
 #include "fs/system_error.h"
 
@@ -83,7 +84,9 @@ Result<QByteArray> readOpenFile(const FileDescriptor& file, const QString& path,
     if (info.st_size > maxBytes)
         return tooLarge(path, info.st_size, maxBytes);
 
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    // One byte more than the file holds, so that the read which finds its end needs no larger
+    // buffer.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype total = 0;
     for (;;) {
         // The file may grow while it is read: what lies beyond the limit is never taken.
@@ -110,6 +113,24 @@ Result<QByteArray> readOpenFile(const FileDescriptor& file, const QString& path,
     return bytes;
 }
 
+// The file of a plain relative path below the root, opened through its kept folders; nothing as
+// for the walk above.
+std::optional<FileDescriptor> openThroughOpenFolders(OpenFolders& root, const QString& path)
+{
+    std::optional<QStringList> segments = plainRelativeSegments(path);
+    if (!segments)
+        return std::nullopt;
+    const QString name = segments->takeLast();
+    const std::optional<OpenFolders::Folder> folder = root.open(*segments, false);
+    if (!folder)
+        return std::nullopt;
+    FileDescriptor file(
+        ::openat(folder->fd(), QFile::encodeName(name).constData(), kReadFlags | O_NOFOLLOW));
+    if (!file.isOpen())
+        return std::nullopt;
+    return file;
+}
+
 } // namespace
 
 Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
@@ -130,6 +151,13 @@ Result<QByteArray> readFileBytesInside(const ResolvedFolder& root, const QString
         return readOpenFile(*file, root.resolved + u'/' + path, maxBytes);
     TRY_ASSIGN(resolved, resolveInside(root, path));
     return readFileBytes(resolved, maxBytes);
+}
+
+Result<QByteArray> readFileBytesInside(OpenFolders& root, const QString& path, qint64 maxBytes)
+{
+    if (const std::optional<FileDescriptor> file = openThroughOpenFolders(root, path))
+        return readOpenFile(*file, root.root().resolved + u'/' + path, maxBytes);
+    return readFileBytesInside(root.root(), path, maxBytes);
 }
 
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)

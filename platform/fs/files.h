@@ -30,6 +30,8 @@
 
 namespace quorl {
 
+class OpenFolders;
+
 // What a read takes at most unless the caller says otherwise.
 inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
 
@@ -73,6 +75,23 @@ writeFileAtomicallyInside(const ResolvedFolder& root, const QString& path, const
 [[nodiscard]] Result<void>
 writeTextFileAtomicallyInside(const ResolvedFolder& root, const QString& path, const QString& text,
                               WriteDurability durability = WriteDurability::durable);
+
+// The reads and writes above through the folders a run keeps open (open_folders.h), for thousands
+// of files in a few folders: the same results and errors, without walking to the folder again.
+[[nodiscard]] Result<QByteArray> readFileBytesInside(OpenFolders& root, const QString& path,
+                                                     qint64 maxBytes = kDefaultMaxReadBytes);
+[[nodiscard]] Result<void>
+writeFileAtomicallyInside(OpenFolders& root, const QString& path, const QByteArray& bytes,
+                          WriteDurability durability = WriteDurability::durable);
+[[nodiscard]] Result<void>
+writeTextFileAtomicallyInside(OpenFolders& root, const QString& path, const QString& text,
+                              WriteDurability durability = WriteDurability::durable);
+// Copies the file `path` below `from` to the same path below `to`, as reading it and writing its
+// bytes would (with their errors); a staged file that is new is copied by the kernel, without
+// taking its bytes through memory.
+[[nodiscard]] Result<void> copyFileInside(OpenFolders& from, OpenFolders& to, const QString& path,
+                                          WriteDurability durability,
+                                          qint64 maxBytes = kDefaultMaxReadBytes);
 
 // Creates the folder `path` (absolute or relative to `root`) and its missing ancestors, all inside
 // `root`; succeeds when it exists already.

@@ -510,9 +510,26 @@ public:
     }
 
 private:
+    // Only these characters can start a span of their own.
+    static bool mayOpenSpan(QChar c)
+    {
+        return c == u'`' || c == u'[' || c == u'*' || c == u'_';
+    }
+
     qsizetype step(qsizetype i)
     {
         const QChar c = m_text[i];
+        if (!mayOpenSpan(c)) {
+            // Plain text up to the next character that may open a span joins the pending run
+            // at once.
+            qsizetype end = i + 1;
+            while (end < m_text.size() && !mayOpenSpan(m_text[end]))
+                ++end;
+            if (m_plainFrom < 0)
+                m_plainFrom = i;
+            m_plainTo = end;
+            return end;
+        }
         if (c == u'`') {
             const qsizetype close = nextIndexOf(u'`', i + 1, m_nextBacktick);
             if (close >= 0) {

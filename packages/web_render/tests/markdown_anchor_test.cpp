@@ -15,6 +15,11 @@ TEST(MarkdownAnchorTest, AnchorsOfHeadingTexts)
         {u"Привет, мир", u"привет-мир"},
         {u"  a\t\tb -- c  ", u"a-b-c"},
         {u"!!!", u""},
+        {u"snake_case 2", u"snake_case-2"},
+        {u"- Lead - and trail -", u"-lead-and-trail-"},
+        {u"\U0001F680 Launch \U0001D49C\U0001D4B7", u"launch-\U0001D49C\U0001D4B7"},
+        {u"Cafe\u0301 \u00C9T\u00C9", u"cafe-\u00E9t\u00E9"},
+        {u"\u0130stanbul", u"istanbul"},
     };
     for (const auto& [text, anchor] : cases)
         EXPECT_EQ(markdownHeadingAnchor(QString::fromUtf16(text)), QString::fromUtf16(anchor));

@@ -4,6 +4,7 @@
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "fs/files.h"
+#include "fs/open_folders.h"
 #include "web_server/css_file_name.h"
 #include "web_server/site_build.h"
 
@@ -60,6 +61,21 @@ protected:
         Result<std::unique_ptr<ProjectSite>> site = ProjectSite::load(m_project.path());
         EXPECT_TRUE(site.has_value()) << (site ? "" : site.error().message.toStdString());
         return site ? std::move(*site) : nullptr;
+    }
+
+    // The site as a build reads it: no render kept, the project's files through kept folders.
+    std::unique_ptr<ProjectSite> loadForBuild()
+    {
+        std::unique_ptr<ProjectSite> site = load();
+        if (!site)
+            return site;
+        const Result<ResolvedFolder> folder = resolveFolder(site->projectDir());
+        EXPECT_TRUE(folder.has_value());
+        if (!folder)
+            return nullptr;
+        site->setKeepsRenders(false);
+        site->readThrough(std::make_shared<OpenFolders>(*folder));
+        return site;
     }
 
     std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
@@ -124,25 +140,39 @@ TEST_F(ProjectSiteTest, RequestPathsToLocaleAndPage)
     }
 }
 
+// As the server finds pages and as a build does (through kept folders, with the sources its page
+// list read).
 TEST_F(ProjectSiteTest, PagesResolveInsideThePagesFolder)
 {
     writeSite();
     write(u"secret.quorl"_qs, "Text 'secret'\n");
-    const auto site = load();
-    ASSERT_TRUE(site);
-    const QString pages = site->pagesDir() + u'/';
-    EXPECT_EQ(site->resolvePage(u"about"_qs), pages + u"about.quorl");
-    EXPECT_EQ(site->resolvePage(u"about.quorl"_qs), pages + u"about.quorl");
-    EXPECT_EQ(site->resolvePage(u"company"_qs), pages + u"about.quorl");
-    EXPECT_EQ(site->resolvePage(QString()), pages + u"main.quorl");
-    EXPECT_EQ(site->resolvePage(u"missing"_qs), pages + u"404_notfound.quorl");
-    EXPECT_EQ(site->resolvePage(u"../secret"_qs), std::nullopt);
-    EXPECT_EQ(site->resolvePage(u"a..b"_qs), std::nullopt);
-    // A link in the pages folder that leads out of the project is not followed.
     QTemporaryDir outside;
     ASSERT_TRUE(writeFileAtomically(outside.filePath(u"x.quorl"_qs), "Text 'x'\n").has_value());
-    ASSERT_TRUE(QFile::link(outside.filePath(u"x.quorl"_qs), pages + u"linked.quorl"));
-    EXPECT_EQ(site->resolvePage(u"linked"_qs), pages + u"404_notfound.quorl");
+    for (const bool build : {false, true}) {
+        SCOPED_TRACE(build ? "build" : "server");
+        const auto site = build ? loadForBuild() : load();
+        ASSERT_TRUE(site);
+        if (build)
+            (void)site->publishedPageNames();
+        const QString pages = site->pagesDir() + u'/';
+        EXPECT_EQ(site->resolvePage(u"about"_qs), pages + u"about.quorl");
+        EXPECT_EQ(site->resolvePage(u"about.quorl"_qs), pages + u"about.quorl");
+        EXPECT_EQ(site->resolvePage(u"company"_qs), pages + u"about.quorl");
+        EXPECT_EQ(site->resolvePage(QString()), pages + u"main.quorl");
+        EXPECT_EQ(site->resolvePage(u"missing"_qs), pages + u"404_notfound.quorl");
+        EXPECT_EQ(site->resolvePage(u"../secret"_qs), std::nullopt);
+        EXPECT_EQ(site->resolvePage(u"a..b"_qs), std::nullopt);
+        // A link in the pages folder that leads out of the project is not followed.
+        if (!QFileInfo(pages + u"linked.quorl").isSymLink()) {
+            ASSERT_TRUE(QFile::link(outside.filePath(u"x.quorl"_qs), pages + u"linked.quorl"));
+        }
+        EXPECT_EQ(site->resolvePage(u"linked"_qs), pages + u"404_notfound.quorl");
+        if (build) {
+            // Nor when the page list already saw it.
+            (void)site->publishedPageNames();
+            EXPECT_EQ(site->resolvePage(u"linked"_qs), pages + u"404_notfound.quorl");
+        }
+    }
 }
 
 TEST_F(ProjectSiteTest, TextAssetsHaveASizeLimitAndMustBeUtf8)
@@ -152,14 +182,23 @@ TEST_F(ProjectSiteTest, TextAssetsHaveASizeLimitAndMustBeUtf8)
     write(u"data/over.svg"_qs, QByteArray(ProjectSite::kMaxTextAssetBytes + 1, 'a'));
     write(u"data/bad.md"_qs, QByteArray("ok \xff\xfe", 5));
     write(u"data/big.png"_qs, QByteArray(100000, 'p'));
-    const auto site = load();
-    ASSERT_TRUE(site);
-    EXPECT_EQ(site->readAssetText(u"data/exact.svg"_qs)->size(), ProjectSite::kMaxTextAssetBytes);
-    EXPECT_EQ(site->readAssetText(u"data/over.svg"_qs), std::nullopt);
-    EXPECT_EQ(site->readAssetText(u"data/bad.md"_qs), std::nullopt);
-    EXPECT_EQ(site->readAssetText(u"data/../project.json"_qs), std::nullopt);
-    EXPECT_EQ(site->readAssetText(u"/etc/passwd"_qs), std::nullopt);
-    EXPECT_EQ(site->readAssetHead(u"data/big.png"_qs)->size(), ProjectSite::kAssetHeadBytes);
+    QTemporaryDir outside;
+    ASSERT_TRUE(writeFileAtomically(outside.filePath(u"secret.md"_qs), "secret").has_value());
+    ASSERT_TRUE(
+        QFile::link(outside.filePath(u"secret.md"_qs), m_project.filePath(u"data/out.md"_qs)));
+    for (const bool build : {false, true}) {
+        SCOPED_TRACE(build ? "build" : "server");
+        const auto site = build ? loadForBuild() : load();
+        ASSERT_TRUE(site);
+        EXPECT_EQ(site->readAssetText(u"data/out.md"_qs), std::nullopt);
+        EXPECT_EQ(site->readAssetText(u"data/exact.svg"_qs)->size(),
+                  ProjectSite::kMaxTextAssetBytes);
+        EXPECT_EQ(site->readAssetText(u"data/over.svg"_qs), std::nullopt);
+        EXPECT_EQ(site->readAssetText(u"data/bad.md"_qs), std::nullopt);
+        EXPECT_EQ(site->readAssetText(u"data/../project.json"_qs), std::nullopt);
+        EXPECT_EQ(site->readAssetText(u"/etc/passwd"_qs), std::nullopt);
+        EXPECT_EQ(site->readAssetHead(u"data/big.png"_qs)->size(), ProjectSite::kAssetHeadBytes);
+    }
 }
 
 TEST_F(ProjectSiteTest, RendersDocumentsWithHashedStylesheets)

@@ -1,5 +1,7 @@
 #include "fs/files.h"
 
+#include "fs/open_folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
+#include <vector>
 #include <time.h>
 #include <unistd.h>
 
@@ -79,9 +82,16 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
          {WriteDurability::durable, WriteDurability::rebuildable, WriteDurability::staged}) {
         for (const char* path : refused) {
             const QString text = QStringLiteral("overwritten");
+            // Through folders kept open as well, whether the build's folder is new or not.
+            OpenFolders kept(*folder);
+            OpenFolders keptNew(*folder, /*createsInNew=*/true);
             for (const Result<void>& written :
                  {writeTextFileAtomicallyInside(root, QString::fromUtf8(path), text, durability),
                   writeTextFileAtomicallyInside(*folder, QString::fromUtf8(path), text,
+                                                durability),
+                  writeTextFileAtomicallyInside(kept, QString::fromUtf8(path), text, durability),
+                  writeTextFileAtomicallyInside(kept, QString::fromUtf8(path), text, durability),
+                  writeTextFileAtomicallyInside(keptNew, QString::fromUtf8(path), text,
                                                 durability)}) {
                 ASSERT_FALSE(written.has_value()) << path;
                 EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << path;
@@ -172,8 +182,12 @@ TEST_F(PlantedLinks, ReadsInsideAFolderFollowOnlyTheLinksThatStayInside)
         {QStringLiteral("data/posts"), "fs.not_file"},
         {QStringLiteral("data/posts/missing.md"), "fs.read"},
     };
+    OpenFolders kept(*folder);
+    // Each path twice through the kept folders: the second read finds its folder kept.
     for (const auto& c : cases) {
-        const Result<QByteArray> bytes = readFileBytesInside(*folder, c.path);
+        for (const Result<QByteArray>& bytes :
+             {readFileBytesInside(*folder, c.path), readFileBytesInside(kept, c.path),
+              readFileBytesInside(kept, c.path)}) {
         if (!c.kind) {
             ASSERT_TRUE(bytes.has_value()) << c.path.toStdString() << ": "
                                            << bytes.error().message.toStdString();
@@ -181,6 +195,7 @@ TEST_F(PlantedLinks, ReadsInsideAFolderFollowOnlyTheLinksThatStayInside)
         } else {
             ASSERT_FALSE(bytes.has_value()) << c.path.toStdString();
             EXPECT_EQ(bytes.error().kind, QString::fromUtf8(c.kind)) << c.path.toStdString();
+        }
         }
     }
     const Result<QByteArray> large = readFileBytesInside(*folder, QStringLiteral("data/posts/a.md"), 2);
@@ -197,14 +212,117 @@ TEST_F(PlantedLinks, AWriteRefusesAFileInTheWayOfItsFolderAndAFolderInPlaceOfIts
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/posts/index.html")));
     const Result<ResolvedFolder> folder = resolveFolder(root);
     ASSERT_TRUE(folder.has_value());
+    OpenFolders kept(*folder, /*createsInNew=*/true);
     for (const QString& path : {QStringLiteral("notes/inner.txt"), QStringLiteral("posts/index.html")}) {
-        const Result<void> written =
-            writeTextFileAtomicallyInside(*folder, path, QStringLiteral("y"), WriteDurability::rebuildable);
-        ASSERT_FALSE(written.has_value()) << path.toStdString();
-        EXPECT_TRUE(written.error().message.contains(path)) << written.error().message.toStdString();
+        for (const Result<void>& written :
+             {writeTextFileAtomicallyInside(*folder, path, QStringLiteral("y"),
+                                            WriteDurability::rebuildable),
+              writeTextFileAtomicallyInside(kept, path, QStringLiteral("y"),
+                                            WriteDurability::staged)}) {
+            ASSERT_FALSE(written.has_value()) << path.toStdString();
+            EXPECT_TRUE(written.error().message.contains(path))
+                << written.error().message.toStdString();
+        }
     }
     EXPECT_EQ(readTextFile(root + QStringLiteral("/notes")).value_or(QString()), QStringLiteral("x"));
     EXPECT_TRUE(QDir(root + QStringLiteral("/posts/index.html")).isEmpty());
+}
+
+// A build's copies of its project's files: a new staged file is copied whole, one that is there
+// is replaced, and the source's own errors (a link out, a folder, a missing or too large file)
+// come out as a read's, with nothing written.
+TEST_F(PlantedLinks, CopiesBetweenKeptFoldersGiveTheBytesOrTheErrorsOfAReadAndAWrite)
+{
+    const QByteArray markdown = QByteArray("# Пост\n\n") + QByteArray(70 * 1024, 'x');
+    ASSERT_TRUE(writeFileAtomically(root + QStringLiteral("/data/posts/a.md"), markdown).has_value());
+    ASSERT_TRUE(writeFileAtomically(root + QStringLiteral("/data/posts/b.md"), "b").has_value());
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/data/out.md")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/site")));
+    ASSERT_TRUE(writeFileAtomically(base + QStringLiteral("/site/data/posts/b.md"), "old").has_value());
+    const Result<ResolvedFolder> project = resolveFolder(root);
+    const Result<ResolvedFolder> site = resolveFolder(base + QStringLiteral("/site"));
+    ASSERT_TRUE(project.has_value() && site.has_value());
+    OpenFolders from(*project);
+    OpenFolders to(*site, /*createsInNew=*/true);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* path : {"data/posts/a.md", "data/posts/b.md"}) {
+            const QString relative = QString::fromUtf8(path);
+            (void)QFile::remove(base + QStringLiteral("/site/") + relative);
+            if (round == 1) {
+                ASSERT_TRUE(writeFileAtomically(base + QStringLiteral("/site/") + relative, "old")
+                                .has_value());
+            }
+            const Result<void> copied = copyFileInside(from, to, relative, WriteDurability::staged);
+            ASSERT_TRUE(copied.has_value()) << copied.error().message.toStdString();
+            EXPECT_EQ(readFileBytes(base + QStringLiteral("/site/") + relative).value_or("?"),
+                      readFileBytes(root + u'/' + relative).value_or("!"))
+                << path;
+        }
+    }
+    const struct {
+        const char* path;
+        qint64 maxBytes;
+        const char* kind;
+    } refused[] = {
+        {"data/out.md", kDefaultMaxReadBytes, "fs.outside"},
+        {"data/posts", kDefaultMaxReadBytes, "fs.not_file"},
+        {"data/posts/missing.md", kDefaultMaxReadBytes, "fs.read"},
+        {"data/posts/a.md", 1024, "fs.too_large"},
+    };
+    for (const auto& c : refused) {
+        const Result<void> copied =
+            copyFileInside(from, to, QString::fromUtf8(c.path), WriteDurability::staged, c.maxBytes);
+        ASSERT_FALSE(copied.has_value()) << c.path;
+        EXPECT_EQ(copied.error().kind, QString::fromUtf8(c.kind)) << c.path;
+    }
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/site/data/out.md")));
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/site/data/posts/missing.md")));
+    EXPECT_EQ(QDir(base + QStringLiteral("/site/data/posts")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("a.md"), QStringLiteral("b.md")}));
+    EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
+}
+
+// Threads writing pages into shared folders through one set of kept folders, as a build's
+// rendering threads do: every file lands whole where its path says.
+TEST(Files, ThreadsWritingThroughKeptFoldersEachWriteTheirFilesWhole)
+{
+    QTemporaryDir dir;
+    const Result<ResolvedFolder> folder = resolveFolder(dir.path());
+    ASSERT_TRUE(folder.has_value());
+    OpenFolders kept(*folder, /*createsInNew=*/true);
+    constexpr int kThreads = 4;
+    constexpr int kPages = 120;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&kept, t] {
+            for (int page = t; page < kPages; page += kThreads) {
+                const QString number = QString::number(page);
+                const QString path =
+                    QStringLiteral("posts/post-") + number + QStringLiteral("/index.html");
+                EXPECT_TRUE(writeTextFileAtomicallyInside(kept, path, number,
+                                                          WriteDurability::staged)
+                                .has_value());
+                EXPECT_TRUE(writeTextFileAtomicallyInside(
+                                kept, QStringLiteral("data/posts/") + number + QStringLiteral(".md"),
+                                number, WriteDurability::staged)
+                                .has_value());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int page = 0; page < kPages; ++page) {
+        const QString number = QString::number(page);
+        EXPECT_EQ(readTextFile(dir.filePath(QStringLiteral("posts/post-") + number +
+                                            QStringLiteral("/index.html")))
+                      .value_or(QString()),
+                  number);
+        EXPECT_EQ(readTextFile(dir.filePath(QStringLiteral("data/posts/") + number +
+                                            QStringLiteral(".md")))
+                      .value_or(QString()),
+                  number);
+    }
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("posts"))).count() - 2, uint(kPages));
 }
 
 TEST(Files, AReplacedFileKeepsItsPermissionBits)
