@@ -207,7 +207,8 @@ std::shared_ptr<const DisplayList> pillShadow(double left, double width, double 
 TEST(BlurredMask, ShadowsOfOneHeightShareAMaskWhateverTheirWidth)
 {
     RasterCache cache;
-    for (double width : {90.0, 131.0, 200.0}) {
+    // The shadow of `width` drawn through the cache is the shadow drawn directly.
+    const auto drawnAsDirectly = [&](double width) {
         SCOPED_TRACE(width);
         const std::shared_ptr<const DisplayList> list = pillShadow(10.3, width, 3);
         QImage cached(260, 70, QImage::Format_ARGB32_Premultiplied);
@@ -217,23 +218,16 @@ TEST(BlurredMask, ShadowsOfOneHeightShareAMaskWhateverTheirWidth)
         direct.fill(Qt::white);
         rasterizeInto(direct, *list, RasterOptions{});
         EXPECT_EQ(compareImages(cached, direct, 0).differingPixels, 0);
-    }
+    };
+    for (double width : {90.0, 131.0, 200.0})
+        drawnAsDirectly(width);
     EXPECT_EQ(cache.stats().maskMisses, 1);
     EXPECT_EQ(cache.stats().maskHits, 2);
     // Drawn again (a fade beside them), each is composited from its mask as widened to its
     // width: the pixels of the shadow drawn directly, never another width's.
     const std::size_t kept = cache.maskBytes();
-    for (double width : {200.0, 90.0, 131.0}) {
-        SCOPED_TRACE(width);
-        const std::shared_ptr<const DisplayList> list = pillShadow(10.3, width, 3);
-        QImage cached(260, 70, QImage::Format_ARGB32_Premultiplied);
-        cached.fill(Qt::white);
-        rasterizeInto(cached, *list, {.cache = &cache});
-        QImage direct(260, 70, QImage::Format_ARGB32_Premultiplied);
-        direct.fill(Qt::white);
-        rasterizeInto(direct, *list, RasterOptions{});
-        EXPECT_EQ(compareImages(cached, direct, 0).differingPixels, 0);
-    }
+    for (double width : {200.0, 90.0, 131.0})
+        drawnAsDirectly(width);
     EXPECT_EQ(cache.stats().maskMisses, 1);
     EXPECT_EQ(cache.stats().maskHits, 5);
     EXPECT_EQ(cache.maskBytes(), kept) << "nothing widened again";
