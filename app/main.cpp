@@ -2,6 +2,7 @@
 // offers what the system can already do from the command line.
 
 #include "analyze_command.h"
+#include "async/worker_thread_start.h"
 #include "base/json.h"
 #include "base/line_index.h"
 #include "command_help.h"
@@ -211,7 +212,9 @@ bool asksForEditor(int argc, char** argv)
            first.startsWith("--link=");
 }
 
-int main(int argc, char** argv)
+namespace {
+
+int runCommand(int argc, char** argv)
 {
     // Every command's application object, made below, carries the name and version.
     quorl::setApplicationIdentity();
@@ -277,4 +280,13 @@ int main(int argc, char** argv)
     if (args.first() == u"media")
         return quorl::runMediaCommand(args.mid(1));
     return runOnFile(args.first(), limits);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = runCommand(argc, argv);
+    quorl::checkLeaksBeforePoolThreadsEnd();
+    return status;
 }

@@ -34,4 +34,17 @@ public:
     WorkerThreadStart& operator=(const WorkerThreadStart&) = delete;
 };
 
+// Runs the leak checker of a sanitizer build now rather than at exit: called as a program's main
+// returns, while the pools that static objects own still have their threads. At exit those
+// objects end the threads, and a thread that is ending holds the last reference to its Qt thread
+// data where the checker does not look; the block (made by whichever call started the thread, in
+// Qt or in the program) is then reported as lost now and then on a loaded machine. A check made
+// here is the process's only one. Does nothing in other builds.
+inline void checkLeaksBeforePoolThreadsEnd()
+{
+#if defined(QUORL_LEAK_CHECKER)
+    __lsan_do_leak_check();
+#endif
+}
+
 } // namespace quorl
