@@ -47,7 +47,7 @@ void BridgeRouter::registerBridge(std::int64_t handle, GuestViewBridge* bridge)
 {
     m_bridges[handle] = bridge;
     // Whoever made the bridge subscribes to it before the microtask runs.
-    if (m_early.contains(handle))
+    if (earlyCallsOf(handle) != m_early.end())
         scheduleMicrotask(m_lifetime.bind([this, handle] { deliverEarly(handle); }));
 }
 
@@ -75,36 +75,38 @@ void BridgeRouter::handle(const QString& method, const Value& arguments)
     if (!handle)
         return;
     // Calls kept for a handle go first; later ones wait behind them.
-    if (!m_bridges.contains(*handle) || m_early.contains(*handle)) {
+    if (!m_bridges.contains(*handle) || earlyCallsOf(*handle) != m_early.end()) {
         keepEarly(*handle, method, arguments);
         return;
     }
     route(*handle, method, *fields);
 }
 
+std::vector<BridgeRouter::EarlyCalls>::iterator BridgeRouter::earlyCallsOf(std::int64_t handle)
+{
+    return std::find_if(m_early.begin(), m_early.end(),
+                        [handle](const EarlyCalls& early) { return early.handle == handle; });
+}
+
 void BridgeRouter::keepEarly(std::int64_t handle, const QString& method, const Value& arguments)
 {
-    auto kept = m_early.find(handle);
+    auto kept = earlyCallsOf(handle);
     if (kept == m_early.end()) {
-        if (m_earlyOrder.size() == kEarlyHandles) {
-            m_early.erase(m_earlyOrder.front());
-            m_earlyOrder.erase(m_earlyOrder.begin());
-        }
-        m_earlyOrder.push_back(handle);
-        kept = m_early.emplace(handle, std::vector<Call>()).first;
+        if (m_early.size() == kEarlyHandles)
+            m_early.erase(m_early.begin());
+        kept = m_early.insert(m_early.end(), EarlyCalls{handle, {}});
     }
-    if (kept->second.size() < kEarlyCallsPerHandle)
-        kept->second.emplace_back(method, arguments);
+    if (kept->calls.size() < kEarlyCallsPerHandle)
+        kept->calls.emplace_back(method, arguments);
 }
 
 void BridgeRouter::deliverEarly(std::int64_t handle)
 {
-    const auto kept = m_early.find(handle);
+    const auto kept = earlyCallsOf(handle);
     if (kept == m_early.end())
         return;
-    const std::vector<Call> calls = std::move(kept->second);
+    const std::vector<Call> calls = std::move(kept->calls);
     m_early.erase(kept);
-    std::erase(m_earlyOrder, handle);
     for (const auto& [method, arguments] : calls) {
         // A listener may end the bridge part-way through.
         if (!m_bridges.contains(handle))

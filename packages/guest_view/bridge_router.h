@@ -61,10 +61,14 @@ private:
 
     std::map<std::int64_t, GuestViewBridge*> m_bridges;
     std::map<std::int64_t, GuestViewEngine*> m_engines;
-    // Calls for handles not routed yet, and the order in which the handles were first seen (the
-    // oldest is forgotten first).
-    std::map<std::int64_t, std::vector<Call>> m_early;
-    std::vector<std::int64_t> m_earlyOrder;
+    // Calls for handles not routed yet, in the order the handles were first seen (the oldest is
+    // forgotten first); a few entries, searched in order.
+    struct EarlyCalls {
+        std::int64_t handle;
+        std::vector<Call> calls;
+    };
+    std::vector<EarlyCalls>::iterator earlyCallsOf(std::int64_t handle);
+    std::vector<EarlyCalls> m_early;
     LifetimeToken m_lifetime;
 };
 
