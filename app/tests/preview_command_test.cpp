@@ -7,6 +7,7 @@
 
 #include "toolkit/testing/golden/image_golden.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -346,6 +347,43 @@ protected:
                               "\"motion\", \"kind\": \"motion\"}]}\n"));
         ASSERT_TRUE(writeFile(main, kScene));
     }
+
+    static constexpr int kLaneY = 734;
+    static constexpr int kLaneLeft = 849;
+    static constexpr int kLaneRight = 1139;
+
+    // Whether the lane's pixel at `x` has a colour of its own (a keyframe's diamond) beside the
+    // lane's ground a diamond's width to its left, in two captures in a row.
+    bool laneShowsAKeyframeAt(int x, int millis)
+    {
+        QDeadlineTimer deadline(millis);
+        int agreeing = 0;
+        while (!deadline.hasExpired() && agreeing < 2) {
+            const std::optional<QImage> screen = display.capture();
+            const bool drawn = screen && screen->pixel(x, kLaneY) != screen->pixel(x - 12, kLaneY);
+            agreeing = drawn ? agreeing + 1 : 0;
+            QThread::msleep(100);
+        }
+        return agreeing >= 2;
+    }
+    // The lane's row as runs of one colour ("849-993 #1c1830, 994-995 #8b7cf6, ..."), so that a
+    // failed drag tells whether the timeline was there and where its keyframes were drawn.
+    std::string describeLane() const
+    {
+        const std::optional<QImage> screen = display.capture();
+        if (!screen)
+            return "\nthe screen could not be read\n";
+        std::string runs = "\nthe lane at y " + std::to_string(kLaneY) + ":";
+        int start = kLaneLeft;
+        for (int x = kLaneLeft + 1; x <= kLaneRight + 1; ++x) {
+            if (x <= kLaneRight && screen->pixel(x, kLaneY) == screen->pixel(start, kLaneY))
+                continue;
+            runs += " " + std::to_string(start) + "-" + std::to_string(x - 1) + " " +
+                    QColor(screen->pixel(start, kLaneY)).name().toStdString();
+            start = x;
+        }
+        return runs + "\n";
+    }
 };
 
 TEST_F(MotionTimelineWindowTest, AKeyframeDraggedOnTheTimelineIsOneUndoStepOfTheCode)
@@ -354,18 +392,20 @@ TEST_F(MotionTimelineWindowTest, AKeyframeDraggedOnTheTimelineIsOneUndoStepOfThe
     startWithoutWaiting({u"edit"_qs, main});
     // The 1440-pixel window at the origin: the timeline's lanes span x 849-1139 under the
     // preview (72.5 px a second), the track's lane at y 734; the keyframe at 2 s sits at x 994.
-    // Until the window shows the timeline a drag does nothing: it tries again.
+    // The drags start once the keyframe is drawn there; a drag the window took before its
+    // timeline was ready does nothing, and the next one tries again.
+    ASSERT_TRUE(laneShowsAKeyframeAt(994, 60'000)) << describeLane() << output();
     bool moved = false;
-    for (int attempt = 0; attempt < 60 && !moved; ++attempt) {
+    for (int attempt = 0; attempt < 10 && !moved; ++attempt) {
         xdo({u"mousemove"_qs, u"994"_qs, u"734"_qs});
         xdo({u"mousedown"_qs, u"1"_qs});
         for (int x = 1004; x <= 1064; x += 20)
             xdo({u"mousemove"_qs, QString::number(x), u"734"_qs});
         xdo({u"mousemove"_qs, u"1066"_qs, u"734"_qs});
         xdo({u"mouseup"_qs, u"1"_qs});
-        moved = fileBecomes(kMoved, 2'000);
+        moved = fileBecomes(kMoved, 5'000);
     }
-    ASSERT_TRUE(moved) << readAll(main).toStdString() << output();
+    ASSERT_TRUE(moved) << readAll(main).toStdString() << describeLane() << output();
     xdo({u"mousemove"_qs, u"300"_qs, u"500"_qs, u"click"_qs, u"1"_qs});
     xdo({u"key"_qs, u"ctrl+z"_qs});
     xdo({u"key"_qs, u"ctrl+s"_qs});
