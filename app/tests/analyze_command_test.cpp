@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "quorl_program.h"
-#include "testing/support/sanitizers.h"
+#include "base/sanitizer_build.h"
 
 #include <gtest/gtest.h>
 

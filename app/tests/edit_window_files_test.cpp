@@ -6,7 +6,7 @@
 #include "xvfb_screen.h"
 
 #include "async/event_waits.h"
-#include "testing/support/sanitizers.h"
+#include "base/sanitizer_build.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

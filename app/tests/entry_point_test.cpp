@@ -3,7 +3,7 @@
 
 #include "input_limits.h"
 
-#include "testing/support/sanitizers.h"
+#include "base/sanitizer_build.h"
 
 #include <QByteArray>
 #include <QDir>

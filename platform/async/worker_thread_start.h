@@ -7,15 +7,9 @@
 // object goes) would have that block reported as lost, now and then, on a loaded machine. Hold
 // one only around the call that hands the work to the pool.
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORL_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORL_LEAK_CHECKER 1
-#endif
-#endif
+#include "base/sanitizer_build.h"
 
-#if defined(QUORL_LEAK_CHECKER)
+#if defined(QUORL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -23,7 +17,7 @@ namespace quorl {
 
 class WorkerThreadStart {
 public:
-#if defined(QUORL_LEAK_CHECKER)
+#if defined(QUORL_ADDRESS_SANITIZER)
     WorkerThreadStart() { __lsan_disable(); }
     ~WorkerThreadStart() { __lsan_enable(); }
 #else
@@ -42,7 +36,7 @@ public:
 // here is the process's only one. Does nothing in other builds.
 inline void checkLeaksBeforePoolThreadsEnd()
 {
-#if defined(QUORL_LEAK_CHECKER)
+#if defined(QUORL_ADDRESS_SANITIZER)
     __lsan_do_leak_check();
 #endif
 }

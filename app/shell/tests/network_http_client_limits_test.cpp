@@ -4,7 +4,7 @@
 
 #include "engine/engine_context.h"
 #include "http/http_server.h"
-#include "testing/support/sanitizers.h"
+#include "base/sanitizer_build.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,13 +1,8 @@
 #include "thread_settling.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORL_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORL_LEAK_CHECKER 1
-#endif
-#endif
-#if defined(QUORL_LEAK_CHECKER)
+#include "base/sanitizer_build.h"
+
+#if defined(QUORL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -41,7 +36,7 @@ void waitForOtherThreadsToEnd()
 
 void checkLeaksBeforeExit()
 {
-#if defined(QUORL_LEAK_CHECKER)
+#if defined(QUORL_ADDRESS_SANITIZER)
     __lsan_do_leak_check();
 #endif
 }

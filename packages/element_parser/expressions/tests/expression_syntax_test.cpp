@@ -8,7 +8,7 @@
 #include "element_parser/expressions/quorl_limits.h"
 
 #include "element_parser/testing/expression_test_support.h"
-#include "testing/support/sanitizers.h"
+#include "base/sanitizer_build.h"
 
 #include <gtest/gtest.h>
 
