@@ -431,10 +431,15 @@ void GuestViewBridge::onEvent(const QString& name, const Value& data)
 void GuestViewBridge::onGuestLost(const QString& reason)
 {
     previewSettled();
+    answerEveryWaitingRequest();
+    m_lost.add(reason);
+}
+
+void GuestViewBridge::answerEveryWaitingRequest()
+{
     for (auto& [key, weak] : std::exchange(m_pending, {}))
         if (auto pending = weak.lock())
             pending->finish(pending->onLost);
-    m_lost.add(reason);
 }
 
 void GuestViewBridge::dispose()
@@ -449,6 +454,9 @@ void GuestViewBridge::dispose()
             router->unregisterEngine(m_engine->handle());
         }
     previewSettled();
+    // Nothing answers a disposed bridge: its waiting requests get what a lost guest gives them
+    // now rather than at their time-outs, which a paused or ending program never reaches.
+    answerEveryWaitingRequest();
     m_events.close();
     m_lost.close();
 }

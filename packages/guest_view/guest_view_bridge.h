@@ -133,8 +133,8 @@ public:
     [[nodiscard]] Task<Result<Value>> renderRange(RenderRangeRequest request);
     [[nodiscard]] Task<Result<Value>> sceneAudio(Duration from, QString path, Duration to);
 
-    // Unregisters, settles a pending render and ends the event stream: a running film answers
-    // its error map at once, other requests at their time-outs.
+    // Unregisters, settles a pending render, answers every waiting request as a lost guest does
+    // (a running film its error map, the others null) and ends the event stream.
     void dispose();
 
     // ---- From the router
@@ -158,8 +158,9 @@ private:
     [[nodiscard]] Task<Result<Value>> sendAndAwait(std::shared_ptr<PendingReply> pending,
                                                    QString command, Value arguments, Duration limit,
                                                    Value onTimeout);
-    // Remembered until answered, so that a lost guest can answer it.
+    // Remembered until answered, so that a lost guest or the bridge's dispose can answer it.
     void track(std::weak_ptr<PendingReply> pending);
+    void answerEveryWaitingRequest();
     void previewSettled();
 
     std::shared_ptr<GuestViewEngine> m_engine;

@@ -150,9 +150,12 @@ TEST_F(GuestViewBridgeTest, ScreenshotsDecodeANonEmptyPngOnly)
     EXPECT_EQ(***late, std::nullopt);
 }
 
-TEST_F(GuestViewBridgeTest, FilmProgressIsTruncatedAndDisposingLosesTheFilmAtOnce)
+TEST_F(GuestViewBridgeTest, FilmProgressIsTruncatedAndDisposingAnswersEveryRequestAtOnce)
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> progress;
+    Task<> stateRunner, treeRunner;
+    auto state = start(bridge.inspectState(), &stateRunner);
+    auto tree = start(bridge.inspectTree(), &treeRunner);
     Task<> runner;
     auto film = start(bridge.renderRange({.from = Duration::fromMilliseconds(0),
                                           .to = Duration::fromMilliseconds(2000),
@@ -171,10 +174,14 @@ TEST_F(GuestViewBridgeTest, FilmProgressIsTruncatedAndDisposingLosesTheFilmAtOnc
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_EQ(progress[0], std::make_pair(std::int64_t(3), std::int64_t(60)));
 
+    // Without waiting for the requests' time-outs: a disposed bridge hears from no guest.
     bridge.dispose();
     clock().flush();
     ASSERT_TRUE(film->has_value());
     EXPECT_EQ(jsonOf(***film), jsonOf(GuestViewBridge::filmLostError()));
+    ASSERT_TRUE(state->has_value() && tree->has_value());
+    EXPECT_TRUE((**state)->isNull());
+    EXPECT_TRUE((**tree)->isNull());
 }
 
 TEST_F(GuestViewBridgeTest, ARestartedGuestLosesTheFilmAndSceneAudioTimesOutWithItsMessage)

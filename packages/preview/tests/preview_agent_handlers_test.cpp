@@ -93,6 +93,14 @@ protected:
         return run(tools.control(op, std::move(args)));
     }
 
+    // The core ends while its engine still runs, and the work its end answers finishes, so that
+    // nothing of this test is left waiting when the engine goes.
+    void TearDown() override
+    {
+        core.reset();
+        clock->flush();
+    }
+
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     EngineContext engine{{clock, {}}};
     EngineContext::Scope scope{engine};

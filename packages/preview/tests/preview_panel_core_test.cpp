@@ -100,6 +100,13 @@ protected:
         rendered();
     }
     std::vector<QuorlIssue> issuesOf(const QString& key) { return hub.forFile(key); }
+    // The core ends while its engine still runs, and the work its end answers finishes, so that
+    // nothing of this test is left waiting when the engine goes.
+    void TearDown() override
+    {
+        core.reset();
+        clock->flush();
+    }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     EngineContext engine{{clock, {}}};

@@ -59,6 +59,10 @@ protected:
     }
     void TearDown() override
     {
+        // The page's view goes while the engine runs, so the browser's unanswered commands end
+        // with the session and their work finishes here.
+        t.pumpView(tk::SizedBox::shrink());
+        t.pump();
         if (m_previousExecutable.isNull())
             qunsetenv("CHROME_EXECUTABLE");
         else
