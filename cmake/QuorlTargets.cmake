@@ -227,19 +227,6 @@ function(quorl_order_by_cost)
     endforeach()
 endfunction()
 
-# quorl_leaks_not_checked(name): the sanitizer build runs test binary `name` (both locales) without
-# the leak checker; the address and undefined-behaviour checks stay. For the binaries whose
-# fixtures still end with tasks waiting for answers that never come (a guest's, a window's): each
-# is a fault to mend (docs/building.md lists them), not a rule.
-function(quorl_leaks_not_checked name)
-    if(QUORL_SANITIZE)
-        foreach(test ${name} ${name}.ru_RU)
-            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-                         "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1")
-        endforeach()
-    endif()
-endfunction()
-
 # quorl_run_in_sanitizer_stage(name): the g++ sanitizer build (presets ci-asan, target
 # sanitized_tests) builds and runs test binary `name`. A binary registered under both locales runs
 # under the C one in the optimised build (preset ci) and under the Russian one in the sanitizer

@@ -23,6 +23,7 @@
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_editing_controller.h"
@@ -63,6 +64,15 @@ protected:
     }
 
     QString project() const { return home.filePath(u"site"_qs); }
+    // The panel goes and the back-end ends its turns, as when the chat closes; the script's steps
+    // stop at their next wait, on the tester's clock.
+    void TearDown() override
+    {
+        t.pumpView(tk::SizedBox::shrink());
+        if (backend)
+            (void)backend->dispose();
+        pumpFor(1000);
+    }
 
     void show(std::function<Task<std::optional<QString>>()> screen = composerScreenText)
     {

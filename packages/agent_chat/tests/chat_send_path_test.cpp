@@ -51,6 +51,10 @@ protected:
         EXPECT_TRUE(writeFileAtomically(projectRoot() + u"/main.quorl"_qs, "App"));
     }
 
+    // A read that "never" answers answers after a day of the test's clock: the day passes, so
+    // nothing the test started is still waiting when it ends.
+    void TearDown() override { clock->advanceMillis(24LL * 3600 * 1000); }
+
     QString projectRoot() const { return home.filePath(u"site"_qs); }
 
     ChatSendPath::Hooks hooks()

@@ -17,6 +17,7 @@
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/selectable_text.h"
@@ -155,6 +156,15 @@ protected:
     }
 
     QString project() const { return home.filePath(u"site"_qs); }
+    // The panel goes and the back-end ends its turns, as when the chat closes; the script's steps
+    // stop at their next wait, on the tester's clock.
+    void TearDown() override
+    {
+        t.pumpView(tk::SizedBox::shrink());
+        if (backend)
+            (void)backend->dispose();
+        pumpFor(1000);
+    }
 
     tk::ViewPtr panel()
     {

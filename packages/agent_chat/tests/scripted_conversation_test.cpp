@@ -30,6 +30,14 @@ protected:
         hooks.localeName = [] { return u"de_DE"_qs; };
         path = std::make_unique<ChatSendPath>(backend, *controller, attachments, hooks);
     }
+    // The back-end ends its turns as it does when the chat closes; its steps stop at their next
+    // wait, on the test's clock.
+    void TearDown() override
+    {
+        if (backend)
+            (void)backend->dispose();
+        chat_test::runFor(*clock, 1000);
+    }
 
     QString lastAgentText() const
     {
