@@ -59,22 +59,23 @@ bool containsLoop(const QString& source)
     return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
 }
 
-// Whether a line begins (after white space) with the word "import" and a white space. A plain
-// scan from each "import" back to its line start: a pattern anchored at every line start was
+// Whether a line begins (after white space) with the word "import" and a white space. A walk
+// from one line start to the next: a search for the word through the page cost more than the
+// few characters each line start is read for, and a pattern anchored at every line start was
 // tried at every blank of the document.
 bool importsOthers(const QString& source)
 {
     const QStringView text(source);
     const QLatin1StringView word("import");
-    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+    for (qsizetype start = 0; start >= 0;) {
+        qsizetype at = start;
+        while (at < text.size() && isPatternSpace(text[at]) && text[at] != u'\n')
+            ++at;
         const qsizetype after = at + word.size();
-        if (after >= text.size() || !isPatternSpace(text[after]))
-            continue;
-        qsizetype k = at;
-        while (k > 0 && isPatternSpace(text[k - 1]) && text[k - 1] != u'\n')
-            --k;
-        if (k == 0 || text[k - 1] == u'\n')
+        if (after < text.size() && text.sliced(at).startsWith(word) && isPatternSpace(text[after]))
             return true;
+        const qsizetype lineBreak = text.indexOf(u'\n', at);
+        start = lineBreak < 0 ? -1 : lineBreak + 1;
     }
     return false;
 }
