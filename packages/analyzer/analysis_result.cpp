@@ -44,6 +44,25 @@ SourceRange rangeOfSpan(const LineIndex& lines, const ElementSpan& span)
                        SourceLocation{span.end, endLine, span.end - starts[endLine]}};
 }
 
+// Every check walks all elements, and the elements of a long document lie out of the cache.
+// The walk asks for the memory of the elements a few entries ahead, in two steps (first the
+// element, then what its name and parameters point at), so that it arrives while the checks are
+// busy with the current one.
+template <class Visit>
+void walkEntries(const ElementRanges& ranges, const LineIndex& lines, const Visit& visit)
+{
+    constexpr std::size_t kAhead = 4;
+    const std::vector<ElementRanges::Entry>& entries = ranges.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 2 * kAhead < entries.size())
+            prefetchElement(*entries[i + 2 * kAhead].element);
+        if (i + kAhead < entries.size())
+            prefetchElementData(*entries[i + kAhead].element);
+        const ElementRanges::Entry& entry = entries[i];
+        visit(entry, rangeOfSpan(lines, entry.span));
+    }
+}
+
 } // namespace
 
 AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
@@ -78,21 +97,16 @@ std::optional<SourceRange> AnalysisResult::rangeOfElement(const QuorlElement* el
 void AnalysisResult::forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
                                                              const SourceRange&)>& visit) const
 {
-    // Every check walks all elements, and the elements of a long document lie out of the cache.
-    // The walk asks for the memory of the elements a few entries ahead, in two steps (first the
-    // element, then what its name and parameters point at), so that it arrives while the checks
-    // are busy with the current one.
-    constexpr std::size_t kAhead = 4;
-    const std::vector<ElementRanges::Entry>& entries = m_ranges->entries();
-    const LineIndex& lines = m_sourceMap.lineIndex();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i + 2 * kAhead < entries.size())
-            prefetchElement(*entries[i + 2 * kAhead].element);
-        if (i + kAhead < entries.size())
-            prefetchElementData(*entries[i + kAhead].element);
-        const ElementRanges::Entry& entry = entries[i];
-        visit(entry.element, rangeOfSpan(lines, entry.span));
-    }
+    walkEntries(*m_ranges, m_sourceMap.lineIndex(),
+                [&visit](const ElementRanges::Entry& entry, const SourceRange& range) {
+                    visit(entry.element, range);
+                });
+}
+
+void AnalysisResult::forEachEntry(
+    const std::function<void(const ElementRanges::Entry&, const SourceRange&)>& visit) const
+{
+    walkEntries(*m_ranges, m_sourceMap.lineIndex(), visit);
 }
 
 QuorlElement* AnalysisResult::elementAtOffset(int offset) const

@@ -45,6 +45,9 @@ public:
     // Calls `visit` for each recorded element with its range, in source order.
     void forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
                                                  const SourceRange&)>& visit) const;
+    // The same walk over the recorded entries, for checks that read an entry's parsed parent.
+    void forEachEntry(
+        const std::function<void(const ElementRanges::Entry&, const SourceRange&)>& visit) const;
     // The innermost recorded element whose range holds the offset (start <= offset < end; among
     // equal lengths the earliest recorded), or null.
     [[nodiscard]] QuorlElement* elementAtOffset(int offset) const;

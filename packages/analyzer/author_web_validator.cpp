@@ -52,6 +52,13 @@ QSet<const QuorlElement*> parentsWithChildren(const AnalysisResult& result)
     return parents;
 }
 
+// The elements the checks below look at.
+bool isCheckedElement(const QString& name)
+{
+    return name == QLatin1StringView("Script") || name == QLatin1StringView("Captcha") ||
+           name == QLatin1StringView("Assistant") || name == QLatin1StringView("HtmlEmbed");
+}
+
 void checkScript(const QuorlElement& script, const SourceRange& range,
                  std::vector<Diagnostic>& found)
 {
@@ -161,10 +168,17 @@ void checkEmbed(const QuorlElement& embed, bool pageHasSession, const SourceRang
 
 void AuthorWebValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
+    // Most pages hold none of the checked elements; they need neither the second walk nor the
+    // table of parents.
     bool pageHasSession = false;
+    bool anyChecked = false;
     result.forEachElement([&](const std::shared_ptr<QuorlElement>& element, const SourceRange&) {
-        pageHasSession = pageHasSession || element->name() == u"Session";
+        const QString& name = element->name();
+        pageHasSession = pageHasSession || name == QLatin1StringView("Session");
+        anyChecked = anyChecked || isCheckedElement(name);
     });
+    if (!anyChecked)
+        return;
     const QSet<const QuorlElement*> withChildren = parentsWithChildren(result);
     std::vector<Diagnostic> found;
     result.forEachElement(

@@ -9,26 +9,28 @@ namespace quorl {
 
 namespace {
 
-std::vector<ChildGroup>
-groupBy(const AnalysisResult& result,
-        const std::function<const QuorlElement*(const QuorlElement&)>& parentOf)
+// The parent is asked of each child line's recorded entry, which holds the parent the parse
+// first placed the line under; a plain function, since both checks on extra children group every
+// element of the document.
+using ParentOf = const QuorlElement* (*)(const ElementRanges::Entry&);
+
+std::vector<ChildGroup> groupBy(const AnalysisResult& result, ParentOf parentOf)
 {
     std::vector<ChildGroup> groups;
     QHash<const QuorlElement*, std::size_t> groupOf;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (!isChildLine(*element))
-                return;
-            const QuorlElement* parent = parentOf(*element);
-            if (!parent)
-                return;
-            auto at = groupOf.constFind(parent);
-            if (at == groupOf.constEnd()) {
-                at = groupOf.insert(parent, groups.size());
-                groups.push_back(ChildGroup{parent, {}});
-            }
-            groups[*at].children.emplace_back(element, range);
-        });
+    result.forEachEntry([&](const ElementRanges::Entry& entry, const SourceRange& range) {
+        if (!isChildLine(*entry.element))
+            return;
+        const QuorlElement* parent = parentOf(entry);
+        if (!parent)
+            return;
+        auto at = groupOf.constFind(parent);
+        if (at == groupOf.constEnd()) {
+            at = groupOf.insert(parent, groups.size());
+            groups.push_back(ChildGroup{parent, {}});
+        }
+        groups[*at].children.emplace_back(entry.element, range);
+    });
     return groups;
 }
 
@@ -59,18 +61,18 @@ bool isChildLine(const QuorlElement& element)
 
 std::vector<ChildGroup> childGroupsByParsedParent(const AnalysisResult& result)
 {
-    return groupBy(result, [&result](const QuorlElement& element) {
-        return result.ranges().parsedParentOf(&element);
+    return groupBy(result, [](const ElementRanges::Entry& entry) -> const QuorlElement* {
+        return entry.parsedParent.get();
     });
 }
 
 std::vector<ChildGroup> childGroupsAsWritten(const AnalysisResult& result)
 {
-    return groupBy(result, [&result](const QuorlElement& element) -> const QuorlElement* {
-        const QuorlElement* written = result.ranges().parsedParentOf(&element);
+    return groupBy(result, [](const ElementRanges::Entry& entry) -> const QuorlElement* {
+        const QuorlElement* written = entry.parsedParent.get();
         if (written && isMacroCall(*written))
             return written;
-        return element.parent();
+        return entry.element->parent();
     });
 }
 

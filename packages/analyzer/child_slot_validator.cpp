@@ -3,6 +3,8 @@
 #include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
+#include <QStringTokenizer>
+
 namespace quorl {
 
 namespace {
@@ -41,7 +43,7 @@ void ChildSlotValidator::validate(const SourceText& text,
                                   std::vector<Diagnostic>& diagnostics) const
 {
     int lineStart = 0;
-    for (const QStringView line : QStringView(text.source).split(u'\n')) {
+    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
         const QStringView code = rightTrimmed(withoutComment(line));
         if (code.trimmed().startsWith(u'#') && endsWithBareChild(code)) {
             const int end = lineStart + int(code.size());

@@ -3,6 +3,8 @@
 #include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <vector>
 
@@ -48,7 +50,7 @@ void DuplicateObjectValidator::validate(const SourceText& text,
 {
     std::vector<OpenLine> open;
     int lineStart = 0;
-    for (const QStringView line : QStringView(text.source).split(u'\n')) {
+    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
         const int start = lineStart;
         lineStart += int(line.size()) + 1;
         const QStringView trimmed = line.trimmed();

@@ -208,6 +208,7 @@ private:
     void checkRequiredArguments(const QuorlElement& element, const BuilderMetadata& metadata,
                                 const SourceRange& range);
     bool parentReads(const QuorlElement& element, const QString& param) const;
+    const QStringList& namedParamsOf(const BuilderMetadata& metadata);
 
     void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
              QString message, std::optional<QString> messageRu)
@@ -229,6 +230,9 @@ private:
     // Asked for only when an unknown element turns up.
     std::optional<QStringList> m_builderNames;
     std::optional<bool> m_hasStarNames;
+    // The named parameters of each element kind an unknown parameter turned up on, made once:
+    // a generated or pasted page repeats the same unknown parameter on many elements of a kind.
+    QHash<const BuilderMetadata*, QStringList> m_namedParams;
 };
 
 void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
@@ -359,6 +363,20 @@ bool ElementWalk::declaresOnItsLine(const SourceRange& range, const QString& par
     return false;
 }
 
+const QStringList& ElementWalk::namedParamsOf(const BuilderMetadata& metadata)
+{
+    auto at = m_namedParams.find(&metadata);
+    if (at == m_namedParams.end()) {
+        QStringList names;
+        for (const ParamDescriptor& candidate : metadata.params) {
+            if (!candidate.isPositional)
+                names.append(candidate.name);
+        }
+        at = m_namedParams.insert(&metadata, std::move(names));
+    }
+    return *at;
+}
+
 void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                                    const SourceRange& range)
 {
@@ -366,7 +384,6 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
         return;
     const QString& elementName = element.name();
     std::optional<QStringList> reactiveNames;
-    std::optional<QStringList> declaredNames;
 
     for (const auto& [key, value] : element.params()) {
         if (!key.isString() || holdsObjectElement(value))
@@ -403,18 +420,11 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
                         QStringLiteral(":…` — поддерево читает её точно так же."));
                 continue;
             }
-            if (!declaredNames) {
-                declaredNames.emplace();
-                for (const ParamDescriptor& candidate : metadata.params) {
-                    if (!candidate.isPositional)
-                        declaredNames->append(candidate.name);
-                }
-            }
             FixNarrative narrative;
             narrative.subject = FixSubject::parameter;
             narrative.name = param;
             narrative.scope = CommentScope::line;
-            const QStringList closest = closestNames(param, *declaredNames, 1, 2);
+            const QStringList closest = closestNames(param, namedParamsOf(metadata), 1, 2);
             if (!closest.isEmpty())
                 narrative.suggestion = closest.front();
             add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"),

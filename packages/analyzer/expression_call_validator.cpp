@@ -4,6 +4,7 @@
 #include "analyzer/expression_calls.h"
 #include "analyzer/expression_functions_ready.h"
 #include "analyzer/expression_scan.h"
+#include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/expressions/expression_function.h"
 #include "element_parser/expressions/function_table.h"
@@ -19,16 +20,23 @@ namespace quorl {
 
 namespace {
 
+// The names declared by `@name:` or `@name ` (`@([A-Za-z_][A-Za-z0-9_]*)\s*[:\s]`): a scan from
+// one "@" to the next, since no "@" lies inside such a declaration.
 QSet<QString> declaredNames(const QString& source)
 {
-    static const QRegularExpression declaration(
-        QStringLiteral("@([A-Za-z_][A-Za-z0-9_]*)\\s*[:\\s]"));
     QSet<QString> names;
-    if (!source.contains(u'@'))
-        return names;
-    auto matches = declaration.globalMatch(source);
-    while (matches.hasNext())
-        names.insert(matches.next().captured(1));
+    const qsizetype size = source.size();
+    for (qsizetype at = source.indexOf(u'@'); at >= 0; at = source.indexOf(u'@', at + 1)) {
+        if (at + 1 >= size || !expression_scan::isNameStart(source[at + 1]))
+            continue;
+        qsizetype end = at + 2;
+        while (end < size && expression_scan::isNameChar(source[end]))
+            ++end;
+        // White space after the name, or a colon right after it.
+        if (end < size && (isPatternSpace(source[end]) || source[end] == u':'))
+            names.insert(source.mid(at + 1, end - at - 1));
+        at = end - 1;
+    }
     return names;
 }
 

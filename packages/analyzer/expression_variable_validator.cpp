@@ -9,6 +9,7 @@
 #include "element_parser/expressions/function_table.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 namespace quorl {
 
@@ -58,24 +59,68 @@ bool containsLoop(const QString& source)
     return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
 }
 
-// Whether a line begins (after white space) with the word "import" and a white space. A plain
-// scan from each "import" back to its line start: a pattern anchored at every line start was
+// Whether a line begins (after white space) with the word "import" and a white space. A walk
+// from one line start to the next: a search for the word through the page cost more than the
+// few characters each line start is read for, and a pattern anchored at every line start was
 // tried at every blank of the document.
 bool importsOthers(const QString& source)
 {
     const QStringView text(source);
     const QLatin1StringView word("import");
-    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+    for (qsizetype start = 0; start >= 0;) {
+        qsizetype at = start;
+        while (at < text.size() && isPatternSpace(text[at]) && text[at] != u'\n')
+            ++at;
         const qsizetype after = at + word.size();
-        if (after >= text.size() || !isPatternSpace(text[after]))
-            continue;
-        qsizetype k = at;
-        while (k > 0 && isPatternSpace(text[k - 1]) && text[k - 1] != u'\n')
-            --k;
-        if (k == 0 || text[k - 1] == u'\n')
+        if (after < text.size() && text.sliced(at).startsWith(word) && isPatternSpace(text[after]))
             return true;
+        const qsizetype lineBreak = text.indexOf(u'\n', at);
+        start = lineBreak < 0 ? -1 : lineBreak + 1;
     }
     return false;
+}
+
+// Calls `visit` with the parameter list of each callback literal `(a, b) {`: the text between
+// the parentheses, a name first and then names, commas and white space only. A scan from one
+// "(" to the next, as `\(([A-Za-z_][A-Za-z0-9_,\s]*)\)\s*\{` matches: no "(" lies inside a
+// match, and a list that fails leaves the search at the next "(".
+template <class Visit> void forEachCallbackParameterList(const QString& source, const Visit& visit)
+{
+    const qsizetype size = source.size();
+    for (qsizetype open = source.indexOf(u'('); open >= 0; open = source.indexOf(u'(', open + 1)) {
+        const qsizetype first = open + 1;
+        if (first >= size || !expression_scan::isNameStart(source[first]))
+            continue;
+        qsizetype close = first + 1;
+        while (close < size && (expression_scan::isNameChar(source[close]) ||
+                                source[close] == u',' || isPatternSpace(source[close])))
+            ++close;
+        if (close >= size || source[close] != u')')
+            continue;
+        qsizetype brace = close + 1;
+        while (brace < size && isPatternSpace(source[brace]))
+            ++brace;
+        if (brace >= size || source[brace] != u'{')
+            continue;
+        visit(QStringView(source).sliced(first, close - first));
+        open = brace;
+    }
+}
+
+// Calls `visit` with each name after an "@" (`@([A-Za-z_][A-Za-z0-9_]*)`) and the offset after
+// it, in order.
+template <class Visit> void forEachDeclaredName(const QString& source, const Visit& visit)
+{
+    const qsizetype size = source.size();
+    for (qsizetype at = source.indexOf(u'@'); at >= 0; at = source.indexOf(u'@', at + 1)) {
+        if (at + 1 >= size || !expression_scan::isNameStart(source[at + 1]))
+            continue;
+        qsizetype end = at + 2;
+        while (end < size && expression_scan::isNameChar(source[end]))
+            ++end;
+        visit(source.mid(at + 1, end - at - 1), end);
+        at = end - 1;
+    }
 }
 
 // The parameter names of a macro header, after its name: `@Card title:"" count:0`.
@@ -153,39 +198,28 @@ Diagnostic unknownVariable(const QString& name, Span span, const SourceMap& map)
 
 QSet<QString> ExpressionVariableValidator::declaredNames(const QString& source)
 {
-    static const QRegularExpression callbackParams(
-        QStringLiteral("\\(([A-Za-z_][A-Za-z0-9_,\\s]*)\\)\\s*\\{"));
-    static const QRegularExpression atName(QStringLiteral("@([A-Za-z_][A-Za-z0-9_]*)"));
     QSet<QString> names;
-    auto callbacks = callbackParams.globalMatch(source);
-    while (callbacks.hasNext()) {
-        for (const QString& piece : callbacks.next().captured(1).split(u',')) {
-            const QString name = piece.trimmed();
+    forEachCallbackParameterList(source, [&names](QStringView list) {
+        for (const QStringView piece : qTokenize(list, u',')) {
+            const QStringView name = piece.trimmed();
             if (!name.isEmpty())
-                names.insert(name);
+                names.insert(name.toString());
         }
-    }
-    if (!source.contains(u'@'))
-        return names;
-    auto declarations = atName.globalMatch(source);
-    while (declarations.hasNext()) {
-        const QRegularExpressionMatch match = declarations.next();
-        const QString name = match.captured(1);
+    });
+    forEachDeclaredName(source, [&](const QString& name, qsizetype end) {
         names.insert(name);
         if (name[0] != name[0].toUpper())
-            continue;
-        int lineEnd = int(source.indexOf(u'\n', match.capturedEnd()));
-        if (lineEnd < 0)
-            lineEnd = int(source.size());
-        addParamNamesAfter(source.mid(match.capturedEnd(), lineEnd - match.capturedEnd()), names);
-    }
+            return;
+        const int lineEnd = lineEndOf(source, int(end));
+        addParamNamesAfter(source.mid(end, lineEnd - end), names);
+    });
     return names;
 }
 
 bool ExpressionVariableValidator::isMacroLibrary(const QString& source)
 {
     bool anyLine = false;
-    for (QStringView line : QStringView(source).split(u'\n')) {
+    for (const QStringView line : qTokenize(QStringView(source), u'\n')) {
         if (line.isEmpty() || line.startsWith(u' ') || line.startsWith(u'\t'))
             continue;
         // Trailing whitespace only.

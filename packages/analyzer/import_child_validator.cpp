@@ -3,6 +3,8 @@
 #include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
+#include <QStringTokenizer>
+
 #include <optional>
 
 namespace quorl {
@@ -31,7 +33,7 @@ void ImportChildValidator::validate(const SourceText& text,
 {
     std::optional<int> importIndent;
     int lineStart = 0;
-    for (const QStringView line : QStringView(text.source).split(u'\n')) {
+    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
         const int start = lineStart;
         lineStart += int(line.size()) + 1;
         const QStringView trimmed = line.trimmed();

@@ -3,6 +3,7 @@
 #include "diagnostics/diagnostic.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 
 namespace quorl {
 
@@ -33,7 +34,7 @@ void MacroSlotDeclarationValidator::validate(const SourceText& text,
     static const QRegularExpression slotLine(
         QStringLiteral("^@Macros[ \\t]+([A-Za-z_]\\w*)(?![\\w:])"));
     int lineStart = 0;
-    for (const QStringView line : QStringView(text.source).split(u'\n')) {
+    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
         // The expression is anchored at "@Macros": other lines need not be matched.
         if (!line.startsWith(u"@Macros")) {
             lineStart += int(line.size()) + 1;

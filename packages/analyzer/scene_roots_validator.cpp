@@ -4,6 +4,7 @@
 #include "diagnostics/diagnostic.h"
 
 #include <QStringList>
+#include <QStringTokenizer>
 
 namespace quorl {
 
@@ -46,7 +47,7 @@ void SceneRootsValidator::validate(const SourceText& text,
     std::vector<RootLine> roots;
     int lineStart = 0;
     bool anyScene = false;
-    for (const QStringView line : QStringView(text.source).split(u'\n')) {
+    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
         const QStringView trimmedRight = rightTrimmed(line);
         if (isRootLine(line, trimmedRight)) {
             roots.push_back(RootLine{lineStart, trimmedRight});

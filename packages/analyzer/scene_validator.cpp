@@ -85,9 +85,10 @@ bool measuredInUnits(const AnalysisResult& result, const QuorlElement& element)
         if (hasNonNullParam(*at, QStringLiteral("viewBox")) ||
             hasNonNullParam(*at, QStringLiteral("units")))
             return true;
-        if (at->name() == u"*Scene" || at->name() == u"*Artboard")
+        if (at->name() == QLatin1StringView("*Scene") ||
+            at->name() == QLatin1StringView("*Artboard"))
             return false;
-        if (isMacroDefinitionElement(*at) && at->name() != u"Macros")
+        if (isMacroDefinitionElement(*at) && at->name() != QLatin1StringView("Macros"))
             return true;
     }
     return false;
@@ -302,7 +303,8 @@ Diagnostic imageInScene(const SourceRange& range)
 bool isKeyOfTrack(const QuorlElement& element)
 {
     const QuorlElement* parent = element.parent();
-    return element.name() == u"*Keyframe" && parent && parent->name() == u"*Track";
+    return element.name() == QLatin1StringView("*Keyframe") && parent &&
+           parent->name() == QLatin1StringView("*Track");
 }
 
 struct Tracks {
@@ -320,7 +322,7 @@ void groupKeys(const std::vector<Entry>& entries, Tracks& tracks)
     std::optional<std::size_t> lastTrack;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const QuorlElement& element = *entries[k].element;
-        if (element.name() == u"*Track") {
+        if (element.name() == QLatin1StringView("*Track")) {
             lastTrack = k;
         } else if (isKeyOfTrack(element) && lastTrack) {
             if (!tracks.keysOf.contains(*lastTrack))
@@ -417,20 +419,20 @@ void checkSizes(const AnalysisResult& result, const Entry& entry, std::vector<Di
 {
     const QuorlElement& element = *entry.element;
     const QString& name = element.name();
-    if (name == u"*Text" || name == u"*Captions") {
+    if (name == QLatin1StringView("*Text") || name == QLatin1StringView("*Captions")) {
         if (measuredInUnits(result, element))
             return;
         const Value* size = nullptr;
-        if (name == u"*Text") {
+        if (name == QLatin1StringView("*Text")) {
             size = paramOf(element, QStringLiteral("size"));
         } else if (const std::shared_ptr<QuorlElement> style =
                        objectParam(element, QStringLiteral("style"))) {
             size = paramOf(*style, QStringLiteral("fontSize"));
         }
         if (size && size->isNumber() && size->toNumber() > 1)
-            found.push_back(
-                textSizeInFractions(name == u"*Captions", size->toNumber(), entry.range));
-    } else if (name == u"*Sprite") {
+            found.push_back(textSizeInFractions(name == QLatin1StringView("*Captions"),
+                                                size->toNumber(), entry.range));
+    } else if (name == QLatin1StringView("*Sprite")) {
         if (measuredInUnits(result, element))
             return;
         QStringList pieces;
@@ -444,6 +446,9 @@ void checkSizes(const AnalysisResult& result, const Entry& entry, std::vector<Di
     }
 }
 
+// The elements a name compares against are spelt as Latin-1 views: their length is known at
+// compile time, where a UTF-16 literal is measured at each of the comparisons every element of
+// a page goes through.
 void checkElement(const AnalysisResult& result, const std::vector<Entry>& entries,
                   std::size_t position, const Tracks& tracks, WalkClock& clock,
                   std::vector<Diagnostic>& found)
@@ -459,26 +464,27 @@ void checkElement(const AnalysisResult& result, const std::vector<Entry>& entrie
         clock.layerOut.reset();
         clock.inLayer = false;
     }
-    if (name == u"*Layer")
+    if (name == QLatin1StringView("*Layer"))
         checkLayer(entry, clock, found);
-    if (name == u"*Track")
+    if (name == QLatin1StringView("*Track"))
         clock.trackMoments.clear();
     if (isKeyOfTrack(element))
         checkKey(entry, position, tracks, clock, found);
     if (name == scene && hasAncestorNamed(result, element, scene))
         found.push_back(sceneInScene(entry.range));
-    if (name == u"*Track") {
+    if (name == QLatin1StringView("*Track")) {
         const auto keys = tracks.keysOf.constFind(position);
         if (keys == tracks.keysOf.constEnd())
             found.push_back(trackWithoutKeys(entry.range));
         else if (!tracks.pathTracks.contains(position) && !ascending(*keys))
             found.push_back(keysUnordered(entry.range));
     }
-    if ((name == u"*Track" || name == u"*Captions" || name == u"*Layer" || name == u"*Delay") &&
+    if ((name == QLatin1StringView("*Track") || name == QLatin1StringView("*Captions") ||
+         name == QLatin1StringView("*Layer") || name == QLatin1StringView("*Delay")) &&
         !isMacroDefinitionAbove(result, element) && !hasAncestorNamed(result, element, scene))
         found.push_back(timeOutsideScene(name, entry.range));
     checkSizes(result, entry, found);
-    if (name == u"Image" && !isMacroDefinitionAbove(result, element) &&
+    if (name == QLatin1StringView("Image") && !isMacroDefinitionAbove(result, element) &&
         hasAncestorNamed(result, element, scene))
         found.push_back(imageInScene(entry.range));
 }
