@@ -5,6 +5,9 @@
 //   (build of about 1,400 cells, intrinsic column widths, layout, paint and raster).
 // - BM_DataTableRelayoutNewWidth: the window alternates between two widths; one iteration is
 //   the frame after a resize (the table's column widths and rows laid out again).
+// - BM_DataTableRelayoutInPanel: the same beside a fixed side panel, which the resize leaves as
+//   it was: the frame's damage never covers the window, so it is worked out op by op over the
+//   whole table (every column but the first moved).
 //
 // Text needs a QGuiApplication, so this program has its own main; run it with
 // QT_QPA_PLATFORM=offscreen from a release build.
@@ -14,6 +17,8 @@
 #include "toolkit/material/material.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/text_views.h"
@@ -35,7 +40,7 @@ ViewPtr cellText(const QString& text)
     return make<Text>({.data = text});
 }
 
-ViewPtr dataTable200x6(int generation)
+ViewPtr dataTable200x6(int generation, bool besidePanel = false)
 {
     std::vector<DataColumn> columns;
     for (const char* name : {"Name", "Owner", "Status", "Updated", "Size", "Notes"})
@@ -51,11 +56,17 @@ ViewPtr dataTable200x6(int generation)
                                   {cellText(QString::number(r * 37 % 5000))},
                                   {cellText(u"A short note about row "_qs + n)}}});
     }
-    return make<MaterialApp>(
-        {.home = make<Material>({.child = make<SingleChildScrollView>(
-                                     {.child = make<DataTable>({.columns = std::move(columns),
-                                                                .rows = std::move(rows),
-                                                                .sortColumnIndex = 0})})})});
+    ViewPtr table = make<SingleChildScrollView>(
+        {.child = make<DataTable>(
+             {.columns = std::move(columns), .rows = std::move(rows), .sortColumnIndex = 0})});
+    table = make<Material>({.child = std::move(table)});
+    if (besidePanel)
+        table = make<Row>(
+            {.crossAxisAlignment = CrossAxisAlignment::stretch,
+             .children = {make<SizedBox>({.width = 320,
+                                          .child = make<ColoredBox>({.color = Color(0xFFE8EAF6)})}),
+                          make<Expanded>({.child = std::move(table)})}});
+    return make<MaterialApp>({.home = std::move(table)});
 }
 
 struct DataTableEngine {
@@ -87,10 +98,10 @@ void BM_DataTableFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DataTableFirstFrame)->Unit(benchmark::kMillisecond);
 
-void BM_DataTableRelayoutNewWidth(benchmark::State& state)
+void relayoutAtNewWidths(benchmark::State& state, bool besidePanel)
 {
     DataTableEngine e;
-    e.host.binding().attachRootView(dataTable200x6(0));
+    e.host.binding().attachRootView(dataTable200x6(0, besidePanel));
     e.frame();
     bool wide = false;
     for (auto _ : state) {
@@ -99,6 +110,17 @@ void BM_DataTableRelayoutNewWidth(benchmark::State& state)
         e.frame();
     }
 }
+
+void BM_DataTableRelayoutNewWidth(benchmark::State& state)
+{
+    relayoutAtNewWidths(state, false);
+}
 BENCHMARK(BM_DataTableRelayoutNewWidth)->Unit(benchmark::kMillisecond);
+
+void BM_DataTableRelayoutInPanel(benchmark::State& state)
+{
+    relayoutAtNewWidths(state, true);
+}
+BENCHMARK(BM_DataTableRelayoutInPanel)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "toolkit/material/theme.h"
 #include "toolkit/material/toggles.h"
 #include "toolkit/material/tooltip.h"
-#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon.h"
@@ -47,15 +46,29 @@ EdgeInsetsDirectional cellPadding(int index, int count, const DataTableMetrics& 
     return EdgeInsetsDirectional::only(start, 0, end, 0);
 }
 
+// A table has a cell for every row and column, so each is built from the few views it needs
+// (what a Container with these options builds, without the Container).
 ViewPtr placedCell(ViewPtr content, bool numeric, EdgeInsetsDirectional padding,
                    BoxConstraints height)
 {
-    return make<Container>(
-        {.alignment = numeric ? AlignmentGeometry(AlignmentDirectional::centerEnd())
-                              : AlignmentGeometry(AlignmentDirectional::centerStart()),
-         .padding = EdgeInsetsGeometry(padding),
-         .constraints = height,
-         .child = std::move(content)});
+    return make<ConstrainedBox>(
+        {.constraints = height,
+         .child = make<Padding>(
+             {.padding = EdgeInsetsGeometry(padding),
+              .child = make<Align>(
+                  {.alignment = numeric ? AlignmentGeometry(AlignmentDirectional::centerEnd())
+                                        : AlignmentGeometry(AlignmentDirectional::centerStart()),
+                   .child = std::move(content)})})});
+}
+
+// The text options of `style` merged over `ambient`, as DefaultTextStyle::merge makes them.
+DefaultTextStyle::Props mergedTextStyle(const DefaultTextStyle::Props& ambient,
+                                        const TextStyle& style, ViewPtr child)
+{
+    return {.style = style.mergedOver(ambient.style),
+            .textAlign = ambient.textAlign,
+            .maxLines = ambient.maxLines,
+            .child = std::move(child)};
 }
 
 } // namespace
@@ -89,6 +102,10 @@ ViewPtr DataTable::build(BuildContext& context) const
     headingStyle.color = scheme.onSurface;
     TextStyle dataStyle = theme.textTheme.bodyMedium;
     dataStyle.color = scheme.onSurface;
+    // The data rows' style is set once around the table, the heading's over it in each heading
+    // cell, both merged over the style around the table: the same for every cell as a merge in
+    // each, with two views fewer per cell.
+    const DefaultTextStyle::Props ambient = DefaultTextStyle::of(context);
 
     std::vector<TableRow> rows;
     TableRow heading{.color = p.headingRowColor};
@@ -134,9 +151,9 @@ ViewPtr DataTable::build(BuildContext& context) const
                 {.child = std::move(label),
                  .onTap = [onSort = column.onSort, c, ascending] { onSort(c, ascending); }});
         }
-        heading.children.push_back(
-            placedCell(DefaultTextStyle::merge({.style = headingStyle, .child = std::move(label)}),
-                       column.numeric, cellPadding(index, columns, m), headingHeight));
+        heading.children.push_back(placedCell(
+            make<DefaultTextStyle>(mergedTextStyle(ambient, headingStyle, std::move(label))),
+            column.numeric, cellPadding(index, columns, m), headingHeight));
     }
     rows.push_back(std::move(heading));
 
@@ -166,18 +183,20 @@ ViewPtr DataTable::build(BuildContext& context) const
             ViewPtr content = cell.child ? cell.child : SizedBox::shrink();
             if (cell.onTap)
                 content = make<InkWell>({.child = std::move(content), .onTap = cell.onTap});
-            tableRow.children.push_back(placedCell(
-                DefaultTextStyle::merge({.style = dataStyle, .child = std::move(content)}), numeric,
-                cellPadding(int(c) + (checkboxes ? 1 : 0), columns, m), rowHeight));
+            tableRow.children.push_back(
+                placedCell(std::move(content), numeric,
+                           cellPadding(int(c) + (checkboxes ? 1 : 0), columns, m), rowHeight));
         }
         rows.push_back(std::move(tableRow));
     }
 
     const BorderSide divider{.color = scheme.outlineVariant, .width = m.divider};
-    return make<Table>({.rows = std::move(rows),
-                        .columns = columns,
-                        .defaultColumnWidth = TableColumnWidth::intrinsic(),
-                        .border = TableBorder{.horizontalInside = divider}});
+    return make<DefaultTextStyle>(
+        mergedTextStyle(ambient, dataStyle,
+                        make<Table>({.rows = std::move(rows),
+                                     .columns = columns,
+                                     .defaultColumnWidth = TableColumnWidth::intrinsic(),
+                                     .border = TableBorder{.horizontalInside = divider}})));
 }
 
 } // namespace tk

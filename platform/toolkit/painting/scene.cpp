@@ -6,6 +6,7 @@
 #include "toolkit/painting/raster_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -185,6 +186,61 @@ void collectBackdrops(const DisplayList* list, const Scene& scene, const QTransf
     }
 }
 
+// A digest of what an op draws, equal for equal ops (unequal ones may share it): its kind and
+// where it draws, the parts that differ when a list was laid out again.
+std::uint64_t digestOf(const DisplayOp& op)
+{
+    std::uint64_t digest = hashMix(0xd16e, op.index());
+    // Adding zero makes -0 and 0, which compare equal, mix alike.
+    const auto mix = [&digest](double value) {
+        digest = hashMix(digest, std::bit_cast<std::uint64_t>(value + 0.0));
+    };
+    const auto mixRect = [&mix](const Rect& r) {
+        mix(r.left);
+        mix(r.top);
+        mix(r.right);
+        mix(r.bottom);
+    };
+    std::visit(Overloaded{
+                   [&](const TranslateOp& t) {
+                       mix(t.dx);
+                       mix(t.dy);
+                   },
+                   [&](const ClipRectOp& c) { mixRect(c.rect); },
+                   [&](const DrawRectOp& d) { mixRect(d.rect); },
+                   [&](const DrawOvalOp& d) { mixRect(d.rect); },
+                   [&](const DrawRRectOp& d) { mixRect(d.rrect.rect); },
+                   [&](const DrawLineOp& d) {
+                       mix(d.p1.dx);
+                       mix(d.p1.dy);
+                       mix(d.p2.dx);
+                       mix(d.p2.dy);
+                   },
+                   [&](const DrawTextRunOp& d) {
+                       mix(d.origin.dx);
+                       mix(d.origin.dy);
+                   },
+                   [&](const DrawGlyphRunOp& d) {
+                       mix(d.origin.dx);
+                       mix(d.origin.dy);
+                       digest = hashMix(digest, d.color.value());
+                   },
+                   [&](const DrawLayerOp& d) {
+                       digest = hashMix(digest, std::uint64_t(std::uintptr_t(d.layer.get())));
+                       mix(d.offset.dx);
+                       mix(d.offset.dy);
+                   },
+                   [](const auto&) {},
+               },
+               op);
+    return digest;
+}
+
+// How many ops realign() steps over in the old and the new list.
+struct RealignStep {
+    std::size_t da, db;
+};
+
 class Differ {
 public:
     Differ(const Scene& before, const Scene& after, double dpr, QSize deviceSize)
@@ -197,8 +253,8 @@ public:
     QRegion run()
     {
         diffLists(m_before.root().get(), m_after.root().get(), m_root);
-        if (m_damage.isEmpty())
-            return m_damage;
+        if (m_damage.isEmpty() || m_covered)
+            return m_damage & m_target;
         if (!m_before.readsDestination() && !m_after.readsDestination())
             return m_damage & m_target;
         std::vector<BackdropArea> backdrops;
@@ -210,7 +266,7 @@ public:
 private:
     void add(const QTransform& base, const Rect& bounds, double outset = 0)
     {
-        if (bounds.isEmpty() || !bounds.isFinite())
+        if (m_covered || bounds.isEmpty() || !bounds.isFinite())
             return;
         // A pixel of slack for anti-aliased edges.
         const QRect device =
@@ -219,8 +275,16 @@ private:
         if (device.isEmpty())
             return;
         m_damage |= device;
+        limitRects();
+    }
+
+    // Keeps the damage to a few rectangles, and notes when it has come to cover the whole
+    // target: then the frame is drawn whole whatever else differs, and the walk stops.
+    void limitRects()
+    {
         if (m_damage.rectCount() > kMaxDamageRects)
             m_damage = m_damage.boundingRect();
+        m_covered = m_damage.rectCount() == 1 && m_damage.boundingRect().contains(m_target);
     }
 
     void add(const QTransform& base, const QRectF& bounds)
@@ -238,7 +302,7 @@ private:
                   const Scene& scene, QTransform current, std::vector<QTransform> stack)
     {
         TransformWalk walk{std::move(current), std::move(stack)};
-        for (std::size_t i = from; i < to && i < list.ops().size(); ++i) {
+        for (std::size_t i = from; i < to && i < list.ops().size() && !m_covered; ++i) {
             add(base, list.opBounds()[i]);
             const DisplayOp& op = list.ops()[i];
             if (const auto* draw = std::get_if<DrawLayerOp>(&op))
@@ -288,7 +352,7 @@ private:
     {
         TransformWalk walk{base, {}};
         const std::vector<DisplayOp>& ops = list.ops();
-        for (std::size_t i = 0; i < ops.size(); ++i) {
+        for (std::size_t i = 0; i < ops.size() && !m_covered; ++i) {
             const DisplayOp& op = ops[i];
             if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
                 const DisplayList* pa = m_before.pictureOf(draw->layer.get());
@@ -319,7 +383,7 @@ private:
     void diffLists(const DisplayList* a, const DisplayList* b, const QTransform& base)
     {
         // The same list draws the same, unless the layers it draws changed their pictures.
-        if (a == b && (!a || !a->traits().drawsLayers))
+        if (m_covered || (a == b && (!a || !a->traits().drawsLayers)))
             return;
         if (a == b) {
             diffLayersOf(*a, base);
@@ -336,7 +400,7 @@ private:
         QTransform current = base;
         std::size_t ia = 0, ib = 0;
         const std::size_t na = a->ops().size(), nb = b->ops().size();
-        while (ia < na && ib < nb) {
+        while (ia < na && ib < nb && !m_covered) {
             const DisplayOp& opA = a->ops()[ia];
             const DisplayOp& opB = b->ops()[ib];
             if (!(opA == opB)) {
@@ -515,8 +579,7 @@ private:
                 changed -= kept;
         }
         m_damage |= changed & m_target;
-        if (m_damage.rectCount() > kMaxDamageRects)
-            m_damage = m_damage.boundingRect();
+        limitRects();
     }
 
     // When the lists differ at this point by a few draws (a paragraph that gained or lost a run,
@@ -553,23 +616,47 @@ private:
             }
             return true;
         };
-        // The fewest ops stepped over in both lists (replacements, insertions, deletions) after
-        // which they agree again.
-        for (std::size_t total = 1; total <= 2 * kLookAhead; ++total) {
-            for (std::size_t da = 0; da <= std::min(total, kLookAhead); ++da) {
-                const std::size_t db = total - da;
-                if (db > kLookAhead || ia + da >= a.ops().size() || ib + db >= b.ops().size())
-                    continue;
-                if (!agree(ia + da, ib + db) || !drawsOnly(a, ia, da) || !drawsOnly(b, ib, db))
-                    continue;
-                addRange(a, ia, ia + da, base, m_before, current, {});
-                addRange(b, ib, ib + db, base, m_after, current, {});
-                ia += da;
-                ib += db;
-                return true;
+        // Only where the ops' digests match can the lists agree again: when every op moved (a
+        // table laid out at a new width) none do, and nothing is compared op by op.
+        const std::vector<std::uint64_t>& digestsA = digestsOf(a);
+        const std::vector<std::uint64_t>& digestsB = digestsOf(b);
+        const std::size_t reachA = std::min(kLookAhead, a.ops().size() - 1 - ia);
+        const std::size_t reachB = std::min(kLookAhead, b.ops().size() - 1 - ib);
+        std::vector<RealignStep>& steps = m_steps;
+        steps.clear();
+        for (std::size_t da = 0; da <= reachA; ++da) {
+            for (std::size_t db = 0; db <= reachB; ++db) {
+                if (digestsA[ia + da] == digestsB[ib + db] && da + db > 0)
+                    steps.push_back({da, db});
             }
         }
+        // The fewest ops stepped over in both lists (replacements, insertions, deletions) after
+        // which they agree again; of as many, the fewest in the old list.
+        std::sort(steps.begin(), steps.end(), [](const RealignStep& x, const RealignStep& y) {
+            return x.da + x.db != y.da + y.db ? x.da + x.db < y.da + y.db : x.da < y.da;
+        });
+        for (const auto [da, db] : steps) {
+            if (!agree(ia + da, ib + db) || !drawsOnly(a, ia, da) || !drawsOnly(b, ib, db))
+                continue;
+            addRange(a, ia, ia + da, base, m_before, current, {});
+            addRange(b, ib, ib + db, base, m_after, current, {});
+            ia += da;
+            ib += db;
+            return true;
+        }
         return false;
+    }
+
+    // The digests of a list's ops, worked out once per list.
+    const std::vector<std::uint64_t>& digestsOf(const DisplayList& list)
+    {
+        auto [it, added] = m_digests.try_emplace(&list);
+        if (added) {
+            it->second.reserve(list.ops().size());
+            for (const DisplayOp& op : list.ops())
+                it->second.push_back(digestOf(op));
+        }
+        return it->second;
     }
 
     static bool isDrawOp(const DisplayOp& op)
@@ -612,6 +699,11 @@ private:
     QRect m_target;
     QTransform m_root;
     QRegion m_damage;
+    // The damage holds the whole target.
+    bool m_covered = false;
+    // Op digests of the lists realign() searched, and its candidate steps.
+    std::unordered_map<const DisplayList*, std::vector<std::uint64_t>> m_digests;
+    std::vector<RealignStep> m_steps;
     // drawnBounds of the lists that draw layers, per scene.
     std::unordered_map<const DisplayList*, QRectF> m_drawnBefore;
     std::unordered_map<const DisplayList*, QRectF> m_drawnAfter;

@@ -88,9 +88,10 @@ struct BackdropArea {
 
 // The device pixels of a `deviceSize` frame drawn at `devicePixelRatio` that differ between two
 // scenes: the union of the old and new bounds of every op that changed, found by comparing the
-// pictures op by op (a changed layer is compared with its own previous picture). Content that is
-// blurred spreads the damage by the blur's reach; damage that touches a backdrop filter grows by
-// the backdrop's reach (growIntoBackdrops).
+// pictures op by op (a changed layer is compared with its own previous picture; the comparison
+// ends once the damage holds the whole frame). Content that is blurred spreads the damage by the
+// blur's reach; damage that touches a backdrop filter grows by the backdrop's reach
+// (growIntoBackdrops).
 [[nodiscard]] QRegion sceneDamage(const Scene& before, const Scene& after, double devicePixelRatio,
                                   QSize deviceSize);
 

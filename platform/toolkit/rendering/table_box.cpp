@@ -134,25 +134,37 @@ TableCellVerticalAlignment RenderTable::alignmentOf(const RenderBox& cell) const
 
 // ---- Column widths -----------------------------------------------------------------------------
 
-std::vector<RenderTable::ColumnNeeds> RenderTable::columnNeeds(double maxWidth) const
+bool RenderTable::clearLayoutCaches()
+{
+    m_columnExtents.clear();
+    return ContainerRenderBox::clearLayoutCaches();
+}
+
+double RenderTable::widestCell(int column, bool minimum)
+{
+    if (m_columnExtents.size() != std::size_t(columnCount()))
+        m_columnExtents.assign(std::size_t(columnCount()), {});
+    ColumnExtent& extent = m_columnExtents[std::size_t(column)];
+    std::optional<double>& widest = minimum ? extent.widestMin : extent.widestMax;
+    if (!widest) {
+        double value = 0;
+        for (int r = 0; r < rowCount(); ++r) {
+            if (RenderBox* box = cell(r, column))
+                value = std::max(value, minimum ? box->minIntrinsicWidth(kInfinity)
+                                                : box->maxIntrinsicWidth(kInfinity));
+        }
+        widest = value;
+    }
+    return *widest;
+}
+
+std::vector<RenderTable::ColumnNeeds> RenderTable::columnNeeds(double maxWidth, bool withMinimums)
 {
     const int columns = columnCount();
-    const int rows = rowCount();
     std::vector<ColumnNeeds> needs(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
         const TableColumnWidth spec = widthSpecOf(c);
         ColumnNeeds& need = needs[std::size_t(c)];
-        double widestMax = 0;
-        double widestMin = 0;
-        if (spec.kind == TableColumnWidth::Kind::intrinsic ||
-            spec.kind == TableColumnWidth::Kind::flex) {
-            for (int r = 0; r < rows; ++r) {
-                if (RenderBox* box = cell(r, c)) {
-                    widestMax = std::max(widestMax, box->maxIntrinsicWidth(kInfinity));
-                    widestMin = std::max(widestMin, box->minIntrinsicWidth(kInfinity));
-                }
-            }
-        }
         switch (spec.kind) {
         case TableColumnWidth::Kind::fixed:
             need.width = need.minWidth = spec.value;
@@ -162,33 +174,33 @@ std::vector<RenderTable::ColumnNeeds> RenderTable::columnNeeds(double maxWidth) 
             need.minWidth = 0;
             break;
         case TableColumnWidth::Kind::intrinsic:
-            need.width = widestMax;
-            need.minWidth = std::min(widestMin, widestMax);
+            need.sizedByCells = true;
             break;
         case TableColumnWidth::Kind::flex:
             // Flex columns share a bounded width; under an unbounded one there is nothing to
             // share, so they ask for what their cells need.
-            if (std::isfinite(maxWidth) && spec.value > 0) {
+            if (std::isfinite(maxWidth) && spec.value > 0)
                 need.flex = spec.value;
-            } else {
-                need.width = widestMax;
-                need.minWidth = std::min(widestMin, widestMax);
-            }
+            else
+                need.sizedByCells = true;
             break;
+        }
+        if (need.sizedByCells) {
+            need.width = widestCell(c, false);
+            if (withMinimums)
+                need.minWidth = std::min(widestCell(c, true), need.width);
         }
     }
     return needs;
 }
 
-std::vector<double> RenderTable::computeColumnWidths(const BoxConstraints& constraints) const
+std::vector<double> RenderTable::computeColumnWidths(const BoxConstraints& constraints)
 {
-    const std::vector<ColumnNeeds> needs = columnNeeds(constraints.maxWidth);
+    std::vector<ColumnNeeds> needs = columnNeeds(constraints.maxWidth, false);
     std::vector<double> widths;
-    std::vector<double> minWidths;
     double totalFlex = 0;
     for (const ColumnNeeds& need : needs) {
         widths.push_back(need.width);
-        minWidths.push_back(need.minWidth);
         totalFlex += need.flex;
     }
     if (widths.empty())
@@ -207,12 +219,17 @@ std::vector<double> RenderTable::computeColumnWidths(const BoxConstraints& const
         for (double& w : widths)
             w += extra;
     } else if (std::isfinite(constraints.maxWidth) && total > constraints.maxWidth) {
-        // Only columns sized by their content give way; fixed widths are kept.
-        std::vector<double> floors = minWidths;
+        // Only columns sized by their content give way; fixed widths are kept. Their minimums
+        // are measured only now: a table that fits never needs them.
+        std::vector<double> floors;
         for (std::size_t i = 0; i < needs.size(); ++i) {
             const auto kind = widthSpecOf(int(i)).kind;
             if (kind == TableColumnWidth::Kind::fixed)
-                floors[i] = widths[i];
+                floors.push_back(widths[i]);
+            else if (needs[i].sizedByCells)
+                floors.push_back(std::min(widestCell(int(i), true), needs[i].width));
+            else
+                floors.push_back(needs[i].minWidth);
         }
         shrinkColumns(widths, floors, total - constraints.maxWidth);
     }
@@ -375,7 +392,7 @@ std::optional<double> RenderTable::computeDistanceToActualBaseline(TextBaseline)
 double RenderTable::computeMinIntrinsicWidth(double)
 {
     double total = 0;
-    for (const ColumnNeeds& need : columnNeeds(kInfinity))
+    for (const ColumnNeeds& need : columnNeeds(kInfinity, true))
         total += need.minWidth;
     return total;
 }
@@ -383,7 +400,7 @@ double RenderTable::computeMinIntrinsicWidth(double)
 double RenderTable::computeMaxIntrinsicWidth(double)
 {
     double total = 0;
-    for (const ColumnNeeds& need : columnNeeds(kInfinity))
+    for (const ColumnNeeds& need : columnNeeds(kInfinity, false))
         total += need.width;
     return total;
 }

@@ -114,12 +114,23 @@ protected:
     double computeMinIntrinsicHeight(double width) override;
     double computeMaxIntrinsicHeight(double width) override;
     std::optional<double> computeDistanceToActualBaseline(TextBaseline baseline) override;
+    bool clearLayoutCaches() override;
 
 private:
     struct ColumnNeeds {
-        double width = 0;    // what the column asks for
-        double minWidth = 0; // how narrow it may get when the table is too wide
-        double flex = 0;     // its flex factor, 0 when not flexible
+        double width = 0; // what the column asks for
+        // How narrow it may get when the table is too wide; measured only when asked for.
+        double minWidth = 0;
+        double flex = 0; // its flex factor, 0 when not flexible
+        // Whether the column is as wide as its widest cell.
+        bool sizedByCells = false;
+    };
+    // The widest max and min intrinsic widths of a column's cells, each measured when first
+    // needed and kept until something in the table changes (every change to a cell lays the
+    // table out again, which clears them).
+    struct ColumnExtent {
+        std::optional<double> widestMax;
+        std::optional<double> widestMin;
     };
     using CellSizer = std::function<Size(RenderBox&, const BoxConstraints&)>;
     using CellBaseline = std::function<std::optional<double>(RenderBox&)>;
@@ -127,8 +138,9 @@ private:
     RenderBox* cell(int row, int column) const;
     TableColumnWidth widthSpecOf(int column) const;
     TableCellVerticalAlignment alignmentOf(const RenderBox& cell) const;
-    std::vector<ColumnNeeds> columnNeeds(double maxWidth) const;
-    std::vector<double> computeColumnWidths(const BoxConstraints& constraints) const;
+    double widestCell(int column, bool minimum);
+    std::vector<ColumnNeeds> columnNeeds(double maxWidth, bool withMinimums);
+    std::vector<double> computeColumnWidths(const BoxConstraints& constraints);
     // Lays out (or measures) one row's cells in the given widths; returns the row's height and
     // fills each cell's size and its baseline distance.
     double measureRow(int row, const std::vector<double>& widths, const CellSizer& sizeCell,
@@ -139,6 +151,7 @@ private:
     void paintBorders(Canvas& canvas, Offset offset) const;
 
     Config m_config;
+    std::vector<ColumnExtent> m_columnExtents;
     std::vector<double> m_columnWidths;
     std::vector<double> m_rowHeights;
     std::vector<double> m_rowTops;

@@ -141,6 +141,10 @@ struct Paragraph::Impl {
     std::optional<VerticalExtent> strut;
     std::optional<double> minIntrinsic;
     std::optional<double> maxIntrinsic;
+    // The unwrapped lines measured for maxIntrinsic, kept for the first layout built after:
+    // the layout at an unbounded width lays the text out the same way, and a short label is
+    // usually measured and then laid out where it fits.
+    std::unique_ptr<QTextLayout> unwrapped;
     // The last layouts, most recently used first (at most kKeptLayouts). One paragraph is shared
     // by every equal text on a screen, and the rows of a list lay it out at several widths in
     // turn: keeping only the last one or two would break the lines again at every use.
@@ -152,7 +156,9 @@ struct Paragraph::Impl {
     std::unique_ptr<QTextLayout> makeQtLayout(const QString& text,
                                               const QList<QTextLayout::FormatRange>& formats,
                                               QTextOption::WrapMode wrap, bool justify) const;
-    double widestLine(QTextOption::WrapMode wrap, double lineWidth);
+    double widestLine(QTextOption::WrapMode wrap, double lineWidth,
+                      std::unique_ptr<QTextLayout>* keep = nullptr);
+    std::unique_ptr<QTextLayout> takeUnwrapped(double breakWidth, int maxLines);
     std::unique_ptr<Layout> buildLayout(double breakWidth, double minWidth, double maxWidth);
     VerticalExtent lineExtent(int start, int end) const;
     void placeLines(Layout& layout) const;
@@ -257,7 +263,8 @@ Paragraph::Impl::makeQtLayout(const QString& layoutString,
     return qt;
 }
 
-double Paragraph::Impl::widestLine(QTextOption::WrapMode wrap, double lineWidth)
+double Paragraph::Impl::widestLine(QTextOption::WrapMode wrap, double lineWidth,
+                                   std::unique_ptr<QTextLayout>* keep)
 {
     std::unique_ptr<QTextLayout> qt = makeQtLayout(layoutText, formats, wrap, false);
     double widest = 0;
@@ -267,7 +274,19 @@ double Paragraph::Impl::widestLine(QTextOption::WrapMode wrap, double lineWidth)
         widest = std::max(widest, line.naturalTextWidth());
     }
     qt->endLayout();
+    if (keep)
+        *keep = std::move(qt);
     return widest;
+}
+
+std::unique_ptr<QTextLayout> Paragraph::Impl::takeUnwrapped(double breakWidth, int maxLines)
+{
+    std::unique_ptr<QTextLayout> kept = std::move(unwrapped);
+    // The same lines only where buildLayout would make them: at an unbounded width (never
+    // justified there), every line.
+    if (!kept || std::isfinite(breakWidth) || kept->lineCount() > maxLines)
+        return nullptr;
+    return kept;
 }
 
 VerticalExtent Paragraph::Impl::lineExtent(int start, int end) const
@@ -386,20 +405,25 @@ std::unique_ptr<Layout> Paragraph::Impl::buildLayout(double breakWidth, double m
     const QTextOption::WrapMode wrap = style.softWrap && std::isfinite(breakWidth)
                                            ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                            : QTextOption::NoWrap;
-    layout->qt = makeQtLayout(layoutText, formats, wrap, justify);
     const int maxLines = style.maxLines ? std::max(1, *style.maxLines) : INT32_MAX;
     const double lineWidth = std::isfinite(breakWidth) ? breakWidth : kUnboundedLineWidth;
-    QTextLayout& qt = *layout->qt;
-    qt.beginLayout();
     int count = 0;
-    while (count < maxLines) {
-        QTextLine line = qt.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(lineWidth);
-        ++count;
+    if ((layout->qt = takeUnwrapped(breakWidth, maxLines))) {
+        count = layout->qt->lineCount();
+    } else {
+        layout->qt = makeQtLayout(layoutText, formats, wrap, justify);
+        QTextLayout& qt = *layout->qt;
+        qt.beginLayout();
+        while (count < maxLines) {
+            QTextLine line = qt.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            ++count;
+        }
+        qt.endLayout();
     }
-    qt.endLayout();
+    QTextLayout& qt = *layout->qt;
     if (count > 0) {
         const QTextLine last = qt.lineAt(count - 1);
         layout->exceeded = last.textStart() + last.textLength() < layoutText.size();
@@ -704,7 +728,7 @@ double Paragraph::minIntrinsicWidth()
 double Paragraph::maxIntrinsicWidth()
 {
     if (!d->maxIntrinsic)
-        d->maxIntrinsic = d->widestLine(QTextOption::NoWrap, kUnboundedLineWidth);
+        d->maxIntrinsic = d->widestLine(QTextOption::NoWrap, kUnboundedLineWidth, &d->unwrapped);
     return *d->maxIntrinsic;
 }
 

@@ -1,10 +1,12 @@
 // A window resized at the same scale keeps the pixels of the frame shown where the two scenes
 // agree and draws only what changed and what the window gained. What shows must be the pixels of
 // the same screen drawn afresh by a new engine at the new size: text that stays, text that moves
-// or reflows, shadows and blurs cut by the window's edge, and backdrops (drawn whole again).
+// or reflows, tables whose columns all move, shadows and blurs cut by the window's edge, and
+// backdrops (drawn whole again).
 
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/material/buttons.h"
+#include "toolkit/material/data_table.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/painting/decoration.h"
@@ -16,8 +18,10 @@
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/paint_effect_views.h"
+#include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
 #include "toolkit/widgets/wrap_view.h"
@@ -105,6 +109,36 @@ ViewPtr halfBox()
          .child = make<ColoredBox>({.color = Color(0xFF2E7D32)})}));
 }
 
+// A data table that fills the window's width, or the part a side panel leaves: a wider or
+// narrower window moves every column but the first. `changed` says something else in one row.
+ViewPtr dataTable(bool besidePanel, int changed = -1)
+{
+    std::vector<DataColumn> columns;
+    for (const char* name : {"Name", "Status", "Size"})
+        columns.push_back({.label = make<Text>({.data = QString::fromLatin1(name)}),
+                           .numeric = QByteArray(name) == "Size"});
+    std::vector<DataRow> rows;
+    for (int r = 0; r < 12; ++r) {
+        const QString name = r == changed ? u"Changed"_qs : u"Row "_qs + QString::number(r);
+        rows.push_back({.cells = {{make<Text>({.data = name})},
+                                  {make<Text>({.data = r % 3 ? u"Published"_qs : u"Draft"_qs})},
+                                  {make<Text>({.data = QString::number(r * 37)})}}});
+    }
+    ViewPtr table = make<SingleChildScrollView>({.child = make<DataTable>(
+                                                     {.columns = std::move(columns),
+                                                      .rows = std::move(rows),
+                                                      .sortColumnIndex = 1})});
+    // The Material's surface, which changes with the window, lies under the table alone.
+    table = make<Material>({.child = std::move(table)});
+    if (besidePanel)
+        table = make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                           .children = {make<SizedBox>({.width = 90,
+                                                        .child = make<ColoredBox>(
+                                                            {.color = Color(0xFFE8EAF6)})}),
+                                        make<Expanded>({.child = std::move(table)})}});
+    return make<MaterialApp>({.home = std::move(table)});
+}
+
 // Text under a frosted panel: the panel blurs what lies around it, so a resize draws it all.
 ViewPtr frosted()
 {
@@ -189,6 +223,15 @@ TEST(ResizedFrames, AResizedWindowShowsThePixelsOfTheScreenDrawnAfresh)
         {"a box with edges between pixels, at ratio 1.5", halfBox, halfBox, {300, 160},
          {301, 160}, 1.5, 1.5, 452 * 240 / 2},
         {"a backdrop", frosted, frosted, {300, 160}, {304, 160}, 1, 1, -1},
+        {"a data table, wider", [] { return dataTable(false); }, [] { return dataTable(false); },
+         {420, 300}, {470, 300}, 1, 1, 470 * 300},
+        {"a data table, narrower and one row changed", [] { return dataTable(false); },
+         [] { return dataTable(false, 4); }, {470, 300}, {420, 300}, 1, 1, 420 * 300},
+        {"a data table beside a panel, wider", [] { return dataTable(true); },
+         [] { return dataTable(true); }, {420, 300}, {470, 300}, 1, 1, (470 - 90) * 300 + 8 * 300},
+        {"a data table beside a panel, at ratio 2, one row changed",
+         [] { return dataTable(true); }, [] { return dataTable(true, 9); }, {470, 300},
+         {440, 300}, 2, 2, (440 - 90) * 2 * 600 + 16 * 600},
     };
     for (const ResizeCase& c : cases) {
         SCOPED_TRACE(c.name);

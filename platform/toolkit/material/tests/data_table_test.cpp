@@ -4,12 +4,16 @@
 
 #include "toolkit/material/data_table.h"
 #include "toolkit/material/material.h"
+#include "toolkit/material/theme.h"
 #include "toolkit/material/toggles.h"
+#include "toolkit/rendering/paragraph_box.h"
 #include "toolkit/rendering/table_box.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/table.h"
+#include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,60 @@ TEST(DataTable, RowsOfTheWrongLengthAndNoColumns)
 
     t.pumpView(page(make<DataTable>({.rows = twoColumns().rows})));
     EXPECT_TRUE(t.findAll(Finder::byType<Table>()).empty()) << "no columns: an empty box";
+}
+
+// The heading takes the theme's heading style and the cells its data style, each over the text
+// style around the table and not over each other (the data style here underlines, which the
+// heading style says nothing about). When the style around the table or a cell's text changes,
+// the next frame shows what a table built afresh shows.
+TEST(DataTable, HeadingAndCellsTakeTheirStylesOverTheStyleAroundTheTable)
+{
+    ThemeData theme = ThemeData::light();
+    theme.textTheme.bodyMedium.decoration = TextDecoration::underline;
+    const auto screen = [&](FontStyle around, const QString& cell) {
+        return make<Theme>(
+            {.data = theme,
+             // Not a merge: the Material's own style (the data style) stays outside.
+             .child = page(make<DefaultTextStyle>(
+                 {.style = TextStyle{.fontStyle = around},
+                  .maxLines = 1,
+                  .child = make<DataTable>(
+                      {.columns = {{.label = make<Text>({.data = u"Name"_qs})}},
+                       .rows = {{.cells = {{make<Text>({.data = cell})}}}}})}))});
+    };
+    const auto paragraph = [](const ViewTester& t, const QString& text) {
+        return static_cast<RenderParagraph*>(t.renderBox(Finder::byPredicate(
+            u"the paragraph of "_qs + text, [text](const Element& e) {
+                return dynamic_cast<const RichText*>(&e.view()) && e.view().shownText() == text;
+            })));
+    };
+    struct Expected {
+        QString text;
+        std::optional<int> weight;
+        int decoration;
+    };
+    const auto expectStyles = [&](const ViewTester& t, FontStyle around, const QString& cell) {
+        for (const Expected& e : {Expected{u"Name"_qs, 500, TextDecoration::noDecoration},
+                                  Expected{cell, 400, TextDecoration::underline}}) {
+            SCOPED_TRACE(qPrintable(e.text));
+            RenderParagraph* p = paragraph(t, e.text);
+            ASSERT_NE(p, nullptr);
+            const TextStyle& style = *p->text().style;
+            EXPECT_EQ(style.fontWeight, e.weight);
+            EXPECT_EQ(style.decoration.value_or(TextDecoration::noDecoration), e.decoration);
+            EXPECT_EQ(style.fontStyle, around) << "the style around the table reaches every cell";
+            EXPECT_EQ(p->style().maxLines, std::optional<int>(1));
+        }
+    };
+    ViewTester t({.size = {400, 200}});
+    t.pumpView(screen(FontStyle::italic, u"Before"_qs));
+    expectStyles(t, FontStyle::italic, u"Before"_qs);
+
+    t.pumpView(screen(FontStyle::normal, u"After"_qs));
+    expectStyles(t, FontStyle::normal, u"After"_qs);
+    ViewTester fresh({.size = {400, 200}});
+    fresh.pumpView(screen(FontStyle::normal, u"After"_qs));
+    EXPECT_EQ(t.dumpDisplayList(), fresh.dumpDisplayList());
 }
 
 } // namespace data_table_test

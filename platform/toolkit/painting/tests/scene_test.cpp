@@ -113,6 +113,62 @@ TEST(SceneDamage, ItemsThatGainOrLoseOpsDamageOnlyThemselves)
               QRect(79, 0, 22, 10));
 }
 
+// Lists that line up again after an inserted draw that looks like the draws after it (the same
+// rectangle in another colour): the search steps over the draw that really was inserted.
+TEST(SceneDamage, AnInsertedDrawLikeTheOnesAfterItDamagesOnlyItself)
+{
+    const auto paint = [](bool inserted) {
+        Canvas c;
+        for (int i = 0; i < 10; ++i) {
+            const Rect cell = Rect::fromLTWH(i * 20, 0, 20, 10);
+            if (i == 4 && inserted)
+                c.drawRect(Rect::fromLTWH(100, 0, 20, 10), Paint::fill(green));
+            c.drawRect(cell, Paint::fill(red));
+        }
+        return Scene::capture(c.finish());
+    };
+    EXPECT_EQ(sceneDamage(paint(false), paint(true), 1.0, {200, 10}).boundingRect(),
+              QRect(99, 0, 22, 10));
+    EXPECT_EQ(sceneDamage(paint(true), paint(false), 1.0, {200, 10}).boundingRect(),
+              QRect(99, 0, 22, 10));
+}
+
+// Rows of cells that all moved: once the damage holds the whole frame nothing more is compared,
+// but damage that only spans the frame from corner to corner, or covers it in width alone, is
+// not the whole frame, and a change further on still counts.
+TEST(SceneDamage, OnlyDamageThatCoversTheWholeFrameEndsTheComparison)
+{
+    struct Case {
+        const char* name;
+        std::vector<Rect> moved; // drawn a pixel further right in the second frame
+        QPoint laterChange;      // a cell drawn in another colour after them
+        bool wholeFrame;
+    };
+    const Case cases[] = {
+        {"a strip across the top", {Rect::fromLTWH(0, 0, 99, 10)}, {15, 30}, false},
+        {"two corners",
+         {Rect::fromLTWH(0, 0, 49, 20), Rect::fromLTWH(50, 20, 49, 20)},
+         {15, 30},
+         false},
+        {"the whole frame", {Rect::fromLTWH(0, 0, 99, 40)}, {15, 30}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paint = [&](double shift, Color later) {
+            Canvas canvas;
+            // Rounded, so that a move damages all the old and new shape covers.
+            for (const Rect& r : c.moved)
+                canvas.drawRRect(RRect::fromRectXY(r.shift({shift, 0}), 2, 2), Paint::fill(blue));
+            canvas.drawRect(Rect::fromLTWH(c.laterChange.x() - 2, c.laterChange.y() - 2, 4, 4),
+                            Paint::fill(later));
+            return Scene::capture(canvas.finish());
+        };
+        const QRegion damage = sceneDamage(paint(0, red), paint(1, green), 1.0, {100, 40});
+        EXPECT_TRUE(damage.contains(c.laterChange));
+        EXPECT_EQ(damage == QRegion(0, 0, 100, 40), c.wholeFrame);
+    }
+}
+
 // A boundary that repainted larger than its parent last recorded it (a hover highlight that came
 // up inside a button) and then moved, went, or had its parent scroll: the damage covers what it
 // drew where it was, not only the bounds the parent wrote down before it grew.

@@ -102,6 +102,51 @@ TEST(ParagraphMetrics, ASharedParagraphKeepsTheLayoutsOfTheWidthsItIsGivenInTurn
     EXPECT_EQ(workCounters().paragraphLayoutsBuilt, 0) << "every width was laid out before";
 }
 
+// The first layout with room for the unwrapped text takes the lines measured for the intrinsic
+// width; a paragraph that was laid out narrower first builds them again. Both must agree, also
+// where those lines cannot be taken (more hard lines than maxLines).
+TEST(ParagraphMetrics, TheUnwrappedLinesMeasuredFirstLayOutAsLinesBuiltAgain)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        ParagraphStyle style;
+        double minWidth;
+    };
+    const Case cases[] = {
+        {"a label", u"Published"_qs, {}, 0},
+        {"hard breaks", u"one\ntwo three\nfour"_qs, {}, 0},
+        {"centred in a wider minimum", u"Centre"_qs, {.textAlign = TextAlign::center}, 200},
+        {"right to left", u"\u0645\u0631\u062D\u0628\u0627 abc"_qs,
+         {.textDirection = TextDirection::rtl}, 0},
+        {"more hard lines than maxLines", u"a\nb\nc"_qs,
+         {.maxLines = 2, .overflow = TextOverflow::ellipsis}, 0},
+        {"justified", u"justified words here"_qs, {.textAlign = TextAlign::justify}, 0},
+    };
+    const auto painted = [](const Paragraph& p) {
+        Canvas canvas;
+        p.paint(canvas, {});
+        return canvas.finish()->dump();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = paragraph(c.text, c.style);
+        first->layout(c.minWidth, kInfinity);
+        auto again = paragraph(c.text, c.style);
+        again->layout(0, again->maxIntrinsicWidth() / 2);
+        again->layout(c.minWidth, kInfinity);
+        EXPECT_EQ(first->width(), again->width());
+        EXPECT_EQ(first->height(), again->height());
+        EXPECT_EQ(first->didExceedMaxLines(), again->didExceedMaxLines());
+        ASSERT_EQ(first->lineMetrics().size(), again->lineMetrics().size());
+        for (std::size_t i = 0; i < first->lineMetrics().size(); ++i) {
+            EXPECT_EQ(first->lineMetrics()[i].left, again->lineMetrics()[i].left);
+            EXPECT_EQ(first->lineMetrics()[i].end, again->lineMetrics()[i].end);
+        }
+        EXPECT_EQ(painted(*first), painted(*again));
+    }
+}
+
 TEST(ParagraphMetrics, WidthFollowsTheBasisAndHardBreaksStartLines)
 {
     auto p = paragraph(u"short\na much longer line"_qs);

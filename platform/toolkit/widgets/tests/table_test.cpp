@@ -242,6 +242,76 @@ TEST(TableLayout, IntrinsicSizesAndDryLayoutMatchTheLaidOutTable)
     EXPECT_EQ(table.dryLayout(BoxConstraints::loose({400, 300})), (Size{100, 30}));
 }
 
+// A text that changes by itself (setState), not through a rebuild of the table.
+class ChangingText final : public StatefulView {
+public:
+    struct Props {
+        KeyPtr key{};
+        QString initial;
+    };
+    TK_VIEW_CLASS(ChangingText)
+    explicit ChangingText(Props p)
+        : StatefulView(p.key)
+        , m_p(std::move(p))
+    {}
+    const Props& props() const { return m_p; }
+    std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_p;
+};
+
+class ChangingTextState final : public State<ChangingText> {
+public:
+    void initState() override { m_text = view().props().initial; }
+    ViewPtr build(BuildContext&) override { return make<Text>({.data = m_text}); }
+    void set(const QString& text)
+    {
+        setState([&] { m_text = text; });
+    }
+
+private:
+    QString m_text;
+};
+
+std::unique_ptr<StateBase> ChangingText::createState() const
+{
+    return std::make_unique<ChangingTextState>();
+}
+
+// The table keeps its columns' widest cells between layouts: a cell whose text grows or shrinks
+// by itself, in a table that fits or one that has to shrink its columns towards their longest
+// word, gives the columns and rows of a table built afresh with that text.
+TEST(TableLayout, ACellThatChangesByItselfLaysTheTableOutAsAFreshOne)
+{
+    const auto screen = [](const QString& text, std::optional<double> width) {
+        ViewPtr table = make<Table>(
+            {.rows = {TableRow{.children = {make<ChangingText>({.initial = text}),
+                                            make<Text>({.data = u"a neighbour"_qs})}},
+                      TableRow{.children = {make<Text>({.data = u"x"_qs}),
+                                            make<Text>({.data = u"y"_qs})}}},
+             .defaultColumnWidth = TableColumnWidth::intrinsic()});
+        return atTopLeft(width ? make<SizedBox>({.width = width, .child = table}) : table);
+    };
+    const QString texts[] = {u"short"_qs, u"a much longer text than before"_qs,
+                             u"unbreakablelongword and more"_qs, u"s"_qs};
+    for (const std::optional<double> width : {std::optional<double>(), std::optional(140.0)}) {
+        SCOPED_TRACE(width ? "a table that shrinks" : "a table that fits");
+        ViewTester t({.size = {600, 300}});
+        t.pumpView(screen(texts[0], width));
+        for (const QString& text : texts) {
+            SCOPED_TRACE(qPrintable(text));
+            t.state<ChangingTextState>(Finder::byType<ChangingText>())->set(text);
+            t.pump();
+            ViewTester fresh({.size = {600, 300}});
+            fresh.pumpView(screen(text, width));
+            EXPECT_EQ(tableUnderTest(t).columnWidths(), tableUnderTest(fresh).columnWidths());
+            EXPECT_EQ(tableUnderTest(t).rowHeights(), tableUnderTest(fresh).rowHeights());
+            EXPECT_EQ(t.dumpDisplayList(), fresh.dumpDisplayList());
+        }
+    }
+}
+
 // The look of borders on every edge, row colours and cells aligned in their rows; regenerate with
 // QUORL_UPDATE_GOLDEN=1 and review the image by eye.
 TEST(TableGolden, BordersRowColoursAndAlignment)
