@@ -127,6 +127,42 @@ TEST(JsonWriter, PrettyFormIsByteExact)
     EXPECT_EQ(*prettyUtf8, expectedPretty.toUtf8());
 }
 
+TEST(JsonWriter, RepeatedKeysAreWrittenByTheirOwnCharactersAndLength)
+{
+    // Keys that begin at the same characters but end apart, as texts cut from one buffer do, a
+    // key too long for a kept form, and keys shared by several objects in another order.
+    static const char16_t kBuffer[] = u"ab\"cdefghijklmnopqrstuvwxyz0123456789";
+    constexpr qsizetype kLengths = 32;
+    const auto cut = [](qsizetype length) {
+        return QString::fromRawData(reinterpret_cast<const QChar*>(kBuffer), length);
+    };
+    const QString longKey(40, u'k');
+    ValueList objects;
+    QString expected = QStringLiteral("[");
+    for (const bool backwards : {false, true, false}) {
+        Value object = Value::map();
+        expected += QLatin1StringView(expected.size() > 1 ? ",{" : "{");
+        for (qsizetype i = 0; i < kLengths; ++i) {
+            const qsizetype length = backwards ? kLengths - i : i + 1;
+            object.toMap()->insert(Value(cut(length)), Value(std::int64_t(length)));
+            expected += u'"' + cut(length).replace(u'"', QStringLiteral("\\\"")) + u"\":" +
+                        QString::number(length) + u',';
+        }
+        object.toMap()->insert(Value(longKey), Value(true));
+        expected += u'"' + longKey + QStringLiteral(R"(":true})");
+        objects.push_back(object);
+    }
+    expected += u']';
+    const Value value = Value::list(objects);
+
+    EXPECT_EQ(compact(value), expected);
+    EXPECT_EQ(encodeJsonUtf8(value).value(), expected.toUtf8());
+    // The pretty form keeps its keys apart too: it reads back as the same document.
+    EXPECT_EQ(compact(decoded(encodeJson(value, JsonStyle::Pretty).value())), expected);
+    EXPECT_EQ(compact(decoded(QString::fromUtf8(encodeJsonUtf8(value, JsonStyle::Pretty).value()))),
+              expected);
+}
+
 TEST(JsonWriter, ScalarsAtTheTopAndEmptyCollections)
 {
     for (JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
