@@ -376,7 +376,7 @@ private:
             if (i > 0)
                 m_out.append(',');
             newLine(m_open.size());
-            writeKey(key.toString());
+            writeKey(key.toString(), keyFormSlot(m_open.size(), i));
             if (!writeValue(value))
                 return false;
         }
@@ -388,16 +388,19 @@ private:
     }
 
     // A key with its colon (and the space after it in the pretty style). The objects of a list
-    // mostly repeat their keys, and a reader gives every repetition of a key the same characters,
-    // so a key's written form is kept by the address and length of its characters and copied
-    // when they come again; within one write the tree does not change, so the same characters
-    // always write the same form.
-    void writeKey(const QString& key)
+    // mostly have the same keys in the same order, so the written form of the key last seen at a
+    // place (its depth and its position in its map) is kept and copied when the key there has
+    // the same characters: found at once when it shares them, as a reader's repeated keys do,
+    // else compared. The kept key's characters belong to the tree, which does not change while
+    // it is written, so they are still there to compare.
+    void writeKey(const QString& key, std::size_t slot)
     {
         const QChar* const chars = key.constData();
         const qsizetype size = key.size();
-        KeyForm& form = m_keyForms[keyFormSlot(chars, size)];
-        if (form.chars == chars && form.size == size) {
+        KeyForm& form = m_keyForms[slot];
+        if (form.size == size &&
+            (form.chars == chars ||
+             std::memcmp(form.chars, chars, std::size_t(size) * sizeof(QChar)) == 0)) {
             Unit* const out = m_out.reserve(kKeyFormUnits);
             std::memcpy(out, form.units, sizeof form.units);
             m_out.commit(out + form.length);
@@ -415,11 +418,11 @@ private:
         }
     }
 
-    static std::size_t keyFormSlot(const QChar* chars, qsizetype size)
+    // Sixteen places a level, four levels apart before they meet again.
+    static std::size_t keyFormSlot(std::size_t depth, std::size_t position)
     {
-        const std::uint64_t address = std::uint64_t(reinterpret_cast<std::uintptr_t>(chars));
-        return std::size_t(((address >> 1) ^ std::uint64_t(size)) * 0x9E3779B97F4A7C15u >>
-                           (64 - kKeyFormSlotBits));
+        constexpr std::size_t kPlacesPerDepth = 16;
+        return (depth * kPlacesPerDepth + position) % kKeyPlaces;
     }
 
     // A tree built value by value lies scattered in memory, and the writer would wait for each
@@ -552,13 +555,13 @@ private:
         }
     }
 
-    // The written forms of recent keys; a key of at most kKeyFormUnits units (with its quotes
-    // and colon) fits.
+    // The written forms of the keys last seen at each place; a form of at most kKeyFormUnits
+    // units (the key with its quotes and colon) is kept.
     static constexpr qsizetype kKeyFormUnits = 32;
-    static constexpr int kKeyFormSlotBits = 6;
+    static constexpr std::size_t kKeyPlaces = 64;
     struct KeyForm {
         const QChar* chars = nullptr;
-        // No key has a negative length: a slot that never held one matches none.
+        // No key has a negative length: a place that never held one matches none.
         qsizetype size = -1;
         int length = 0;
         Unit units[kKeyFormUnits];
@@ -568,7 +571,7 @@ private:
     // The collections being written, outermost first.
     std::vector<const void*> m_open;
     // Left default-initialised: only a slot's key is set, its units are written when it is used.
-    std::array<KeyForm, std::size_t(1) << kKeyFormSlotBits> m_keyForms;
+    std::array<KeyForm, kKeyPlaces> m_keyForms;
     Error m_error;
 };
 

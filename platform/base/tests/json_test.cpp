@@ -129,23 +129,34 @@ TEST(JsonWriter, PrettyFormIsByteExact)
 
 TEST(JsonWriter, RepeatedKeysAreWrittenByTheirOwnCharactersAndLength)
 {
-    // Keys that begin at the same characters but end apart, as texts cut from one buffer do, a
-    // key too long for a kept form, and keys shared by several objects in another order.
+    // Objects whose keys at one place begin at the same characters but end apart (texts cut
+    // from one buffer), have the same length but other characters, or are copies of the keys
+    // before; and a key too long for a kept form.
     static const char16_t kBuffer[] = u"ab\"cdefghijklmnopqrstuvwxyz0123456789";
+    static const char16_t kOtherBuffer[] = u"AB\"CDEFGHIJKLMNOPQRSTUVWXYZ)!@#$%^&*(";
     constexpr qsizetype kLengths = 32;
-    const auto cut = [](qsizetype length) {
-        return QString::fromRawData(reinterpret_cast<const QChar*>(kBuffer), length);
+    const auto cut = [](const char16_t* buffer, qsizetype length) {
+        return QString::fromRawData(reinterpret_cast<const QChar*>(buffer), length);
     };
     const QString longKey(40, u'k');
+    struct Layout {
+        const char16_t* buffer;
+        bool backwards;
+        bool copied;
+    };
     ValueList objects;
     QString expected = QStringLiteral("[");
-    for (const bool backwards : {false, true, false}) {
+    for (const Layout layout : {Layout{kBuffer, false, false}, Layout{kBuffer, true, false},
+                                Layout{kOtherBuffer, true, false}, Layout{kBuffer, true, true}}) {
         Value object = Value::map();
         expected += QLatin1StringView(expected.size() > 1 ? ",{" : "{");
         for (qsizetype i = 0; i < kLengths; ++i) {
-            const qsizetype length = backwards ? kLengths - i : i + 1;
-            object.toMap()->insert(Value(cut(length)), Value(std::int64_t(length)));
-            expected += u'"' + cut(length).replace(u'"', QStringLiteral("\\\"")) + u"\":" +
+            const qsizetype length = layout.backwards ? kLengths - i : i + 1;
+            QString key = cut(layout.buffer, length);
+            if (layout.copied)
+                key.detach();
+            object.toMap()->insert(Value(key), Value(std::int64_t(length)));
+            expected += u'"' + QString(key).replace(u'"', QStringLiteral("\\\"")) + u"\":" +
                         QString::number(length) + u',';
         }
         object.toMap()->insert(Value(longKey), Value(true));
