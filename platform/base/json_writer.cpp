@@ -398,7 +398,8 @@ private:
         const QChar* const chars = key.constData();
         const qsizetype size = key.size();
         KeyForm& form = m_keyForms[slot];
-        if (form.size == size &&
+        const std::uint64_t placeBit = std::uint64_t(1) << slot;
+        if ((m_keyPlacesHeld & placeBit) != 0 && form.size == size &&
             (form.chars == chars ||
              std::memcmp(form.chars, chars, std::size_t(size) * sizeof(QChar)) == 0)) {
             Unit* const out = m_out.reserve(kKeyFormUnits);
@@ -406,15 +407,19 @@ private:
             m_out.commit(out + form.length);
             return;
         }
+        // Room for a whole form from the start (a buffer only grows), so that a form that fits is
+        // kept by a copy of fixed size.
+        m_out.reserve(kKeyFormUnits);
         const qsizetype start = m_out.size();
         writeText(key);
         m_out.appendAscii(kPretty ? ": " : ":");
         const qsizetype length = m_out.size() - start;
         if (length <= kKeyFormUnits) {
+            m_keyPlacesHeld |= placeBit;
             form.chars = chars;
             form.size = size;
             form.length = int(length);
-            std::memcpy(form.units, m_out.at(start), std::size_t(length) * sizeof(Unit));
+            std::memcpy(form.units, m_out.at(start), sizeof form.units);
         }
     }
 
@@ -558,28 +563,35 @@ private:
     // The written forms of the keys last seen at each place; a form of at most kKeyFormUnits
     // units (the key with its quotes and colon) is kept.
     static constexpr qsizetype kKeyFormUnits = 32;
+    // One bit a place in m_keyPlacesHeld.
     static constexpr std::size_t kKeyPlaces = 64;
     struct KeyForm {
-        const QChar* chars = nullptr;
-        // No key has a negative length: a place that never held one matches none.
-        qsizetype size = -1;
-        int length = 0;
+        const QChar* chars;
+        qsizetype size;
+        int length;
         Unit units[kKeyFormUnits];
     };
 
     TextBuffer<Text> m_out;
     // The collections being written, outermost first.
     std::vector<const void*> m_open;
-    // Left default-initialised: only a slot's key is set, its units are written when it is used.
+    // Left uninitialised, so that writing a small value costs nothing for them: a place's form
+    // is read only once its bit in m_keyPlacesHeld says it was written.
     std::array<KeyForm, kKeyPlaces> m_keyForms;
+    std::uint64_t m_keyPlacesHeld = 0;
     Error m_error;
 };
 
+// Each writer is default-initialised, not value-initialised ("JsonWriter()"), which would clear
+// its kept key forms first.
 template <class Text> Result<Text> writeJson(const Value& value, JsonStyle style)
 {
-    if (style == JsonStyle::Pretty)
-        return JsonWriter<Text, true>().write(value);
-    return JsonWriter<Text, false>().write(value);
+    if (style == JsonStyle::Pretty) {
+        JsonWriter<Text, true> writer;
+        return writer.write(value);
+    }
+    JsonWriter<Text, false> writer;
+    return writer.write(value);
 }
 
 } // namespace
