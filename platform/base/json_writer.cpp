@@ -4,6 +4,7 @@
 #include "base/value_map.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
         commit(std::copy(text.begin(), text.end(), out));
     }
 
+    qsizetype size() const { return m_size; }
+    const Unit* at(qsizetype position) const { return m_data + position; }
+
     Text take()
     {
         m_text.resize(m_size);
@@ -67,17 +71,14 @@ private:
     qsizetype m_capacity = 0;
 };
 
-// Writes one value as JSON text. Lists and maps are written recursively; the depth is bounded by
-// kJsonMaxDepth, and the collections being written are remembered so that one that contains
-// itself is reported instead of followed.
-template <class Text> class JsonWriter {
+// Writes one value as JSON text, in the pretty style or the compact one (chosen when the writer is
+// compiled, so that the compact writer never asks about indentation). Lists and maps are written
+// recursively; the depth is bounded by kJsonMaxDepth, and the collections being written are
+// remembered so that one that contains itself is reported instead of followed.
+template <class Text, bool kPretty> class JsonWriter {
 public:
     using Unit = typename TextBuffer<Text>::Unit;
     static constexpr bool kUtf8 = std::is_same_v<Unit, char>;
-
-    explicit JsonWriter(JsonStyle style)
-        : m_pretty(style == JsonStyle::Pretty)
-    {}
 
     Result<Text> write(const Value& value)
     {
@@ -119,9 +120,15 @@ private:
 
     void writeInt(std::int64_t value)
     {
-        char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.appendAscii(std::string_view(digits, std::size_t(end - digits)));
+        constexpr qsizetype kLongestInt = 20;
+        if constexpr (kUtf8) {
+            char* const out = m_out.reserve(kLongestInt);
+            m_out.commit(std::to_chars(out, out + kLongestInt, value).ptr);
+        } else {
+            char digits[kLongestInt];
+            const char* const end = std::to_chars(digits, digits + kLongestInt, value).ptr;
+            m_out.appendAscii(std::string_view(digits, std::size_t(end - digits)));
+        }
     }
 
     bool writeDouble(double value)
@@ -134,25 +141,38 @@ private:
             m_out.appendAscii("-0.0");
             return true;
         }
-        char digits[kDoubleTextMaxLength];
-        m_out.appendAscii(std::string_view(digits, std::size_t(writeDoubleText(value, digits))));
+        if constexpr (kUtf8) {
+            // The digits go straight into the text.
+            char* const out = m_out.reserve(kDoubleTextMaxLength);
+            m_out.commit(out + writeDoubleText(
+                                   value, *reinterpret_cast<char(*)[kDoubleTextMaxLength]>(out)));
+        } else {
+            char digits[kDoubleTextMaxLength];
+            m_out.appendAscii(
+                std::string_view(digits, std::size_t(writeDoubleText(value, digits))));
+        }
         return true;
     }
 
     // A text in quotes, escaped only where JSON needs it. Written in pieces, each with room for
-    // its longest form (a six-unit escape per code unit), so a long text never asks for six times
-    // its size at once.
+    // its longest form (a six-unit escape per code unit) and the quotes, so a long text never
+    // asks for six times its size at once.
     void writeText(QStringView text)
     {
         constexpr qsizetype kPiece = 4096;
         constexpr qsizetype kLongestForm = 6;
         const char16_t* const chars = text.utf16();
         const qsizetype size = text.size();
-        m_out.append('"');
+        // One unit more: a surrogate pair may end one past the piece. Two more for the quotes.
+        const auto room = [](qsizetype units) { return kLongestForm * (units + 1) + 2; };
+        Unit* out = m_out.reserve(room(std::min(size, kPiece)));
+        *out++ = Unit('"');
         for (qsizetype i = 0; i < size;) {
             const qsizetype pieceEnd = std::min(size, i + kPiece);
-            // One unit more: a surrogate pair may end one past the piece.
-            Unit* out = m_out.reserve(kLongestForm * (pieceEnd - i + 1));
+            if (i > 0) {
+                m_out.commit(out);
+                out = m_out.reserve(room(pieceEnd - i));
+            }
             while (i < pieceEnd) {
                 i += copyPlainAscii(out, chars + i, pieceEnd - i);
                 if (i == pieceEnd)
@@ -173,9 +193,9 @@ private:
                     out = writeUnicodeEscape(out, c);
                 }
             }
-            m_out.commit(out);
         }
-        m_out.append('"');
+        *out++ = Unit('"');
+        m_out.commit(out);
     }
 
 #if defined(__SSE2__)
@@ -193,8 +213,7 @@ private:
         const __m128i backslash = _mm_set1_epi16('\\');
         qsizetype copied = 0;
         while (count - copied >= 8) {
-            const __m128i units =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + copied));
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + copied));
             // Compared as signed: units at and above 0x8000 are negative, so below the space too.
             const __m128i special = _mm_or_si128(
                 _mm_or_si128(_mm_cmplt_epi16(units, belowSpace), _mm_cmpgt_epi16(units, lastAscii)),
@@ -324,15 +343,17 @@ private:
         if (!enter(&list, u"a list contains itself"))
             return false;
         m_out.append('[');
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            prefetchAhead(list.data() + i, list.data() + list.size());
+        const Value* const items = list.data();
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            prefetchAhead(items, i, count);
             if (i > 0)
                 m_out.append(',');
             newLine(m_open.size());
-            if (!writeValue(list[i]))
+            if (!writeValue(items[i]))
                 return false;
         }
-        if (!list.empty())
+        if (count > 0)
             newLine(m_open.size() - 1);
         m_out.append(']');
         m_open.pop_back();
@@ -344,71 +365,160 @@ private:
         if (!enter(&map, u"a map contains itself"))
             return false;
         m_out.append('{');
-        bool first = true;
-        for (auto entry = map.begin(); entry != map.end(); ++entry) {
-            prefetchAhead(entry, map.end());
-            const auto& [key, value] = *entry;
+        const ValueMap::Entry* const entries = map.begin();
+        const std::size_t count = map.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            prefetchAhead(entries, i, count);
+            const auto& [key, value] = entries[i];
             if (!key.isString())
                 return unwritable(
                     QStringLiteral("a map key must be text, got %1").arg(typeDisplayName(key)));
-            if (!first)
+            if (i > 0)
                 m_out.append(',');
-            first = false;
             newLine(m_open.size());
-            writeText(key.toString());
-            m_out.appendAscii(m_pretty ? ": " : ":");
+            writeKey(key.toString(), keyFormSlot(m_open.size(), i));
             if (!writeValue(value))
                 return false;
         }
-        if (!map.empty())
+        if (count > 0)
             newLine(m_open.size() - 1);
         m_out.append('}');
         m_open.pop_back();
         return true;
     }
 
+    // A key with its colon (and the space after it in the pretty style). The objects of a list
+    // mostly have the same keys in the same order, so the written form of the key last seen at a
+    // place (its depth and its position in its map) is kept and copied when the key there has
+    // the same characters: found at once when it shares them, as a reader's repeated keys do,
+    // else compared. The kept key's characters belong to the tree, which does not change while
+    // it is written, so they are still there to compare.
+    void writeKey(const QString& key, std::size_t slot)
+    {
+        const QChar* const chars = key.constData();
+        const qsizetype size = key.size();
+        KeyForm& form = m_keyForms[slot];
+        const std::uint64_t placeBit = std::uint64_t(1) << slot;
+        if ((m_keyPlacesHeld & placeBit) != 0 && form.size == size &&
+            (form.chars == chars ||
+             std::memcmp(form.chars, chars, std::size_t(size) * sizeof(QChar)) == 0)) {
+            Unit* const out = m_out.reserve(kKeyFormUnits);
+            std::memcpy(out, form.units, sizeof form.units);
+            m_out.commit(out + form.length);
+            return;
+        }
+        // Room for a whole form from the start (a buffer only grows), so that a form that fits is
+        // kept by a copy of fixed size.
+        m_out.reserve(kKeyFormUnits);
+        const qsizetype start = m_out.size();
+        writeText(key);
+        m_out.appendAscii(kPretty ? ": " : ":");
+        const qsizetype length = m_out.size() - start;
+        if (length <= kKeyFormUnits) {
+            m_keyPlacesHeld |= placeBit;
+            form.chars = chars;
+            form.size = size;
+            form.length = int(length);
+            std::memcpy(form.units, m_out.at(start), sizeof form.units);
+        }
+    }
+
+    // Sixteen places a level, four levels apart before they meet again.
+    static std::size_t keyFormSlot(std::size_t depth, std::size_t position)
+    {
+        constexpr std::size_t kPlacesPerDepth = 16;
+        return (depth * kPlacesPerDepth + position) % kKeyPlaces;
+    }
+
     // A tree built value by value lies scattered in memory, and the writer would wait for each
-    // text and collection it reaches. While one item is written, the memory of the items after it
-    // is asked for: the collection object two items ahead, and the entries of the one just ahead
-    // (whose object was asked for on the step before).
-    static void prefetchTarget(const Value& value, bool entriesToo)
+    // text and collection it reaches. While one item of a list is written, the memory of the
+    // items after it is asked for in steps, each reading only what the step before asked for:
+    // three items ahead the collection's own object, two ahead its item array, one ahead what
+    // its first items point to (keys, texts, the objects of nested collections). The items of a
+    // map are written in less time than that takes, so a map asks for its nested collections'
+    // arrays and items only, and for its own keys and values past those its list asked for.
+    [[gnu::always_inline]] static void prefetchAhead(const Value* items, std::size_t i,
+                                                     std::size_t count)
+    {
+        if (i + 3 < count)
+            prefetchObject(items[i + 3]);
+        if (i + 2 < count)
+            prefetchItemArray(items[i + 2]);
+        if (i + 1 < count)
+            prefetchItemTargets(items[i + 1]);
+    }
+    [[gnu::always_inline]] static void prefetchAhead(const ValueMap::Entry* entries, std::size_t i,
+                                                     std::size_t count)
+    {
+        if (i + 2 < count) {
+            if (i + 2 >= kFirstItems) {
+                prefetchObject(entries[i + 2].first);
+                prefetchObject(entries[i + 2].second);
+            }
+            prefetchItemArray(entries[i + 2].second);
+        }
+        if (i + 1 < count)
+            prefetchItemTargets(entries[i + 1].second);
+    }
+
+    // A text's characters, or a collection's object.
+    [[gnu::always_inline]] static void prefetchObject(const Value& value)
     {
         switch (value.type()) {
         case Value::Type::String:
             __builtin_prefetch(value.toString().constData());
             break;
         case Value::Type::List:
-            if (entriesToo)
-                __builtin_prefetch(value.toList()->data());
-            else
-                __builtin_prefetch(value.toList().get());
+            __builtin_prefetch(value.toList().get());
             break;
         case Value::Type::Map:
-            if (entriesToo && !value.toMap()->empty())
-                __builtin_prefetch(&value.toMap()->at(0));
-            else
-                __builtin_prefetch(value.toMap().get());
+            __builtin_prefetch(value.toMap().get());
             break;
         default:
             break;
         }
     }
-    static void prefetchAhead(const Value* item, const Value* end)
+
+    // The lines of a collection's first items.
+    [[gnu::always_inline]] static void prefetchItemArray(const Value& value)
     {
-        if (item + 1 < end)
-            prefetchTarget(item[1], true);
-        if (item + 2 < end)
-            prefetchTarget(item[2], false);
-    }
-    template <class Iterator> static void prefetchAhead(Iterator entry, Iterator end)
-    {
-        if (entry + 1 < end) {
-            prefetchTarget(entry[1].second, true);
-            prefetchTarget(entry[1].first, true);
+        if (value.isList()) {
+            const ValueList& list = *value.toList();
+            prefetchLines(list.data(), std::min(list.size(), kFirstItems) * sizeof(Value));
+        } else if (value.isMap()) {
+            const ValueMap& map = *value.toMap();
+            prefetchLines(map.begin(), std::min(map.size(), kFirstItems) * sizeof(ValueMap::Entry));
         }
-        if (entry + 2 < end)
-            prefetchTarget(entry[2].second, false);
     }
+
+    [[gnu::always_inline]] static void prefetchItemTargets(const Value& value)
+    {
+        if (value.isList()) {
+            const ValueList& list = *value.toList();
+            const std::size_t count = std::min(list.size(), kFirstItems);
+            for (std::size_t i = 0; i < count; ++i)
+                prefetchObject(list[i]);
+        } else if (value.isMap()) {
+            const ValueMap& map = *value.toMap();
+            const std::size_t count = std::min(map.size(), kFirstItems);
+            for (std::size_t i = 0; i < count; ++i) {
+                prefetchObject(map.at(i).first);
+                prefetchObject(map.at(i).second);
+            }
+        }
+    }
+
+    [[gnu::always_inline]] static void prefetchLines(const void* start, std::size_t bytes)
+    {
+        constexpr std::size_t kLine = 64;
+        const char* const first = static_cast<const char*>(start);
+        for (std::size_t offset = 0; offset < bytes; offset += kLine)
+            __builtin_prefetch(first + offset);
+    }
+
+    // How many items of a collection are asked for ahead: the ones written first; the loop over
+    // the collection asks for the rest as it reaches them.
+    static constexpr std::size_t kFirstItems = 16;
 
     bool enter(const void* collection, const char16_t* cycleMessage)
     {
@@ -429,35 +539,72 @@ private:
         return false;
     }
 
-    // In the pretty style, starts a new line indented two spaces per open collection.
+    // In the pretty style, starts a new line indented two spaces per open collection: copied in
+    // whole blocks from a line of spaces, and only the units of the indentation kept.
     void newLine(std::size_t depth)
     {
-        if (!m_pretty)
-            return;
-        const qsizetype indent = qsizetype(2 * depth);
-        Unit* out = m_out.reserve(1 + indent);
-        *out++ = Unit('\n');
-        m_out.commit(std::fill_n(out, indent, Unit(' ')));
+        if constexpr (kPretty) {
+            constexpr qsizetype kBlock = 16;
+            static constexpr auto kSpaces = [] {
+                std::array<Unit, kBlock> spaces{};
+                spaces.fill(Unit(' '));
+                return spaces;
+            }();
+            const qsizetype indent = qsizetype(2 * depth);
+            Unit* out = m_out.reserve(1 + indent + kBlock);
+            *out++ = Unit('\n');
+            Unit* const end = out + indent;
+            for (Unit* block = out; block < end; block += kBlock)
+                std::memcpy(block, kSpaces.data(), sizeof kSpaces);
+            m_out.commit(end);
+        }
     }
 
-    const bool m_pretty;
+    // The written forms of the keys last seen at each place; a form of at most kKeyFormUnits
+    // units (the key with its quotes and colon) is kept.
+    static constexpr qsizetype kKeyFormUnits = 32;
+    // One bit a place in m_keyPlacesHeld.
+    static constexpr std::size_t kKeyPlaces = 64;
+    struct KeyForm {
+        const QChar* chars;
+        qsizetype size;
+        int length;
+        Unit units[kKeyFormUnits];
+    };
+
     TextBuffer<Text> m_out;
     // The collections being written, outermost first.
     std::vector<const void*> m_open;
+    // Left uninitialised, so that writing a small value costs nothing for them: a place's form
+    // is read only once its bit in m_keyPlacesHeld says it was written.
+    std::array<KeyForm, kKeyPlaces> m_keyForms;
+    std::uint64_t m_keyPlacesHeld = 0;
     Error m_error;
 };
+
+// Each writer is default-initialised, not value-initialised ("JsonWriter()"), which would clear
+// its kept key forms first.
+template <class Text> Result<Text> writeJson(const Value& value, JsonStyle style)
+{
+    if (style == JsonStyle::Pretty) {
+        JsonWriter<Text, true> writer;
+        return writer.write(value);
+    }
+    JsonWriter<Text, false> writer;
+    return writer.write(value);
+}
 
 } // namespace
 
 Result<QString> encodeJson(const Value& value, JsonStyle style)
 {
-    return JsonWriter<QString>(style).write(value);
+    return writeJson<QString>(value, style);
 }
 
 Result<QByteArray> encodeJsonUtf8(const Value& value, JsonStyle style)
 {
     // Lone surrogates are escaped, so the text is well-formed UTF-8.
-    return JsonWriter<QByteArray>(style).write(value);
+    return writeJson<QByteArray>(value, style);
 }
 
 } // namespace quorl

@@ -25,20 +25,73 @@ constexpr int kFixedBufferSize =
 // The shortest form, its terminating zero, and room for a ".0" suffix.
 constexpr int kShortestBufferSize = DoubleToStringConverter::kMaxCharsEcmaScriptShortest + 1 + 2;
 
-// Writes the ECMAScript shortest form into `buffer` and returns its length.
-int writeShortest(double value, char (&buffer)[kShortestBufferSize])
+// ECMAScript writes a shortest form with its decimal exponent in [-6, 21) as a plain decimal.
+constexpr int kShortestDecimalLowExponent = -6;
+constexpr int kShortestDecimalHighExponent = 21;
+
+// The ECMAScript shortest form of a finite value, written into `out` (room for
+// kShortestBufferSize characters); returns its length. `plainWholeNumber` tells whether the text
+// has neither a point nor an exponent.
+int writeShortestFinite(double value, char* out, bool& plainWholeNumber)
 {
+    char* const start = out;
     // Whole numbers, most of what is printed, are their digits (negative zero is "0"); the
     // shortest-digits search is only needed for the rest.
     if (std::abs(value) < 1e15 && value == std::trunc(value)) {
-        const auto end =
-            std::to_chars(buffer, buffer + kShortestBufferSize, static_cast<std::int64_t>(value))
-                .ptr;
-        return int(end - buffer);
+        plainWholeNumber = true;
+        return int(
+            std::to_chars(out, out + kShortestBufferSize, static_cast<std::int64_t>(value)).ptr -
+            start);
     }
-    StringBuilder builder(buffer, kShortestBufferSize);
-    DoubleToStringConverter::EcmaScriptConverter().ToShortest(value, &builder);
-    return builder.position();
+    // The digits come from the converter's shortest mode; laid out here as its ECMAScript
+    // converter lays them out (a point between the digits, zeros after "0." down to 1e-6, zeros
+    // after the digits below 1e21, else an exponent), without its text builder.
+    char digits[DoubleToStringConverter::kBase10MaximalLength + 1];
+    bool negative = false;
+    int length = 0;
+    int point = 0;
+    DoubleToStringConverter::DoubleToAscii(value, DoubleToStringConverter::SHORTEST, 0, digits,
+                                           int(sizeof digits), &negative, &length, &point);
+    if (negative)
+        *out++ = '-';
+    const int exponent = point - 1;
+    plainWholeNumber = false;
+    if (exponent < kShortestDecimalLowExponent || exponent >= kShortestDecimalHighExponent) {
+        *out++ = digits[0];
+        if (length > 1) {
+            *out++ = '.';
+            out = std::copy_n(digits + 1, length - 1, out);
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        return int(std::to_chars(out, out + 4, std::abs(exponent)).ptr - start);
+    }
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -point, '0');
+        return int(std::copy_n(digits, length, out) - start);
+    }
+    if (point >= length) {
+        plainWholeNumber = true;
+        out = std::copy_n(digits, length, out);
+        return int(std::fill_n(out, point - length, '0') - start);
+    }
+    out = std::copy_n(digits, point, out);
+    *out++ = '.';
+    return int(std::copy_n(digits + point, length - point, out) - start);
+}
+
+// Writes the ECMAScript shortest form into `buffer` and returns its length.
+int writeShortest(double value, char (&buffer)[kShortestBufferSize])
+{
+    if (!std::isfinite(value)) {
+        StringBuilder builder(buffer, kShortestBufferSize);
+        DoubleToStringConverter::EcmaScriptConverter().ToShortest(value, &builder);
+        return builder.position();
+    }
+    bool plainWholeNumber = false;
+    return writeShortestFinite(value, buffer, plainWholeNumber);
 }
 
 bool isAsciiDigit(char16_t c)
@@ -103,11 +156,12 @@ QString formatShortestDouble(double value)
 int writeDoubleText(double value, char (&buffer)[kDoubleTextMaxLength])
 {
     static_assert(kDoubleTextMaxLength == kShortestBufferSize);
-    int length = writeShortest(value, buffer);
+    if (!std::isfinite(value))
+        return writeShortest(value, buffer);
+    bool plainWholeNumber = false;
+    int length = writeShortestFinite(value, buffer, plainWholeNumber);
     // A finite real that printed as a whole number keeps a visible mark of being a real.
-    const bool looksLikeInteger =
-        std::none_of(buffer, buffer + length, [](char c) { return c == '.' || c == 'e'; });
-    if (std::isfinite(value) && looksLikeInteger) {
+    if (plainWholeNumber) {
         buffer[length++] = '.';
         buffer[length++] = '0';
     }

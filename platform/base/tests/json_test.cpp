@@ -127,6 +127,53 @@ TEST(JsonWriter, PrettyFormIsByteExact)
     EXPECT_EQ(*prettyUtf8, expectedPretty.toUtf8());
 }
 
+TEST(JsonWriter, RepeatedKeysAreWrittenByTheirOwnCharactersAndLength)
+{
+    // Objects whose keys at one place begin at the same characters but end apart (texts cut
+    // from one buffer), have the same length but other characters, or are copies of the keys
+    // before; and a key too long for a kept form.
+    static const char16_t kBuffer[] = u"ab\"cdefghijklmnopqrstuvwxyz0123456789";
+    static const char16_t kOtherBuffer[] = u"AB\"CDEFGHIJKLMNOPQRSTUVWXYZ)!@#$%^&*(";
+    constexpr qsizetype kLengths = 32;
+    const auto cut = [](const char16_t* buffer, qsizetype length) {
+        return QString::fromRawData(reinterpret_cast<const QChar*>(buffer), length);
+    };
+    const QString longKey(40, u'k');
+    struct Layout {
+        const char16_t* buffer;
+        bool backwards;
+        bool copied;
+    };
+    ValueList objects;
+    QString expected = QStringLiteral("[");
+    for (const Layout layout : {Layout{kBuffer, false, false}, Layout{kBuffer, true, false},
+                                Layout{kOtherBuffer, true, false}, Layout{kBuffer, true, true}}) {
+        Value object = Value::map();
+        expected += QLatin1StringView(expected.size() > 1 ? ",{" : "{");
+        for (qsizetype i = 0; i < kLengths; ++i) {
+            const qsizetype length = layout.backwards ? kLengths - i : i + 1;
+            QString key = cut(layout.buffer, length);
+            if (layout.copied)
+                key.detach();
+            object.toMap()->insert(Value(key), Value(std::int64_t(length)));
+            expected += u'"' + QString(key).replace(u'"', QStringLiteral("\\\"")) + u"\":" +
+                        QString::number(length) + u',';
+        }
+        object.toMap()->insert(Value(longKey), Value(true));
+        expected += u'"' + longKey + QStringLiteral(R"(":true})");
+        objects.push_back(object);
+    }
+    expected += u']';
+    const Value value = Value::list(objects);
+
+    EXPECT_EQ(compact(value), expected);
+    EXPECT_EQ(encodeJsonUtf8(value).value(), expected.toUtf8());
+    // The pretty form keeps its keys apart too: it reads back as the same document.
+    EXPECT_EQ(compact(decoded(encodeJson(value, JsonStyle::Pretty).value())), expected);
+    EXPECT_EQ(compact(decoded(QString::fromUtf8(encodeJsonUtf8(value, JsonStyle::Pretty).value()))),
+              expected);
+}
+
 TEST(JsonWriter, ScalarsAtTheTopAndEmptyCollections)
 {
     for (JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {

@@ -1,9 +1,13 @@
 #include "base/number_text.h"
 
+#include <double-conversion/double-to-string.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -58,6 +62,38 @@ TEST(NumberText, ShortestFormMatchesEcmaScript)
 {
     for (const ShortestCase& c : kShortestCases)
         EXPECT_EQ(formatShortestDouble(c.value), QStringView(c.ecmaScript)) << c.value;
+}
+
+// The shortest form is laid out from the converter's digits here; it must read exactly as the
+// converter's own ECMAScript form, for random bit patterns and around every power of ten.
+TEST(NumberText, ShortestFormIsTheEcmaScriptConvertersForm)
+{
+    const auto converterForm = [](double value) {
+        char buffer[64];
+        double_conversion::StringBuilder builder(buffer, int(sizeof buffer));
+        double_conversion::DoubleToStringConverter::EcmaScriptConverter().ToShortest(value,
+                                                                                     &builder);
+        return QString::fromLatin1(buffer, builder.position());
+    };
+    std::vector<double> values;
+    std::mt19937_64 bits(20261231);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(std::bit_cast<double>(bits()));
+    for (int exponent = -325; exponent <= 308; ++exponent) {
+        for (const double mantissa : {1.0, 1.5, 9.999999999999999, 1.2345678901234567}) {
+            const double value = mantissa * std::pow(10.0, exponent);
+            values.insert(values.end(), {value, -value, std::nextafter(value, 0.0),
+                                         std::nextafter(value, kInfinity)});
+        }
+    }
+    int differing = 0;
+    for (const double value : values) {
+        const QString expected = converterForm(value);
+        if (formatShortestDouble(value) != expected && ++differing <= 5)
+            ADD_FAILURE() << "formatShortestDouble(" << expected.toStdString() << ") is "
+                          << formatShortestDouble(value).toStdString();
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(NumberText, DoubleTextAddsPointZeroOnlyToPlainWholeNumbers)
