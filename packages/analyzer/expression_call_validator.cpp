@@ -25,18 +25,11 @@ namespace {
 QSet<QString> declaredNames(const QString& source)
 {
     QSet<QString> names;
-    const qsizetype size = source.size();
-    for (qsizetype at = source.indexOf(u'@'); at >= 0; at = source.indexOf(u'@', at + 1)) {
-        if (at + 1 >= size || !expression_scan::isNameStart(source[at + 1]))
-            continue;
-        qsizetype end = at + 2;
-        while (end < size && expression_scan::isNameChar(source[end]))
-            ++end;
+    expression_scan::forEachNameAfterAt(source, [&](QStringView name, qsizetype end) {
         // White space after the name, or a colon right after it.
-        if (end < size && (isPatternSpace(source[end]) || source[end] == u':'))
-            names.insert(source.mid(at + 1, end - at - 1));
-        at = end - 1;
-    }
+        if (end < source.size() && (isPatternSpace(source[end]) || source[end] == u':'))
+            names.insert(name.toString());
+    });
     return names;
 }
 

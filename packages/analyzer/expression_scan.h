@@ -31,6 +31,22 @@ struct Span {
     return isNameStart(c) || (c >= u'0' && c <= u'9');
 }
 
+// Calls `visit(name, end)` with each name after an "@" (`@([A-Za-z_][A-Za-z0-9_]*)`) and the
+// offset just after it, in order: a scan from one "@" to the next.
+template <class Visit> void forEachNameAfterAt(const QString& source, const Visit& visit)
+{
+    const qsizetype size = source.size();
+    for (qsizetype at = source.indexOf(u'@'); at >= 0; at = source.indexOf(u'@', at + 1)) {
+        if (at + 1 >= size || !isNameStart(source[at + 1]))
+            continue;
+        qsizetype end = at + 2;
+        while (end < size && isNameChar(source[end]))
+            ++end;
+        visit(QStringView(source).sliced(at + 1, end - at - 1), end);
+        at = end - 1;
+    }
+}
+
 // `i` is at the quote of a plain literal: the offset just after the closing quote, or none when
 // the source ends first. A backslash skips the next character; placeholders are not looked at.
 [[nodiscard]] std::optional<int> literalEnd(const QString& source, int i);

@@ -107,22 +107,6 @@ template <class Visit> void forEachCallbackParameterList(const QString& source, 
     }
 }
 
-// Calls `visit` with each name after an "@" (`@([A-Za-z_][A-Za-z0-9_]*)`) and the offset after
-// it, in order.
-template <class Visit> void forEachDeclaredName(const QString& source, const Visit& visit)
-{
-    const qsizetype size = source.size();
-    for (qsizetype at = source.indexOf(u'@'); at >= 0; at = source.indexOf(u'@', at + 1)) {
-        if (at + 1 >= size || !expression_scan::isNameStart(source[at + 1]))
-            continue;
-        qsizetype end = at + 2;
-        while (end < size && expression_scan::isNameChar(source[end]))
-            ++end;
-        visit(source.mid(at + 1, end - at - 1), end);
-        at = end - 1;
-    }
-}
-
 // The parameter names of a macro header, after its name: `@Card title:"" count:0`.
 void addParamNamesAfter(const QString& rest, QSet<QString>& names)
 {
@@ -206,8 +190,8 @@ QSet<QString> ExpressionVariableValidator::declaredNames(const QString& source)
                 names.insert(name.toString());
         }
     });
-    forEachDeclaredName(source, [&](const QString& name, qsizetype end) {
-        names.insert(name);
+    expression_scan::forEachNameAfterAt(source, [&](QStringView name, qsizetype end) {
+        names.insert(name.toString());
         if (name[0] != name[0].toUpper())
             return;
         const int lineEnd = lineEndOf(source, int(end));
