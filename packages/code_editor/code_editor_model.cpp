@@ -266,6 +266,9 @@ Task<> CodeEditorModel::switchTo(QString path, bool refresh)
     syncDerived();
     publishSaveStatus();
     restoreScrollPosition();
+    // The tab's notice came before its file was read: what shows the document (the text, the
+    // status row) hears now that the document is this file's.
+    notifyListeners();
 }
 
 void CodeEditorModel::showNonText()

@@ -12,6 +12,10 @@
 #include "toolkit/services/clipboard.h"
 #include "watch/fake_folder_watch.h"
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace quorl {
@@ -419,6 +423,45 @@ TEST_F(CodeEditorModelTest, ReplaceAllReplacesTheShownMatchesAsOneStep)
     EXPECT_EQ(model->document().textVersion(), versionBefore) << "no match: nothing recorded";
     model->document().undo();
     EXPECT_EQ(text(), u"Foo foo FOO\nfoo"_s) << "and no step to undo";
+}
+
+// A view rebuilds on the model's notices: the last one of a change of file comes once the file's
+// document is the model's, or the status row goes on naming the file before. Reads take time, as
+// a disk's do.
+TEST_F(CodeEditorModelTest, TheLastNoticeOfAChangeOfFileComesWithItsDocument)
+{
+    files.memory.putFile(u"/p/b.json"_s, u"{}\n"_s);
+    finishTask(*clock, model->loadFile(u"/p/a.quorl"_s));
+    files.readTime = Duration::fromMilliseconds(5);
+    std::vector<std::optional<QString>> noticed;
+    const Subscription recording =
+        model->addListener([&] { noticed.push_back(model->document().path()); });
+    struct Step {
+        const char* name;
+        QString path;
+        bool open;
+    };
+    const Step steps[] = {
+        {"a file not open yet", u"/p/b.json"_s, false},
+        {"back to an open tab", u"/p/a.quorl"_s, true},
+        {"the other open tab", u"/p/b.json"_s, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        noticed.clear();
+        if (step.open)
+            model->tabs().setActive(model->tabs().indexOf(step.path));
+        else
+            model->tabs().openFile(step.path);
+        // Until the switch is over: the file read, the document the model's, its tasks done.
+        for (int i = 0; i < 4; ++i) {
+            clock->advanceMillis(5);
+            code_editor_test::runCodeEditorUntil(*clock, [] { return true; });
+        }
+        ASSERT_EQ(model->document().path(), step.path);
+        ASSERT_FALSE(noticed.empty());
+        EXPECT_EQ(noticed.back(), step.path);
+    }
 }
 
 TEST_F(CodeEditorModelTest, OpeningTheBarWithAWordSelectsItsFirstOccurrence)

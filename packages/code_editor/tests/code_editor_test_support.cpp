@@ -26,6 +26,28 @@ void runCodeEditorUntil(FakeClock& clock, const std::function<bool()>& done)
 
 namespace quorl::code_editor_test {
 
+Task<Result<QString>> RecordingFileSystem::readFile(QString path)
+{
+    reads << path;
+    if (readTime > Duration{}) {
+        auto waiting = delay(readTime);
+        co_await std::move(waiting);
+    }
+    auto reading = memory.readFile(std::move(path));
+    co_return co_await std::move(reading);
+}
+
+Task<Result<QString>> RecordingFileSystem::readFileUpTo(QString path, qint64 maxBytes)
+{
+    reads << path;
+    if (readTime > Duration{}) {
+        auto waiting = delay(readTime);
+        co_await std::move(waiting);
+    }
+    auto reading = memory.readFileUpTo(std::move(path), maxBytes);
+    co_return co_await std::move(reading);
+}
+
 Task<Result<void>> RecordingFileSystem::writeFile(QString root, QString path, QString text)
 {
     ++writesStarted;

@@ -90,21 +90,14 @@ public:
     {
         return memory.listDirectory(std::move(path), std::move(filter));
     }
-    [[nodiscard]] Task<Result<QString>> readFile(QString path) override
-    {
-        reads << path;
-        return memory.readFile(std::move(path));
-    }
-    [[nodiscard]] Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) override
-    {
-        reads << path;
-        return memory.readFileUpTo(std::move(path), maxBytes);
-    }
+    [[nodiscard]] Task<Result<QString>> readFile(QString path) override;
+    [[nodiscard]] Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) override;
     [[nodiscard]] Task<Result<void>> writeFile(QString root, QString path, QString text) override;
 
     InMemoryEditorFileSystem memory;
     QStringList reads;
-    // How long each write takes.
+    // How long each read and each write takes (a disk's reads finish after the call returns).
+    Duration readTime{};
     Duration writeTime{};
     int writesStarted = 0;
 };
