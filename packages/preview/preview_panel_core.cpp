@@ -1410,6 +1410,14 @@ Task<> PreviewPanelCore::syncWebPreview()
     }
 }
 
+void PreviewPanelCore::setWebPageFailed()
+{
+    if (webPageFailed())
+        return;
+    m_webPageFailedEpoch = m_webEpoch;
+    changed();
+}
+
 Task<> PreviewPanelCore::reloadWeb()
 {
     if (!m_webBackend)

@@ -172,6 +172,10 @@ public:
     [[nodiscard]] std::optional<QString> webOpenAddress();
     // The page view's screencast, which captures take their pictures from (null: none).
     void setWebScreencast(WebPageScreencast* screencast) { m_webScreencast = screencast; }
+    // The embedded page's browser could not start: the panel shows the runtime-missing notice
+    // until the web preview starts again.
+    void setWebPageFailed();
+    [[nodiscard]] bool webPageFailed() const { return m_webPageFailedEpoch == m_webEpoch; }
     [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
     [[nodiscard]] const QStringList& errors() const { return m_errors; }
     [[nodiscard]] const QStringList& warnings() const { return m_warnings; }
@@ -398,6 +402,7 @@ private:
     std::vector<CompileWarning> m_webWarnings;
     QStringList m_webWarningKeys;
     int m_webEpoch = 0;
+    std::optional<int> m_webPageFailedEpoch;
     Subscription m_webMessages;
     Subscription m_webWarningsListener;
 

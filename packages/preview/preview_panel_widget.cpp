@@ -223,7 +223,8 @@ private:
                  },
              .epoch = epoch,
              .page = [core, epoch](double, bool phoneSized) -> ViewPtr {
-                 if (!findChrome())
+                 // No page: the surface's notice, at the panel's size rather than the page's.
+                 if (!findChrome() || core->webPageFailed())
                      return nullptr;
                  return make<WebPageView>(
                      {.key = tk::valueKey(Value(epoch)),
@@ -231,7 +232,8 @@ private:
                       .mobile = phoneSized,
                       .onScreencast = [core](WebPageScreencast* screencast) {
                           core->setWebScreencast(screencast);
-                      }});
+                      },
+                      .onFailed = [core] { core->setWebPageFailed(); }});
              }});
     }
 

@@ -106,7 +106,10 @@ private:
             if (alive.alive() && !started && self->mounted()) {
                 qWarning().noquote() << u"[web-preview] "_qs + started.error().message;
                 self->m_failed = true;
-                self->setState();
+                if (const auto& failed = self->view().props().onFailed)
+                    failed();
+                else
+                    self->setState();
             }
         };
         (void)starting(this, screencast, *address, width, height, view().props().mobile,

@@ -3,7 +3,9 @@
 // WebPageView: the web preview's page inside the panel, laid out at the view's size by a
 // headless Chromium of its own (WebPageScreencast) and drawn from its frames; the pointer goes
 // to the page. It enters through the preview server's one-time address, so the page is served
-// to this browser alone. Without a browser it shows the runtime-missing notice.
+// to this browser alone. When the browser cannot start it tells its owner, which shows the
+// runtime-missing notice in its place (the view itself may be drawn scaled down with the page);
+// without an owner to tell, it shows the notice itself.
 //
 // Engine thread only.
 
@@ -27,6 +29,8 @@ public:
         bool mobile = false;
         // The running screencast (for captures), or null when it ends.
         std::function<void(WebPageScreencast*)> onScreencast{};
+        // The browser could not start.
+        std::function<void()> onFailed{};
     };
     TK_VIEW_CLASS(WebPageView)
     TK_VIEW_FACTORY(WebPageView)

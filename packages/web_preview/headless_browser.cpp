@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <memory>
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,6 +30,18 @@ std::optional<QString> makeProfileFolder(const QString& parent)
     if (!::mkdtemp(pattern.data()))
         return std::nullopt;
     return QFile::decodeName(pattern);
+}
+
+// The last line with text of a program's output, without its surrounding blanks.
+QString lastLineOf(const QByteArray& output)
+{
+    const QList<QByteArray> lines = output.split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QByteArray said = line->trimmed();
+        if (!said.isEmpty())
+            return QString::fromUtf8(said);
+    }
+    return QString();
 }
 
 Error launchError(const QString& message)
@@ -78,7 +92,15 @@ Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options o
     process->setArguments(arguments(*profile));
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
+    // The browser says on its error output why it will not start (as root without its sandbox,
+    // a missing library): the tail of it is kept for the launch error, the rest dropped.
+    auto errorTail = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errorTail] {
+        constexpr qsizetype kKeptBytes = 2048;
+        errorTail->append(process->readAllStandardError());
+        if (errorTail->size() > kKeptBytes)
+            errorTail->remove(0, errorTail->size() - kKeptBytes);
+    });
     process->setChildProcessModifier([browserEnd] {
         ::setpgid(0, 0);
         // The browser reads commands from 3 and writes to 4; both are its end of the pair.
@@ -88,11 +110,16 @@ Task<Result<std::unique_ptr<HeadlessBrowser>>> HeadlessBrowser::launch(Options o
         ::close(high);
     });
     SharedOutcome<Result<void>> ready;
-    QObject::connect(process, &QProcess::finished, process, [ready](int code) mutable {
-        if (!ready.isSet())
-            ready.set(tl::unexpected(launchError(u"the browser exited with code "_qs +
-                                                 QString::number(code) +
-                                                 u" before announcing DevTools"_qs)));
+    QObject::connect(process, &QProcess::finished, process,
+                     [ready, process, errorTail](int code) mutable {
+        if (ready.isSet())
+            return;
+        errorTail->append(process->readAllStandardError());
+        QString message = u"the browser exited with code "_qs + QString::number(code) +
+                          u" before announcing DevTools"_qs;
+        if (const QString said = lastLineOf(*errorTail); !said.isEmpty())
+            message += u": "_qs + said;
+        ready.set(tl::unexpected(launchError(message)));
     });
     QObject::connect(process, &QProcess::errorOccurred, process,
                      [ready, process](QProcess::ProcessError error) mutable {

@@ -1,6 +1,7 @@
 // The web preview's page view in real Chromium: reached by Tab, it hands the keyboard to the
 // page, and Ctrl+Tab takes the focus on out of it.
 #include "preview/web_page_view.h"
+#include "preview/web_preview_frame.h"
 
 #include "web_preview/browser_control.h"
 #include "web_preview/web_page_screencast.h"
@@ -159,6 +160,39 @@ TEST_F(WebPageViewTest, TabGivesThePageTheKeyboardAndCtrlTabTakesItBack)
     EXPECT_NE(focused(), u"web-page"_qs) << "Ctrl+Tab leaves the page";
     t.sendKey(Keys::letter(u'z'));
     EXPECT_EQ(pageValue(), u"hi"_qs) << "keys outside the page stay outside";
+}
+
+// A browser that cannot start is told to the owner, which shows the notice at its own size: the
+// view lies inside the page's scaled frame, where its own text would be drawn as small.
+TEST(WebPageViewFailureTest, ABrowserThatCannotStartIsToldToTheOwnerOnce)
+{
+    const QByteArray before = qgetenv("CHROME_EXECUTABLE");
+    qputenv("CHROME_EXECUTABLE", "/bin/false");
+    int failures = 0;
+    {
+        tk::ViewTester t;
+        t.pumpView(tk::make<tk::SizedBox>(
+            {.width = 400,
+             .height = 300,
+             .child = tk::make<WebPageView>(
+                 {.openAddress = [] { return std::optional<QString>(u"about:blank"_qs); },
+                  .onFailed = [&failures] { ++failures; }})}));
+        QDeadlineTimer deadline(30'000);
+        while (failures == 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            t.pump();
+        }
+        t.pump();
+        EXPECT_EQ(failures, 1);
+        EXPECT_TRUE(t.findAll(tk::Finder::byText(WebPreviewSurface::kRuntimeMissingNotice)).empty())
+            << "the owner shows the notice";
+        t.pumpView(tk::SizedBox::shrink());
+        t.pump();
+    }
+    if (before.isNull())
+        qunsetenv("CHROME_EXECUTABLE");
+    else
+        qputenv("CHROME_EXECUTABLE", before);
 }
 
 } // namespace

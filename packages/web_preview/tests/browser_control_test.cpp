@@ -241,17 +241,40 @@ TEST_F(BrowserControlTest, KeysReachThePageAsAKeyboardsDo)
            "submitting";
 }
 
+// The error says what the browser said last, when it said anything.
 TEST_F(BrowserControlTest, ABrowserThatCannotStartFailsTheOpen)
 {
-    BrowserControl::Options options;
-    options.projectRoot = [this] { return std::optional<QString>(project.path()); };
-    options.browser.executable = u"/bin/false"_qs;
-    options.browser.temporaryFolder = profiles.path();
-    control = std::make_unique<BrowserControl>(options);
-    const QString address = QUrl::fromLocalFile(project.filePath(u"pages/tall.html"_qs)).toString();
-    EXPECT_EQ(error(run(u"open"_qs, args({{u"url"_qs, address}}))),
-              u"CDP launch failed: the browser exited with code 1 before announcing DevTools"_qs);
-    EXPECT_TRUE(QDir(profiles.path()).isEmpty());
+    const QString complaining = project.filePath(u"complaining-browser"_qs);
+    {
+        QFile script(complaining);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho 'a first line' >&2\n"
+                     "echo '  Running as root without --no-sandbox is not supported.  ' >&2\n"
+                     "echo >&2\nexit 1\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const struct {
+        QString executable;
+        QString error;
+    } cases[] = {
+        {u"/bin/false"_qs,
+         u"CDP launch failed: the browser exited with code 1 before announcing DevTools"_qs},
+        {complaining,
+         u"CDP launch failed: the browser exited with code 1 before announcing DevTools: Running "
+         u"as root without --no-sandbox is not supported."_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable.toStdString());
+        BrowserControl::Options options;
+        options.projectRoot = [this] { return std::optional<QString>(project.path()); };
+        options.browser.executable = c.executable;
+        options.browser.temporaryFolder = profiles.path();
+        control = std::make_unique<BrowserControl>(options);
+        const QString address =
+            QUrl::fromLocalFile(project.filePath(u"pages/tall.html"_qs)).toString();
+        EXPECT_EQ(error(run(u"open"_qs, args({{u"url"_qs, address}}))), c.error);
+        EXPECT_TRUE(QDir(profiles.path()).isEmpty());
+    }
 }
 
 } // namespace
