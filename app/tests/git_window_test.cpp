@@ -76,12 +76,12 @@ protected:
         return newest;
     }
 
-    // The header's first button, Versions, opens the git window.
+    // The header's first button after the logo, Versions, opens the git window.
     void openTheGitWindow()
     {
         ASSERT_TRUE(focusPane(u"header"_qs)) << m_output.toStdString();
         const qsizetype seen = m_output.size();
-        xdotool({u"key"_qs, u"Return"_qs});
+        xdotool({u"key"_qs, u"--delay"_qs, u"100"_qs, u"Tab"_qs, u"Return"_qs});
         ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/git/window.quorl"_qs, 30'000, seen))
             << m_output.toStdString();
         // The window refreshes its session when shown; the changes land before the keys move.

@@ -118,7 +118,7 @@ TEST_F(StudioWindowTest, ALightThemeChosenInTheTopBarIsLightAfterARestart)
     EXPECT_EQ(countColour(*screen, kStudioDarkPage), 0);
 }
 
-TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItAndTheTitleNamesIt)
+TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItTheTitleNamesItAndTheLogoGoesBack)
 {
     QTemporaryDir projects;
     const QString project = QDir(projects.path()).filePath(u"harbor-shop"_qs);
@@ -152,6 +152,14 @@ TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItAndTheTitleNamesIt)
         processEventsFor(200);
     }
     EXPECT_TRUE(names.contains(project)) << names.toStdString();
+
+    // The header's first control, the logo, goes back to the home screen.
+    focusTheWindow();
+    ASSERT_TRUE(focusPane(u"header"_qs)) << m_output.toStdString();
+    const qsizetype seen = m_output.size();
+    xdotool({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(waitForOutput(u"REPLACED \"/studio\" with \"/home\""_qs, 30'000, seen))
+        << m_output.toStdString();
 }
 
 // A project with a home screen and an entry screen, in a folder of its own.
@@ -352,9 +360,10 @@ TEST_F(StudioWindowTest, TheHeadersExportWritesAnH264FilmOfTheChosenSize)
         << "the film never showed: " << keep(*screen, u"quorl_film.png"_qs).toStdString();
     focusTheWindow();
 
-    // The header's fourth button, Export.
+    // The header's fifth control, Export (after the logo and three buttons).
     ASSERT_TRUE(focusPane(u"header"_qs)) << m_output.toStdString();
-    xdotool({u"key"_qs, u"--delay"_qs, u"100"_qs, u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
+    xdotool({u"key"_qs, u"--delay"_qs, u"100"_qs, u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Tab"_qs,
+             u"Return"_qs});
     ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/export.quorl"_qs))
         << m_output.toStdString();
     const auto tabs = [](int count) {
