@@ -79,12 +79,15 @@ Task<Result<std::optional<QByteArray>>> WebBackend::coverSnapshot()
 
 Task<Result<PreviewTree>> WebBackend::inspectTree()
 {
+    // The page may answer (or the question run out) after this back-end is gone, when the
+    // preview closed meanwhile: nothing of it is read after the wait.
+    const auto readSource = m_context.readSource;
     auto asking = m_context.server->requestInspect();
     const std::optional<Value> message = co_await std::move(asking);
     const WebInspectAnswer answer =
         message ? WebInspectAnswer::fromMessage(*message) : WebInspectAnswer();
     PreviewTree tree;
-    tree.nodes = webNodesToInspectorTree(answer.nodes, m_context.readSource);
+    tree.nodes = webNodesToInspectorTree(answer.nodes, readSource);
     for (const WebInspectVar& variable : answer.vars)
         tree.variables.push_back({variable.name, variable.name, std::nullopt, variable.value});
     co_return tree;

@@ -93,5 +93,25 @@ TEST_F(WebBackendTest, RendersTheBuffersIntoTheSite)
     EXPECT_EQ(merged.begin()->second, u"Column\n  Text 'From the buffer'\n"_qs);
 }
 
+// A preview that closes while a page has not answered (its browser never started) ends the
+// back-end first; the question runs out later and its answer must not reach the back-end.
+TEST_F(WebBackendTest, AQuestionThatRunsOutAfterTheBackEndIsGoneEndsWithoutIt)
+{
+    std::optional<Result<PreviewTree>> tree;
+    auto asking = [](LivePreviewBackend& backend,
+                     std::optional<Result<PreviewTree>>& into) -> Task<> {
+        auto inspecting = backend.inspectTree();
+        into = co_await std::move(inspecting);
+    };
+    (void)asking(*backend, tree);
+    clock->flush();
+    ASSERT_FALSE(tree) << "no page is open to answer";
+    backend.reset();
+    clock->advance(Duration::fromMilliseconds(60'000));
+    ASSERT_TRUE(tree) << "the question ran out";
+    ASSERT_TRUE(tree->has_value());
+    EXPECT_TRUE((*tree)->nodes.empty());
+}
+
 } // namespace
 } // namespace quorl
