@@ -32,6 +32,9 @@ namespace {
 // each other, so the walk remembers where it has been). The visit returns true to stop.
 template <class Visit> bool anyContextOnce(const QuorlExpressionContext& start, const Visit& visit)
 {
+    // Most expressions nest none: they need no record of where the walk has been.
+    if (start.nestedContexts().empty())
+        return visit(start);
     std::unordered_set<const QuorlExpressionContext*> seen;
     std::vector<const QuorlExpressionContext*> pending{&start};
     while (!pending.empty()) {

@@ -13,8 +13,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -260,19 +262,37 @@ public:
 
 // ---- Ownership
 
+// Nodes are placed one after another in blocks that grow as the expression does, rather than
+// asked of the allocator one by one: an expression has a handful of nodes, a document hundreds of
+// expressions, and the pool frees them all at once.
 class ExpressionNodePool {
 public:
+    ExpressionNodePool() = default;
+    ExpressionNodePool(const ExpressionNodePool&) = delete;
+    ExpressionNodePool& operator=(const ExpressionNodePool&) = delete;
+    ~ExpressionNodePool();
+
     template <class Node, class... Args> Node* make(Args&&... args)
     {
-        auto node = std::make_unique<Node>(std::forward<Args>(args)...);
-        Node* raw = node.get();
-        m_nodes.push_back(std::move(node));
-        return raw;
+        static_assert(alignof(Node) <= alignof(std::max_align_t));
+        void* place = allocate(sizeof(Node));
+        Node* node = new (place) Node(std::forward<Args>(args)...);
+        // Recorded after it is made: a node whose constructor throws is not destroyed twice.
+        m_nodes.push_back(node);
+        return node;
     }
     OperatorAlgorithmNode* makeOperator(NodeKind kind);
 
 private:
-    std::vector<std::unique_ptr<AlgorithmNode>> m_nodes;
+    // Room for `size` bytes, aligned for any node.
+    void* allocate(std::size_t size);
+
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_free = nullptr;
+    std::size_t m_freeSize = 0;
+    std::size_t m_nextBlockSize = 0;
+    // Every node made, in order, for the destructor.
+    std::vector<AlgorithmNode*> m_nodes;
 };
 
 // ---- Walking

@@ -719,11 +719,12 @@ Value QuorlElement::getVariableValue(const QString& name) const
             return *value;
     }
     Value head = lookUpPlainName(name.left(dot));
+    // A head nothing knows (a page read without its project's theme) needs no member path.
+    if (head.isNull())
+        return Value();
     QStringList path = name.mid(dot + 1).split(u'.');
     if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(head))
         return Value(HostRef(QuorlMemberSubscribeVariable::create(variable, std::move(path))));
-    if (head.isNull())
-        return Value();
     return walkMemberPath(head, path);
 }
 
