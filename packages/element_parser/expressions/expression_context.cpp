@@ -178,13 +178,13 @@ Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
     state.statements.clear();
     state.subscriptions.clear();
     state.nestedContexts.clear();
-    state.nodes = std::make_unique<ExpressionNodePool>();
+    state.nodes.clear();
     if (tokens.isEmpty())
         return Value();
 
-    ExpressionTokenMapper mapper(*this, scope, *state.nodes, outerNesting);
+    ExpressionTokenMapper mapper(*this, scope, state.nodes, outerNesting);
     TRY_ASSIGN(lists, mapper.map());
-    ExpressionTreeBuilder builder(*state.nodes);
+    ExpressionTreeBuilder builder(state.nodes);
     for (NodeList& list : lists) {
         TRY_ASSIGN(tree, builder.build(std::move(list)));
         if (!tree)

@@ -167,36 +167,46 @@ std::optional<ExprBinaryOp> binaryOpOf(NodeKind kind)
     }
 }
 
-ExpressionNodePool::~ExpressionNodePool()
+void ExpressionNodePool::clear()
 {
-    for (AlgorithmNode* node : m_nodes)
-        node->~AlgorithmNode();
+    for (Slot* slot = m_first; slot; slot = slot->next)
+        slot->made->~AlgorithmNode();
+    m_first = nullptr;
+    m_last = nullptr;
+    m_blocks.clear();
+    m_free = m_ownRoom;
+    m_freeSize = kOwnRoom;
+    m_nextBlockSize = 2 * kOwnRoom;
 }
 
-void* ExpressionNodePool::allocate(std::size_t size)
+ExpressionNodePool::Slot* ExpressionNodePool::allocateSlot(std::size_t size)
 {
-    constexpr std::size_t kAlign = alignof(std::max_align_t);
-    // The first block holds the few nodes of a typical expression; each next one is twice the
-    // size, up to a limit, and a node larger than the next block gets a block of its own size.
-    constexpr std::size_t kFirstBlock = 256;
+    // Each next block is twice the size of the one before, up to a limit; a node larger than the
+    // next block gets a block of its own size.
     constexpr std::size_t kLargestBlock = 8192;
-    const std::size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
+    const std::size_t rounded = sizeof(Slot) + (size + kAlign - 1) / kAlign * kAlign;
     if (rounded > m_freeSize) {
-        if (m_nextBlockSize == 0)
-            m_nextBlockSize = kFirstBlock;
         const std::size_t blockSize = std::max(m_nextBlockSize, rounded);
-        // Not zeroed: every node is constructed in its place.
+        // Not zeroed: every slot and node is constructed in its place.
         m_blocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[blockSize]));
         m_free = m_blocks.back().get();
         m_freeSize = blockSize;
         m_nextBlockSize = std::min(m_nextBlockSize * 2, kLargestBlock);
-        if (m_nodes.capacity() == 0)
-            m_nodes.reserve(8);
     }
-    void* place = m_free;
+    Slot* slot = new (m_free) Slot();
     m_free += rounded;
     m_freeSize -= rounded;
-    return place;
+    return slot;
+}
+
+void ExpressionNodePool::link(Slot* slot, AlgorithmNode* node)
+{
+    slot->made = node;
+    if (m_last)
+        m_last->next = slot;
+    else
+        m_first = slot;
+    m_last = slot;
 }
 
 OperatorAlgorithmNode* ExpressionNodePool::makeOperator(NodeKind kind)

@@ -262,37 +262,50 @@ public:
 
 // ---- Ownership
 
-// Nodes are placed one after another in blocks that grow as the expression does, rather than
-// asked of the allocator one by one: an expression has a handful of nodes, a document hundreds of
-// expressions, and the pool frees them all at once.
+// Nodes are placed one after another in the pool's own room and then in blocks that grow as the
+// expression does, rather than asked of the allocator one by one: an expression has a handful of
+// nodes, a document hundreds of expressions, and the pool frees them all at once.
 class ExpressionNodePool {
 public:
     ExpressionNodePool() = default;
     ExpressionNodePool(const ExpressionNodePool&) = delete;
     ExpressionNodePool& operator=(const ExpressionNodePool&) = delete;
-    ~ExpressionNodePool();
+    ~ExpressionNodePool() { clear(); }
 
     template <class Node, class... Args> Node* make(Args&&... args)
     {
-        static_assert(alignof(Node) <= alignof(std::max_align_t));
-        void* place = allocate(sizeof(Node));
-        Node* node = new (place) Node(std::forward<Args>(args)...);
-        // Recorded after it is made: a node whose constructor throws is not destroyed twice.
-        m_nodes.push_back(node);
+        static_assert(alignof(Node) <= kAlign);
+        Slot* slot = allocateSlot(sizeof(Node));
+        Node* node = new (slot->node()) Node(std::forward<Args>(args)...);
+        // Linked once made: a node whose constructor throws is not destroyed.
+        link(slot, node);
         return node;
     }
     OperatorAlgorithmNode* makeOperator(NodeKind kind);
+    // Destroys every node made so far, in the order they were made; the pool can be used again.
+    void clear();
 
 private:
-    // Room for `size` bytes, aligned for any node.
-    void* allocate(std::size_t size);
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    // What precedes each node in the room: the node made after it.
+    struct alignas(kAlign) Slot {
+        Slot* next = nullptr;
+        AlgorithmNode* made = nullptr;
+        void* node() { return this + 1; }
+    };
+    // Room for a slot and a node of `size` bytes after it.
+    Slot* allocateSlot(std::size_t size);
+    void link(Slot* slot, AlgorithmNode* node);
 
+    // Room for the few nodes of a typical expression.
+    static constexpr std::size_t kOwnRoom = 320;
+    alignas(kAlign) std::byte m_ownRoom[kOwnRoom];
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
-    std::byte* m_free = nullptr;
-    std::size_t m_freeSize = 0;
-    std::size_t m_nextBlockSize = 0;
-    // Every node made, in order, for the destructor.
-    std::vector<AlgorithmNode*> m_nodes;
+    std::byte* m_free = m_ownRoom;
+    std::size_t m_freeSize = kOwnRoom;
+    std::size_t m_nextBlockSize = 2 * kOwnRoom;
+    Slot* m_first = nullptr;
+    Slot* m_last = nullptr;
 };
 
 // ---- Walking

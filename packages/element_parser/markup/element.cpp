@@ -274,6 +274,8 @@ void forEachElementInSubtree(const QuorlElementRef& top,
     // each object is visited once, so such references never make the walk go round.
     QSet<const QuorlElement*> objectsSeen;
     std::vector<QuorlElementRef> pending{top};
+    // What lies below the current element; one list for the walk, emptied for each element.
+    std::vector<QuorlElementRef> below;
     while (!pending.empty()) {
         QuorlElementRef element = std::move(pending.back());
         pending.pop_back();
@@ -285,7 +287,8 @@ void forEachElementInSubtree(const QuorlElementRef& top,
             objectsSeen.insert(element.get());
         }
         visit(*element);
-        std::vector<QuorlElementRef> below = element->childElements();
+        below.clear();
+        element->appendChildElements(below);
         for (const Value& value : element->positionalParams()) {
             if (QuorlElementRef object = elementOf(value))
                 below.push_back(std::move(object));
