@@ -70,6 +70,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    // The element's position in m_entries, counted from 1.
     QHash<const QuorlElement*, std::size_t> m_index;
 };
 

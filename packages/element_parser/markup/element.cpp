@@ -111,12 +111,14 @@ bool holdsEnclosingElement(const QuorlElement& reader, const Value& value)
 // further out, not the object they are part of, which would then hold itself.
 bool isObjectAround(const QuorlElement& reader, const QuorlElement& owner, const Value& value)
 {
-    const QuorlElementRef held = elementOf(value);
-    if (!held)
+    if (!value.isHost())
         return false;
+    // Compared as host objects: an element is the object the value holds exactly when its host
+    // part is, and asking each value whether it holds an element costs a cast on every lookup.
+    const HostObject* held = value.toHost().get();
     for (const QuorlElement* element = &reader; element && element != &owner;
          element = element->parent()) {
-        if (element == held.get())
+        if (static_cast<const HostObject*>(element) == held)
             return true;
     }
     return false;
