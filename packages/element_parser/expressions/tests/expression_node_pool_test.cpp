@@ -6,6 +6,7 @@
 
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/markup/element.h"
 
 #include "element_parser/testing/expression_test_support.h"
 
