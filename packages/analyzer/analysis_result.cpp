@@ -186,6 +186,8 @@ AnalysisResult AnalyzingParser::parse(const QString& source, AnalyzingObserver* 
     SourceMap sourceMap = SourceMap::fromString(source);
     AnalyzingObserver fresh;
     AnalyzingObserver* observer = into ? into : &fresh;
+    // About one element a line: room for them all at once.
+    observer->ranges->reserve(std::size_t(sourceMap.lineCount()));
     QuorlParseOptions options;
     options.observer = observer;
     std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(source, options);

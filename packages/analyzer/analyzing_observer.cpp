@@ -22,6 +22,12 @@ ElementRanges::~ElementRanges()
     }
 }
 
+void ElementRanges::reserve(std::size_t count)
+{
+    m_entries.reserve(count);
+    m_index.reserve(qsizetype(count));
+}
+
 bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                            std::shared_ptr<QuorlElement> parsedParent)
 {
