@@ -287,7 +287,8 @@ public:
 
 private:
     static constexpr std::size_t kAlign = alignof(std::max_align_t);
-    // What precedes each node in the room: the node made after it.
+    // What precedes each node in the room: the node, and the slot of the node made after it, so
+    // that clearing meets the nodes in the order they were made.
     struct alignas(kAlign) Slot {
         Slot* next = nullptr;
         AlgorithmNode* made = nullptr;
