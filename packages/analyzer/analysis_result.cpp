@@ -48,8 +48,11 @@ SourceRange rangeOfSpan(const LineIndex& lines, const ElementSpan& span)
 // The walk asks for the memory of the elements a few entries ahead, in two steps (first the
 // element, then what its name and parameters point at), so that it arrives while the checks are
 // busy with the current one.
+// The ranges are those the result made of its entries; an entry recorded after that (a table
+// filled by hand after the result was made) has its range made as it is met.
 template <class Visit>
-void walkEntries(const ElementRanges& ranges, const LineIndex& lines, const Visit& visit)
+void walkEntries(const ElementRanges& ranges, const std::vector<SourceRange>& made,
+                 const LineIndex& lines, const Visit& visit)
 {
     constexpr std::size_t kAhead = 4;
     const std::vector<ElementRanges::Entry>& entries = ranges.entries();
@@ -59,8 +62,21 @@ void walkEntries(const ElementRanges& ranges, const LineIndex& lines, const Visi
         if (i + kAhead < entries.size())
             prefetchElementData(*entries[i + kAhead].element);
         const ElementRanges::Entry& entry = entries[i];
-        visit(entry, rangeOfSpan(lines, entry.span));
+        if (i < made.size())
+            visit(entry, made[i]);
+        else
+            visit(entry, rangeOfSpan(lines, entry.span));
     }
+}
+
+std::shared_ptr<const std::vector<SourceRange>> rangesOfEntries(const ElementRanges& ranges,
+                                                                const LineIndex& lines)
+{
+    auto made = std::make_shared<std::vector<SourceRange>>();
+    made->reserve(ranges.size());
+    for (const ElementRanges::Entry& entry : ranges.entries())
+        made->push_back(rangeOfSpan(lines, entry.span));
+    return made;
 }
 
 } // namespace
@@ -69,16 +85,28 @@ AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
                                std::shared_ptr<QuorlRootElement> root, SourceMap sourceMap,
                                std::vector<Diagnostic> diagnostics,
                                std::shared_ptr<ParamLineOwners> paramLineOwners)
+    : AnalysisResult(std::move(ranges), std::move(root), std::move(sourceMap),
+                     std::move(diagnostics), std::move(paramLineOwners), nullptr)
+{}
+
+AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
+                               std::shared_ptr<QuorlRootElement> root, SourceMap sourceMap,
+                               std::vector<Diagnostic> diagnostics,
+                               std::shared_ptr<ParamLineOwners> paramLineOwners,
+                               std::shared_ptr<const EntryRanges> entryRanges)
     : diagnostics(std::move(diagnostics))
     , m_ranges(ranges ? std::move(ranges) : std::make_shared<ElementRanges>())
     , m_root(std::move(root))
     , m_sourceMap(std::move(sourceMap))
     , m_paramLineOwners(paramLineOwners ? std::move(paramLineOwners) : sharedEmptyParamLineOwners())
+    , m_entryRanges(entryRanges ? std::move(entryRanges)
+                                : rangesOfEntries(*m_ranges, m_sourceMap.lineIndex()))
 {}
 
 AnalysisResult AnalysisResult::withDiagnostics(std::vector<Diagnostic> diagnostics) const
 {
-    return AnalysisResult(m_ranges, m_root, m_sourceMap, std::move(diagnostics), m_paramLineOwners);
+    return AnalysisResult(m_ranges, m_root, m_sourceMap, std::move(diagnostics), m_paramLineOwners,
+                          m_entryRanges);
 }
 
 SourceLocation AnalysisResult::locationForOffset(int offset) const
@@ -97,7 +125,7 @@ std::optional<SourceRange> AnalysisResult::rangeOfElement(const QuorlElement* el
 void AnalysisResult::forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
                                                              const SourceRange&)>& visit) const
 {
-    walkEntries(*m_ranges, m_sourceMap.lineIndex(),
+    walkEntries(*m_ranges, *m_entryRanges, m_sourceMap.lineIndex(),
                 [&visit](const ElementRanges::Entry& entry, const SourceRange& range) {
                     visit(entry.element, range);
                 });
@@ -106,7 +134,7 @@ void AnalysisResult::forEachElement(const std::function<void(const std::shared_p
 void AnalysisResult::forEachEntry(
     const std::function<void(const ElementRanges::Entry&, const SourceRange&)>& visit) const
 {
-    walkEntries(*m_ranges, m_sourceMap.lineIndex(), visit);
+    walkEntries(*m_ranges, *m_entryRanges, m_sourceMap.lineIndex(), visit);
 }
 
 QuorlElement* AnalysisResult::elementAtOffset(int offset) const
@@ -158,6 +186,8 @@ AnalysisResult AnalyzingParser::parse(const QString& source, AnalyzingObserver* 
     SourceMap sourceMap = SourceMap::fromString(source);
     AnalyzingObserver fresh;
     AnalyzingObserver* observer = into ? into : &fresh;
+    // About one element a line: room for them all at once.
+    observer->ranges->reserve(std::size_t(sourceMap.lineCount()));
     QuorlParseOptions options;
     options.observer = observer;
     std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(source, options);

@@ -59,10 +59,21 @@ public:
     [[nodiscard]] std::vector<int> paramLineOffsetsOf(const QuorlElement* element) const;
 
 private:
+    using EntryRanges = std::vector<SourceRange>;
+
+    AnalysisResult(std::shared_ptr<ElementRanges> ranges, std::shared_ptr<QuorlRootElement> root,
+                   SourceMap sourceMap, std::vector<Diagnostic> diagnostics,
+                   std::shared_ptr<ParamLineOwners> paramLineOwners,
+                   std::shared_ptr<const EntryRanges> entryRanges);
+
     std::shared_ptr<ElementRanges> m_ranges;
     std::shared_ptr<QuorlRootElement> m_root;
     SourceMap m_sourceMap;
     std::shared_ptr<ParamLineOwners> m_paramLineOwners;
+    // The range of each entry recorded when the result was made, in entry order: every check
+    // walks the entries, and each would otherwise look up the lines of every span again. Shared
+    // by copies; never changed after it is made.
+    std::shared_ptr<const EntryRanges> m_entryRanges;
 };
 
 class AnalyzingParser {

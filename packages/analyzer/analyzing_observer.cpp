@@ -22,12 +22,23 @@ ElementRanges::~ElementRanges()
     }
 }
 
+void ElementRanges::reserve(std::size_t count)
+{
+    m_entries.reserve(count);
+    m_index.reserve(qsizetype(count));
+}
+
 bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                            std::shared_ptr<QuorlElement> parsedParent)
 {
-    if (!element || m_index.contains(element.get()))
+    if (!element)
         return false;
-    m_index.insert(element.get(), m_entries.size());
+    // One look into the index for both the question and the answer: a new element's slot is
+    // made here and filled with its position, counted from 1 (0 is the slot just made).
+    std::size_t& slot = m_index[element.get()];
+    if (slot != 0)
+        return false;
+    slot = m_entries.size() + 1;
     m_entries.push_back({element, span, std::move(parsedParent)});
     return true;
 }
@@ -35,7 +46,7 @@ bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, Element
 QuorlElement* ElementRanges::parsedParentOf(const QuorlElement* element) const
 {
     const auto it = m_index.constFind(element);
-    return it == m_index.constEnd() ? nullptr : m_entries[*it].parsedParent.get();
+    return it == m_index.constEnd() ? nullptr : m_entries[*it - 1].parsedParent.get();
 }
 
 bool ElementRanges::contains(const QuorlElement* element) const
@@ -48,7 +59,7 @@ std::optional<ElementSpan> ElementRanges::find(const QuorlElement* element) cons
     const auto it = m_index.constFind(element);
     if (it == m_index.constEnd())
         return std::nullopt;
-    return m_entries[*it].span;
+    return m_entries[*it - 1].span;
 }
 
 // ---- ParamLineOwners
@@ -109,15 +120,12 @@ void AnalyzingObserver::onElementParsed(const std::shared_ptr<QuorlElement>& ele
 {
     if (!recording || !element)
         return;
-    if (ranges->contains(element.get())) {
-        // A later line that adds to an element already met: a parameter continuation line.
-        paramLineOwners->insert(int(lineStart), element);
-        return;
-    }
     std::shared_ptr<QuorlElement> above = element->sourceParent();
     if (!above && element->parent())
         above = element->parent()->shared_from_this();
-    ranges->insert(element, ElementSpan{int(lineStart), int(lineEnd)}, std::move(above));
+    // A later line that adds to an element already met is a parameter continuation line.
+    if (!ranges->insert(element, ElementSpan{int(lineStart), int(lineEnd)}, std::move(above)))
+        paramLineOwners->insert(int(lineStart), element);
 }
 
 void AnalyzingObserver::onTabIndent(std::int64_t position)

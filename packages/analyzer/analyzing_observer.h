@@ -56,6 +56,8 @@ public:
     ElementRanges& operator=(const ElementRanges&) = delete;
     ~ElementRanges();
 
+    // Room for `count` entries, so that recording a page's elements grows neither table.
+    void reserve(std::size_t count);
     // Records the span unless the element has one already; returns whether it was added.
     bool insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                 std::shared_ptr<QuorlElement> parsedParent = nullptr);
@@ -70,6 +72,7 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    // The element's position in m_entries, counted from 1.
     QHash<const QuorlElement*, std::size_t> m_index;
 };
 

@@ -134,6 +134,8 @@ Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, 
                         source, filePath);
     SourceMap map = SourceMap::fromString(source);
     AnalyzingObserver observer;
+    // About one element a line of the page (its imports are not recorded).
+    observer.ranges->reserve(std::size_t(map.lineCount()));
     QuorlImportParseOptions parseOptions;
     parseOptions.observer = &observer;
     if (!loader)

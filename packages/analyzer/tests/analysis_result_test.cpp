@@ -211,6 +211,34 @@ TEST(ElementAtOffsetTest, PicksTheInnermostRecordedElement)
     EXPECT_EQ(result.elementAtOffset(-1), nullptr);
 }
 
+TEST(ElementRangesTest, EachElementKeepsItsFirstSpanAndParentWhateverIsRecordedAfterIt)
+{
+    ElementRanges ranges;
+    const auto parent = namedElement(u"Parent"_qs);
+    std::vector<std::shared_ptr<QuorlElement>> elements;
+    for (int i = 0; i < 40; ++i)
+        elements.push_back(namedElement(QString::number(i)));
+    EXPECT_FALSE(ranges.insert(nullptr, {0, 1}));
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(ranges.insert(elements[std::size_t(i)], {i, i + 1}, i % 2 ? parent : nullptr));
+        // Asked again at once and after others: the first span and parent stay.
+        EXPECT_FALSE(ranges.insert(elements[std::size_t(i)], {100, 200}, parent));
+        EXPECT_FALSE(ranges.insert(elements[std::size_t(i / 2)], {100, 200}, parent));
+    }
+    ASSERT_EQ(ranges.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const QuorlElement* element = elements[std::size_t(i)].get();
+        EXPECT_TRUE(ranges.contains(element));
+        EXPECT_EQ(ranges.find(element), (ElementSpan{i, i + 1}));
+        EXPECT_EQ(ranges.parsedParentOf(element), i % 2 ? parent.get() : nullptr);
+        EXPECT_EQ(ranges.entries()[std::size_t(i)].element.get(), element);
+    }
+    EXPECT_FALSE(ranges.contains(parent.get()));
+    EXPECT_EQ(ranges.find(parent.get()), std::nullopt);
+    EXPECT_EQ(ranges.parsedParentOf(parent.get()), nullptr);
+}
+
 TEST(AnalysisResultSharingTest, TheWalkGivesEachSpanTheRangeTheSourceMapGives)
 {
     // Spans on one line, ending at a line break, running onto later lines, backwards, before the

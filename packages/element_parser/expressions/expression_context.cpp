@@ -32,6 +32,9 @@ namespace {
 // each other, so the walk remembers where it has been). The visit returns true to stop.
 template <class Visit> bool anyContextOnce(const QuorlExpressionContext& start, const Visit& visit)
 {
+    // Most expressions nest none: they need no record of where the walk has been.
+    if (start.nestedContexts().empty())
+        return visit(start);
     std::unordered_set<const QuorlExpressionContext*> seen;
     std::vector<const QuorlExpressionContext*> pending{&start};
     while (!pending.empty()) {
@@ -175,13 +178,13 @@ Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
     state.statements.clear();
     state.subscriptions.clear();
     state.nestedContexts.clear();
-    state.nodes = std::make_unique<ExpressionNodePool>();
+    state.nodes.clear();
     if (tokens.isEmpty())
         return Value();
 
-    ExpressionTokenMapper mapper(*this, scope, *state.nodes, outerNesting);
+    ExpressionTokenMapper mapper(*this, scope, state.nodes, outerNesting);
     TRY_ASSIGN(lists, mapper.map());
-    ExpressionTreeBuilder builder(*state.nodes);
+    ExpressionTreeBuilder builder(state.nodes);
     for (NodeList& list : lists) {
         TRY_ASSIGN(tree, builder.build(std::move(list)));
         if (!tree)

@@ -24,6 +24,7 @@
 
 #include "base/result.h"
 #include "base/value.h"
+#include "element_parser/expressions/expression_nodes.h"
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/quorl_limits.h"
 
@@ -40,7 +41,6 @@
 namespace quorl {
 
 class AlgorithmNode;
-class ExpressionNodePool;
 class QuorlArgumentScope;
 class QuorlVariableScope;
 class QuorlExpressionFunction;
@@ -218,7 +218,7 @@ private:
         NestedContexts nestedContexts;
         const AlgorithmNode* rootNode = nullptr;
         std::vector<const AlgorithmNode*> statements;
-        std::unique_ptr<ExpressionNodePool> nodes;
+        ExpressionNodePool nodes;
         std::optional<QuorlLimits> limits;
         std::optional<QSet<QString>> degradeReasons;
         std::shared_ptr<QuorlSubscribeVariable> cachedVariable;

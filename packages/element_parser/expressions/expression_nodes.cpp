@@ -167,6 +167,48 @@ std::optional<ExprBinaryOp> binaryOpOf(NodeKind kind)
     }
 }
 
+void ExpressionNodePool::clear()
+{
+    for (Slot* slot = m_first; slot; slot = slot->next)
+        slot->made->~AlgorithmNode();
+    m_first = nullptr;
+    m_last = nullptr;
+    m_blocks.clear();
+    m_free = m_ownRoom;
+    m_freeSize = kOwnRoom;
+    m_nextBlockSize = 2 * kOwnRoom;
+}
+
+ExpressionNodePool::Slot* ExpressionNodePool::allocateSlot(std::size_t size)
+{
+    // Each next block is twice the size of the one before, up to a limit; a node larger than the
+    // next block gets a block of its own size.
+    constexpr std::size_t kLargestBlock = 8192;
+    const std::size_t rounded = sizeof(Slot) + (size + kAlign - 1) / kAlign * kAlign;
+    if (rounded > m_freeSize) {
+        const std::size_t blockSize = std::max(m_nextBlockSize, rounded);
+        // Not zeroed: every slot and node is constructed in its place.
+        m_blocks.push_back(std::unique_ptr<std::byte[]>(new std::byte[blockSize]));
+        m_free = m_blocks.back().get();
+        m_freeSize = blockSize;
+        m_nextBlockSize = std::min(m_nextBlockSize * 2, kLargestBlock);
+    }
+    Slot* slot = new (m_free) Slot();
+    m_free += rounded;
+    m_freeSize -= rounded;
+    return slot;
+}
+
+void ExpressionNodePool::link(Slot* slot, AlgorithmNode* node)
+{
+    slot->made = node;
+    if (m_last)
+        m_last->next = slot;
+    else
+        m_first = slot;
+    m_last = slot;
+}
+
 OperatorAlgorithmNode* ExpressionNodePool::makeOperator(NodeKind kind)
 {
     if (kind == NodeKind::ConditionalOperatorNode)
@@ -176,54 +218,67 @@ OperatorAlgorithmNode* ExpressionNodePool::makeOperator(NodeKind kind)
     return make<OperatorAlgorithmNode>(kind);
 }
 
-NodeList childrenOf(const AlgorithmNode& node)
+namespace {
+
+// Calls `visit` with each node `node` links to, in the order childrenOf lists them.
+template <class Visit> void forEachChildOf(const AlgorithmNode& node, const Visit& visit)
 {
-    NodeList children;
-    auto addIfPresent = [&](AlgorithmNode* child) {
+    auto visitIfPresent = [&](AlgorithmNode* child) {
         if (child)
-            children.push_back(child);
+            visit(child);
     };
-    auto addArguments = [&](const CallArguments& arguments) {
-        children.insert(children.end(), arguments.positional.begin(), arguments.positional.end());
+    auto visitArguments = [&](const CallArguments& arguments) {
+        for (AlgorithmNode* argument : arguments.positional)
+            visit(argument);
         for (const auto& entry : arguments.named)
-            addIfPresent(entry.second);
+            visitIfPresent(entry.second);
     };
     switch (node.kind()) {
     case NodeKind::TempGroupNode:
-        children = static_cast<const TempGroupNode&>(node).nodes;
+        for (AlgorithmNode* child : static_cast<const TempGroupNode&>(node).nodes)
+            visit(child);
         break;
     case NodeKind::GroupNode:
     case NodeKind::TemplateStringNode:
-        addIfPresent(static_cast<const GroupNode&>(node).inner);
+        visitIfPresent(static_cast<const GroupNode&>(node).inner);
         break;
     case NodeKind::ListLiteralNode:
-        children = static_cast<const ListLiteralNode&>(node).items;
+        for (AlgorithmNode* item : static_cast<const ListLiteralNode&>(node).items)
+            visit(item);
         break;
     case NodeKind::MapLiteralNode:
         for (const auto& entry : static_cast<const MapLiteralNode&>(node).entries) {
-            addIfPresent(entry.first);
-            addIfPresent(entry.second);
+            visitIfPresent(entry.first);
+            visitIfPresent(entry.second);
         }
         break;
     case NodeKind::FunctionCallNode:
-        addArguments(static_cast<const FunctionCallNode&>(node).arguments);
+        visitArguments(static_cast<const FunctionCallNode&>(node).arguments);
         break;
     case NodeKind::InvokeNode: {
         const auto& invoke = static_cast<const InvokeNode&>(node);
-        addIfPresent(invoke.callee);
-        addArguments(invoke.arguments);
+        visitIfPresent(invoke.callee);
+        visitArguments(invoke.arguments);
         break;
     }
     default:
         if (node.isOperator()) {
             const auto& op = static_cast<const OperatorAlgorithmNode&>(node);
-            addIfPresent(op.left);
+            visitIfPresent(op.left);
             if (node.kind() == NodeKind::SubscriptOperatorNode)
-                addIfPresent(static_cast<const SubscriptOperatorNode&>(node).index);
-            addIfPresent(op.right);
+                visitIfPresent(static_cast<const SubscriptOperatorNode&>(node).index);
+            visitIfPresent(op.right);
         }
         break;
     }
+}
+
+} // namespace
+
+NodeList childrenOf(const AlgorithmNode& node)
+{
+    NodeList children;
+    forEachChildOf(node, [&children](AlgorithmNode* child) { children.push_back(child); });
     return children;
 }
 
@@ -232,13 +287,16 @@ std::int64_t treeDepth(const AlgorithmNode* root)
     if (!root)
         return 0;
     std::int64_t deepest = 0;
-    std::vector<std::pair<const AlgorithmNode*, std::int64_t>> pending{{root, 1}};
+    std::vector<std::pair<const AlgorithmNode*, std::int64_t>> pending;
+    pending.reserve(16);
+    pending.emplace_back(root, 1);
     while (!pending.empty()) {
         auto [node, level] = pending.back();
         pending.pop_back();
         deepest = std::max(deepest, level);
-        for (AlgorithmNode* child : childrenOf(*node))
+        forEachChildOf(*node, [&pending, level](AlgorithmNode* child) {
             pending.emplace_back(child, level + 1);
+        });
     }
     return deepest;
 }

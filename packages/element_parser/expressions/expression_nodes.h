@@ -13,8 +13,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -260,19 +262,51 @@ public:
 
 // ---- Ownership
 
+// Nodes are placed one after another in the pool's own room and then in blocks that grow as the
+// expression does, rather than asked of the allocator one by one: an expression has a handful of
+// nodes, a document hundreds of expressions, and the pool frees them all at once.
 class ExpressionNodePool {
 public:
+    ExpressionNodePool() = default;
+    ExpressionNodePool(const ExpressionNodePool&) = delete;
+    ExpressionNodePool& operator=(const ExpressionNodePool&) = delete;
+    ~ExpressionNodePool() { clear(); }
+
     template <class Node, class... Args> Node* make(Args&&... args)
     {
-        auto node = std::make_unique<Node>(std::forward<Args>(args)...);
-        Node* raw = node.get();
-        m_nodes.push_back(std::move(node));
-        return raw;
+        static_assert(alignof(Node) <= kAlign);
+        Slot* slot = allocateSlot(sizeof(Node));
+        Node* node = new (slot->node()) Node(std::forward<Args>(args)...);
+        // Linked once made: a node whose constructor throws is not destroyed.
+        link(slot, node);
+        return node;
     }
     OperatorAlgorithmNode* makeOperator(NodeKind kind);
+    // Destroys every node made so far, in the order they were made; the pool can be used again.
+    void clear();
 
 private:
-    std::vector<std::unique_ptr<AlgorithmNode>> m_nodes;
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    // What precedes each node in the room: the node, and the slot of the node made after it, so
+    // that clearing meets the nodes in the order they were made.
+    struct alignas(kAlign) Slot {
+        Slot* next = nullptr;
+        AlgorithmNode* made = nullptr;
+        void* node() { return this + 1; }
+    };
+    // Room for a slot and a node of `size` bytes after it.
+    Slot* allocateSlot(std::size_t size);
+    void link(Slot* slot, AlgorithmNode* node);
+
+    // Room for the few nodes of a typical expression.
+    static constexpr std::size_t kOwnRoom = 320;
+    alignas(kAlign) std::byte m_ownRoom[kOwnRoom];
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_free = m_ownRoom;
+    std::size_t m_freeSize = kOwnRoom;
+    std::size_t m_nextBlockSize = 2 * kOwnRoom;
+    Slot* m_first = nullptr;
+    Slot* m_last = nullptr;
 };
 
 // ---- Walking

@@ -562,6 +562,9 @@ Result<void> ExpressionTokenMapper::addCallbackLiteral(const CallbackLiteral& li
 
 void ExpressionTokenMapper::add(AlgorithmNode* node)
 {
+    // A list grows from nothing to a few nodes: room for them at once, not at 1, 2 and 4.
+    if (m_current.capacity() == 0)
+        m_current.reserve(8);
     m_current.push_back(node);
     m_last = node;
 }

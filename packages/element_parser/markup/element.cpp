@@ -111,12 +111,14 @@ bool holdsEnclosingElement(const QuorlElement& reader, const Value& value)
 // further out, not the object they are part of, which would then hold itself.
 bool isObjectAround(const QuorlElement& reader, const QuorlElement& owner, const Value& value)
 {
-    const QuorlElementRef held = elementOf(value);
-    if (!held)
+    if (!value.isHost())
         return false;
+    // Compared as host objects: an element is the object the value holds exactly when its host
+    // part is, and asking each value whether it holds an element costs a cast on every lookup.
+    const HostObject* held = value.toHost().get();
     for (const QuorlElement* element = &reader; element && element != &owner;
          element = element->parent()) {
-        if (element == held.get())
+        if (static_cast<const HostObject*>(element) == held)
             return true;
     }
     return false;
@@ -274,6 +276,8 @@ void forEachElementInSubtree(const QuorlElementRef& top,
     // each object is visited once, so such references never make the walk go round.
     QSet<const QuorlElement*> objectsSeen;
     std::vector<QuorlElementRef> pending{top};
+    // What lies below the current element; one list for the walk, emptied for each element.
+    std::vector<QuorlElementRef> below;
     while (!pending.empty()) {
         QuorlElementRef element = std::move(pending.back());
         pending.pop_back();
@@ -285,7 +289,8 @@ void forEachElementInSubtree(const QuorlElementRef& top,
             objectsSeen.insert(element.get());
         }
         visit(*element);
-        std::vector<QuorlElementRef> below = element->childElements();
+        below.clear();
+        element->appendChildElements(below);
         for (const Value& value : element->positionalParams()) {
             if (QuorlElementRef object = elementOf(value))
                 below.push_back(std::move(object));
@@ -719,11 +724,12 @@ Value QuorlElement::getVariableValue(const QString& name) const
             return *value;
     }
     Value head = lookUpPlainName(name.left(dot));
+    // A head nothing knows (a page read without its project's theme) needs no member path.
+    if (head.isNull())
+        return Value();
     QStringList path = name.mid(dot + 1).split(u'.');
     if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(head))
         return Value(HostRef(QuorlMemberSubscribeVariable::create(variable, std::move(path))));
-    if (head.isNull())
-        return Value();
     return walkMemberPath(head, path);
 }
 

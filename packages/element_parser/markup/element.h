@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -290,6 +291,13 @@ public:
     void takeContentOf(QuorlElement& old);
     // The children in order (child slot or list), as a snapshot.
     virtual std::vector<QuorlElementRef> childElements() const { return {}; }
+    // Appends childElements() to `into`, for walks that keep one list for the whole tree.
+    virtual void appendChildElements(std::vector<QuorlElementRef>& into) const
+    {
+        std::vector<QuorlElementRef> children = childElements();
+        into.insert(into.end(), std::make_move_iterator(children.begin()),
+                    std::make_move_iterator(children.end()));
+    }
     // Whether the element is one of this element's children.
     virtual bool holdsChild(const QuorlElement&) const { return false; }
     // Calls the visitor for each child in order; fails when the children change meanwhile.

@@ -267,6 +267,13 @@ std::vector<QuorlElementRef> QuorlFutureLoadingElement::childElements() const
     return childLines();
 }
 
+void QuorlFutureLoadingElement::appendChildElements(std::vector<QuorlElementRef>& into) const
+{
+    if (child())
+        into.push_back(child());
+    into.insert(into.end(), m_laterChildren.begin(), m_laterChildren.end());
+}
+
 bool QuorlFutureLoadingElement::holdsChild(const QuorlElement& element) const
 {
     if (QuorlSingleChildElement::holdsChild(element))

@@ -58,6 +58,11 @@ public:
     bool replaceChild(QuorlElement& old, const QuorlElementRef& replacement) override;
     [[nodiscard]] Result<void> visitChildElements(const ChildVisitor& visitor) const override;
     std::vector<QuorlElementRef> childElements() const override;
+    void appendChildElements(std::vector<QuorlElementRef>& into) const override
+    {
+        if (m_child)
+            into.push_back(m_child);
+    }
     bool holdsChild(const QuorlElement& element) const override
     {
         return m_child.get() == &element;
@@ -156,6 +161,7 @@ public:
     bool replaceChild(QuorlElement& old, const QuorlElementRef& replacement) override;
     [[nodiscard]] Result<void> visitChildElements(const ChildVisitor& visitor) const override;
     std::vector<QuorlElementRef> childElements() const override;
+    void appendChildElements(std::vector<QuorlElementRef>& into) const override;
     bool holdsChild(const QuorlElement& element) const override;
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;
     QString toString() const override;
@@ -184,6 +190,10 @@ public:
     bool replaceChild(QuorlElement& old, const QuorlElementRef& replacement) override;
     [[nodiscard]] Result<void> visitChildElements(const ChildVisitor& visitor) const override;
     std::vector<QuorlElementRef> childElements() const override { return m_children; }
+    void appendChildElements(std::vector<QuorlElementRef>& into) const override
+    {
+        into.insert(into.end(), m_children.begin(), m_children.end());
+    }
     bool holdsChild(const QuorlElement& element) const override;
 
 protected:

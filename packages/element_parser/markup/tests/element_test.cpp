@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -270,6 +272,66 @@ TEST_F(ElementTest, AReferenceToAnObjectOutsideTheReaderStillReadsIt)
     ASSERT_EQ(text->positionalParams().size(), 1u);
     EXPECT_EQ(elementOf(text->positionalParams().front()),
               elementOf(box->params().value(Value(u"style"))));
+}
+
+// The walk as childElements() gives each element's children, for comparison: children first,
+// then the objects of positional and named parameters, each object once.
+std::vector<const QuorlElement*> walkByChildLists(const QuorlElementRef& top)
+{
+    std::vector<const QuorlElement*> order;
+    std::vector<const QuorlElement*> objectsSeen;
+    std::vector<QuorlElementRef> pending{top};
+    while (!pending.empty()) {
+        QuorlElementRef element = std::move(pending.back());
+        pending.pop_back();
+        if (!element)
+            continue;
+        if (element->isObjectElement()) {
+            if (std::find(objectsSeen.begin(), objectsSeen.end(), element.get()) !=
+                objectsSeen.end())
+                continue;
+            objectsSeen.push_back(element.get());
+        }
+        order.push_back(element.get());
+        std::vector<QuorlElementRef> below = element->childElements();
+        for (const Value& value : element->positionalParams()) {
+            if (QuorlElementRef object = elementOf(value))
+                below.push_back(object);
+        }
+        for (const auto& [key, value] : element->params()) {
+            if (QuorlElementRef object = elementOf(value))
+                below.push_back(object);
+        }
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    return order;
+}
+
+TEST_F(ElementTest, TheSubtreeWalkMeetsEveryKindOfElementInTheOrderOfItsChildLists)
+{
+    const char* const documents[] = {
+        // A list of children, nested.
+        "Column\n  Text 'a'\n  Row\n    Icon 'x'\n    Icon 'y'\n  Text 'b'\n",
+        // Object parameters beside children, one inside another, and a reference to an object.
+        "Box\n  #padding all:1\n  #decoration radius:2\n    #border solid\n  Text $padding\n",
+        // A chain.
+        "Chain\n  Padding all:1\n  Center\n",
+        // A macro and its use with a child line.
+        "@Card\n  Box\n    child\n$Card\n  Text 'in'\n",
+        // A use that finds no definition keeps its child lines after the first.
+        "$Missing\n  Text 'a'\n  Text 'b'\n  Text 'c'\n",
+        // A single child slot.
+        "Center\n  Text 'only'\n",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        parse(QString::fromUtf8(document));
+        for (const QuorlElementRef& top : m_root->children()) {
+            std::vector<const QuorlElement*> visited;
+            forEachElementInSubtree(top, [&](QuorlElement& element) { visited.push_back(&element); });
+            EXPECT_EQ(visited, walkByChildLists(top));
+        }
+    }
 }
 
 TEST_F(ElementTest, ObjectParametersAreMountedWithTheirElement)
