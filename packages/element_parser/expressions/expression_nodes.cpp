@@ -291,7 +291,9 @@ std::int64_t treeDepth(const AlgorithmNode* root)
     pending.reserve(16);
     pending.emplace_back(root, 1);
     while (!pending.empty()) {
-        auto [node, level] = pending.back();
+        // Not a structured binding: clang 14 cannot capture one in the lambda below.
+        const AlgorithmNode* node = pending.back().first;
+        const std::int64_t level = pending.back().second;
         pending.pop_back();
         deepest = std::max(deepest, level);
         forEachChildOf(*node, [&pending, level](AlgorithmNode* child) {
