@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace quorl {
 
@@ -209,6 +210,7 @@ private:
                                 const SourceRange& range);
     bool parentReads(const QuorlElement& element, const QString& param) const;
     const QStringList& namedParamsOf(const BuilderMetadata& metadata);
+    const QStringList& closestParamsOf(const BuilderMetadata& metadata, const QString& param);
 
     void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
              QString message, std::optional<QString> messageRu)
@@ -233,6 +235,9 @@ private:
     // The named parameters of each element kind an unknown parameter turned up on, made once:
     // a generated or pasted page repeats the same unknown parameter on many elements of a kind.
     QHash<const BuilderMetadata*, QStringList> m_namedParams;
+    // The nearest named parameter of an element kind to each unknown parameter met on it, for the
+    // same reason: the edit distances to every candidate are worked out once per kind and name.
+    QHash<std::pair<const BuilderMetadata*, QString>, QStringList> m_closestParams;
 };
 
 void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
@@ -377,6 +382,16 @@ const QStringList& ElementWalk::namedParamsOf(const BuilderMetadata& metadata)
     return *at;
 }
 
+const QStringList& ElementWalk::closestParamsOf(const BuilderMetadata& metadata,
+                                                const QString& param)
+{
+    const std::pair<const BuilderMetadata*, QString> key(&metadata, param);
+    auto at = m_closestParams.find(key);
+    if (at == m_closestParams.end())
+        at = m_closestParams.insert(key, closestNames(param, namedParamsOf(metadata), 1, 2));
+    return *at;
+}
+
 void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                                    const SourceRange& range)
 {
@@ -424,7 +439,7 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
             narrative.subject = FixSubject::parameter;
             narrative.name = param;
             narrative.scope = CommentScope::line;
-            const QStringList closest = closestNames(param, namedParamsOf(metadata), 1, 2);
+            const QStringList& closest = closestParamsOf(metadata, param);
             if (!closest.isEmpty())
                 narrative.suggestion = closest.front();
             add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"),
