@@ -29,6 +29,7 @@
 #include "analyzer/scaffold_slots_validator.h"
 #include "analyzer/scene_roots_validator.h"
 #include "analyzer/scene_validator.h"
+#include "analyzer/shared_tree_facts.h"
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
@@ -70,10 +71,10 @@ void runTreeOrAddEarly(const TreeValidator* validator,
 }
 
 void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& result,
-                   const BuilderRegistry& registry)
+                   const BuilderRegistry& registry, SharedTreeFacts& shared)
 {
     if (validator)
-        validator->validate(result, registry);
+        validator->validateSharing(result, registry, shared);
 }
 
 } // namespace
@@ -171,15 +172,16 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
                                          const BuilderRegistry& registry,
                                          const ParsedTreeFindings* early)
 {
-    runVocabulary(chain.singleChild.get(), result, registry);
-    runVocabulary(chain.unexpectedChild.get(), result, registry);
-    runVocabulary(chain.duplicateId.get(), result, registry);
-    runVocabulary(chain.sliverPlacement.get(), result, registry);
-    runVocabulary(chain.viewportIntrinsics.get(), result, registry);
+    SharedTreeFacts shared(result);
+    runVocabulary(chain.singleChild.get(), result, registry, shared);
+    runVocabulary(chain.unexpectedChild.get(), result, registry, shared);
+    runVocabulary(chain.duplicateId.get(), result, registry, shared);
+    runVocabulary(chain.sliverPlacement.get(), result, registry, shared);
+    runVocabulary(chain.viewportIntrinsics.get(), result, registry, shared);
     runTree({chain.decorationConflict.get(), chain.borderStyle.get(),
              chain.visibilityInsteadOfIf.get(), chain.scene.get()},
             result, facts);
-    runVocabulary(chain.nestedScroller.get(), result, registry);
+    runVocabulary(chain.nestedScroller.get(), result, registry, shared);
     runTree({chain.videoDoubleControls.get(), chain.authorWeb.get()}, result, facts);
     const ParsedTreeFindings none;
     const ParsedTreeFindings& madeEarly = early ? *early : none;

@@ -33,6 +33,7 @@ class QuorlAssetCatalog;
 class QuorlFontCatalog;
 class QuorlRootElement;
 class QuorlThemeCatalog;
+class SharedTreeFacts;
 struct Diagnostic;
 
 // Loads the text of the document at `path` (an import or a data file, normalised against the
@@ -85,6 +86,14 @@ class VocabularyTreeValidator {
 public:
     virtual ~VocabularyTreeValidator() = default;
     virtual void validate(AnalysisResult& result, const BuilderRegistry& registry) const = 0;
+    // The same within a run of several validators on one tree, reading what they share from
+    // `shared`; by default validate(), for a validator that reads nothing they share.
+    virtual void validateSharing(AnalysisResult& result, const BuilderRegistry& registry,
+                                 SharedTreeFacts& shared) const
+    {
+        (void)shared;
+        validate(result, registry);
+    }
 };
 
 // What the data-shape check reads: it loads the data files the document names.
