@@ -11,6 +11,7 @@
 // except the text validators that say they run off the engine, which an analysis may run on a
 // worker; one instance may serve several analyses at once.
 
+#include "analyzer/line_walk.h"
 #include "base/result.h"
 #include "diagnostics/source_map.h"
 
@@ -60,6 +61,14 @@ public:
     // worker thread, with a snapshot of the table, while the engine's thread parses (see
     // TextCheckRun). Off by default: a validator that says yes must stay free of EngineContext.
     [[nodiscard]] virtual bool runsOffEngine() const { return false; }
+    // For a validator that reads the text line by line: its pass over `text`, fed by one walk over
+    // the lines shared with the other line checks of the analysis (see walkLines), which finds
+    // what validate() finds. Null for a validator that reads the text its own way.
+    [[nodiscard]] virtual std::unique_ptr<LineCheck> lineCheck(const SourceText& text) const
+    {
+        (void)text;
+        return nullptr;
+    }
 };
 
 // What the tree validators may read besides the result.
