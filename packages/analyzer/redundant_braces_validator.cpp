@@ -1,5 +1,6 @@
 #include "analyzer/redundant_braces_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "diagnostics/diagnostic.h"
@@ -62,9 +63,12 @@ void RedundantBracesValidator::validate(const SourceText& text,
     while (i < length) {
         const QChar c = source[i];
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            ++i;
+            // Inside quotes only the closing quote is read; a quote never closed ends the look.
+            const qsizetype closing = source.indexOf(quote, i);
+            if (closing < 0)
+                return;
+            quote = QChar();
+            i = int(closing) + 1;
             continue;
         }
         if (isQuoteChar(c)) {
@@ -80,7 +84,7 @@ void RedundantBracesValidator::validate(const SourceText& text,
             continue;
         }
         if (c != u'{') {
-            ++i;
+            i = int(nextOf<u'/', u'"', u'\'', u'{'>(source, i + 1));
             continue;
         }
         const bool qualifies = i == 0 || isBreakOrBlank(source[i - 1]) || source[i - 1] == u':';
@@ -88,7 +92,8 @@ void RedundantBracesValidator::validate(const SourceText& text,
         if (close < 0)
             return;
         const bool followedWell = close + 1 >= length || isBreakOrBlank(source[close + 1]);
-        const QString inner = qualifies && followedWell ? source.mid(i + 1, close - i - 1) : QString();
+        const QString inner =
+            qualifies && followedWell ? source.mid(i + 1, close - i - 1) : QString();
         if (qualifies && followedWell && isRedundant(inner)) {
             diagnostics.push_back(Diagnostic{
                 DiagnosticSeverity::hint, text.map.rangeOf(i, close + 1),

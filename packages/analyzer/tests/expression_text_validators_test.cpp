@@ -1,3 +1,4 @@
+#include "analyzer/char_search.h"
 #include "analyzer/expression_syntax_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/null_as_string_validator.h"
@@ -163,6 +164,26 @@ TEST(ExpressionSyntaxValidatorTest, ReportsBrokenExpressionsWhereTheyBreak)
         for (const Diagnostic& diagnostic : found)
             EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::error) << c.name;
     }
+}
+
+// The search passes over eight characters a step: hits in the first, the last and a later block,
+// at the last character, from past the end, and none.
+TEST(CharSearchTest, FindsTheFirstOfItsCharactersFromTheOffset)
+{
+    const QString text = u"abcdefg{hijklmnopqrstu\"vwxyz'"_s;
+    const struct {
+        qsizetype from;
+        qsizetype expected;
+    } cases[] = {{0, 7}, {7, 7}, {8, 22}, {23, 28}, {28, 28}, {29, 29}, {40, 29}, {-3, 7}};
+    for (const auto& entry : cases) {
+        EXPECT_EQ((nextOf<u'{', u'"', u'\''>(text, entry.from)), entry.expected)
+            << "from " << entry.from;
+    }
+    EXPECT_EQ(nextOf<u'$'>(text, 0), text.size());
+    EXPECT_EQ(nextOf<u'$'>(QStringView(), 0), 0);
+    const QString cyrillic = u"переменная Ё {x}"_s;
+    EXPECT_EQ(nextOf<u'{'>(cyrillic, 0), 13);
+    EXPECT_EQ(nextOf<u'Ё'>(cyrillic, 0), 11);
 }
 
 } // namespace
