@@ -231,6 +231,8 @@ private:
     ObjectParamChecks m_objectChecks;
     // Asked for only when an unknown element turns up.
     std::optional<QStringList> m_builderNames;
+    // The nearest element kind to each unknown element name met, worked out once per name.
+    QHash<QString, QStringList> m_closestBuilders;
     std::optional<bool> m_hasStarNames;
     // The named parameters of each element kind an unknown parameter turned up on, made once:
     // a generated or pasted page repeats the same unknown parameter on many elements of a kind.
@@ -288,13 +290,17 @@ bool ElementWalk::isRun(const QuorlElement& element)
 
 void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)
 {
-    if (!m_builderNames)
-        m_builderNames = m_registry.builderNames();
+    auto known = m_closestBuilders.constFind(name);
+    if (known == m_closestBuilders.constEnd()) {
+        if (!m_builderNames)
+            m_builderNames = m_registry.builderNames();
+        known = m_closestBuilders.insert(name, closestNames(name, *m_builderNames, 1, 1));
+    }
     FixNarrative narrative;
     narrative.subject = FixSubject::element;
     narrative.name = name;
     narrative.scope = CommentScope::subtree;
-    const QStringList closest = closestNames(name, *m_builderNames, 1, 1);
+    const QStringList& closest = *known;
     if (!closest.isEmpty())
         narrative.suggestion = closest.front();
     addWarning(range, QStringLiteral("unknown_element"),
