@@ -73,8 +73,9 @@ constexpr WebNoOpParam kWebNoOpParams[] = {
     {u"MouseRegion", u"onHover", u"never fires — `PointerData` gives the pointer position"},
 };
 
-// Parameters that take a CSS-like length (a number, or a number with a unit).
-bool isLengthParam(const QString& element, const QString& param)
+// The parameters of an element kind that take a CSS-like length (a number, or a number with a
+// unit); null for a kind that has none.
+const QStringList* lengthParamsOf(const QString& element)
 {
     static const QHash<QString, QStringList> table = {
         {QStringLiteral("SizedBox"), {QStringLiteral("width"), QStringLiteral("height")}},
@@ -89,7 +90,7 @@ bool isLengthParam(const QString& element, const QString& param)
         {QStringLiteral("Wrap"), {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
     };
     const auto it = table.constFind(element);
-    return it != table.constEnd() && it->contains(param);
+    return it == table.constEnd() ? nullptr : &*it;
 }
 
 // ---- Value forms
@@ -204,8 +205,9 @@ private:
     bool declaresOnItsLine(const SourceRange& range, const QString& param) const;
     void checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                           const SourceRange& range);
+    // `lengthParams`: the element kind's length parameters (lengthParamsOf).
     void checkValue(const ParamDescriptor& declared, const QString& param, const Value& value,
-                    ParamPlace& place, const QString& elementName);
+                    ParamPlace& place, const QStringList* lengthParams);
     void checkRequiredArguments(const QuorlElement& element, const BuilderMetadata& metadata,
                                 const SourceRange& range);
     bool parentReads(const QuorlElement& element, const QString& param) const;
@@ -405,6 +407,8 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
         return;
     const QString& elementName = element.name();
     std::optional<QStringList> reactiveNames;
+    // Looked up once per element, by the first parameter whose value is judged.
+    std::optional<const QStringList*> lengthParams;
 
     for (const auto& [key, value] : element.params()) {
         if (!key.isString() || holdsObjectElement(value))
@@ -461,15 +465,21 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
             current = variable->value();
         if (current.isNull())
             continue;
-        checkValue(*declared, param, current, place, elementName);
+        if (!lengthParams)
+            lengthParams = lengthParamsOf(elementName);
+        checkValue(*declared, param, current, place, *lengthParams);
     }
 }
 
 void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& param,
-                             const Value& value, ParamPlace& place, const QString& elementName)
+                             const Value& value, ParamPlace& place, const QStringList* lengthParams)
 {
     // Expressions, callbacks and other objects of a mounted tree are settled at run time.
     if (value.isHost())
+        return;
+    // Below, only a text or a value held against allowed values can be found wrong: any other
+    // value needs no text made of it.
+    if (!value.isString() && !declared.allowedValues)
         return;
     const QString text = value.isString() ? value.toString() : valueToText(value);
     if (isUnsettledValueText(text))
@@ -489,7 +499,7 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
                        QStringLiteral(", а получено “") + text + u'”');
     };
 
-    if (isLengthParam(elementName, param)) {
+    if (lengthParams && lengthParams->contains(param)) {
         if (value.isString() && !CssValueParser::sizeLength(value))
             reportType(QStringLiteral("a number"), QStringLiteral("число"));
         return;
