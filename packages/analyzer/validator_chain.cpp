@@ -40,7 +40,10 @@
 #include "analyzer/visibility_instead_of_if_validator.h"
 #include "diagnostics/diagnostic.h"
 
+#include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,13 +71,6 @@ void runTreeOrAddEarly(const TreeValidator* validator,
     }
     if (validator)
         validator->validate(result, facts);
-}
-
-void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& result,
-                   const BuilderRegistry& registry, SharedTreeFacts& shared)
-{
-    if (validator)
-        validator->validateSharing(result, registry, shared);
 }
 
 } // namespace
@@ -173,19 +169,70 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
                                          const ParsedTreeFindings* early)
 {
     SharedTreeFacts shared(result);
-    runVocabulary(chain.singleChild.get(), result, registry, shared);
-    runVocabulary(chain.unexpectedChild.get(), result, registry, shared);
-    runVocabulary(chain.duplicateId.get(), result, registry, shared);
-    runVocabulary(chain.sliverPlacement.get(), result, registry, shared);
-    runVocabulary(chain.viewportIntrinsics.get(), result, registry, shared);
-    runTree({chain.decorationConflict.get(), chain.borderStyle.get(),
-             chain.visibilityInsteadOfIf.get(), chain.scene.get()},
-            result, facts);
-    runVocabulary(chain.nestedScroller.get(), result, registry, shared);
-    runTree({chain.videoDoubleControls.get(), chain.authorWeb.get()}, result, facts);
+    // Each validator's turn, in the order of the run: an element check, which the one walk over
+    // the elements below feeds, with its findings kept apart until its turn; or a validator that
+    // reads the tree its own way, run in its turn. No validator reads the findings of another, so
+    // the walk may go first.
+    struct Turn {
+        std::unique_ptr<ElementCheck> check;
+        std::vector<Diagnostic> findings;
+        std::function<void()> run;
+    };
+    std::vector<Turn> turns;
+    const auto addVocabulary = [&](const VocabularyTreeValidator* validator) {
+        if (!validator)
+            return;
+        Turn& turn = turns.emplace_back();
+        turn.check = validator->elementCheck(result, registry);
+        if (!turn.check)
+            turn.run = [&result, &registry, &shared, validator] {
+                validator->validateSharing(result, registry, shared);
+            };
+    };
+    const auto addTree = [&](const TreeValidator* validator) {
+        if (!validator)
+            return;
+        Turn& turn = turns.emplace_back();
+        turn.check = validator->elementCheck(result, facts);
+        if (!turn.check)
+            turn.run = [&result, &facts, validator] { validator->validate(result, facts); };
+    };
+    addVocabulary(chain.singleChild.get());
+    addVocabulary(chain.unexpectedChild.get());
+    addVocabulary(chain.duplicateId.get());
+    addVocabulary(chain.sliverPlacement.get());
+    addVocabulary(chain.viewportIntrinsics.get());
+    addTree(chain.decorationConflict.get());
+    addTree(chain.borderStyle.get());
+    addTree(chain.visibilityInsteadOfIf.get());
+    addTree(chain.scene.get());
+    addVocabulary(chain.nestedScroller.get());
+    addTree(chain.videoDoubleControls.get());
+    addTree(chain.authorWeb.get());
     const ParsedTreeFindings none;
     const ParsedTreeFindings& madeEarly = early ? *early : none;
-    runTreeOrAddEarly(chain.inertHandler.get(), madeEarly.inertHandler, result, facts);
+    turns.emplace_back().run = [&] {
+        runTreeOrAddEarly(chain.inertHandler.get(), madeEarly.inertHandler, result, facts);
+    };
+
+    std::vector<ElementCheck*> checks;
+    std::vector<std::vector<Diagnostic>*> lists;
+    for (Turn& turn : turns) {
+        if (turn.check) {
+            checks.push_back(turn.check.get());
+            lists.push_back(&turn.findings);
+        }
+    }
+    walkElements(result, checks, lists);
+    for (Turn& turn : turns) {
+        if (turn.check) {
+            result.diagnostics.insert(result.diagnostics.end(),
+                                      std::make_move_iterator(turn.findings.begin()),
+                                      std::make_move_iterator(turn.findings.end()));
+        } else {
+            turn.run();
+        }
+    }
 }
 
 } // namespace quorl

@@ -11,6 +11,7 @@
 // except the text validators that say they run off the engine, which an analysis may run on a
 // worker; one instance may serve several analyses at once.
 
+#include "analyzer/element_pass.h"
 #include "analyzer/line_walk.h"
 #include "base/result.h"
 #include "diagnostics/source_map.h"
@@ -88,6 +89,17 @@ public:
     // mounts before its late tree validators, spares it that by running it before mounting (see
     // ParsedTreeFindings).
     [[nodiscard]] virtual bool judgesParsedTree() const { return false; }
+    // For a validator that reads the tree element by element: its pass over `result`, fed by one
+    // walk over the elements shared with the other element checks of the run (see
+    // walkElements), which finds what validate() finds. Null for a validator that reads the tree
+    // its own way.
+    [[nodiscard]] virtual std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const DocumentFacts& facts) const
+    {
+        (void)result;
+        (void)facts;
+        return nullptr;
+    }
 };
 
 // Reads the parsed document with the element vocabulary; appends to the result's diagnostics.
@@ -102,6 +114,14 @@ public:
     {
         (void)shared;
         validate(result, registry);
+    }
+    // As TreeValidator::elementCheck.
+    [[nodiscard]] virtual std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const BuilderRegistry& registry) const
+    {
+        (void)result;
+        (void)registry;
+        return nullptr;
     }
 };
 

@@ -1,11 +1,16 @@
+#include "analyzer/analysis_result.h"
+#include "analyzer/shared_tree_facts.h"
 #include "analyzer/text_check_run.h"
 #include "analyzer/validator_chain.h"
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
+#include "vocabulary/builder_registry.h"
 
 #include "analyzer_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -15,11 +20,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class TextCheckRunTest : public testing::AnalyzerTest {};
+class SharedWalkTest : public testing::AnalyzerTest {};
 
 // The line checks share one walk over the lines; each must find there exactly what it finds on
 // its own walk, at the ends of the page and across line breaks of every kind.
-TEST_F(TextCheckRunTest, TheSharedLineWalkFindsWhatEachValidatorFindsAlone)
+TEST_F(SharedWalkTest, TheSharedLineWalkFindsWhatEachValidatorFindsAlone)
 {
     const struct {
         const char* label;
@@ -67,7 +72,7 @@ TEST_F(TextCheckRunTest, TheSharedLineWalkFindsWhatEachValidatorFindsAlone)
 
 // Each line check finds what it should on such pages, so that the comparison above compares
 // findings and not two empty lists.
-TEST_F(TextCheckRunTest, ThePagesAboveHoldAFindingOfEveryLineCheck)
+TEST_F(SharedWalkTest, ThePagesAboveHoldAFindingOfEveryLineCheck)
 {
     const QString page =
         u"import a\n  #x\nColumn\n  #padding all:1\n  #padding all:2\n  #margin child\n"
@@ -84,6 +89,53 @@ TEST_F(TextCheckRunTest, ThePagesAboveHoldAFindingOfEveryLineCheck)
           u"macro_slot_as_declaration"_s, u"scene_multiple_roots"_s, u"unclosed_list"_s})
         EXPECT_TRUE(codes.contains(code))
             << code.toStdString() << " in " << codes.join(u' ').toStdString();
+}
+
+// The element checks of a run share one walk over the elements; the run must give exactly the
+// findings of its validators run one after another, each on its own walk, in the run's order.
+TEST_F(SharedWalkTest, TheSharedElementWalkFindsWhatEachValidatorFindsAlone)
+{
+    const QString pages[] = {
+        u""_s,
+        u"Column if:{a}\n  Visibility\n  Text \"a\" id:x\n  Text \"b\" id:x\n"_s,
+        u"Container\n  #decoration color:#ff000000 gradient:x\n    #border only style:dashed\n"_s,
+        u"IntrinsicHeight\n  ListView\n    Text \"a\"\n    ListView\n      SliverList\n"_s,
+        u"*Scene duration:800ms\n  *Track\n    *Keyframe v:0\n    *Keyframe v:1\n"
+        u"  *Layer in:1\n"_s,
+        u"Session\n  HtmlEmbed src:\"a.html\" isolate:false\n  Captcha\n  Script\n"_s,
+        u"State @playItNow:0\n  Video src:\"a.mp4\" play:@playIt\n    Button onPressed:{playIt()}\n"_s,
+        u"Text \"a\"\n  Text \"b\"\nPadding\n  Text \"c\"\n  Text \"d\"\n"_s,
+    };
+    const std::shared_ptr<const BuilderRegistry> registry = testing::fixtureVocabulary();
+    const ValidatorChain chain = defaultValidatorChain();
+    const QSet<QString> dataSources{u"JsonData"_s};
+    std::size_t total = 0;
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const DocumentFacts facts{page, dataSources};
+        AnalysisResult shared = AnalyzingParser::parse(page);
+        runTreeValidatorsAfterElementChecks(chain, shared, facts, *registry);
+
+        AnalysisResult alone = AnalyzingParser::parse(page);
+        for (const VocabularyTreeValidator* validator :
+             {chain.singleChild.get(), chain.unexpectedChild.get(), chain.duplicateId.get(),
+              chain.sliverPlacement.get(), chain.viewportIntrinsics.get()})
+            validator->validate(alone, *registry);
+        for (const TreeValidator* validator :
+             {chain.decorationConflict.get(), chain.borderStyle.get(),
+              chain.visibilityInsteadOfIf.get(), chain.scene.get()})
+            validator->validate(alone, facts);
+        chain.nestedScroller->validate(alone, *registry);
+        for (const TreeValidator* validator :
+             {chain.videoDoubleControls.get(), chain.authorWeb.get(), chain.inertHandler.get()})
+            validator->validate(alone, facts);
+
+        EXPECT_EQ(testing::findingsAt(shared.diagnostics), testing::findingsAt(alone.diagnostics));
+        EXPECT_EQ(shared.diagnostics, alone.diagnostics);
+        total += alone.diagnostics.size();
+    }
+    // The pages hold findings of the element checks, so that the lists compared are not empty.
+    EXPECT_GE(total, 12u);
 }
 
 } // namespace
