@@ -33,6 +33,14 @@ TEST(RedundantBracesValidatorTest, HintsBareVariableReadsOnly)
         {"inside a string", u"Text \"{name}\""_s, {}},
         {"after a comment", u"// Text {name}\nText {b}"_s, {u"redundant_braces 20-23"_s}},
         {"unclosed brace ends the scan", u"Text {a\nText {b}"_s, {}},
+        {"a line break before the closing brace", u"Text {a\n}"_s, {u"redundant_braces 5-9"_s}},
+        {"two line breaks", u"Text {a\n\n}"_s, {}},
+        {"underscores and digits", u"Text {_x.y2}"_s, {u"redundant_braces 5-12"_s}},
+        {"a path that ends with a dot", u"Text {a.}"_s, {}},
+        {"two dots", u"Text {a..b}"_s, {}},
+        {"a digit after the dot", u"Text {a.1}"_s, {}},
+        {"a letter beyond ASCII", u"Text {ä}"_s, {}},
+        {"a quote never closed ends the scan", u"Text 'a {b}\nText {c}"_s, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(RedundantBracesValidator(), c.source), c.findings)
