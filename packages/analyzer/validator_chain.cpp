@@ -73,6 +73,68 @@ void runTreeOrAddEarly(const TreeValidator* validator,
         validator->validate(result, facts);
 }
 
+// A run of validators on one tree, in their order. Each has a turn: an element check, fed by
+// the one walk over the elements that the run makes first, with its findings kept apart until
+// its turn; or a step run in its turn, for a validator that reads the tree its own way. No
+// validator reads the findings of another, so the walk may go first.
+class TreeRun {
+public:
+    explicit TreeRun(AnalysisResult& result)
+        : m_result(result)
+    {}
+
+    // The validator's check, or, when it has none, `step`.
+    void add(std::unique_ptr<ElementCheck> check, std::function<void()> step)
+    {
+        Turn& turn = m_turns.emplace_back();
+        turn.check = std::move(check);
+        if (!turn.check)
+            turn.step = std::move(step);
+    }
+
+    void addTree(std::initializer_list<const TreeValidator*> validators, const DocumentFacts& facts)
+    {
+        for (const TreeValidator* validator : validators) {
+            if (validator)
+                add(validator->elementCheck(m_result, facts),
+                    [this, &facts, validator] { validator->validate(m_result, facts); });
+        }
+    }
+
+    void finish()
+    {
+        std::vector<ElementCheck*> checks;
+        std::vector<std::vector<Diagnostic>*> lists;
+        for (Turn& turn : m_turns) {
+            if (turn.check) {
+                checks.push_back(turn.check.get());
+                lists.push_back(&turn.findings);
+            }
+        }
+        walkElements(m_result, checks, lists);
+        for (Turn& turn : m_turns) {
+            if (!turn.check) {
+                turn.step();
+                continue;
+            }
+            m_result.diagnostics.insert(m_result.diagnostics.end(),
+                                        std::make_move_iterator(turn.findings.begin()),
+                                        std::make_move_iterator(turn.findings.end()));
+        }
+        m_turns.clear();
+    }
+
+private:
+    struct Turn {
+        std::unique_ptr<ElementCheck> check;
+        std::vector<Diagnostic> findings;
+        std::function<void()> step;
+    };
+
+    AnalysisResult& m_result;
+    std::vector<Turn> m_turns;
+};
+
 } // namespace
 
 ValidatorChain defaultValidatorChain(std::shared_ptr<const ExtractComponentProvider> planner)
@@ -141,8 +203,10 @@ commonTextValidators(const ValidatorChain& chain)
 void runStorageKeyValidators(const ValidatorChain& chain, AnalysisResult& result,
                              const DocumentFacts& facts)
 {
-    runTree({chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()}, result,
-            facts);
+    TreeRun run(result);
+    run.addTree({chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()},
+                facts);
+    run.finish();
 }
 
 void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,
@@ -169,70 +233,30 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
                                          const ParsedTreeFindings* early)
 {
     SharedTreeFacts shared(result);
-    // Each validator's turn, in the order of the run: an element check, which the one walk over
-    // the elements below feeds, with its findings kept apart until its turn; or a validator that
-    // reads the tree its own way, run in its turn. No validator reads the findings of another, so
-    // the walk may go first.
-    struct Turn {
-        std::unique_ptr<ElementCheck> check;
-        std::vector<Diagnostic> findings;
-        std::function<void()> run;
-    };
-    std::vector<Turn> turns;
+    TreeRun run(result);
     const auto addVocabulary = [&](const VocabularyTreeValidator* validator) {
-        if (!validator)
-            return;
-        Turn& turn = turns.emplace_back();
-        turn.check = validator->elementCheck(result, registry);
-        if (!turn.check)
-            turn.run = [&result, &registry, &shared, validator] {
-                validator->validateSharing(result, registry, shared);
-            };
-    };
-    const auto addTree = [&](const TreeValidator* validator) {
-        if (!validator)
-            return;
-        Turn& turn = turns.emplace_back();
-        turn.check = validator->elementCheck(result, facts);
-        if (!turn.check)
-            turn.run = [&result, &facts, validator] { validator->validate(result, facts); };
+        if (validator)
+            run.add(validator->elementCheck(result, registry),
+                    [&result, &registry, &shared, validator] {
+                        validator->validateSharing(result, registry, shared);
+                    });
     };
     addVocabulary(chain.singleChild.get());
     addVocabulary(chain.unexpectedChild.get());
     addVocabulary(chain.duplicateId.get());
     addVocabulary(chain.sliverPlacement.get());
     addVocabulary(chain.viewportIntrinsics.get());
-    addTree(chain.decorationConflict.get());
-    addTree(chain.borderStyle.get());
-    addTree(chain.visibilityInsteadOfIf.get());
-    addTree(chain.scene.get());
+    run.addTree({chain.decorationConflict.get(), chain.borderStyle.get(),
+                 chain.visibilityInsteadOfIf.get(), chain.scene.get()},
+                facts);
     addVocabulary(chain.nestedScroller.get());
-    addTree(chain.videoDoubleControls.get());
-    addTree(chain.authorWeb.get());
+    run.addTree({chain.videoDoubleControls.get(), chain.authorWeb.get()}, facts);
     const ParsedTreeFindings none;
     const ParsedTreeFindings& madeEarly = early ? *early : none;
-    turns.emplace_back().run = [&] {
+    run.add(nullptr, [&] {
         runTreeOrAddEarly(chain.inertHandler.get(), madeEarly.inertHandler, result, facts);
-    };
-
-    std::vector<ElementCheck*> checks;
-    std::vector<std::vector<Diagnostic>*> lists;
-    for (Turn& turn : turns) {
-        if (turn.check) {
-            checks.push_back(turn.check.get());
-            lists.push_back(&turn.findings);
-        }
-    }
-    walkElements(result, checks, lists);
-    for (Turn& turn : turns) {
-        if (turn.check) {
-            result.diagnostics.insert(result.diagnostics.end(),
-                                      std::make_move_iterator(turn.findings.begin()),
-                                      std::make_move_iterator(turn.findings.end()));
-        } else {
-            turn.run();
-        }
-    }
+    });
+    run.finish();
 }
 
 } // namespace quorl

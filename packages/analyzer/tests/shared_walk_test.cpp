@@ -91,7 +91,7 @@ TEST_F(SharedWalkTest, ThePagesAboveHoldAFindingOfEveryLineCheck)
             << code.toStdString() << " in " << codes.join(u' ').toStdString();
 }
 
-// The element checks of a run share one walk over the elements; the run must give exactly the
+// The element checks of a run share one walk over the elements; each run must give exactly the
 // findings of its validators run one after another, each on its own walk, in the run's order.
 TEST_F(SharedWalkTest, TheSharedElementWalkFindsWhatEachValidatorFindsAlone)
 {
@@ -105,6 +105,9 @@ TEST_F(SharedWalkTest, TheSharedElementWalkFindsWhatEachValidatorFindsAlone)
         u"Session\n  HtmlEmbed src:\"a.html\" isolate:false\n  Captcha\n  Script\n"_s,
         u"State @playItNow:0\n  Video src:\"a.mp4\" play:@playIt\n    Button onPressed:{playIt()}\n"_s,
         u"Text \"a\"\n  Text \"b\"\nPadding\n  Text \"c\"\n  Text \"d\"\n"_s,
+        u"Column\n  Text \"a\" key:#hero\n  Text \"b\" key:#hero\n"
+        u"@Card title:\"\"\n  Text $title\nColumn\n  $Card title:12\n"_s,
+        u"Storage key:\"a\"\nStorage key:\"a\"\nRecords name:\"r\"\nRecords name:\"r\"\n"_s,
     };
     const std::shared_ptr<const BuilderRegistry> registry = testing::fixtureVocabulary();
     const ValidatorChain chain = defaultValidatorChain();
@@ -130,12 +133,18 @@ TEST_F(SharedWalkTest, TheSharedElementWalkFindsWhatEachValidatorFindsAlone)
              {chain.videoDoubleControls.get(), chain.authorWeb.get(), chain.inertHandler.get()})
             validator->validate(alone, facts);
 
+        // The storage keys, a run of their own.
+        runStorageKeyValidators(chain, shared, facts);
+        for (const TreeValidator* validator :
+             {chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()})
+            validator->validate(alone, facts);
+
         EXPECT_EQ(testing::findingsAt(shared.diagnostics), testing::findingsAt(alone.diagnostics));
         EXPECT_EQ(shared.diagnostics, alone.diagnostics);
         total += alone.diagnostics.size();
     }
     // The pages hold findings of the element checks, so that the lists compared are not empty.
-    EXPECT_GE(total, 12u);
+    EXPECT_GE(total, 15u);
 }
 
 } // namespace
