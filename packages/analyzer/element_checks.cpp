@@ -213,6 +213,7 @@ private:
     bool parentReads(const QuorlElement& element, const QString& param) const;
     const QStringList& namedParamsOf(const BuilderMetadata& metadata);
     const QStringList& closestParamsOf(const BuilderMetadata& metadata, const QString& param);
+    bool readsAsSizeLength(const QString& text);
 
     void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
              QString message, std::optional<QString> messageRu)
@@ -242,6 +243,9 @@ private:
     // The nearest named parameter of an element kind to each unknown parameter met on it, for the
     // same reason: the edit distances to every candidate are worked out once per kind and name.
     QHash<std::pair<const BuilderMetadata*, QString>, QStringList> m_closestParams;
+    // Whether each length text met reads as a size, for the same reason (`width:48px` on every
+    // row of a list).
+    QHash<QString, bool> m_sizeLengths;
 };
 
 void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
@@ -400,6 +404,14 @@ const QStringList& ElementWalk::closestParamsOf(const BuilderMetadata& metadata,
     return *at;
 }
 
+bool ElementWalk::readsAsSizeLength(const QString& text)
+{
+    auto at = m_sizeLengths.constFind(text);
+    if (at == m_sizeLengths.constEnd())
+        at = m_sizeLengths.insert(text, CssValueParser::sizeLength(Value(text)).has_value());
+    return *at;
+}
+
 void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                                    const SourceRange& range)
 {
@@ -500,7 +512,7 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
     };
 
     if (lengthParams && lengthParams->contains(param)) {
-        if (value.isString() && !CssValueParser::sizeLength(value))
+        if (value.isString() && !readsAsSizeLength(text))
             reportType(QStringLiteral("a number"), QStringLiteral("число"));
         return;
     }
