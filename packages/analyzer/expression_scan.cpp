@@ -112,7 +112,8 @@ int closingBrace(const QString& source, int i, int to)
                 return k;
             --depth;
         }
-        k = int(nextOf<u'"', u'\'', u'{', u'}'>(source, k + 1));
+        // The search stops at `end`, as the walk does.
+        k = int(nextOf<u'"', u'\'', u'{', u'}'>(QStringView(source).first(end), k + 1));
     }
     return -1;
 }
@@ -172,7 +173,8 @@ std::vector<Span> placeholderSpans(const QString& source, int from, int to)
             k = close + 1;
             continue;
         }
-        k = int(nextOf<u'$'>(source, k + 1));
+        // The search stops at `to`, as the walk does: a page may hold no "$" after a string.
+        k = int(nextOf<u'$'>(QStringView(source).first(std::min(to, length)), k + 1));
     }
     return spans;
 }

@@ -1,4 +1,5 @@
 #include "analyzer/char_search.h"
+#include "analyzer/expression_scan.h"
 #include "analyzer/expression_syntax_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/null_as_string_validator.h"
@@ -192,6 +193,22 @@ TEST(CharSearchTest, FindsTheFirstOfItsCharactersFromTheOffset)
     const QString cyrillic = u"переменная Ё {x}"_s;
     EXPECT_EQ(nextOf<u'{'>(cyrillic, 0), 13);
     EXPECT_EQ(nextOf<u'Ё'>(cyrillic, 0), 11);
+}
+
+// The scans bounded by an end read nothing past it, whatever stands there.
+TEST(CharSearchTest, BoundedScansStopAtTheirEnd)
+{
+    using expression_scan::closingBrace;
+    using expression_scan::placeholderSpans;
+    using expression_scan::Span;
+    const QString text = u"{a 'x}' {b}} ${c} tail ${d}"_s;
+    EXPECT_EQ(closingBrace(text, 0, int(text.size())), 11);
+    EXPECT_EQ(closingBrace(text, 0, 11), -1);
+    EXPECT_EQ(closingBrace(text, 8, 11), 10);
+    EXPECT_EQ(placeholderSpans(text, 0, int(text.size())), (std::vector<Span>{{15, 16}, {25, 26}}));
+    EXPECT_EQ(placeholderSpans(text, 0, 20), (std::vector<Span>{{15, 16}}));
+    EXPECT_EQ(placeholderSpans(text, 0, 14), std::vector<Span>{});
+    EXPECT_EQ(placeholderSpans(text, 17, 24), std::vector<Span>{});
 }
 
 } // namespace
