@@ -1,6 +1,7 @@
 #include "analyzer/author_web_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -164,25 +165,30 @@ void checkEmbed(const QuorlElement& embed, bool pageHasSession, const SourceRang
     }
 }
 
-} // namespace
+// Keeps the checked elements as the walk meets them; they are judged once it is over, when it is
+// known whether the page holds a `Session`. Most pages hold none of them, and then the table of
+// parents is never made.
+class AuthorWebCheck final : public ElementCheck {
+public:
+    explicit AuthorWebCheck(const AnalysisResult& result)
+        : m_result(result)
+    {}
 
-void AuthorWebValidator::validate(AnalysisResult& result, const DocumentFacts&) const
-{
-    // Most pages hold none of the checked elements; they need neither the second walk nor the
-    // table of parents.
-    bool pageHasSession = false;
-    bool anyChecked = false;
-    result.forEachElement([&](const std::shared_ptr<QuorlElement>& element, const SourceRange&) {
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>&) override
+    {
         const QString& name = element->name();
-        pageHasSession = pageHasSession || name == QLatin1StringView("Session");
-        anyChecked = anyChecked || isCheckedElement(name);
-    });
-    if (!anyChecked)
-        return;
-    const QSet<const QuorlElement*> withChildren = parentsWithChildren(result);
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
+        m_pageHasSession = m_pageHasSession || name == QLatin1StringView("Session");
+        if (isCheckedElement(name))
+            m_checked.emplace_back(element, range);
+    }
+
+    void finish(std::vector<Diagnostic>& found) override
+    {
+        if (m_checked.empty())
+            return;
+        const QSet<const QuorlElement*> withChildren = parentsWithChildren(m_result);
+        for (const auto& [element, range] : m_checked) {
             const QString& name = element->name();
             const bool hasChild = withChildren.contains(element.get());
             if (name == u"Script")
@@ -192,9 +198,28 @@ void AuthorWebValidator::validate(AnalysisResult& result, const DocumentFacts&) 
             else if (name == u"Assistant")
                 checkAssistant(*element, hasChild, range, found);
             else if (name == u"HtmlEmbed")
-                checkEmbed(*element, pageHasSession, range, found);
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+                checkEmbed(*element, m_pageHasSession, range, found);
+        }
+    }
+
+private:
+    const AnalysisResult& m_result;
+    bool m_pageHasSession = false;
+    std::vector<std::pair<std::shared_ptr<QuorlElement>, SourceRange>> m_checked;
+};
+
+} // namespace
+
+void AuthorWebValidator::validate(AnalysisResult& result, const DocumentFacts&) const
+{
+    AuthorWebCheck check(result);
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck> AuthorWebValidator::elementCheck(const AnalysisResult& result,
+                                                               const DocumentFacts&) const
+{
+    return std::make_unique<AuthorWebCheck>(result);
 }
 
 } // namespace quorl

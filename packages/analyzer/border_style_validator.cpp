@@ -1,6 +1,7 @@
 #include "analyzer/border_style_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -89,23 +90,34 @@ void checkBorder(const std::shared_ptr<QuorlElement>& border, const SourceRange&
     }
 }
 
+class BorderStyleCheck final : public ElementCheck {
+public:
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        for (const QString& key : decorationKeys()) {
+            const std::shared_ptr<QuorlElement> decoration = objectParam(*element, key);
+            if (!decoration)
+                continue;
+            if (const std::shared_ptr<QuorlElement> border =
+                    objectParam(*decoration, QStringLiteral("border")))
+                checkBorder(border, range, found);
+        }
+    }
+};
+
 } // namespace
 
 void BorderStyleValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            for (const QString& key : decorationKeys()) {
-                const std::shared_ptr<QuorlElement> decoration = objectParam(*element, key);
-                if (!decoration)
-                    continue;
-                if (const std::shared_ptr<QuorlElement> border =
-                        objectParam(*decoration, QStringLiteral("border")))
-                    checkBorder(border, range, found);
-            }
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    BorderStyleCheck check;
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck> BorderStyleValidator::elementCheck(const AnalysisResult&,
+                                                                 const DocumentFacts&) const
+{
+    return std::make_unique<BorderStyleCheck>();
 }
 
 } // namespace quorl

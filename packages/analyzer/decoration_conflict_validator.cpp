@@ -1,6 +1,7 @@
 #include "analyzer/decoration_conflict_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -24,22 +25,33 @@ Diagnostic colorAndGradient(const QString& key, const SourceRange& range)
                            "заливку, либо градиент.")};
 }
 
+class DecorationConflictCheck final : public ElementCheck {
+public:
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        for (const QString& key :
+             {QStringLiteral("decoration"), QStringLiteral("foregroundDecoration")}) {
+            const std::shared_ptr<QuorlElement> decoration = objectParam(*element, key);
+            if (decoration && hasParamKey(*decoration, QStringLiteral("color")) &&
+                hasParamKey(*decoration, QStringLiteral("gradient")))
+                found.push_back(colorAndGradient(key, range));
+        }
+    }
+};
+
 } // namespace
 
 void DecorationConflictValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            for (const QString& key :
-                 {QStringLiteral("decoration"), QStringLiteral("foregroundDecoration")}) {
-                const std::shared_ptr<QuorlElement> decoration = objectParam(*element, key);
-                if (decoration && hasParamKey(*decoration, QStringLiteral("color")) &&
-                    hasParamKey(*decoration, QStringLiteral("gradient")))
-                    found.push_back(colorAndGradient(key, range));
-            }
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    DecorationConflictCheck check;
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck> DecorationConflictValidator::elementCheck(const AnalysisResult&,
+                                                                        const DocumentFacts&) const
+{
+    return std::make_unique<DecorationConflictCheck>();
 }
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "analyzer/duplicate_anchor_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -29,24 +30,37 @@ Diagnostic duplicateAnchor(const QString& anchor, int firstLine, const SourceRan
                            "два элемента с одним id. Дайте этому своё имя.")};
 }
 
+class DuplicateAnchorCheck final : public ElementCheck {
+public:
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        const std::optional<QString> key = paramText(*element, QStringLiteral("key"));
+        if (!key || key->size() < 2 || !key->startsWith(u'#'))
+            return;
+        const QString anchor = key->mid(1);
+        if (const auto first = m_seen.constFind(anchor); first != m_seen.constEnd())
+            found.push_back(duplicateAnchor(anchor, *first, range));
+        else
+            m_seen.insert(anchor, range.start.line);
+    }
+
+private:
+    QHash<QString, int> m_seen;
+};
+
 } // namespace
 
 void DuplicateAnchorValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    QHash<QString, int> seen;
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            const std::optional<QString> key = paramText(*element, QStringLiteral("key"));
-            if (!key || key->size() < 2 || !key->startsWith(u'#'))
-                return;
-            const QString anchor = key->mid(1);
-            if (const auto first = seen.constFind(anchor); first != seen.constEnd())
-                found.push_back(duplicateAnchor(anchor, *first, range));
-            else
-                seen.insert(anchor, range.start.line);
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    DuplicateAnchorCheck check;
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck> DuplicateAnchorValidator::elementCheck(const AnalysisResult&,
+                                                                     const DocumentFacts&) const
+{
+    return std::make_unique<DuplicateAnchorCheck>();
 }
 
 } // namespace quorl

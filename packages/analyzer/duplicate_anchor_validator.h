@@ -12,6 +12,9 @@ namespace quorl {
 class DuplicateAnchorValidator final : public TreeValidator {
 public:
     void validate(AnalysisResult& result, const DocumentFacts& facts) const override;
+    // An element check.
+    [[nodiscard]] std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const DocumentFacts& facts) const override;
 };
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "analyzer/duplicate_id_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -51,28 +52,46 @@ bool takesSeveral(const QuorlElement& parent, const QString& id, const BuilderRe
     return false;
 }
 
+class DuplicateIdCheck final : public ElementCheck {
+public:
+    explicit DuplicateIdCheck(const BuilderRegistry& registry)
+        : m_registry(registry)
+    {}
+
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        if (element->isObjectElement())
+            return;
+        const std::optional<QString> id = paramText(*element, u"id"_s);
+        const QuorlElement* parent = element->parent();
+        if (!id || id->isEmpty() || id->startsWith(u'$') || id->startsWith(u'{') || !parent)
+            return;
+        QHash<QString, int>& siblings = m_idsByParent[parent];
+        const auto first = siblings.constFind(*id);
+        if (first == siblings.constEnd())
+            siblings.insert(*id, range.start.line);
+        else if (!takesSeveral(*parent, *id, m_registry))
+            found.push_back(duplicateId(*id, *first, range));
+    }
+
+private:
+    const BuilderRegistry& m_registry;
+    QHash<const QuorlElement*, QHash<QString, int>> m_idsByParent;
+};
+
 } // namespace
 
 void DuplicateIdValidator::validate(AnalysisResult& result, const BuilderRegistry& registry) const
 {
-    QHash<const QuorlElement*, QHash<QString, int>> idsByParent;
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (element->isObjectElement())
-                return;
-            const std::optional<QString> id = paramText(*element, u"id"_s);
-            const QuorlElement* parent = element->parent();
-            if (!id || id->isEmpty() || id->startsWith(u'$') || id->startsWith(u'{') || !parent)
-                return;
-            QHash<QString, int>& siblings = idsByParent[parent];
-            const auto first = siblings.constFind(*id);
-            if (first == siblings.constEnd())
-                siblings.insert(*id, range.start.line);
-            else if (!takesSeveral(*parent, *id, registry))
-                found.push_back(duplicateId(*id, *first, range));
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    DuplicateIdCheck check(registry);
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck>
+DuplicateIdValidator::elementCheck(const AnalysisResult&, const BuilderRegistry& registry) const
+{
+    return std::make_unique<DuplicateIdCheck>(registry);
 }
 
 } // namespace quorl

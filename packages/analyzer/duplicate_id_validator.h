@@ -15,6 +15,9 @@ namespace quorl {
 class DuplicateIdValidator final : public VocabularyTreeValidator {
 public:
     void validate(AnalysisResult& result, const BuilderRegistry& registry) const override;
+    // An element check.
+    [[nodiscard]] std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const BuilderRegistry& registry) const override;
 };
 
 } // namespace quorl

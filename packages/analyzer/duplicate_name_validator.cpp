@@ -1,6 +1,7 @@
 #include "analyzer/duplicate_name_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "base/value_map.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -76,20 +77,33 @@ void checkStorageKeys(const QuorlElement& element, const SourceRange& range,
     }
 }
 
+class DuplicateNameCheck final : public ElementCheck {
+public:
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        if (element->isObjectElement())
+            return;
+        if (element->name() == u"Storage" || element->name() == u"Records")
+            checkStorageKeys(*element, range, m_storageKeys, found);
+    }
+
+private:
+    QHash<QString, FirstUse> m_storageKeys;
+};
+
 } // namespace
 
 void DuplicateNameValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    QHash<QString, FirstUse> storageKeys;
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (element->isObjectElement())
-                return;
-            if (element->name() == u"Storage" || element->name() == u"Records")
-                checkStorageKeys(*element, range, storageKeys, found);
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    DuplicateNameCheck check;
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck> DuplicateNameValidator::elementCheck(const AnalysisResult&,
+                                                                   const DocumentFacts&) const
+{
+    return std::make_unique<DuplicateNameCheck>();
 }
 
 } // namespace quorl

@@ -1,9 +1,7 @@
 #include "analyzer/duplicate_object_validator.h"
 
-#include "analyzer/line_text.h"
+#include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
-
-#include <QStringTokenizer>
 
 #include <algorithm>
 #include <vector>
@@ -43,35 +41,52 @@ Diagnostic duplicateObject(const SourceMap& map, int start, int end, const QStri
             name + QStringLiteral("`.")};
 }
 
+// Keeps the lines still open above the current one, each with the objects written under it.
+class DuplicateObjectCheck final : public LineCheck {
+public:
+    explicit DuplicateObjectCheck(const SourceMap& map)
+        : m_map(map)
+    {}
+
+    void line(const TextLine& line, std::vector<Diagnostic>& findings) override
+    {
+        const QStringView trimmed = line.trimmed;
+        if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
+            return;
+        const int indent = line.blankIndent;
+        while (!m_open.empty() && m_open.back().indent >= indent)
+            m_open.pop_back();
+        if (trimmed.startsWith(u'#') && !m_open.empty()) {
+            const QString name = objectName(trimmed);
+            if (!name.isEmpty()) {
+                std::vector<QString>& names = m_open.back().objectNames;
+                if (std::find(names.begin(), names.end(), name) != names.end())
+                    findings.push_back(
+                        duplicateObject(m_map, line.start + indent, line.end(), name));
+                else
+                    names.push_back(name);
+            }
+        }
+        m_open.push_back(OpenLine{indent, {}});
+    }
+
+private:
+    const SourceMap& m_map;
+    std::vector<OpenLine> m_open;
+};
+
 } // namespace
 
 void DuplicateObjectValidator::validate(const SourceText& text,
                                         std::vector<Diagnostic>& diagnostics) const
 {
-    std::vector<OpenLine> open;
-    int lineStart = 0;
-    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
-        const int start = lineStart;
-        lineStart += int(line.size()) + 1;
-        const QStringView trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
-            continue;
-        const int indent = blankIndentOf(line);
-        while (!open.empty() && open.back().indent >= indent)
-            open.pop_back();
-        if (trimmed.startsWith(u'#') && !open.empty()) {
-            const QString name = objectName(trimmed);
-            if (!name.isEmpty()) {
-                std::vector<QString>& names = open.back().objectNames;
-                if (std::find(names.begin(), names.end(), name) != names.end())
-                    diagnostics.push_back(
-                        duplicateObject(text.map, start + indent, start + int(line.size()), name));
-                else
-                    names.push_back(name);
-            }
-        }
-        open.push_back(OpenLine{indent, {}});
-    }
+    DuplicateObjectCheck check(text.map);
+    walkLines(text.source, check, diagnostics);
+}
+
+std::unique_ptr<LineCheck> DuplicateObjectValidator::lineCheck(const SourceText& text) const
+{
+    return std::make_unique<DuplicateObjectCheck>(text.map);
 }
 
 } // namespace quorl

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace quorl {
 
@@ -72,8 +73,9 @@ constexpr WebNoOpParam kWebNoOpParams[] = {
     {u"MouseRegion", u"onHover", u"never fires — `PointerData` gives the pointer position"},
 };
 
-// Parameters that take a CSS-like length (a number, or a number with a unit).
-bool isLengthParam(const QString& element, const QString& param)
+// The parameters of an element kind that take a CSS-like length (a number, or a number with a
+// unit); null for a kind that has none.
+const QStringList* lengthParamsOf(const QString& element)
 {
     static const QHash<QString, QStringList> table = {
         {QStringLiteral("SizedBox"), {QStringLiteral("width"), QStringLiteral("height")}},
@@ -88,7 +90,7 @@ bool isLengthParam(const QString& element, const QString& param)
         {QStringLiteral("Wrap"), {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
     };
     const auto it = table.constFind(element);
-    return it != table.constEnd() && it->contains(param);
+    return it == table.constEnd() ? nullptr : &*it;
 }
 
 // ---- Value forms
@@ -203,12 +205,15 @@ private:
     bool declaresOnItsLine(const SourceRange& range, const QString& param) const;
     void checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                           const SourceRange& range);
+    // `lengthParams`: the element kind's length parameters (lengthParamsOf).
     void checkValue(const ParamDescriptor& declared, const QString& param, const Value& value,
-                    ParamPlace& place, const QString& elementName);
+                    ParamPlace& place, const QStringList* lengthParams);
     void checkRequiredArguments(const QuorlElement& element, const BuilderMetadata& metadata,
                                 const SourceRange& range);
     bool parentReads(const QuorlElement& element, const QString& param) const;
     const QStringList& namedParamsOf(const BuilderMetadata& metadata);
+    const QStringList& closestParamsOf(const BuilderMetadata& metadata, const QString& param);
+    bool readsAsSizeLength(const QString& text);
 
     void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
              QString message, std::optional<QString> messageRu)
@@ -229,10 +234,18 @@ private:
     ObjectParamChecks m_objectChecks;
     // Asked for only when an unknown element turns up.
     std::optional<QStringList> m_builderNames;
+    // The nearest element kind to each unknown element name met, worked out once per name.
+    QHash<QString, QStringList> m_closestBuilders;
     std::optional<bool> m_hasStarNames;
     // The named parameters of each element kind an unknown parameter turned up on, made once:
     // a generated or pasted page repeats the same unknown parameter on many elements of a kind.
     QHash<const BuilderMetadata*, QStringList> m_namedParams;
+    // The nearest named parameter of an element kind to each unknown parameter met on it, for the
+    // same reason: the edit distances to every candidate are worked out once per kind and name.
+    QHash<std::pair<const BuilderMetadata*, QString>, QStringList> m_closestParams;
+    // Whether each length text met reads as a size, for the same reason (`width:48px` on every
+    // row of a list).
+    QHash<QString, bool> m_sizeLengths;
 };
 
 void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
@@ -283,13 +296,17 @@ bool ElementWalk::isRun(const QuorlElement& element)
 
 void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)
 {
-    if (!m_builderNames)
-        m_builderNames = m_registry.builderNames();
+    auto known = m_closestBuilders.constFind(name);
+    if (known == m_closestBuilders.constEnd()) {
+        if (!m_builderNames)
+            m_builderNames = m_registry.builderNames();
+        known = m_closestBuilders.insert(name, closestNames(name, *m_builderNames, 1, 1));
+    }
     FixNarrative narrative;
     narrative.subject = FixSubject::element;
     narrative.name = name;
     narrative.scope = CommentScope::subtree;
-    const QStringList closest = closestNames(name, *m_builderNames, 1, 1);
+    const QStringList& closest = *known;
     if (!closest.isEmpty())
         narrative.suggestion = closest.front();
     addWarning(range, QStringLiteral("unknown_element"),
@@ -377,6 +394,24 @@ const QStringList& ElementWalk::namedParamsOf(const BuilderMetadata& metadata)
     return *at;
 }
 
+const QStringList& ElementWalk::closestParamsOf(const BuilderMetadata& metadata,
+                                                const QString& param)
+{
+    const std::pair<const BuilderMetadata*, QString> key(&metadata, param);
+    auto at = m_closestParams.find(key);
+    if (at == m_closestParams.end())
+        at = m_closestParams.insert(key, closestNames(param, namedParamsOf(metadata), 1, 2));
+    return *at;
+}
+
+bool ElementWalk::readsAsSizeLength(const QString& text)
+{
+    auto at = m_sizeLengths.constFind(text);
+    if (at == m_sizeLengths.constEnd())
+        at = m_sizeLengths.insert(text, CssValueParser::sizeLength(Value(text)).has_value());
+    return *at;
+}
+
 void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                                    const SourceRange& range)
 {
@@ -384,6 +419,8 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
         return;
     const QString& elementName = element.name();
     std::optional<QStringList> reactiveNames;
+    // Looked up once per element, by the first parameter whose value is judged.
+    std::optional<const QStringList*> lengthParams;
 
     for (const auto& [key, value] : element.params()) {
         if (!key.isString() || holdsObjectElement(value))
@@ -424,7 +461,7 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
             narrative.subject = FixSubject::parameter;
             narrative.name = param;
             narrative.scope = CommentScope::line;
-            const QStringList closest = closestNames(param, namedParamsOf(metadata), 1, 2);
+            const QStringList& closest = closestParamsOf(metadata, param);
             if (!closest.isEmpty())
                 narrative.suggestion = closest.front();
             add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"),
@@ -440,15 +477,21 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
             current = variable->value();
         if (current.isNull())
             continue;
-        checkValue(*declared, param, current, place, elementName);
+        if (!lengthParams)
+            lengthParams = lengthParamsOf(elementName);
+        checkValue(*declared, param, current, place, *lengthParams);
     }
 }
 
 void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& param,
-                             const Value& value, ParamPlace& place, const QString& elementName)
+                             const Value& value, ParamPlace& place, const QStringList* lengthParams)
 {
     // Expressions, callbacks and other objects of a mounted tree are settled at run time.
     if (value.isHost())
+        return;
+    // Below, only a text or a value held against allowed values can be found wrong: any other
+    // value needs no text made of it.
+    if (!value.isString() && !declared.allowedValues)
         return;
     const QString text = value.isString() ? value.toString() : valueToText(value);
     if (isUnsettledValueText(text))
@@ -468,8 +511,8 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
                        QStringLiteral(", а получено “") + text + u'”');
     };
 
-    if (isLengthParam(elementName, param)) {
-        if (value.isString() && !CssValueParser::sizeLength(value))
+    if (lengthParams && lengthParams->contains(param)) {
+        if (value.isString() && !readsAsSizeLength(text))
             reportType(QStringLiteral("a number"), QStringLiteral("число"));
         return;
     }

@@ -1,7 +1,10 @@
 #include "analyzer/expression_calls.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/expression_scan.h"
 #include "analyzer/line_text.h"
+
+#include <optional>
 
 namespace quorl {
 
@@ -18,6 +21,33 @@ std::optional<QString> receiverBefore(const QString& source, int nameStart)
     if (begin > 0 && (source[begin - 1] == u'.' || expression_scan::isNameChar(source[begin - 1])))
         return std::nullopt;
     return source.mid(begin, dot - begin);
+}
+
+// The call whose "(" stands at `paren`: a name written right before it (blanks and tabs
+// between), not after "$" and not the tail of a longer word, such as "2x". Read back from the "("
+// rather than forward from every name: a page has far fewer "(" than names.
+std::optional<ExpressionCall> callOpenedAt(const QString& source, int paren, int offset)
+{
+    int nameEnd = paren;
+    while (nameEnd > 0 && (source[nameEnd - 1] == u' ' || source[nameEnd - 1] == u'\t'))
+        --nameEnd;
+    int nameStart = nameEnd;
+    while (nameStart > 0 && expression_scan::isNameChar(source[nameStart - 1]))
+        --nameStart;
+    if (nameStart == nameEnd || !expression_scan::isNameStart(source[nameStart]))
+        return std::nullopt;
+    const QChar prev = nameStart > 0 ? source[nameStart - 1] : QChar();
+    if (prev == u'$')
+        return std::nullopt;
+    ExpressionCall call;
+    call.name = source.mid(nameStart, nameEnd - nameStart);
+    call.isMember = prev == u'.';
+    if (call.isMember)
+        call.receiver = receiverBefore(source, nameStart);
+    call.start = offset + nameStart;
+    call.end = offset + nameEnd;
+    call.openParen = offset + paren;
+    return call;
 }
 
 void appendCallsInterpolatedIn(const QString& source, int quote, int end, int offset,
@@ -74,30 +104,13 @@ std::vector<ExpressionCall> expressionCallsIn(const QString& source, int offset)
             n = lineBreak < 0 ? length : lineBreak;
             continue;
         }
-        if (!expression_scan::isNameStart(c)) {
-            ++n;
+        if (c != u'(') {
+            n = int(nextOf<u'"', u'\'', u'/', u'('>(source, n + 1));
             continue;
         }
-        const QChar prev = n > 0 ? source[n - 1] : QChar();
-        int nameEnd = n;
-        while (nameEnd < length && expression_scan::isNameChar(source[nameEnd]))
-            ++nameEnd;
-        int next = nameEnd;
-        while (next < length && (source[next] == u' ' || source[next] == u'\t'))
-            ++next;
-        if (next < length && source[next] == u'(' && prev != u'$' &&
-            !expression_scan::isNameChar(prev)) {
-            ExpressionCall call;
-            call.name = source.mid(n, nameEnd - n);
-            call.isMember = prev == u'.';
-            if (call.isMember)
-                call.receiver = receiverBefore(source, n);
-            call.start = offset + n;
-            call.end = offset + nameEnd;
-            call.openParen = offset + next;
-            calls.push_back(std::move(call));
-        }
-        n = nameEnd;
+        if (std::optional<ExpressionCall> call = callOpenedAt(source, n, offset))
+            calls.push_back(std::move(*call));
+        ++n;
     }
     return calls;
 }

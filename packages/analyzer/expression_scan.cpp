@@ -1,5 +1,6 @@
 #include "analyzer/expression_scan.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ std::optional<int> literalEnd(const QString& source, int i)
         }
         if (c == quote)
             return k + 1;
-        ++k;
+        k = int(nextOf<u'\\', u'"', u'\''>(source, k + 1));
     }
     return std::nullopt;
 }
@@ -111,7 +112,8 @@ int closingBrace(const QString& source, int i, int to)
                 return k;
             --depth;
         }
-        ++k;
+        // The search stops at `end`, as the walk does.
+        k = int(nextOf<u'"', u'\'', u'{', u'}'>(QStringView(source).first(end), k + 1));
     }
     return -1;
 }
@@ -139,7 +141,7 @@ std::optional<int> stringEnd(const QString& source, int i)
         }
         if (c == quote)
             return k + 1;
-        ++k;
+        k = int(nextOf<u'\\', u'$', u'"', u'\''>(source, k + 1));
     }
     return std::nullopt;
 }
@@ -171,7 +173,8 @@ std::vector<Span> placeholderSpans(const QString& source, int from, int to)
             k = close + 1;
             continue;
         }
-        ++k;
+        // The search stops at `to`, as the walk does: a page may hold no "$" after a string.
+        k = int(nextOf<u'$'>(QStringView(source).first(std::min(to, length)), k + 1));
     }
     return spans;
 }
@@ -198,6 +201,10 @@ std::vector<Span> expressionSpans(const QString& source)
             int depth = 1;
             int k = i + 1;
             while (k < length && depth > 0) {
+                // Only strings and braces count inside the expression.
+                k = int(nextOf<u'"', u'\'', u'{', u'}'>(source, k));
+                if (k >= length)
+                    break;
                 const QChar inner = source[k];
                 if (isQuoteChar(inner)) {
                     const int end = skipString(source, k);
@@ -223,7 +230,7 @@ std::vector<Span> expressionSpans(const QString& source)
                 i = lineEnd;
             }
         } else {
-            ++i;
+            i = int(nextOf<u'"', u'\'', u'/', u'{'>(source, i + 1));
         }
     }
     return spans;
@@ -259,7 +266,7 @@ std::vector<Span> dollarRefs(const QString& source)
             spans.push_back({i + 1, k});
             i = k;
         } else {
-            ++i;
+            i = int(nextOf<u'"', u'\'', u'/', u'$'>(source, i + 1));
         }
     }
     return spans;

@@ -1,5 +1,6 @@
 #include "analyzer/expression_syntax_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/expression_scan.h"
 #include "analyzer/line_text.h"
 #include "analyzer/unclosed_recovery.h"
@@ -370,7 +371,7 @@ void ExpressionSyntaxValidator::validate(const SourceText& text,
             continue;
         }
         if (c != u'{') {
-            ++i;
+            i = int(nextOf<u'/', u'"', u'\'', u'{'>(source, i + 1));
             continue;
         }
         const int close = expression_scan::skipPlaceholder(source, i) - 1;

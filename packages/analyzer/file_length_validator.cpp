@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace quorl {
 
 namespace {
@@ -62,13 +64,21 @@ void FileLengthValidator::validate(const SourceText& text,
                                    std::vector<Diagnostic>& diagnostics) const
 {
     const QString& source = text.source;
-    if (quorlFitsOneReply(source))
-        return;
+    // quorlFitsOneReply, with the counts kept for the finding.
+    const int lineCount = quorlLineCount(source);
+    std::optional<qsizetype> byteSize;
+    if (lineCount <= kOneReplyMaxLines) {
+        byteSize = quorlByteSize(source);
+        if (*byteSize <= kOneReplyMaxBytes)
+            return;
+    }
     const QString filePath = text.filePath.value_or(defaultFilePath());
     const std::vector<ExtractCandidate> plan =
         m_planner ? m_planner->planUntilFits(source, filePath) : std::vector<ExtractCandidate>();
-    const QString measure = QString::number(quorlLineCount(source)) + QStringLiteral(" lines, ") +
-                            QString::number(double(quorlByteSize(source)) / 1024.0, 'f', 1) +
+    if (!byteSize)
+        byteSize = quorlByteSize(source);
+    const QString measure = QString::number(lineCount) + QStringLiteral(" lines, ") +
+                            QString::number(double(*byteSize) / 1024.0, 'f', 1) +
                             QStringLiteral(" KB");
     const QString maxLines = QString::number(kOneReplyMaxLines);
     const QString maxKilobytes = QString::number(kOneReplyMaxBytes / 1024);

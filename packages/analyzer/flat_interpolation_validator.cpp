@@ -1,5 +1,6 @@
 #include "analyzer/flat_interpolation_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/expression_scan.h"
@@ -24,7 +25,7 @@ void FlatInterpolationValidator::validate(const SourceText& text,
             continue;
         }
         if (!isQuoteChar(c)) {
-            ++i;
+            i = int(nextOf<u'/', u'"', u'\''>(source, i + 1));
             continue;
         }
         if (i > 0 && source[i - 1] == u'$') {

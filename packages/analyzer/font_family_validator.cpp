@@ -5,9 +5,11 @@
 #include "analyzer/project_catalogues.h"
 #include "diagnostics/diagnostic.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -128,6 +130,32 @@ QString missingMessageRu(const QString& family, const QStringList& fallbacks,
            QStringLiteral(" или назовите такое семейство в #fontFamilyFallback.");
 }
 
+// The English and Russian texts of an unknown_font_family finding.
+std::pair<QString, QString> unknownFamilyTexts(const QString& family)
+{
+    return {QStringLiteral("Font '") + family +
+                QStringLiteral("' is not shipped with the project — add it to "
+                               "data/fonts/fonts.json (or via a brand kit); until then both "
+                               "the app and the site fall back to a system font."),
+            QStringLiteral("Шрифт «") + family +
+                QStringLiteral("» не привезён в проект — добавьте его в data/fonts/fonts.json "
+                               "(или через брендкит); пока что и приложение, и сайт подставят "
+                               "системный шрифт.")};
+}
+
+// The texts of a font_missing_script finding, or none when the family and its fallbacks cover
+// every script the project needs.
+std::optional<std::pair<QString, QString>> missingScriptTexts(const QuorlFontCatalog& catalog,
+                                                              const QString& family,
+                                                              const QStringList& fallbacks)
+{
+    const QStringList missing = missingScripts(catalog, family, fallbacks);
+    if (missing.isEmpty())
+        return std::nullopt;
+    return std::pair{missingMessage(family, fallbacks, missing),
+                     missingMessageRu(family, fallbacks, missing)};
+}
+
 // One `fontFamily:` with the family it names: from the key to the end of the value.
 struct FamilyReference {
     int start = 0;
@@ -196,6 +224,10 @@ void FontFamilyValidator::validate(const SourceText& text,
     if (m_catalog->isEmpty())
         return;
     const QString& source = text.source;
+    // A page names the same families again and again: each finding's texts are made once per
+    // family (and fallbacks) and shared by the findings that repeat it.
+    QHash<QString, std::pair<QString, QString>> unknownTexts;
+    QHash<QString, std::optional<std::pair<QString, QString>>> missingTexts;
     for (const FamilyReference& reference : familyReferencesIn(source)) {
         const int start = reference.start;
         const int lineStart = lineStartOf(source, start);
@@ -206,26 +238,22 @@ void FontFamilyValidator::validate(const SourceText& text,
             continue;
         const SourceRange range = text.map.rangeOf(start + 11, reference.end);
         if (!m_catalog->families().contains(family)) {
-            diagnostics.push_back(Diagnostic{
-                DiagnosticSeverity::warning, range,
-                QStringLiteral("Font '") + family +
-                    QStringLiteral("' is not shipped with the project — add it to "
-                                   "data/fonts/fonts.json (or via a brand kit); until then both "
-                                   "the app and the site fall back to a system font."),
-                QStringLiteral("unknown_font_family"),
-                QStringLiteral("Шрифт «") + family +
-                    QStringLiteral("» не привезён в проект — добавьте его в data/fonts/fonts.json "
-                                   "(или через брендкит); пока что и приложение, и сайт подставят "
-                                   "системный шрифт.")});
+            auto texts = unknownTexts.constFind(family);
+            if (texts == unknownTexts.constEnd())
+                texts = unknownTexts.insert(family, unknownFamilyTexts(family));
+            diagnostics.push_back(Diagnostic{DiagnosticSeverity::warning, range, texts->first,
+                                             QStringLiteral("unknown_font_family"), texts->second});
             continue;
         }
         const QStringList fallbacks = fallbacksAfter(source, lineStart);
-        const QStringList missing = missingScripts(*m_catalog, family, fallbacks);
-        if (missing.isEmpty())
+        const QString key = family + u'\n' + fallbacks.join(u'\n');
+        auto texts = missingTexts.constFind(key);
+        if (texts == missingTexts.constEnd())
+            texts = missingTexts.insert(key, missingScriptTexts(*m_catalog, family, fallbacks));
+        if (!*texts)
             continue;
-        diagnostics.push_back(Diagnostic{
-            DiagnosticSeverity::warning, range, missingMessage(family, fallbacks, missing),
-            QStringLiteral("font_missing_script"), missingMessageRu(family, fallbacks, missing)});
+        diagnostics.push_back(Diagnostic{DiagnosticSeverity::warning, range, (*texts)->first,
+                                         QStringLiteral("font_missing_script"), (*texts)->second});
     }
 }
 

@@ -1,9 +1,7 @@
 #include "analyzer/import_child_validator.h"
 
-#include "analyzer/line_text.h"
+#include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
-
-#include <QStringTokenizer>
 
 #include <optional>
 
@@ -26,27 +24,44 @@ Diagnostic importChild(const SourceMap& map, int start, int end)
                        "Уберите отступ или сделайте строку комментарием `//`.")};
 }
 
+// Keeps the indent of the last `import` line while the lines under it are read.
+class ImportChildCheck final : public LineCheck {
+public:
+    explicit ImportChildCheck(const SourceMap& map)
+        : m_map(map)
+    {}
+
+    void line(const TextLine& line, std::vector<Diagnostic>& findings) override
+    {
+        const QStringView trimmed = line.trimmed;
+        if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
+            return;
+        const int indent = line.blankIndent;
+        if (!m_importIndent || indent <= *m_importIndent) {
+            const bool isImport = trimmed == u"import" || trimmed.startsWith(u"import ");
+            m_importIndent = isImport ? std::optional<int>(indent) : std::nullopt;
+            return;
+        }
+        findings.push_back(importChild(m_map, line.start + indent, line.end()));
+    }
+
+private:
+    const SourceMap& m_map;
+    std::optional<int> m_importIndent;
+};
+
 } // namespace
 
 void ImportChildValidator::validate(const SourceText& text,
                                     std::vector<Diagnostic>& diagnostics) const
 {
-    std::optional<int> importIndent;
-    int lineStart = 0;
-    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
-        const int start = lineStart;
-        lineStart += int(line.size()) + 1;
-        const QStringView trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
-            continue;
-        const int indent = blankIndentOf(line);
-        if (!importIndent || indent <= *importIndent) {
-            const bool isImport = trimmed == u"import" || trimmed.startsWith(u"import ");
-            importIndent = isImport ? std::optional<int>(indent) : std::nullopt;
-            continue;
-        }
-        diagnostics.push_back(importChild(text.map, start + indent, start + int(line.size())));
-    }
+    ImportChildCheck check(text.map);
+    walkLines(text.source, check, diagnostics);
+}
+
+std::unique_ptr<LineCheck> ImportChildValidator::lineCheck(const SourceText& text) const
+{
+    return std::make_unique<ImportChildCheck>(text.map);
 }
 
 } // namespace quorl

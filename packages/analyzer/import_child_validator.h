@@ -15,6 +15,8 @@ public:
     void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
     // A scan of the text alone.
     [[nodiscard]] bool runsOffEngine() const override { return true; }
+    // A line check.
+    [[nodiscard]] std::unique_ptr<LineCheck> lineCheck(const SourceText& text) const override;
 };
 
 } // namespace quorl

@@ -183,12 +183,12 @@ bool mayHoldHandler(const QuorlElement& element)
 
 bool anyMounted(const AnalysisResult& result)
 {
-    bool mounted = false;
-    result.forEachElement(
-        [&mounted](const std::shared_ptr<QuorlElement>& element, const SourceRange&) {
-            mounted = mounted || element->isMountedToWidgetTree();
-        });
-    return mounted;
+    // Only the elements are read, not their ranges, and the first mounted one answers.
+    for (const ElementRanges::Entry& entry : result.ranges().entries()) {
+        if (entry.element->isMountedToWidgetTree())
+            return true;
+    }
+    return false;
 }
 
 // The text between `key:{` and its closing brace (strings not regarded), or none.

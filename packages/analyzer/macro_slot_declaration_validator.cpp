@@ -1,9 +1,9 @@
 #include "analyzer/macro_slot_declaration_validator.h"
 
+#include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
 
 #include <QRegularExpression>
-#include <QStringTokenizer>
 
 namespace quorl {
 
@@ -25,32 +25,46 @@ QString slotMessageRu(const QString& name)
            name + QStringLiteral(" …` и вызывайте `$") + name + QStringLiteral("`.");
 }
 
+class MacroSlotCheck final : public LineCheck {
+public:
+    explicit MacroSlotCheck(const SourceMap& map)
+        : m_map(map)
+    {}
+
+    void line(const TextLine& line, std::vector<Diagnostic>& findings) override
+    {
+        // A name followed by ":" is a slot parameter (`@Macros index:0`), not a name.
+        static const QRegularExpression slotLine(
+            QStringLiteral("^@Macros[ \\t]+([A-Za-z_]\\w*)(?![\\w:])"));
+        // The expression is anchored at "@Macros": other lines need not be matched.
+        if (!line.text.startsWith(u"@Macros"))
+            return;
+        const QRegularExpressionMatch match = slotLine.match(line.text.toString());
+        if (!match.hasMatch())
+            return;
+        const QString name = match.captured(1);
+        findings.push_back(Diagnostic{
+            DiagnosticSeverity::error,
+            m_map.rangeOf(line.start, line.start + int(match.capturedEnd())), slotMessage(name),
+            QStringLiteral("macro_slot_as_declaration"), slotMessageRu(name)});
+    }
+
+private:
+    const SourceMap& m_map;
+};
+
 } // namespace
 
 void MacroSlotDeclarationValidator::validate(const SourceText& text,
                                              std::vector<Diagnostic>& diagnostics) const
 {
-    // A name followed by ":" is a slot parameter (`@Macros index:0`), not a name.
-    static const QRegularExpression slotLine(
-        QStringLiteral("^@Macros[ \\t]+([A-Za-z_]\\w*)(?![\\w:])"));
-    int lineStart = 0;
-    for (const QStringView line : qTokenize(QStringView(text.source), u'\n')) {
-        // The expression is anchored at "@Macros": other lines need not be matched.
-        if (!line.startsWith(u"@Macros")) {
-            lineStart += int(line.size()) + 1;
-            continue;
-        }
-        const QRegularExpressionMatch match = slotLine.match(line.toString());
-        if (match.hasMatch()) {
-            const QString name = match.captured(1);
-            diagnostics.push_back(
-                Diagnostic{DiagnosticSeverity::error,
-                           text.map.rangeOf(lineStart, lineStart + int(match.capturedEnd())),
-                           slotMessage(name), QStringLiteral("macro_slot_as_declaration"),
-                           slotMessageRu(name)});
-        }
-        lineStart += int(line.size()) + 1;
-    }
+    MacroSlotCheck check(text.map);
+    walkLines(text.source, check, diagnostics);
+}
+
+std::unique_ptr<LineCheck> MacroSlotDeclarationValidator::lineCheck(const SourceText& text) const
+{
+    return std::make_unique<MacroSlotCheck>(text.map);
 }
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "analyzer/nested_scroller_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -60,25 +61,47 @@ Diagnostic nested(const QString& inner, const QString& outer, bool horizontal,
                            "`Repeat` внутри — это не прокрутка вовсе.")};
 }
 
+class NestedScrollerCheck final : public ElementCheck {
+public:
+    NestedScrollerCheck(const AnalysisResult& result, const QStringList& viewportNames)
+        : m_result(result)
+        , m_viewports(viewportNames.begin(), viewportNames.end())
+    {}
+
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        if (!element->hasName() || !m_viewports.contains(element->name()) ||
+            isSwitchedOff(*element))
+            return;
+        const bool horizontal = scrollsHorizontally(*element);
+        if (const QuorlElement* outer = scrollerAbove(m_result, *element, m_viewports, horizontal))
+            found.push_back(nested(element->name(), outer->name(), horizontal, range));
+    }
+
+private:
+    const AnalysisResult& m_result;
+    const QSet<QString> m_viewports;
+};
+
 } // namespace
 
 void NestedScrollerValidator::validate(AnalysisResult& result,
                                        const BuilderRegistry& registry) const
 {
+    if (std::unique_ptr<ElementCheck> check = elementCheck(result, registry))
+        runElementCheck(result, *check);
+}
+
+std::unique_ptr<ElementCheck>
+NestedScrollerValidator::elementCheck(const AnalysisResult& result,
+                                      const BuilderRegistry& registry) const
+{
+    // A vocabulary without viewports has nothing to check.
     const QStringList names = registry.viewportNames();
     if (names.isEmpty())
-        return;
-    const QSet<QString> viewports(names.begin(), names.end());
-    std::vector<Diagnostic> found;
-    result.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
-                              const SourceRange& range) {
-        if (!element->hasName() || !viewports.contains(element->name()) || isSwitchedOff(*element))
-            return;
-        const bool horizontal = scrollsHorizontally(*element);
-        if (const QuorlElement* outer = scrollerAbove(result, *element, viewports, horizontal))
-            found.push_back(nested(element->name(), outer->name(), horizontal, range));
-    });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+        return nullptr;
+    return std::make_unique<NestedScrollerCheck>(result, names);
 }
 
 } // namespace quorl

@@ -14,6 +14,9 @@ void NullAsStringValidator::validate(const SourceText& text,
     static const QRegularExpression pattern(
         QStringLiteral("(?:[!=]=\\s*(?:\"null\"|'null')|(?:\"null\"|'null')\\s*[!=]=)"));
     const QString& source = text.source;
+    // Every match holds the word; a page without it needs no search for the pattern.
+    if (!source.contains(u"null"))
+        return;
     auto matches = pattern.globalMatch(source);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();

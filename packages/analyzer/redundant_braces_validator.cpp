@@ -1,10 +1,14 @@
 #include "analyzer/redundant_braces_validator.h"
 
+#include "analyzer/char_search.h"
+#include "analyzer/expression_scan.h"
 #include "analyzer/line_text.h"
 
 #include "diagnostics/diagnostic.h"
 
-#include <QRegularExpression>
+#include <QHash>
+
+#include <utility>
 
 namespace quorl {
 
@@ -41,13 +45,36 @@ int matchBrace(const QString& source, int open)
     return -1;
 }
 
-bool isRedundant(const QString& inner)
+// A bare variable path, `^[A-Za-z_]\w*(\.[A-Za-z_]\w*)*$` (where "$" also takes a last line
+// break), but not one of the literals: a scan, as this is asked of every brace expression.
+bool isRedundant(QStringView inner)
 {
-    static const QRegularExpression bareVarPath(
-        QStringLiteral("^[A-Za-z_]\\w*(\\.[A-Za-z_]\\w*)*$"));
     if (inner == u"true" || inner == u"false" || inner == u"null")
         return false;
-    return bareVarPath.match(inner).hasMatch();
+    if (inner.endsWith(u'\n'))
+        inner.chop(1);
+    qsizetype at = 0;
+    while (true) {
+        if (at >= inner.size() || !expression_scan::isNameStart(inner[at]))
+            return false;
+        ++at;
+        while (at < inner.size() && isPatternWordChar(inner[at]))
+            ++at;
+        if (at == inner.size())
+            return true;
+        if (inner[at] != u'.')
+            return false;
+        ++at;
+    }
+}
+
+// The finding's texts for a brace expression holding `inner`.
+std::pair<QString, QString> redundantTexts(const QString& inner)
+{
+    return {QStringLiteral("'{") + inner + QStringLiteral("}' is a bare variable read — '$") +
+                inner + QStringLiteral("' says the same thing shorter."),
+            QStringLiteral("“{") + inner + QStringLiteral("}” — это просто чтение переменной; “$") +
+                inner + QStringLiteral("” короче и читается как ссылка.")};
 }
 
 } // namespace
@@ -57,14 +84,18 @@ void RedundantBracesValidator::validate(const SourceText& text,
 {
     const QString& source = text.source;
     const int length = int(source.size());
+    QHash<QString, std::pair<QString, QString>> textsOf;
     QChar quote;
     int i = 0;
     while (i < length) {
         const QChar c = source[i];
         if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            ++i;
+            // Inside quotes only the closing quote is read; a quote never closed ends the look.
+            const qsizetype closing = source.indexOf(quote, i);
+            if (closing < 0)
+                return;
+            quote = QChar();
+            i = int(closing) + 1;
             continue;
         }
         if (isQuoteChar(c)) {
@@ -80,7 +111,7 @@ void RedundantBracesValidator::validate(const SourceText& text,
             continue;
         }
         if (c != u'{') {
-            ++i;
+            i = int(nextOf<u'/', u'"', u'\'', u'{'>(source, i + 1));
             continue;
         }
         const bool qualifies = i == 0 || isBreakOrBlank(source[i - 1]) || source[i - 1] == u':';
@@ -88,16 +119,16 @@ void RedundantBracesValidator::validate(const SourceText& text,
         if (close < 0)
             return;
         const bool followedWell = close + 1 >= length || isBreakOrBlank(source[close + 1]);
-        const QString inner = qualifies && followedWell ? source.mid(i + 1, close - i - 1) : QString();
+        const QStringView inner = QStringView(source).sliced(i + 1, close - i - 1);
         if (qualifies && followedWell && isRedundant(inner)) {
-            diagnostics.push_back(Diagnostic{
-                DiagnosticSeverity::hint, text.map.rangeOf(i, close + 1),
-                QStringLiteral("'{") + inner + QStringLiteral("}' is a bare variable read — '$") +
-                    inner + QStringLiteral("' says the same thing shorter."),
-                QStringLiteral("redundant_braces"),
-                QStringLiteral("“{") + inner +
-                    QStringLiteral("}” — это просто чтение переменной; “$") + inner +
-                    QStringLiteral("” короче и читается как ссылка.")});
+            // A page reads the same names again and again: each one's texts are made once.
+            const QString name = inner.toString();
+            auto texts = textsOf.constFind(name);
+            if (texts == textsOf.constEnd())
+                texts = textsOf.insert(name, redundantTexts(name));
+            diagnostics.push_back(Diagnostic{DiagnosticSeverity::hint,
+                                             text.map.rangeOf(i, close + 1), texts->first,
+                                             QStringLiteral("redundant_braces"), texts->second});
         }
         i = close + 1;
     }

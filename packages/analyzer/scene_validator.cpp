@@ -1,6 +1,7 @@
 #include "analyzer/scene_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "analyzer/path_times.h"
 #include "diagnostics/diagnostic.h"
@@ -489,24 +490,48 @@ void checkElement(const AnalysisResult& result, const std::vector<Entry>& entrie
         found.push_back(imageInScene(entry.range));
 }
 
+// Gathers the named elements; the scene is judged once the walk is over, as a track's keys are
+// read together.
+class SceneCheck final : public ElementCheck {
+public:
+    explicit SceneCheck(const AnalysisResult& result)
+        : m_result(result)
+    {}
+
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>&) override
+    {
+        if (element->hasName() && !element->isObjectElement())
+            m_entries.push_back(Entry{element, range});
+    }
+
+    void finish(std::vector<Diagnostic>& found) override
+    {
+        Tracks tracks;
+        groupKeys(m_entries, tracks);
+        timePathTracks(m_entries, tracks);
+        WalkClock clock;
+        for (std::size_t k = 0; k < m_entries.size(); ++k)
+            checkElement(m_result, m_entries, k, tracks, clock, found);
+    }
+
+private:
+    const AnalysisResult& m_result;
+    std::vector<Entry> m_entries;
+};
+
 } // namespace
 
 void SceneValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    std::vector<Entry> entries;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (element->hasName() && !element->isObjectElement())
-                entries.push_back(Entry{element, range});
-        });
-    Tracks tracks;
-    groupKeys(entries, tracks);
-    timePathTracks(entries, tracks);
-    WalkClock clock;
-    std::vector<Diagnostic> found;
-    for (std::size_t k = 0; k < entries.size(); ++k)
-        checkElement(result, entries, k, tracks, clock, found);
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    SceneCheck check(result);
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck> SceneValidator::elementCheck(const AnalysisResult& result,
+                                                           const DocumentFacts&) const
+{
+    return std::make_unique<SceneCheck>(result);
 }
 
 } // namespace quorl

@@ -1,8 +1,8 @@
 #include "analyzer/single_child_validator.h"
 
 #include "analyzer/analysis_result.h"
-#include "analyzer/child_groups.h"
 #include "analyzer/macro_names.h"
+#include "analyzer/shared_tree_facts.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
 #include "vocabulary/builder_registry.h"
@@ -111,8 +111,15 @@ void checkGroup(const ChildGroup& group, const BuilderRegistry& registry,
 
 void SingleChildValidator::validate(AnalysisResult& result, const BuilderRegistry& registry) const
 {
+    SharedTreeFacts shared(result);
+    validateSharing(result, registry, shared);
+}
+
+void SingleChildValidator::validateSharing(AnalysisResult& result, const BuilderRegistry& registry,
+                         SharedTreeFacts& shared) const
+{
     std::vector<Diagnostic> found;
-    for (const ChildGroup& group : childGroupsAsWritten(result))
+    for (const ChildGroup& group : shared.childGroupsAsWritten())
         checkGroup(group, registry, found);
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
 }

@@ -1,6 +1,7 @@
 #include "analyzer/sliver_placement_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "analyzer/macro_names.h"
 #include "diagnostics/diagnostic.h"
@@ -45,26 +46,50 @@ Diagnostic outsideScrollView(const QString& element, const QString& parent,
                            "`SliverVisibility`, `SliverMainAxisGroup`).")};
 }
 
+class SliverPlacementCheck final : public ElementCheck {
+public:
+    SliverPlacementCheck(const AnalysisResult& result, const BuilderRegistry& registry,
+                         const QStringList& sliverNames)
+        : m_result(result)
+        , m_registry(registry)
+        , m_slivers(sliverNames.begin(), sliverNames.end())
+    {}
+
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        if (!element->hasName() || !m_slivers.contains(element->name()))
+            return;
+        const QuorlElement* parent = lineParentOf(m_result, *element);
+        if (!parent || acceptsSliver(*parent, m_slivers, m_registry))
+            return;
+        found.push_back(outsideScrollView(element->name(), parent->name(), range));
+    }
+
+private:
+    const AnalysisResult& m_result;
+    const BuilderRegistry& m_registry;
+    const QSet<QString> m_slivers;
+};
+
 } // namespace
 
 void SliverPlacementValidator::validate(AnalysisResult& result,
                                         const BuilderRegistry& registry) const
 {
+    if (std::unique_ptr<ElementCheck> check = elementCheck(result, registry))
+        runElementCheck(result, *check);
+}
+
+std::unique_ptr<ElementCheck>
+SliverPlacementValidator::elementCheck(const AnalysisResult& result,
+                                       const BuilderRegistry& registry) const
+{
+    // A vocabulary without slivers has nothing to check.
     const QStringList names = registry.sliverNames();
     if (names.isEmpty())
-        return;
-    const QSet<QString> slivers(names.begin(), names.end());
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (!element->hasName() || !slivers.contains(element->name()))
-                return;
-            const QuorlElement* parent = lineParentOf(result, *element);
-            if (!parent || acceptsSliver(*parent, slivers, registry))
-                return;
-            found.push_back(outsideScrollView(element->name(), parent->name(), range));
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+        return nullptr;
+    return std::make_unique<SliverPlacementCheck>(result, registry, names);
 }
 
 } // namespace quorl

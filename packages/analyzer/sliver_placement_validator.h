@@ -12,6 +12,9 @@ namespace quorl {
 class SliverPlacementValidator final : public VocabularyTreeValidator {
 public:
     void validate(AnalysisResult& result, const BuilderRegistry& registry) const override;
+    // An element check.
+    [[nodiscard]] std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const BuilderRegistry& registry) const override;
 };
 
 } // namespace quorl

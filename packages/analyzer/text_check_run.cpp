@@ -1,6 +1,7 @@
 #include "analyzer/text_check_run.h"
 
 #include "analyzer/expression_functions_ready.h"
+#include "analyzer/line_walk.h"
 #include "async/worker_thread_start.h"
 #include "base/checks.h"
 #include "diagnostics/diagnostic.h"
@@ -17,6 +18,41 @@
 #include <utility>
 
 namespace quorl {
+
+namespace {
+
+// Runs the validators of `validators` that are set (empty slots are passed over), each onto its
+// own list, `findings[k]` for `validators[k]`: those that read the text line by line in one walk
+// over its lines, the others one after another.
+void runTextValidators(const TextCheckRun::Group& validators, const SourceText& text,
+                       std::vector<std::vector<Diagnostic>>& findings)
+{
+    std::vector<std::unique_ptr<LineCheck>> lineChecks;
+    std::vector<LineCheck*> checks;
+    std::vector<std::vector<Diagnostic>*> lists;
+    for (std::size_t index = 0; index < validators.size(); ++index) {
+        const SourceTextValidator* validator = validators[index].get();
+        if (!validator)
+            continue;
+        if (std::unique_ptr<LineCheck> check = validator->lineCheck(text)) {
+            checks.push_back(check.get());
+            lists.push_back(&findings[index]);
+            lineChecks.push_back(std::move(check));
+        } else {
+            validator->validate(text, findings[index]);
+        }
+    }
+    walkLines(text.source, checks, lists);
+}
+
+void appendAll(std::vector<Diagnostic>& findings, std::vector<Diagnostic>& diagnostics)
+{
+    diagnostics.insert(diagnostics.end(), std::make_move_iterator(findings.begin()),
+                       std::make_move_iterator(findings.end()));
+    findings.clear();
+}
+
+} // namespace
 
 // What the worker thread and the engine's thread share. The worker reads only the copies held
 // here, and writes only `offEngineFindings`, before it sets `done`. It holds only the validators
@@ -45,12 +81,8 @@ struct TextCheckRun::Work {
             const QuorlFunctionTable::ReadingScope reading(functions);
             const SourceMap map = SourceMap::fromString(source);
             const SourceText text{source, map, filePath};
-            for (std::size_t group = 0; group < offEngine.size(); ++group) {
-                for (std::size_t index = 0; index < offEngine[group].size(); ++index) {
-                    if (const SourceTextValidator* validator = offEngine[group][index].get())
-                        validator->validate(text, offEngineFindings[group][index]);
-                }
-            }
+            for (std::size_t group = 0; group < offEngine.size(); ++group)
+                runTextValidators(offEngine[group], text, offEngineFindings[group]);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -120,26 +152,25 @@ void TextCheckRun::collect(std::size_t group, const SourceText& text,
 {
     HARD_CHECK(group < m_groups.size(), u"TextCheckRun: no such group");
     const Group& validators = m_groups[group];
+    std::vector<std::vector<Diagnostic>> findings(validators.size());
     if (!m_onWorker) {
-        // One after another, each appending to the list.
-        for (const std::shared_ptr<const SourceTextValidator>& validator : validators)
-            validator->validate(text, diagnostics);
+        runTextValidators(validators, text, findings);
+        for (std::vector<Diagnostic>& list : findings)
+            appendAll(list, diagnostics);
         return;
     }
     // The engine's own checks run first, while the worker may still be busy.
-    std::vector<std::vector<Diagnostic>> onEngineFindings(validators.size());
+    Group onEngine(validators.size());
     for (std::size_t index = 0; index < validators.size(); ++index) {
         if (!m_work->offEngine[group][index])
-            validators[index]->validate(text, onEngineFindings[index]);
+            onEngine[index] = validators[index];
     }
+    runTextValidators(onEngine, text, findings);
     m_work->awaitOffEngineChecks();
     for (std::size_t index = 0; index < validators.size(); ++index) {
-        std::vector<Diagnostic>& findings = m_work->offEngine[group][index]
-                                                ? m_work->offEngineFindings[group][index]
-                                                : onEngineFindings[index];
-        diagnostics.insert(diagnostics.end(), std::make_move_iterator(findings.begin()),
-                           std::make_move_iterator(findings.end()));
-        findings.clear();
+        appendAll(m_work->offEngine[group][index] ? m_work->offEngineFindings[group][index]
+                                                  : findings[index],
+                  diagnostics);
     }
 }
 

@@ -7,8 +7,9 @@
 // at once on a worker thread, on their own copy of the text and a snapshot of the engine's
 // function table taken at the start, while the engine's thread parses and
 // checks the tree; the others run on the engine's thread when their group is collected. Without
-// workers every validator of a group runs on the calling thread when it is collected, one after
-// another, as the analysis always ran them. Either way a group's findings come out in
+// workers every validator of a group runs on the calling thread when it is collected. Either way
+// the validators that read the text line by line (SourceTextValidator::lineCheck) share one walk
+// over its lines, on each thread, and a group's findings come out in
 // the order of its validators, exactly as if they had run one after another on one list: a
 // validator only appends to the list it is given.
 //

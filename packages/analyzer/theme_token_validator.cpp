@@ -5,6 +5,9 @@
 #include "analyzer/project_catalogues.h"
 #include "diagnostics/diagnostic.h"
 
+#include <QHash>
+
+#include <optional>
 #include <vector>
 
 namespace quorl {
@@ -32,21 +35,26 @@ bool insideStringOrComment(const QString& source, int position)
     return !quote.isNull();
 }
 
+// A segment of a dotted path, by its offsets in the path (after the leading ".").
 struct Segment {
-    QString name;
     int start = 0;
     int end = 0;
 };
 
-std::vector<Segment> segmentsOf(const QString& dotted, int offset)
+// The first segment of a `$theme` path (".colors.primary") whose path from the start the
+// catalogue does not know, or none when it knows the whole path. The path of that segment is
+// `dotted.mid(1, end - 1)`.
+std::optional<Segment> firstUnknownSegment(const QuorlThemeCatalog& catalog, const QString& dotted)
 {
-    std::vector<Segment> segments;
-    int start = 1; // after the leading "."
-    for (const QString& name : dotted.mid(1).split(u'.')) {
-        segments.push_back({name, offset + start, offset + start + int(name.size())});
-        start += int(name.size()) + 1;
+    for (int start = 1; start <= int(dotted.size());) {
+        qsizetype end = dotted.indexOf(u'.', start);
+        if (end < 0)
+            end = dotted.size();
+        if (!catalog.themePathKnown(dotted.mid(1, end - 1)))
+            return Segment{start, int(end)};
+        start = int(end) + 1;
     }
-    return segments;
+    return std::nullopt;
 }
 
 // One `$theme.a.b` or `$strings.a.b` reference: where its "$" stands, which of the two it reads
@@ -78,8 +86,7 @@ std::vector<Reference> referencesIn(const QString& source)
         }
         if (end == dottedStart)
             continue;
-        references.push_back(Reference{int(at), strings,
-                                       source.mid(dottedStart, end - dottedStart),
+        references.push_back(Reference{int(at), strings, source.mid(dottedStart, end - dottedStart),
                                        int(dottedStart)});
         at = end - 1;
     }
@@ -104,38 +111,38 @@ void ThemeTokenValidator::validate(const SourceText& text,
 {
     if (m_catalog->isEmpty())
         return;
+    // A page reads the same tokens again and again: each path is judged once.
+    QHash<QString, std::optional<Segment>> unknownSegments;
     for (const Reference& reference : referencesIn(text.source)) {
         if (insideStringOrComment(text.source, reference.start))
             continue;
         const QString& dotted = reference.dotted;
-        const std::vector<Segment> segments = segmentsOf(dotted, reference.dottedStart);
+        const int offset = reference.dottedStart;
         if (reference.strings) {
             const QString key = dotted.mid(1);
             if (m_catalog->strings().contains(key))
                 continue;
             diagnostics.push_back(unknownToken(
-                text.map, segments.front().start, segments.back().end,
+                text.map, offset + 1, offset + int(dotted.size()),
                 QStringLiteral("Unknown string key '$strings.") + key +
                     QStringLiteral("' — not in $strings."),
                 QStringLiteral("Ключа “$strings.") + key +
                     QStringLiteral("” нет в $strings — на экране появится сам ключ.")));
             continue;
         }
-        QString path;
-        for (const Segment& segment : segments) {
-            const QString candidate = path.isEmpty() ? segment.name : path + u'.' + segment.name;
-            if (m_catalog->themePathKnown(candidate)) {
-                path = candidate;
-                continue;
-            }
-            diagnostics.push_back(unknownToken(
-                text.map, segment.start, segment.end,
-                QStringLiteral("Unknown theme token '$theme.") + candidate +
-                    QStringLiteral("' — not in $theme (call quorl_tokens for the real names)."),
-                QStringLiteral("Токена “$theme.") + candidate +
-                    QStringLiteral("” нет в $theme — подставится значение по умолчанию.")));
-            break;
-        }
+        auto judged = unknownSegments.constFind(dotted);
+        if (judged == unknownSegments.constEnd())
+            judged = unknownSegments.insert(dotted, firstUnknownSegment(*m_catalog, dotted));
+        const std::optional<Segment>& unknown = *judged;
+        if (!unknown)
+            continue;
+        const QString candidate = dotted.mid(1, unknown->end - 1);
+        diagnostics.push_back(unknownToken(
+            text.map, offset + unknown->start, offset + unknown->end,
+            QStringLiteral("Unknown theme token '$theme.") + candidate +
+                QStringLiteral("' — not in $theme (call quorl_tokens for the real names)."),
+            QStringLiteral("Токена “$theme.") + candidate +
+                QStringLiteral("” нет в $theme — подставится значение по умолчанию.")));
     }
 }
 

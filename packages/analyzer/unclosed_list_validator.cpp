@@ -1,6 +1,7 @@
 #include "analyzer/unclosed_list_validator.h"
 
 #include "analyzer/expression_scan.h"
+#include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
 
@@ -52,23 +53,22 @@ LineBrackets bracketsOn(const QString& source, int start, int end)
     return found;
 }
 
-} // namespace
+class UnclosedListCheck final : public LineCheck {
+public:
+    explicit UnclosedListCheck(const SourceText& text)
+        : m_source(text.source)
+        , m_map(text.map)
+        , m_anyList(text.source.contains(u'['))
+    {}
 
-void UnclosedListValidator::validate(const SourceText& text,
-                                     std::vector<Diagnostic>& diagnostics) const
-{
-    const QString& source = text.source;
-    if (!source.contains(u'['))
-        return;
-    int lineStart = 0;
-    while (lineStart <= source.size()) {
-        int lineEnd = int(source.indexOf(u'\n', lineStart));
-        if (lineEnd < 0)
-            lineEnd = int(source.size());
-        const LineBrackets brackets = bracketsOn(source, lineStart, lineEnd);
+    void line(const TextLine& line, std::vector<Diagnostic>& findings) override
+    {
+        if (!m_anyList)
+            return;
+        const LineBrackets brackets = bracketsOn(m_source, line.start, line.end());
         for (const int brace : brackets.expressionsInLists) {
-            diagnostics.push_back(Diagnostic{
-                DiagnosticSeverity::warning, text.map.rangeOf(brace, brace + 1),
+            findings.push_back(Diagnostic{
+                DiagnosticSeverity::warning, m_map.rangeOf(brace, brace + 1),
                 u"A brace expression inside a list literal makes the whole value that "
                 u"expression's result, not a list (and `{\"k\": 1}` is no map: braces hold "
                 u"expressions). Write the list in markup (`[[k: 1]]`) or as one expression "
@@ -81,16 +81,35 @@ void UnclosedListValidator::validate(const SourceText& text,
         }
         const int at = brackets.unclosed;
         if (at >= 0) {
-            diagnostics.push_back(Diagnostic{
-                DiagnosticSeverity::error, text.map.rangeOf(at, at + 1),
+            findings.push_back(Diagnostic{
+                DiagnosticSeverity::error, m_map.rangeOf(at, at + 1),
                 u"This '[' is not closed on its line, so the list is dropped with the rest of "
                 u"the line. Close it with ']' on the same line."_s,
                 u"unclosed_list"_s,
                 u"Эта «[» не закрыта в своей строке, и список пропадает вместе с остатком "
                 u"строки. Закройте её «]» в той же строке."_s});
         }
-        lineStart = lineEnd + 1;
     }
+
+private:
+    const QString& m_source;
+    const SourceMap& m_map;
+    // A page without a "[" has no list to look at.
+    const bool m_anyList;
+};
+
+} // namespace
+
+void UnclosedListValidator::validate(const SourceText& text,
+                                     std::vector<Diagnostic>& diagnostics) const
+{
+    UnclosedListCheck check(text);
+    walkLines(text.source, check, diagnostics);
+}
+
+std::unique_ptr<LineCheck> UnclosedListValidator::lineCheck(const SourceText& text) const
+{
+    return std::make_unique<UnclosedListCheck>(text);
 }
 
 } // namespace quorl

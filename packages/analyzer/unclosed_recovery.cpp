@@ -1,5 +1,6 @@
 #include "analyzer/unclosed_recovery.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/expression_scan.h"
 #include "analyzer/line_text.h"
 #include "diagnostics/source_map.h"
@@ -50,7 +51,7 @@ int nextOpener(const QString& text, int from)
         }
         if (c == u'{' || isQuoteChar(c) || opensTemplate(text, i))
             return i;
-        ++i;
+        i = int(nextOf<u'/', u'{', u'"', u'\'', u'$'>(text, i + 1));
     }
     return -1;
 }

@@ -1,8 +1,8 @@
 #include "analyzer/unexpected_child_validator.h"
 
 #include "analyzer/analysis_result.h"
-#include "analyzer/child_groups.h"
 #include "analyzer/element_walk.h"
+#include "analyzer/shared_tree_facts.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
 #include "vocabulary/builder_registry.h"
@@ -55,11 +55,17 @@ Diagnostic unexpectedChild(const QString& parent, const QString& child, const So
 
 } // namespace
 
-void UnexpectedChildValidator::validate(AnalysisResult& result,
-                                        const BuilderRegistry& registry) const
+void UnexpectedChildValidator::validate(AnalysisResult& result, const BuilderRegistry& registry) const
+{
+    SharedTreeFacts shared(result);
+    validateSharing(result, registry, shared);
+}
+
+void UnexpectedChildValidator::validateSharing(AnalysisResult& result, const BuilderRegistry& registry,
+                         SharedTreeFacts& shared) const
 {
     std::vector<Diagnostic> found;
-    for (const ChildGroup& group : childGroupsAsWritten(result)) {
+    for (const ChildGroup& group : shared.childGroupsAsWritten()) {
         const QuorlElement& parent = *group.parent;
         if (!parent.hasName())
             continue;

@@ -14,6 +14,9 @@ namespace quorl {
 class UnexpectedChildValidator final : public VocabularyTreeValidator {
 public:
     void validate(AnalysisResult& result, const BuilderRegistry& registry) const override;
+    // Reads the child groups from `shared`.
+    void validateSharing(AnalysisResult& result, const BuilderRegistry& registry,
+                         SharedTreeFacts& shared) const override;
 };
 
 } // namespace quorl

@@ -29,6 +29,7 @@
 #include "analyzer/scaffold_slots_validator.h"
 #include "analyzer/scene_roots_validator.h"
 #include "analyzer/scene_validator.h"
+#include "analyzer/shared_tree_facts.h"
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
@@ -39,7 +40,10 @@
 #include "analyzer/visibility_instead_of_if_validator.h"
 #include "diagnostics/diagnostic.h"
 
+#include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,12 +73,67 @@ void runTreeOrAddEarly(const TreeValidator* validator,
         validator->validate(result, facts);
 }
 
-void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& result,
-                   const BuilderRegistry& registry)
-{
-    if (validator)
-        validator->validate(result, registry);
-}
+// A run of validators on one tree, in their order. Each has a turn: an element check, fed by
+// the one walk over the elements that the run makes first, with its findings kept apart until
+// its turn; or a step run in its turn, for a validator that reads the tree its own way. No
+// validator reads the findings of another, so the walk may go first.
+class TreeRun {
+public:
+    explicit TreeRun(AnalysisResult& result)
+        : m_result(result)
+    {}
+
+    // The validator's check, or, when it has none, `step`.
+    void add(std::unique_ptr<ElementCheck> check, std::function<void()> step)
+    {
+        Turn& turn = m_turns.emplace_back();
+        turn.check = std::move(check);
+        if (!turn.check)
+            turn.step = std::move(step);
+    }
+
+    void addTree(std::initializer_list<const TreeValidator*> validators, const DocumentFacts& facts)
+    {
+        for (const TreeValidator* validator : validators) {
+            if (validator)
+                add(validator->elementCheck(m_result, facts),
+                    [this, &facts, validator] { validator->validate(m_result, facts); });
+        }
+    }
+
+    void finish()
+    {
+        std::vector<ElementCheck*> checks;
+        std::vector<std::vector<Diagnostic>*> lists;
+        for (Turn& turn : m_turns) {
+            if (turn.check) {
+                checks.push_back(turn.check.get());
+                lists.push_back(&turn.findings);
+            }
+        }
+        walkElements(m_result, checks, lists);
+        for (Turn& turn : m_turns) {
+            if (!turn.check) {
+                turn.step();
+                continue;
+            }
+            m_result.diagnostics.insert(m_result.diagnostics.end(),
+                                        std::make_move_iterator(turn.findings.begin()),
+                                        std::make_move_iterator(turn.findings.end()));
+        }
+        m_turns.clear();
+    }
+
+private:
+    struct Turn {
+        std::unique_ptr<ElementCheck> check;
+        std::vector<Diagnostic> findings;
+        std::function<void()> step;
+    };
+
+    AnalysisResult& m_result;
+    std::vector<Turn> m_turns;
+};
 
 } // namespace
 
@@ -144,8 +203,10 @@ commonTextValidators(const ValidatorChain& chain)
 void runStorageKeyValidators(const ValidatorChain& chain, AnalysisResult& result,
                              const DocumentFacts& facts)
 {
-    runTree({chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()}, result,
-            facts);
+    TreeRun run(result);
+    run.addTree({chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()},
+                facts);
+    run.finish();
 }
 
 void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,
@@ -171,19 +232,31 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
                                          const BuilderRegistry& registry,
                                          const ParsedTreeFindings* early)
 {
-    runVocabulary(chain.singleChild.get(), result, registry);
-    runVocabulary(chain.unexpectedChild.get(), result, registry);
-    runVocabulary(chain.duplicateId.get(), result, registry);
-    runVocabulary(chain.sliverPlacement.get(), result, registry);
-    runVocabulary(chain.viewportIntrinsics.get(), result, registry);
-    runTree({chain.decorationConflict.get(), chain.borderStyle.get(),
-             chain.visibilityInsteadOfIf.get(), chain.scene.get()},
-            result, facts);
-    runVocabulary(chain.nestedScroller.get(), result, registry);
-    runTree({chain.videoDoubleControls.get(), chain.authorWeb.get()}, result, facts);
+    SharedTreeFacts shared(result);
+    TreeRun run(result);
+    const auto addVocabulary = [&](const VocabularyTreeValidator* validator) {
+        if (validator)
+            run.add(validator->elementCheck(result, registry),
+                    [&result, &registry, &shared, validator] {
+                        validator->validateSharing(result, registry, shared);
+                    });
+    };
+    addVocabulary(chain.singleChild.get());
+    addVocabulary(chain.unexpectedChild.get());
+    addVocabulary(chain.duplicateId.get());
+    addVocabulary(chain.sliverPlacement.get());
+    addVocabulary(chain.viewportIntrinsics.get());
+    run.addTree({chain.decorationConflict.get(), chain.borderStyle.get(),
+                 chain.visibilityInsteadOfIf.get(), chain.scene.get()},
+                facts);
+    addVocabulary(chain.nestedScroller.get());
+    run.addTree({chain.videoDoubleControls.get(), chain.authorWeb.get()}, facts);
     const ParsedTreeFindings none;
     const ParsedTreeFindings& madeEarly = early ? *early : none;
-    runTreeOrAddEarly(chain.inertHandler.get(), madeEarly.inertHandler, result, facts);
+    run.add(nullptr, [&] {
+        runTreeOrAddEarly(chain.inertHandler.get(), madeEarly.inertHandler, result, facts);
+    });
+    run.finish();
 }
 
 } // namespace quorl

@@ -11,6 +11,8 @@
 // except the text validators that say they run off the engine, which an analysis may run on a
 // worker; one instance may serve several analyses at once.
 
+#include "analyzer/element_pass.h"
+#include "analyzer/line_walk.h"
 #include "base/result.h"
 #include "diagnostics/source_map.h"
 
@@ -33,6 +35,7 @@ class QuorlAssetCatalog;
 class QuorlFontCatalog;
 class QuorlRootElement;
 class QuorlThemeCatalog;
+class SharedTreeFacts;
 struct Diagnostic;
 
 // Loads the text of the document at `path` (an import or a data file, normalised against the
@@ -59,6 +62,14 @@ public:
     // worker thread, with a snapshot of the table, while the engine's thread parses (see
     // TextCheckRun). Off by default: a validator that says yes must stay free of EngineContext.
     [[nodiscard]] virtual bool runsOffEngine() const { return false; }
+    // For a validator that reads the text line by line: its pass over `text`, fed by one walk over
+    // the lines shared with the other line checks of the analysis (see walkLines), which finds
+    // what validate() finds. Null for a validator that reads the text its own way.
+    [[nodiscard]] virtual std::unique_ptr<LineCheck> lineCheck(const SourceText& text) const
+    {
+        (void)text;
+        return nullptr;
+    }
 };
 
 // What the tree validators may read besides the result.
@@ -78,6 +89,17 @@ public:
     // mounts before its late tree validators, spares it that by running it before mounting (see
     // ParsedTreeFindings).
     [[nodiscard]] virtual bool judgesParsedTree() const { return false; }
+    // For a validator that reads the tree element by element: its pass over `result`, fed by one
+    // walk over the elements shared with the other element checks of the run (see
+    // walkElements), which finds what validate() finds. Null for a validator that reads the tree
+    // its own way.
+    [[nodiscard]] virtual std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const DocumentFacts& facts) const
+    {
+        (void)result;
+        (void)facts;
+        return nullptr;
+    }
 };
 
 // Reads the parsed document with the element vocabulary; appends to the result's diagnostics.
@@ -85,6 +107,22 @@ class VocabularyTreeValidator {
 public:
     virtual ~VocabularyTreeValidator() = default;
     virtual void validate(AnalysisResult& result, const BuilderRegistry& registry) const = 0;
+    // The same within a run of several validators on one tree, reading what they share from
+    // `shared`; by default validate(), for a validator that reads nothing they share.
+    virtual void validateSharing(AnalysisResult& result, const BuilderRegistry& registry,
+                                 SharedTreeFacts& shared) const
+    {
+        (void)shared;
+        validate(result, registry);
+    }
+    // As TreeValidator::elementCheck.
+    [[nodiscard]] virtual std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const BuilderRegistry& registry) const
+    {
+        (void)result;
+        (void)registry;
+        return nullptr;
+    }
 };
 
 // What the data-shape check reads: it loads the data files the document names.

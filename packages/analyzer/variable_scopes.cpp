@@ -43,9 +43,11 @@ int scopeEnd(const QString& source, int lineStart, int owner)
         const int start = lineEnd + 1;
         lineEnd = lineEndOf(source, start);
         const QStringView line = QStringView(source).mid(start, lineEnd - start);
-        if (isBlank(line))
+        // A line of white space only is blank; it neither ends the scope nor lies in it.
+        const int indentation = indentationOf(line);
+        if (indentation == line.size())
             continue;
-        if (indentationOf(line) <= owner)
+        if (indentation <= owner)
             break;
         end = lineEnd;
     }

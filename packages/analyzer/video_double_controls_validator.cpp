@@ -1,6 +1,7 @@
 #include "analyzer/video_double_controls_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/expressions/callback_variable.h"
@@ -124,13 +125,15 @@ bool subtreeCalls(const QuorlElement& video, const Commands& commands)
     return mentioned;
 }
 
-} // namespace
+class VideoDoubleControlsCheck final : public ElementCheck {
+public:
+    explicit VideoDoubleControlsCheck(const AnalysisResult& result)
+        : m_result(result)
+    {}
 
-void VideoDoubleControlsValidator::validate(AnalysisResult& result, const DocumentFacts&) const
-{
-    std::vector<Diagnostic> found;
-    result.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
-                              const SourceRange& range) {
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
         if (element->name() != u"Video" ||
             paramText(*element, QStringLiteral("controls")) == QStringLiteral("false"))
             return;
@@ -138,7 +141,7 @@ void VideoDoubleControlsValidator::validate(AnalysisResult& result, const Docume
         if (controls && controls->isBool() && !controls->toBool())
             return;
         const Commands commands = commandsOf(*element);
-        const QuorlElement* video = placeInTree(result, *element);
+        const QuorlElement* video = placeInTree(m_result, *element);
         if (commands.isEmpty() || !video || !subtreeCalls(*video, commands))
             return;
         found.push_back(Diagnostic{
@@ -152,8 +155,24 @@ void VideoDoubleControlsValidator::validate(AnalysisResult& result, const Docume
                            "поверх одной картинки. На сайте оверлей накрывает панель браузера, и "
                            "один из двух наборов перестаёт отвечать на мышь, как ни разреши. "
                            "Поставьте `controls:false`.")});
-    });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    }
+
+private:
+    const AnalysisResult& m_result;
+};
+
+} // namespace
+
+void VideoDoubleControlsValidator::validate(AnalysisResult& result, const DocumentFacts&) const
+{
+    VideoDoubleControlsCheck check(result);
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck>
+VideoDoubleControlsValidator::elementCheck(const AnalysisResult& result, const DocumentFacts&) const
+{
+    return std::make_unique<VideoDoubleControlsCheck>(result);
 }
 
 } // namespace quorl

@@ -14,6 +14,9 @@ namespace quorl {
 class VideoDoubleControlsValidator final : public TreeValidator {
 public:
     void validate(AnalysisResult& result, const DocumentFacts& facts) const override;
+    // An element check.
+    [[nodiscard]] std::unique_ptr<ElementCheck>
+    elementCheck(const AnalysisResult& result, const DocumentFacts& facts) const override;
 };
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "analyzer/viewport_intrinsics_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -74,24 +75,45 @@ Diagnostic underIntrinsic(const QString& viewport, const Measurer& measurer,
             QStringLiteral(":…`) или возьмите `Column` с `Repeat` — это ряд детей, а не вьюпорт.")};
 }
 
+class ViewportIntrinsicsCheck final : public ElementCheck {
+public:
+    ViewportIntrinsicsCheck(const AnalysisResult& result, const QStringList& viewportNames)
+        : m_result(result)
+        , m_viewports(viewportNames.begin(), viewportNames.end())
+    {}
+
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        if (!element->hasName() || !m_viewports.contains(element->name()))
+            return;
+        if (const std::optional<Measurer> measurer = measuringAncestor(m_result, *element))
+            found.push_back(underIntrinsic(element->name(), *measurer, range));
+    }
+
+private:
+    const AnalysisResult& m_result;
+    const QSet<QString> m_viewports;
+};
+
 } // namespace
 
 void ViewportIntrinsicsValidator::validate(AnalysisResult& result,
                                            const BuilderRegistry& registry) const
 {
+    if (std::unique_ptr<ElementCheck> check = elementCheck(result, registry))
+        runElementCheck(result, *check);
+}
+
+std::unique_ptr<ElementCheck>
+ViewportIntrinsicsValidator::elementCheck(const AnalysisResult& result,
+                                          const BuilderRegistry& registry) const
+{
+    // A vocabulary without viewports has nothing to check.
     const QStringList names = registry.viewportNames();
     if (names.isEmpty())
-        return;
-    const QSet<QString> viewports(names.begin(), names.end());
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (!element->hasName() || !viewports.contains(element->name()))
-                return;
-            if (const std::optional<Measurer> measurer = measuringAncestor(result, *element))
-                found.push_back(underIntrinsic(element->name(), *measurer, range));
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+        return nullptr;
+    return std::make_unique<ViewportIntrinsicsCheck>(result, names);
 }
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "analyzer/visibility_instead_of_if_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_pass.h"
 #include "analyzer/element_walk.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -60,26 +61,45 @@ Diagnostic visibilityInsteadOfIf(const SourceRange& range)
                        "обёртку.")};
 }
 
+class VisibilityInsteadOfIfCheck final : public ElementCheck {
+public:
+    explicit VisibilityInsteadOfIfCheck(const AnalysisResult& result)
+        : m_result(result)
+    {}
+
+    void element(const std::shared_ptr<QuorlElement>& element, const SourceRange& range,
+                 std::vector<Diagnostic>& found) override
+    {
+        if (element->isObjectElement())
+            return;
+        // A recorded element replaced by its sibling group has left the tree; the line it was
+        // written under still tells whether it stands at the top.
+        const QuorlElement* parent = lineParentOf(m_result, *element);
+        if (hasParamKey(*element, QStringLiteral("if")) &&
+            (!parent || parent->kind() == QuorlElementKind::Root))
+            found.push_back(ifOnRoot(range));
+        if (element->name() == u"Visibility" && !keepsAnything(*element) &&
+            isAmongSiblings(element->parent()))
+            found.push_back(visibilityInsteadOfIf(range));
+    }
+
+private:
+    const AnalysisResult& m_result;
+};
+
 } // namespace
 
 void VisibilityInsteadOfIfValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    std::vector<Diagnostic> found;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (element->isObjectElement())
-                return;
-            // A recorded element replaced by its sibling group has left the tree; the line it was
-            // written under still tells whether it stands at the top.
-            const QuorlElement* parent = lineParentOf(result, *element);
-            if (hasParamKey(*element, QStringLiteral("if")) &&
-                (!parent || parent->kind() == QuorlElementKind::Root))
-                found.push_back(ifOnRoot(range));
-            if (element->name() == u"Visibility" && !keepsAnything(*element) &&
-                isAmongSiblings(element->parent()))
-                found.push_back(visibilityInsteadOfIf(range));
-        });
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    VisibilityInsteadOfIfCheck check(result);
+    runElementCheck(result, check);
+}
+
+std::unique_ptr<ElementCheck>
+VisibilityInsteadOfIfValidator::elementCheck(const AnalysisResult& result,
+                                             const DocumentFacts&) const
+{
+    return std::make_unique<VisibilityInsteadOfIfCheck>(result);
 }
 
 } // namespace quorl

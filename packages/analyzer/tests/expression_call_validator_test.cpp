@@ -105,5 +105,41 @@ TEST(ExpressionCallsTest, TemplatePlaceholdersReportDocumentOffsets)
         EXPECT_EQ(source.mid(call.start, call.end - call.start), call.name);
 }
 
+// A call is a name right before its "(", blanks and tabs between: not a word's tail after a
+// digit, not after "$", not inside a string or a comment.
+TEST(ExpressionCallsTest, FindsTheNameBeforeEachParenthesis)
+{
+    const struct {
+        QString source;
+        QStringList calls;
+    } cases[] = {
+        {u"go()"_s, {u"go@0-2 (2"_s}},
+        {u"go  \t(x)"_s, {u"go@0-2 (5"_s}},
+        {u"go\n(x)"_s, {}},
+        {u"(go)"_s, {}},
+        {u"2x(1) x2(1) _a(1)"_s, {u"x2@6-8 (8"_s, u"_a@12-14 (14"_s}},
+        {u"$go(1) @go(1)"_s, {u"go@8-10 (10"_s}},
+        {u"a.b(1) a.b.c(2)"_s, {u"a.b()@2-3 (3"_s, u"c()@11-12 (12"_s}},
+        {u"'go(' \"f(\" g(1)"_s, {u"g@11-12 (12"_s}},
+        {u"'a\\'go(' h(1)"_s, {u"h@9-10 (10"_s}},
+        {u"// go(\nf(1)"_s, {u"f@7-8 (8"_s}},
+        {u"x/2(1) y/ z(1)"_s, {u"z@10-11 (11"_s}},
+        {u"'s'go(1) 'open"_s, {u"go@3-5 (5"_s}},
+        {u"f(g(h(1)))"_s, {u"f@0-1 (1"_s, u"g@2-3 (3"_s, u"h@4-5 (5"_s}},
+    };
+    for (const auto& entry : cases) {
+        QStringList found;
+        for (const ExpressionCall& call : expressionCallsIn(entry.source)) {
+            const QString name = call.isMember ? call.toString() : call.name;
+            found.append(QStringLiteral("%1@%2-%3 (%4")
+                             .arg(name)
+                             .arg(call.start)
+                             .arg(call.end)
+                             .arg(call.openParen));
+        }
+        EXPECT_EQ(found, entry.calls) << entry.source.toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorl

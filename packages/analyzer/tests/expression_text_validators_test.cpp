@@ -1,3 +1,5 @@
+#include "analyzer/char_search.h"
+#include "analyzer/expression_scan.h"
 #include "analyzer/expression_syntax_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/null_as_string_validator.h"
@@ -32,6 +34,14 @@ TEST(RedundantBracesValidatorTest, HintsBareVariableReadsOnly)
         {"inside a string", u"Text \"{name}\""_s, {}},
         {"after a comment", u"// Text {name}\nText {b}"_s, {u"redundant_braces 20-23"_s}},
         {"unclosed brace ends the scan", u"Text {a\nText {b}"_s, {}},
+        {"a line break before the closing brace", u"Text {a\n}"_s, {u"redundant_braces 5-9"_s}},
+        {"two line breaks", u"Text {a\n\n}"_s, {}},
+        {"underscores and digits", u"Text {_x.y2}"_s, {u"redundant_braces 5-12"_s}},
+        {"a path that ends with a dot", u"Text {a.}"_s, {}},
+        {"two dots", u"Text {a..b}"_s, {}},
+        {"a digit after the dot", u"Text {a.1}"_s, {}},
+        {"a letter beyond ASCII", u"Text {ä}"_s, {}},
+        {"a quote never closed ends the scan", u"Text 'a {b}\nText {c}"_s, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(RedundantBracesValidator(), c.source), c.findings)
@@ -163,6 +173,42 @@ TEST(ExpressionSyntaxValidatorTest, ReportsBrokenExpressionsWhereTheyBreak)
         for (const Diagnostic& diagnostic : found)
             EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::error) << c.name;
     }
+}
+
+// The search passes over eight characters a step: hits in the first, the last and a later block,
+// at the last character, from past the end, and none.
+TEST(CharSearchTest, FindsTheFirstOfItsCharactersFromTheOffset)
+{
+    const QString text = u"abcdefg{hijklmnopqrstu\"vwxyz'"_s;
+    const struct {
+        qsizetype from;
+        qsizetype expected;
+    } cases[] = {{0, 7}, {7, 7}, {8, 22}, {23, 28}, {28, 28}, {29, 29}, {40, 29}, {-3, 7}};
+    for (const auto& entry : cases) {
+        EXPECT_EQ((nextOf<u'{', u'"', u'\''>(text, entry.from)), entry.expected)
+            << "from " << entry.from;
+    }
+    EXPECT_EQ(nextOf<u'$'>(text, 0), text.size());
+    EXPECT_EQ(nextOf<u'$'>(QStringView(), 0), 0);
+    const QString cyrillic = u"переменная Ё {x}"_s;
+    EXPECT_EQ(nextOf<u'{'>(cyrillic, 0), 13);
+    EXPECT_EQ(nextOf<u'Ё'>(cyrillic, 0), 11);
+}
+
+// The scans bounded by an end read nothing past it, whatever stands there.
+TEST(CharSearchTest, BoundedScansStopAtTheirEnd)
+{
+    using expression_scan::closingBrace;
+    using expression_scan::placeholderSpans;
+    using expression_scan::Span;
+    const QString text = u"{a 'x}' {b}} ${c} tail ${d}"_s;
+    EXPECT_EQ(closingBrace(text, 0, int(text.size())), 11);
+    EXPECT_EQ(closingBrace(text, 0, 11), -1);
+    EXPECT_EQ(closingBrace(text, 8, 11), 10);
+    EXPECT_EQ(placeholderSpans(text, 0, int(text.size())), (std::vector<Span>{{15, 16}, {25, 26}}));
+    EXPECT_EQ(placeholderSpans(text, 0, 20), (std::vector<Span>{{15, 16}}));
+    EXPECT_EQ(placeholderSpans(text, 0, 14), std::vector<Span>{});
+    EXPECT_EQ(placeholderSpans(text, 17, 24), std::vector<Span>{});
 }
 
 } // namespace
