@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -213,6 +215,38 @@ BENCHMARK(BM_NlohmannDump)
     ->Arg(int(JsonStyle::Compact))
     ->Arg(int(JsonStyle::Pretty))
     ->Unit(benchmark::kMillisecond);
+
+// ---- Building by code ----
+
+// Bytes the allocator has handed out and not taken back, including blocks of their own mapping.
+std::int64_t allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return std::int64_t(info.uordblks + info.hblkhd);
+}
+
+// Building the document's records value by value, as record() does for the encode rows, and the
+// memory they hold once built (`bytes_per_record`); freeing them is not timed.
+void BM_BuildRecordsByCode(benchmark::State& state)
+{
+    const std::size_t count = document().value.toMap()->value(Value(u"records")).toList()->size();
+    std::int64_t heldBytes = 0;
+    for (auto _ : state) {
+        const std::int64_t before = allocatedBytes();
+        Numbers numbers;
+        ValueList records;
+        records.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(record(numbers, std::int64_t(i)));
+        heldBytes = allocatedBytes() - before;
+        state.PauseTiming();
+        records = ValueList();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(count);
+    state.counters["bytes_per_record"] = double(heldBytes) / double(count);
+}
+BENCHMARK(BM_BuildRecordsByCode)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // ---- Side by side ----
 
