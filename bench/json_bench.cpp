@@ -386,6 +386,9 @@ void BM_EncodeBesideNlohmann(benchmark::State& state)
     const bool fromCode = state.range(0) == 1;
     const JsonStyle style = state.range(1) == 1 ? JsonStyle::Pretty : JsonStyle::Compact;
     const int nlohmannIndent = style == JsonStyle::Pretty ? 2 : -1;
+    // What the rows before freed goes back first, so both trees are laid out alike whichever
+    // rows ran before.
+    malloc_trim(0);
     const Value value = fromCode ? documentByCode(doc.records) : decodeJsonUtf8(doc.utf8).value();
     const nlohmann::ordered_json json =
         fromCode ? nlohmannDocumentFromCode()
