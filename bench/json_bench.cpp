@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -68,28 +70,55 @@ Value record(Numbers& numbers, std::int64_t id)
     return item;
 }
 
+// The root of the document, holding `records`.
+Value documentOf(ValueList records)
+{
+    Value root = Value::map();
+    root.toMap()->insert(Value(u"version"), Value(3));
+    root.toMap()->insert(Value(u"records"), Value::list(std::move(records)));
+    return root;
+}
+
+// The document's records built value by value, as a program builds what it writes: the same
+// records every time.
+Value documentByCode(std::size_t recordCount)
+{
+    Numbers numbers;
+    ValueList records;
+    records.reserve(recordCount);
+    for (std::size_t i = 0; i < recordCount; ++i)
+        records.push_back(record(numbers, std::int64_t(i)));
+    return documentOf(std::move(records));
+}
+
+// The document's bytes; the rows that write a tree built by code build their own
+// (documentByCode), so that the other rows run in a heap that holds no such tree.
 struct Document {
-    Value value;
     QByteArray utf8;
     QString text;
+    std::size_t records = 0;
+    qsizetype compactBytes = 0;
 };
 
 const Document& document()
 {
     static const Document doc = [] {
-        Numbers numbers;
-        ValueList records;
         Document result;
-        // Grow in steps until the written form reaches the target size.
-        while (result.utf8.size() < kTargetBytes) {
-            for (int i = 0; i < 2000; ++i)
-                records.push_back(record(numbers, std::int64_t(records.size())));
-            Value root = Value::map();
-            root.toMap()->insert(Value(u"version"), Value(3));
-            root.toMap()->insert(Value(u"records"), Value::list(records));
-            result.value = root;
-            result.utf8 = encodeJsonUtf8(root, JsonStyle::Pretty).value();
+        {
+            Numbers numbers;
+            ValueList records;
+            // Grow in steps until the written form reaches the target size.
+            while (result.utf8.size() < kTargetBytes) {
+                for (int i = 0; i < 2000; ++i)
+                    records.push_back(record(numbers, std::int64_t(records.size())));
+                result.utf8 = encodeJsonUtf8(documentOf(records), JsonStyle::Pretty).value();
+            }
+            result.records = records.size();
+            result.compactBytes = encodeJsonUtf8(documentOf(records), JsonStyle::Compact)->size();
         }
+        // The tree is gone; its memory goes back, so that what the rows allocate next does not
+        // lie wherever its pieces were.
+        malloc_trim(0);
         result.text = QString::fromUtf8(result.utf8);
         return result;
     }();
@@ -159,15 +188,15 @@ BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
 // The size of the document written in a style, in UTF-8 bytes: the unit of every rate here.
 qsizetype encodedSize(JsonStyle style)
 {
-    return encodeJsonUtf8(document().value, style)->size();
+    return style == JsonStyle::Pretty ? document().utf8.size() : document().compactBytes;
 }
 
 void BM_EncodeJsonUtf8(benchmark::State& state)
 {
-    const Document& doc = document();
+    const Value value = documentByCode(document().records);
     const auto style = JsonStyle(state.range(0));
     for (auto _ : state) {
-        Result<QByteArray> utf8 = encodeJsonUtf8(doc.value, style);
+        Result<QByteArray> utf8 = encodeJsonUtf8(value, style);
         benchmark::DoNotOptimize(utf8);
     }
     reportBytes(state, encodedSize(style));
@@ -180,10 +209,10 @@ BENCHMARK(BM_EncodeJsonUtf8)
 
 void BM_EncodeJsonText(benchmark::State& state)
 {
-    const Document& doc = document();
+    const Value value = documentByCode(document().records);
     const auto style = JsonStyle(state.range(0));
     for (auto _ : state) {
-        Result<QString> text = encodeJson(doc.value, style);
+        Result<QString> text = encodeJson(value, style);
         benchmark::DoNotOptimize(text);
     }
     reportBytes(state, encodedSize(style));
@@ -254,6 +283,39 @@ void alternate(benchmark::State& state, qsizetype bytes, Ours&& ours, Theirs&& t
     reportBytes(state, bytes);
 }
 
+// ---- Building by code ----
+
+// Bytes the allocator has handed out and not taken back, including blocks of their own mapping.
+std::int64_t allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return std::int64_t(info.uordblks + info.hblkhd);
+}
+
+// Building the document's records value by value, as record() does for the encode rows, and the
+// memory they hold once built (`bytes_per_record`); freeing them is not timed.
+void BM_BuildRecordsByCode(benchmark::State& state)
+{
+    const std::size_t count = document().records;
+    std::vector<double> heldBytes;
+    for (auto _ : state) {
+        const std::int64_t before = allocatedBytes();
+        Numbers numbers;
+        ValueList records;
+        records.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            records.push_back(record(numbers, std::int64_t(i)));
+        heldBytes.push_back(double(allocatedBytes() - before));
+        state.PauseTiming();
+        records = ValueList();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(count);
+    // The median round's: freed pieces the allocator keeps at hand count as handed out.
+    state.counters["bytes_per_record"] = median(heldBytes) / double(count);
+}
+BENCHMARK(BM_BuildRecordsByCode)->Unit(benchmark::kMillisecond)->Iterations(15);
+
 // Reading the bytes into a tree and freeing it, as BM_DecodeJsonUtf8 and BM_NlohmannParse do.
 void BM_DecodeBesideNlohmann(benchmark::State& state)
 {
@@ -306,7 +368,7 @@ nlohmann::ordered_json nlohmannDocumentFromCode()
 {
     Numbers numbers;
     nlohmann::ordered_json records = nlohmann::ordered_json::array();
-    const std::size_t count = document().value.toMap()->value(Value(u"records")).toList()->size();
+    const std::size_t count = document().records;
     for (std::size_t i = 0; i < count; ++i)
         records.push_back(nlohmannRecord(numbers, std::int64_t(i)));
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
@@ -324,7 +386,10 @@ void BM_EncodeBesideNlohmann(benchmark::State& state)
     const bool fromCode = state.range(0) == 1;
     const JsonStyle style = state.range(1) == 1 ? JsonStyle::Pretty : JsonStyle::Compact;
     const int nlohmannIndent = style == JsonStyle::Pretty ? 2 : -1;
-    const Value value = fromCode ? doc.value : decodeJsonUtf8(doc.utf8).value();
+    // What the rows before freed goes back first, so both trees are laid out alike whichever
+    // rows ran before.
+    malloc_trim(0);
+    const Value value = fromCode ? documentByCode(doc.records) : decodeJsonUtf8(doc.utf8).value();
     const nlohmann::ordered_json json =
         fromCode ? nlohmannDocumentFromCode()
                  : nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());

@@ -1,6 +1,7 @@
 #include "base/value.h"
 
 #include "base/checks.h"
+#include "base/utf16_text_cache.h"
 #include "base/value_map.h"
 
 #include <QHashFunctions>
@@ -33,6 +34,10 @@ std::size_t HostObject::hash() const
 }
 
 // ---- Value ----
+
+Value::Value(const char16_t* s)
+    : m_data(cachedUtf16Text(s))
+{}
 
 Value::Value(ListRef list)
     : m_data(list ? std::move(list) : std::make_shared<ValueList>())

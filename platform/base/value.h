@@ -81,9 +81,10 @@ public:
     Value(QString s)
         : m_data(std::move(s))
     {}
-    Value(const char16_t* s)
-        : m_data(QString::fromUtf16(s))
-    {}
+    // Null-terminated characters, such as a literal: made again from the same characters at the
+    // same address on the same thread, the text is shared with the last one made instead of
+    // copied (base/utf16_text_cache.h), so maps keyed by literals hold one text per key.
+    Value(const char16_t* s);
     Value(QLatin1StringView s)
         : m_data(QString(s))
     {}

@@ -39,6 +39,22 @@ bool sameKey(const Value& stored, const Value& key)
     return stored.sameKey(key);
 }
 
+// The room an array of `capacity` entries grows to: 2, 4, then by half again up to 16 (6, 9,
+// 13, 16), then by doubling (32, 64, ...). Most maps built in code stop at a few entries, where
+// the steps are doubling's. Doubling on to 16 left 16 entries' room for a record of 9: a document
+// of such records built by insert took more memory and was slower to write out than the same
+// records in arrays of their size. Larger maps double as before: growing them by half moved
+// their entries more often and made building one of 200,000 entries slower.
+std::size_t grownCapacity(std::size_t capacity)
+{
+    constexpr std::size_t kGrowByHalfBelow = 16;
+    if (capacity < 4)
+        return capacity == 0 ? 2 : 2 * capacity;
+    if (capacity < kGrowByHalfBelow)
+        return std::min(capacity + capacity / 2, kGrowByHalfBelow);
+    return 2 * capacity;
+}
+
 // The largest room a map carries in its own allocation: objects of documents are mostly smaller,
 // and a larger map has an index of its own anyway.
 constexpr std::size_t kMaxRoomEntries = 16;
@@ -198,7 +214,7 @@ void ValueMap::append(Value&& key, Value&& value)
     // at one; growing from one entry would allocate again at the second. A map whose size is
     // known up front (a decoded object) has been reserved and keeps its exact room.
     if (m_size == m_capacity)
-        moveEntriesTo(m_capacity == 0 ? 2 : 2 * std::size_t(m_capacity));
+        moveEntriesTo(grownCapacity(m_capacity));
     ::new (static_cast<void*>(m_entries + m_size)) Entry(std::move(key), std::move(value));
     ++m_size;
 }

@@ -183,6 +183,51 @@ TEST(ValueMapRoom, MapsWithRoomBehaveAsAnyMapThroughGrowthCopyAndMove)
     }
 }
 
+TEST(ValueMapGrowth, MapsBuiltByInsertKeepEveryEntryAcrossEachGrowthStep)
+{
+    // Up to 70 entries, from no room and from a room of 3: through each step the entry array grows
+    // by and past the size where keys get an index. After each insert every key is found with its
+    // value, in order; then entries are replaced, removed and put back, and copies and moves taken
+    // at that size stay apart from the map.
+    for (const std::size_t room : {0u, 3u}) {
+        SCOPED_TRACE(room);
+        int living = 0;
+        {
+            const MapRef map = room == 0 ? std::make_shared<ValueMap>() : ValueMap::withRoom(room);
+            QStringList order;
+            for (int i = 0; i < 70; ++i) {
+                map->insert(Value(QString::number(i)), Value(std::make_shared<Counted>(living)));
+                order << QString::number(i);
+                ASSERT_EQ(map->size(), std::size_t(i + 1));
+                for (int k = 0; k <= i; ++k)
+                    ASSERT_TRUE(map->contains(Value(QString::number(k)))) << i << ' ' << k;
+                ASSERT_EQ(keysOf(*map), order.join(u','));
+            }
+            EXPECT_EQ(living, 70);
+
+            map->insert(Value(u"5"_qs), Value(5));
+            EXPECT_EQ(living, 69) << "the replaced value is let go";
+            EXPECT_EQ(map->at(5).second, Value(5)) << "a replaced key keeps its place";
+            const ValueMap copy = *map;
+            for (int i = 0; i < 70; i += 3)
+                EXPECT_TRUE(map->remove(Value(QString::number(i))));
+            EXPECT_EQ(map->size(), 70u - 24u);
+            EXPECT_EQ(copy.size(), 70u);
+            EXPECT_EQ(copy.value(Value(u"5"_qs)), Value(5));
+            for (int i = 0; i < 70; ++i)
+                EXPECT_EQ(map->contains(Value(QString::number(i))), i % 3 != 0) << i;
+            map->insert(Value(u"0"_qs), Value(0));
+            EXPECT_EQ(map->at(map->size() - 1).first, Value(u"0"_qs)) << "put back at the end";
+
+            ValueMap moved = std::move(*map);
+            EXPECT_TRUE(map->empty());
+            EXPECT_EQ(moved.value(Value(u"0"_qs)), Value(0));
+            EXPECT_TRUE(moved.value(Value(u"68"_qs)).isHost());
+        }
+        EXPECT_EQ(living, 0);
+    }
+}
+
 TEST(ValueMapRoom, EntriesInTheRoomAreDestroyedWithTheMap)
 {
     int living = 0;
