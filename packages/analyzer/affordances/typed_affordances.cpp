@@ -57,7 +57,7 @@ std::optional<std::vector<ParamDescriptor>> paramsOf(const BuilderRegistry& regi
                                                      const QuorlElement& element)
 {
     if (element.isObjectElement()) {
-        const std::optional<ParamDescriptor> descriptor =
+        const ResolvedParam descriptor =
             ObjectParamResolver(registry).resolve(element);
         if (!descriptor || !descriptor->fields)
             return std::nullopt;

@@ -513,7 +513,7 @@ std::optional<QString> firstStringPositional(const QuorlElement& element)
 
 MaybeItems Completion::objectElement(const QuorlElement& element) const
 {
-    const std::optional<ParamDescriptor> descriptor =
+    const ResolvedParam descriptor =
         ObjectParamResolver(m_registry).resolve(element);
     if (!descriptor)
         return std::nullopt;
