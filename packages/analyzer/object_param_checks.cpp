@@ -184,7 +184,7 @@ void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange
     const bool positional = isListItemObject(objectParam);
 
     // The candidate fields where the object is written, and whether the owner is a list.
-    std::optional<std::vector<ParamDescriptor>> resolved;
+    ResolvedParams resolved;
     const std::vector<ParamDescriptor>* candidates = nullptr;
     bool ownerIsList = false;
     if (ownerName == kCaptionsName && positional) {
@@ -201,14 +201,14 @@ void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange
         candidates = &m_captionFields;
     } else if (isObjectParam(*owner)) {
         const ObjectParamResolver resolver(m_registry);
-        const std::optional<ParamDescriptor> ownerDescriptor = resolver.resolve(*owner);
+        const ResolvedParam ownerDescriptor = resolver.resolve(*owner);
         if (!ownerDescriptor)
             return;
         ownerIsList = ownerDescriptor->isList;
-        resolved = resolver.childParamsFor(*ownerDescriptor, *owner);
+        resolved = resolver.childParamsFor(ownerDescriptor, *owner);
         if (!resolved || resolved->empty())
             return;
-        candidates = &*resolved;
+        candidates = resolved.get();
     } else {
         const BuilderMetadata* metadata = m_registry.getBuilder(ownerName);
         if (!metadata)

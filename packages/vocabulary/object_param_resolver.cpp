@@ -64,7 +64,7 @@ const ParamDescriptor* findPositional(const std::vector<ParamDescriptor>& candid
 
 } // namespace
 
-std::optional<ParamDescriptor> ObjectParamResolver::resolve(const QuorlElement& objectParam) const
+ResolvedParam ObjectParamResolver::resolve(const QuorlElement& objectParam) const
 {
     // The chain of object parameters up to the element that holds the outermost one.
     std::vector<const QuorlElement*> chain;
@@ -74,64 +74,70 @@ std::optional<ParamDescriptor> ObjectParamResolver::resolve(const QuorlElement& 
         host = host->parent();
     }
     if (!host || host->name().isEmpty())
-        return std::nullopt;
+        return nullptr;
     const BuilderMetadata* builder = m_registry.getBuilder(host->name());
     if (!builder)
-        return std::nullopt;
+        return nullptr;
     std::reverse(chain.begin(), chain.end());
 
-    // The builder's own parameters are read in place (they are many, and every object
-    // parameter of a page is resolved); the smaller sets below them are held in `nested`.
-    const std::vector<ParamDescriptor>* candidates = &builder->params;
-    std::vector<ParamDescriptor> nested;
-    std::optional<ParamDescriptor> current;
+    // Every step reads the descriptors in place; `candidates` holds the storage of the set the
+    // next step looks in when that set was made for this request (null while in the registry).
+    ResolvedParams candidates(ResolvedParams(), &builder->params);
+    ResolvedParam current;
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const QuorlElement& object = *chain[i];
         if (isListItem(object) && current && current->isList) {
-            current = listItemOf(*current, object);
+            current = std::make_shared<const ParamDescriptor>(listItemOf(*current, object));
         } else {
             const ParamDescriptor* match = isListItem(object)
                                                ? findPositional(*candidates, keyOf(object))
                                                : findNamedParam(*candidates, keyOf(object));
-            if (match)
-                current = *match;
-            else
-                current.reset();
+            current = match ? ResolvedParam(candidates, match) : nullptr;
         }
         if (!current || i + 1 == chain.size())
             return current;
 
-        std::optional<std::vector<ParamDescriptor>> children = childParamsFor(*current, object);
-        if (!children)
-            return std::nullopt;
-        nested = std::move(*children);
-        candidates = &nested;
+        candidates = childParamsFor(current, object);
+        if (!candidates)
+            return nullptr;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-std::optional<std::vector<ParamDescriptor>>
-ObjectParamResolver::childParamsFor(const ParamDescriptor& descriptor,
-                                    const QuorlElement& objectParam) const
+ResolvedParams ObjectParamResolver::childParamsFor(const ResolvedParam& descriptor,
+                                                   const QuorlElement& objectParam) const
+{
+    return childParams(*descriptor, descriptor, objectParam);
+}
+
+ResolvedParams ObjectParamResolver::childParamsFor(const ParamDescriptor& descriptor,
+                                                   const QuorlElement& objectParam) const
+{
+    return childParams(descriptor, nullptr, objectParam);
+}
+
+ResolvedParams ObjectParamResolver::childParams(const ParamDescriptor& descriptor,
+                                                const std::shared_ptr<const void>& owner,
+                                                const QuorlElement& objectParam) const
 {
     const std::optional<QString> tag = tagOf(objectParam);
     if (descriptor.resolver && !tag) {
-        std::vector<ParamDescriptor> keyed;
+        auto keyed = std::make_shared<std::vector<ParamDescriptor>>();
         for (const QString& key : m_registry.resolverKeysFor(descriptor.resolver))
-            keyed.push_back(resolverKeyOf(descriptor, key));
+            keyed->push_back(resolverKeyOf(descriptor, key));
         return keyed;
     }
     if (descriptor.fields)
-        return descriptor.fields;
+        return ResolvedParams(owner, &*descriptor.fields);
     if (descriptor.variants) {
         for (const VariantDescriptor& variant : *descriptor.variants) {
             const bool matches =
                 tag ? variant.tag == tag : variant.typeKind == QStringView(u"QuorlParams");
             if (matches)
-                return variant.params;
+                return ResolvedParams(owner, &variant.params);
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 } // namespace quorl

@@ -50,7 +50,13 @@ struct Duration {
 // and hash() together.
 class HostObject {
 public:
+    // The kinds that the markup layers ask a value about on every walk over a document. Telling
+    // them by a tag keeps those questions free of a dynamic_cast; every other object is Other.
+    enum class Kind : std::uint8_t { Other, Element, SubscribeVariable };
+
     virtual ~HostObject();
+
+    Kind hostKind() const { return m_hostKind; }
 
     // The display name of the object's type in reports, for example "QuorlCallbackVariable".
     virtual QString typeName() const = 0;
@@ -58,6 +64,16 @@ public:
     virtual QString toText() const;
     virtual bool equals(const HostObject& other) const;
     virtual std::size_t hash() const;
+
+protected:
+    HostObject() = default;
+    // For the subclasses that the kind names: the element and the subscribe variable bases.
+    explicit HostObject(Kind kind)
+        : m_hostKind(kind)
+    {}
+
+private:
+    Kind m_hostKind = Kind::Other;
 };
 
 class Value {

@@ -57,8 +57,7 @@ std::optional<std::vector<ParamDescriptor>> paramsOf(const BuilderRegistry& regi
                                                      const QuorlElement& element)
 {
     if (element.isObjectElement()) {
-        const std::optional<ParamDescriptor> descriptor =
-            ObjectParamResolver(registry).resolve(element);
+        const ResolvedParam descriptor = ObjectParamResolver(registry).resolve(element);
         if (!descriptor || !descriptor->fields)
             return std::nullopt;
         return *descriptor->fields;

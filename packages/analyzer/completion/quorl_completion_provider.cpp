@@ -513,8 +513,7 @@ std::optional<QString> firstStringPositional(const QuorlElement& element)
 
 MaybeItems Completion::objectElement(const QuorlElement& element) const
 {
-    const std::optional<ParamDescriptor> descriptor =
-        ObjectParamResolver(m_registry).resolve(element);
+    const ResolvedParam descriptor = ObjectParamResolver(m_registry).resolve(element);
     if (!descriptor)
         return std::nullopt;
     const std::optional<QString> tag = firstStringPositional(element);

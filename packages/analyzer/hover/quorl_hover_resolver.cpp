@@ -136,8 +136,7 @@ HoverInfo objectElement(const BuilderRegistry& registry, const QuorlElement& ele
     HoverInfo info = titled(element.name(), std::move(range));
     if (!element.isObjectElement())
         return info;
-    const std::optional<ParamDescriptor> descriptor =
-        ObjectParamResolver(registry).resolve(element);
+    const ResolvedParam descriptor = ObjectParamResolver(registry).resolve(element);
     if (!descriptor)
         return info;
     QString text =

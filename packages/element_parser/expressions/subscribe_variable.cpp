@@ -32,7 +32,8 @@ std::shared_ptr<QuorlSubscribeVariable> QuorlSubscribeVariable::create(Value ini
 }
 
 QuorlSubscribeVariable::QuorlSubscribeVariable(Value initial)
-    : m_id(takeVariableId())
+    : HostObject(Kind::SubscribeVariable)
+    , m_id(takeVariableId())
     , m_value(std::move(initial))
 {}
 
@@ -150,7 +151,9 @@ QString QuorlMemberSubscribeVariable::toText() const
 
 std::shared_ptr<QuorlSubscribeVariable> quorlVariableOf(const Value& value)
 {
-    return value.hostAs<QuorlSubscribeVariable>();
+    if (!value.isHost() || value.toHost()->hostKind() != HostObject::Kind::SubscribeVariable)
+        return nullptr;
+    return std::static_pointer_cast<QuorlSubscribeVariable>(value.toHost());
 }
 
 Value walkMemberPath(const Value& value, const QStringList& path)

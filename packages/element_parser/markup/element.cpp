@@ -260,13 +260,16 @@ const QString* noSourcePath()
 } // namespace
 
 QuorlElement::QuorlElement()
-    : m_sourcePath(noSourcePath())
+    : HostObject(Kind::Element)
+    , m_sourcePath(noSourcePath())
 {}
 QuorlElement::~QuorlElement() = default;
 
 QuorlElementRef elementOf(const Value& value)
 {
-    return value.hostAs<QuorlElement>();
+    if (!value.isHost() || value.toHost()->hostKind() != HostObject::Kind::Element)
+        return nullptr;
+    return std::static_pointer_cast<QuorlElement>(value.toHost());
 }
 
 void forEachElementInSubtree(const QuorlElementRef& top,

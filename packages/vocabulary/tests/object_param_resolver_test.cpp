@@ -75,12 +75,12 @@ protected:
         return element;
     }
 
-    std::optional<ParamDescriptor> resolve(const QString& markup, const QStringList& path)
+    ResolvedParam resolve(const QString& markup, const QStringList& path)
     {
         const QuorlElement* object = objectAt(markup, path);
         EXPECT_NE(object, nullptr) << markup.toStdString();
         if (!object)
-            return std::nullopt;
+            return nullptr;
         return ObjectParamResolver(*m_registry).resolve(*object);
     }
 
@@ -169,12 +169,12 @@ TEST_F(ObjectParamResolverTest, ResolvesThroughFieldsListsVariantsAndResolverKey
          std::pair(u"arg0"_qs, u"NamedArg0"_qs)},
     };
     for (const Case& c : cases) {
-        std::optional<ParamDescriptor> resolved = resolve(QString::fromUtf16(c.markup), c.path);
+        const ResolvedParam resolved = resolve(QString::fromUtf16(c.markup), c.path);
         if (!c.expected) {
-            EXPECT_EQ(resolved, std::nullopt) << c.what;
+            EXPECT_EQ(resolved, nullptr) << c.what;
             continue;
         }
-        ASSERT_TRUE(resolved.has_value()) << c.what;
+        ASSERT_NE(resolved, nullptr) << c.what;
         EXPECT_EQ(resolved->name, c.expected->first) << c.what;
         EXPECT_EQ(resolved->hostType, c.expected->second) << c.what;
     }
@@ -186,15 +186,15 @@ TEST_F(ObjectParamResolverTest, AKeyDeclaredOnlyAsAnArgumentDoesNotResolveAsAKey
     auto registry = BuilderRegistry::fromQuorl(vocabulary);
     ASSERT_TRUE(registry.has_value());
     m_registry = *registry;
-    EXPECT_EQ(resolve(u"Label\n  #arg0 x:1"_qs, {u"#arg0"_qs}), std::nullopt);
-    EXPECT_TRUE(resolve(u"Label\n  :# x:1"_qs, {u"#0"_qs}).has_value());
+    EXPECT_EQ(resolve(u"Label\n  #arg0 x:1"_qs, {u"#arg0"_qs}), nullptr);
+    EXPECT_NE(resolve(u"Label\n  :# x:1"_qs, {u"#0"_qs}), nullptr);
 }
 
 TEST_F(ObjectParamResolverTest, SynthesisedDescriptorsCarryOnlyWhatTheyInherit)
 {
-    std::optional<ParamDescriptor> hovered =
+    const ResolvedParam hovered =
         resolve(u"Card\n  #color\n    #hovered alpha:0.5"_qs, {u"#color"_qs, u"#hovered"_qs});
-    ASSERT_TRUE(hovered.has_value());
+    ASSERT_NE(hovered, nullptr);
     EXPECT_EQ(hovered->access, u"getColor"_qs);
     ASSERT_TRUE(hovered->fields.has_value());
     EXPECT_EQ(hovered->fields->size(), 1u);
@@ -202,9 +202,9 @@ TEST_F(ObjectParamResolverTest, SynthesisedDescriptorsCarryOnlyWhatTheyInherit)
     EXPECT_FALSE(hovered->isPositional);
     EXPECT_FALSE(hovered->isList);
 
-    std::optional<ParamDescriptor> item =
+    const ResolvedParam item =
         resolve(u"Card\n  #items\n    :# title:'a'"_qs, {u"#items"_qs, u"#0"_qs});
-    ASSERT_TRUE(item.has_value());
+    ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isPositional);
     EXPECT_FALSE(item->isList);
     EXPECT_EQ(item->index, std::nullopt);
@@ -221,16 +221,33 @@ TEST_F(ObjectParamResolverTest, ChildParamsOfADescriptor)
     ASSERT_EQ(color.name, u"color");
     const QuorlElement* untagged = objectAt(u"Card\n  #color x:1"_qs, {u"#color"_qs});
     ASSERT_NE(untagged, nullptr);
-    std::optional<std::vector<ParamDescriptor>> keys =
-        ObjectParamResolver(*m_registry).childParamsFor(color, *untagged);
-    ASSERT_TRUE(keys.has_value());
+    const ResolvedParams keys = ObjectParamResolver(*m_registry).childParamsFor(color, *untagged);
+    ASSERT_NE(keys, nullptr);
     ASSERT_EQ(keys->size(), 2u);
     EXPECT_EQ((*keys)[0].name, u"hovered");
     EXPECT_EQ((*keys)[1].name, u"pressed");
 
     const ParamDescriptor& tags = card->params[4];
     ASSERT_EQ(tags.name, u"tags");
-    EXPECT_EQ(ObjectParamResolver(*m_registry).childParamsFor(tags, *untagged), std::nullopt);
+    EXPECT_EQ(ObjectParamResolver(*m_registry).childParamsFor(tags, *untagged), nullptr);
+}
+
+TEST_F(ObjectParamResolverTest, ChildParamsOfAMadeDescriptorOutliveItsHandle)
+{
+    // A list item's descriptor is made for the request; its fields are read from it, so the
+    // list of children must keep it alive once the caller lets the descriptor go.
+    const QuorlElement* item =
+        objectAt(u"Card\n  #items\n    :# title:'a'"_qs, {u"#items"_qs, u"#0"_qs});
+    ASSERT_NE(item, nullptr);
+    const ObjectParamResolver resolver(*m_registry);
+    ResolvedParam descriptor = resolver.resolve(*item);
+    ASSERT_NE(descriptor, nullptr);
+    const ResolvedParams children = resolver.childParamsFor(descriptor, *item);
+    descriptor.reset();
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->size(), 2u);
+    EXPECT_EQ((*children)[0].name, u"title");
+    EXPECT_EQ((*children)[1].name, u"badge");
 }
 
 TEST(UnitLengthTest, TellsViewportAndPercentLengthsFromOtherValues)

@@ -77,6 +77,51 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
     EXPECT_TRUE(QuorlParsedExpression().argumentNames().isEmpty());
 }
 
+TEST_F(ElementTest, ValuesTellElementsAndVariablesFromOtherHostObjects)
+{
+    parse(QStringLiteral("Box\n  Text 'hi'"));
+    const std::shared_ptr<QuorlSubscribeVariable> plain = QuorlSubscribeVariable::create(Value(1));
+    const Value element{HostRef(child())};
+    const Value nested{HostRef(onlyChildOf(child()))};
+    const Value variable{HostRef(plain)};
+    const Value member{HostRef(QuorlMemberSubscribeVariable::create(plain, {u"a"_qs}))};
+    const Value callback{HostRef(std::make_shared<QuorlCallbackVariable>(
+        QStringList(), std::vector<QuorlCallbackVariable::Handler>()))};
+    const Value text{u"Box"_qs};
+    const Value null;
+    struct Case {
+        const char* what;
+        const Value& value;
+        bool isElement;
+        bool isVariable;
+    };
+    const Case cases[] = {
+        {"an element", element, true, false},
+        {"an element of another kind", nested, true, false},
+        {"a variable", variable, false, true},
+        {"a member view of a variable", member, false, true},
+        {"a callback", callback, false, false},
+        {"text", text, false, false},
+        {"null", null, false, false},
+    };
+    for (const Case& c : cases) {
+        const QuorlElementRef asElement = elementOf(c.value);
+        const std::shared_ptr<QuorlSubscribeVariable> asVariable = quorlVariableOf(c.value);
+        EXPECT_EQ(asElement != nullptr, c.isElement) << c.what;
+        EXPECT_EQ(asVariable != nullptr, c.isVariable) << c.what;
+        // The pointer handed out is the object's own, as a cast would find it.
+        if (asElement) {
+            EXPECT_EQ(asElement.get(), dynamic_cast<QuorlElement*>(c.value.toHost().get()))
+                << c.what;
+        }
+        if (asVariable) {
+            EXPECT_EQ(asVariable.get(),
+                      dynamic_cast<QuorlSubscribeVariable*>(c.value.toHost().get()))
+                << c.what;
+        }
+    }
+}
+
 TEST_F(ElementTest, LineTokensBecomeNameAndParameters)
 {
     parse(QStringLiteral("Text 'hi' color:red"));
