@@ -25,11 +25,10 @@ void append(std::vector<Span>& into, std::vector<Span> spans)
     into.insert(into.end(), spans.begin(), spans.end());
 }
 
-enum class NameKind { read, call };
-
-std::vector<Span> namesIn(const QString& source, Span span, NameKind kind)
+// Appends the names the span reads to `reads` and the names it calls to `calls`; either may be
+// null when its names are not wanted.
+void namesIn(const QString& source, Span span, std::vector<Span>* reads, std::vector<Span>* calls)
 {
-    std::vector<Span> names;
     const int end = std::min(span.end, int(source.size()));
     int i = span.start;
     while (i < end) {
@@ -56,17 +55,16 @@ std::vector<Span> namesIn(const QString& source, Span span, NameKind kind)
             ++next;
         const QChar after = next < end ? source[next] : QChar();
         const bool isCall = after == u'(';
-        if (kind == NameKind::call) {
-            if (isCall)
-                names.push_back({nameStart, nameEnd});
+        if (isCall) {
+            if (calls)
+                calls->push_back({nameStart, nameEnd});
             continue;
         }
         const bool isKey = after == u':';
         const bool isAssignment = after == u'=' && next + 1 < end && source[next + 1] != u'=';
-        if (!isCall && !isKey && !isAssignment)
-            names.push_back({nameStart, nameEnd});
+        if (reads && !isKey && !isAssignment)
+            reads->push_back({nameStart, nameEnd});
     }
-    return names;
 }
 
 } // namespace
@@ -238,12 +236,27 @@ std::vector<Span> expressionSpans(const QString& source)
 
 std::vector<Span> identifiersIn(const QString& source, Span span)
 {
-    return namesIn(source, span, NameKind::read);
+    std::vector<Span> reads;
+    namesIn(source, span, &reads, nullptr);
+    return reads;
 }
 
 std::vector<Span> callsIn(const QString& source, Span span)
 {
-    return namesIn(source, span, NameKind::call);
+    std::vector<Span> calls;
+    namesIn(source, span, nullptr, &calls);
+    return calls;
+}
+
+ExpressionNames namesInAll(const QString& source, const std::vector<Span>& spans)
+{
+    ExpressionNames names;
+    for (const Span& span : spans)
+        namesIn(source, span, &names.reads, &names.calls);
+    names.readNames.reserve(names.reads.size());
+    for (const Span& read : names.reads)
+        names.readNames.push_back(textOf(source, read));
+    return names;
 }
 
 std::vector<Span> dollarRefs(const QString& source)

@@ -75,6 +75,14 @@ template <class Visit> void forEachNameAfterAt(const QString& source, const Visi
 [[nodiscard]] std::vector<Span> identifiersIn(const QString& source, Span span);
 // The names the span calls: followed, after spaces, by "(".
 [[nodiscard]] std::vector<Span> callsIn(const QString& source, Span span);
+// What identifiersIn and callsIn find in each of the spans, in their order, from one walk of
+// each span; `readNames` holds the text of each read, for checks that all look the names up.
+struct ExpressionNames {
+    std::vector<Span> reads;
+    std::vector<QString> readNames;
+    std::vector<Span> calls;
+};
+[[nodiscard]] ExpressionNames namesInAll(const QString& source, const std::vector<Span>& spans);
 // The `$name` references outside strings (the name without its "$") and the inner texts of the
 // "${…}" placeholders of quoted strings, in source order.
 [[nodiscard]] std::vector<Span> dollarRefs(const QString& source);

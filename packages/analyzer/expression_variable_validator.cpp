@@ -255,19 +255,18 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     const std::vector<Span> expressions = expression_scan::expressionSpans(source);
     const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
     variable_scopes::reportDollarSubscript(source, text.map, dollarRefs, diagnostics);
-    variable_scopes::reportOutOfScope(source, text.map, expressions, dollarRefs, diagnostics);
+    const expression_scan::ExpressionNames names = expression_scan::namesInAll(source, expressions);
+    variable_scopes::reportOutOfScope(source, text.map, names, dollarRefs, diagnostics);
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
     const bool hasLoop = containsLoop(source);
-    for (const Span& expression : expressions) {
-        for (const Span& span : expression_scan::identifiersIn(source, expression)) {
-            const QString name = expression_scan::textOf(source, span);
-            if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
-                ambientNames().contains(name) || isFixedName(name))
-                continue;
-            diagnostics.push_back(unknownVariable(name, span, text.map));
-        }
+    for (std::size_t i = 0; i < names.reads.size(); ++i) {
+        const QString& name = names.readNames[i];
+        if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
+            ambientNames().contains(name) || isFixedName(name))
+            continue;
+        diagnostics.push_back(unknownVariable(name, names.reads[i], text.map));
     }
     // `$name` reads are checked as `{name}` is, so neither form passes a misspelt name silently.
     // A capitalised `$Name` uses a macro, which the macro checks look at.

@@ -8,9 +8,12 @@
 #include "element_parser/expressions/variable_scope.h"
 #include "element_parser/markup/element.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace quorl {
 
@@ -96,41 +99,107 @@ private:
     }
 };
 
+// What the scope answered to one question while a handler was prepared: a variable's value (null
+// where a fresh variable stood in), a literal's value, a name's full form, or the limits.
+struct ScopeAnswer {
+    enum class Asked { variable, literal, keyOrValue, limits };
+    Asked asked;
+    QString text;
+    Value value;
+    QString keyOrValue;
+    std::optional<QuorlLimits> limits;
+};
+
+// Whether two answers would steer a preparation alike: the same type and value, a double to the
+// bit, a list, map or host object the same one. Anything else is not taken as alike.
+bool sameValue(const Value& a, const Value& b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Value::Type::Double: {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Value::Type::Host:
+        return a.toHost().get() == b.toHost().get();
+    default:
+        return a == b;
+    }
+}
+
 // The scope an unmounted element's expression is prepared in for the check. Before mount the
 // "@name" declarations of the element and its ancestors hold no variables yet, and the namespaces
 // (`records`, `navigator`) and the names that imports and host scopes publish are not known at
 // all; here every name reads as a variable, so that a read is judged as a read (not as the text
-// an unknown word stands for) and a call of a name as a call.
+// an unknown word stands for) and a call of a name as a call. With a log, every answer is written
+// down, so that another handler of the same text can tell whether it would be prepared alike.
 class UnmountedScope final : public QuorlVariableScope {
 public:
-    explicit UnmountedScope(const QuorlElement& element)
+    explicit UnmountedScope(const QuorlElement& element, std::vector<ScopeAnswer>* log = nullptr)
         : m_element(element)
+        , m_log(log)
     {}
 
     Value parseStringValue(const QString& text) const override
     {
-        return m_element.parseStringValue(text);
+        Value value = m_element.parseStringValue(text);
+        if (m_log)
+            m_log->push_back({ScopeAnswer::Asked::literal, text, value, {}, {}});
+        return value;
     }
     QString getParseKeyOrValue(const QString& text) const override
     {
-        return m_element.getParseKeyOrValue(text);
+        QString full = m_element.getParseKeyOrValue(text);
+        if (m_log)
+            m_log->push_back({ScopeAnswer::Asked::keyOrValue, text, {}, full, {}});
+        return full;
     }
     Value getVariableValue(const QString& name) const override
     {
-        if (!declaredAbove(name)) {
-            Value value = m_element.getVariableValue(name);
-            if (!value.isNull())
-                return value;
-        }
+        Value value = knownValue(name);
+        if (m_log)
+            m_log->push_back({ScopeAnswer::Asked::variable, name, value, {}, {}});
+        if (!value.isNull())
+            return value;
         return Value(HostRef(QuorlSubscribeVariable::create()));
     }
     bool hasVariable(const QString&) const override { return true; }
     std::optional<QuorlLimits> documentLimits() const override
     {
-        return m_element.documentLimits();
+        std::optional<QuorlLimits> limits = m_element.documentLimits();
+        if (m_log)
+            m_log->push_back({ScopeAnswer::Asked::limits, {}, {}, {}, limits});
+        return limits;
+    }
+
+    // Whether this scope gives the answers of the log, each alike.
+    bool answersAlike(const std::vector<ScopeAnswer>& log) const
+    {
+        return std::all_of(log.begin(), log.end(), [this](const ScopeAnswer& answer) {
+            switch (answer.asked) {
+            case ScopeAnswer::Asked::variable:
+                return sameValue(knownValue(answer.text), answer.value);
+            case ScopeAnswer::Asked::literal:
+                return sameValue(m_element.parseStringValue(answer.text), answer.value);
+            case ScopeAnswer::Asked::keyOrValue:
+                return m_element.getParseKeyOrValue(answer.text) == answer.keyOrValue;
+            case ScopeAnswer::Asked::limits:
+                return m_element.documentLimits() == answer.limits;
+            }
+            return false;
+        });
     }
 
 private:
+    // The value the element gives a name it does not declare; null where a fresh variable
+    // stands in.
+    Value knownValue(const QString& name) const
+    {
+        return declaredAbove(name) ? Value() : m_element.getVariableValue(name);
+    }
+
     // Declared by `@name:value` or bound by `key:@name` on the element or an ancestor: a variable
     // once mounted, whatever its first value.
     bool declaredAbove(const QString& name) const
@@ -145,23 +214,53 @@ private:
     }
 
     const QuorlElement& m_element;
+    std::vector<ScopeAnswer>* m_log;
 };
 
-// The compiled expression of the handler: a copy of the parser's expression prepared in an
-// UnmountedScope. Null when the parameter holds no expression (a `$` reference, a literal) or it
-// does not compile.
-std::shared_ptr<QuorlExpressionContext> compiledHandler(const QuorlElement& element,
-                                                        const QString& key)
-{
-    const std::shared_ptr<QuorlExpressionContext> raw = element.expressionContext(Value(key));
-    if (!raw)
-        return nullptr;
-    std::shared_ptr<QuorlExpressionContext> copy = raw->deepClone();
-    const UnmountedScope scope(element.expressionScopeFor());
-    if (!copy->prepare(scope))
-        return nullptr;
-    return copy;
-}
+bool compiledHandlerIsFine(const QuorlExpressionContext& expression);
+
+// The verdicts on the handlers of one analysis, kept by expression: a page repeats the same
+// handler on many elements, and preparing a copy of each is most of the check. A handler takes
+// a kept verdict only when its expression has the same tokens, argument names and form and its
+// element's scope gives every answer the kept preparation asked for alike; preparing depends on
+// nothing else, so the verdict is the one its own preparation would give.
+class HandlerVerdicts {
+public:
+    // Whether the handler's expression does something; none when it does not compile.
+    std::optional<bool> verdict(const QuorlElement& element, const QuorlExpressionContext& raw)
+    {
+        const UnmountedScope scope(element.expressionScopeFor());
+        std::vector<Kept>& kept = m_byTokens[raw.tokens];
+        for (const Kept& earlier : kept) {
+            if (earlier.argumentNames == raw.argumentNames && earlier.isCallback == raw.isCallback &&
+                earlier.isTemplate == raw.isTemplate && scope.answersAlike(earlier.answers))
+                return earlier.fine;
+        }
+        Kept made{raw.argumentNames, raw.isCallback, raw.isTemplate, {}, std::nullopt};
+        const std::shared_ptr<QuorlExpressionContext> copy = raw.deepClone();
+        const UnmountedScope logging(element.expressionScopeFor(), &made.answers);
+        if (copy->prepare(logging))
+            made.fine = compiledHandlerIsFine(*copy);
+        const std::optional<bool> fine = made.fine;
+        // A page of handlers that all differ in their scopes' answers keeps a few of them only.
+        if (kept.size() < kMaxKeptPerExpression)
+            kept.push_back(std::move(made));
+        return fine;
+    }
+
+private:
+    static constexpr std::size_t kMaxKeptPerExpression = 8;
+
+    struct Kept {
+        QStringList argumentNames;
+        bool isCallback;
+        bool isTemplate;
+        std::vector<ScopeAnswer> answers;
+        std::optional<bool> fine;
+    };
+
+    QHash<QStringList, std::vector<Kept>> m_byTokens;
+};
 
 // Whether the element holds a parameter or an expression under a key that starts like every
 // handler key ("on"); most elements hold none, and then no key needs looking up.
@@ -319,6 +418,7 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
                            : std::nullopt;
     const AnalysisResult& judged = unmounted ? *unmounted : result;
     std::vector<Diagnostic> found;
+    HandlerVerdicts verdicts;
     judged.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
                               const SourceRange& range) {
         if (!mayHoldHandler(*element))
@@ -334,10 +434,12 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
                 continue;
             if (writtenAsCallbackLiteral(elementText(), key))
                 continue;
-            const std::shared_ptr<QuorlExpressionContext> expression =
-                compiledHandler(*element, key);
-            const bool fine = expression ? compiledHandlerIsFine(*expression)
-                                         : textHandlerIsFine(elementText().toString(), key);
+            const std::shared_ptr<QuorlExpressionContext> raw =
+                element->expressionContext(Value(key));
+            const std::optional<bool> compiled =
+                raw ? verdicts.verdict(*element, *raw) : std::nullopt;
+            const bool fine = compiled ? *compiled
+                                       : textHandlerIsFine(elementText().toString(), key);
             if (!fine) {
                 found.push_back(Diagnostic{DiagnosticSeverity::warning, range, inertMessage(key),
                                            QStringLiteral("callback_value_expression"),

@@ -6,7 +6,8 @@
 // the parser left it, with the names that the element and its ancestors declare read as
 // variables, and walks it; so the synchronous entry (which mounts, folding constants) and the
 // asynchronous one (which does not) give the same verdict. A handler that does not compile is
-// judged by its text.
+// judged by its text. Handlers of the same expression whose scopes answer alike share one
+// compile within a validate call.
 //
 // Constant and stateless; used on the analysing engine's thread.
 

@@ -210,19 +210,19 @@ void reportDollarSubscript(const QString& source, const SourceMap& map,
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       std::vector<Diagnostic>& diagnostics)
 {
-    reportOutOfScope(source, map, expression_scan::expressionSpans(source),
+    reportOutOfScope(source, map,
+                     expression_scan::namesInAll(source, expression_scan::expressionSpans(source)),
                      expression_scan::dollarRefs(source), diagnostics);
 }
 
 void reportOutOfScope(const QString& source, const SourceMap& map,
-                      const std::vector<Span>& expressions, const std::vector<Span>& dollarRefs,
-                      std::vector<Diagnostic>& diagnostics)
+                      const expression_scan::ExpressionNames& expressionNames,
+                      const std::vector<Span>& dollarRefs, std::vector<Diagnostic>& diagnostics)
 {
     const QHash<QString, Scope> scopes = declarationScopes(source);
     if (scopes.isEmpty())
         return;
-    auto check = [&](Span span) {
-        const QString name = expression_scan::textOf(source, span);
+    auto check = [&](Span span, const QString& name) {
         const auto found = scopes.constFind(name);
         if (found == scopes.constEnd())
             return;
@@ -234,17 +234,14 @@ void reportOutOfScope(const QString& source, const SourceMap& map,
                        outOfScopeMessage(name, line), QStringLiteral("variable_out_of_scope"),
                        outOfScopeMessageRu(name)});
     };
-    for (const Span& expression : expressions) {
-        for (const Span& name : expression_scan::identifiersIn(source, expression))
-            check(name);
-    }
+    for (std::size_t i = 0; i < expressionNames.reads.size(); ++i)
+        check(expressionNames.reads[i], expressionNames.readNames[i]);
     for (const Span& ref : dollarRefs)
-        check(ref);
-    for (const Span& expression : expressions) {
-        for (const Span& call : expression_scan::callsIn(source, expression)) {
-            if (!QuorlFunctionTable::contains(expression_scan::textOf(source, call)))
-                check(call);
-        }
+        check(ref, expression_scan::textOf(source, ref));
+    for (const Span& call : expressionNames.calls) {
+        const QString name = expression_scan::textOf(source, call);
+        if (!QuorlFunctionTable::contains(name))
+            check(call, name);
     }
 }
 

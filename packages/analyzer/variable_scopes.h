@@ -44,13 +44,14 @@ void reportDollarSubscript(const QString& source, const SourceMap& map,
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       std::vector<Diagnostic>& diagnostics);
 
-// The same checks given the document's expressions and `$` references, for a caller that scans
-// the text once for several checks (expression_scan::expressionSpans and dollarRefs).
+// The same checks given the `$` references and the names the document's expressions read and
+// call, for a caller that scans the text once for several checks (expression_scan::dollarRefs,
+// expressionSpans and namesInAll).
 void reportDollarSubscript(const QString& source, const SourceMap& map,
                            const std::vector<expression_scan::Span>& dollarRefs,
                            std::vector<Diagnostic>& diagnostics);
 void reportOutOfScope(const QString& source, const SourceMap& map,
-                      const std::vector<expression_scan::Span>& expressions,
+                      const expression_scan::ExpressionNames& expressionNames,
                       const std::vector<expression_scan::Span>& dollarRefs,
                       std::vector<Diagnostic>& diagnostics);
 

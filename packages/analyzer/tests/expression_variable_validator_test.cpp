@@ -231,5 +231,55 @@ TEST(ExpressionScanTest, SpansOfExpressionsPlaceholdersAndDollarReferences)
     EXPECT_EQ(refs, (std::vector<QString>{u"b"_s, u"c"_s, u"d"_s}));
 }
 
+// One walk per expression finds what identifiersIn and callsIn find apart, in the same order.
+TEST(ExpressionScanTest, NamesInAllAreTheReadsAndCallsOfEachExpression)
+{
+    using expression_scan::Span;
+    const auto texts = [](const QString& source, const std::vector<Span>& spans) {
+        QStringList out;
+        for (Span span : spans)
+            out.append(expression_scan::textOf(source, span));
+        return out;
+    };
+    const struct {
+        const char* name;
+        QString source;
+        QStringList reads;
+        QStringList calls;
+    } cases[] = {
+        {"reads and calls of two expressions",
+         u"Text {go (a) + b} onTap:{x = y == z ? f(w) : v}"_s,
+         {u"a"_s, u"b"_s, u"y"_s, u"z"_s, u"w"_s, u"v"_s},
+         {u"go"_s, u"f"_s}},
+        {"keys, members, references and strings left out",
+         u"Text {t(k:1, m.n) + $p + 'q' + 2r}"_s,
+         {u"m"_s},
+         {u"t"_s}},
+        {"placeholders before their enclosing expression",
+         u"Text {a + \"${b(c)}\"} ${d}"_s,
+         {u"c"_s, u"a"_s, u"d"_s},
+         {u"b"_s}},
+        {"no expression", u"Text 'plain'"_s, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Span> expressions = expression_scan::expressionSpans(c.source);
+        const expression_scan::ExpressionNames names =
+            expression_scan::namesInAll(c.source, expressions);
+        std::vector<Span> reads;
+        std::vector<Span> calls;
+        for (Span expression : expressions) {
+            for (Span read : expression_scan::identifiersIn(c.source, expression))
+                reads.push_back(read);
+            for (Span call : expression_scan::callsIn(c.source, expression))
+                calls.push_back(call);
+        }
+        EXPECT_EQ(texts(c.source, names.reads), c.reads) << c.name;
+        EXPECT_EQ(texts(c.source, names.calls), c.calls) << c.name;
+        EXPECT_EQ(texts(c.source, reads), c.reads) << c.name << " (apart)";
+        EXPECT_EQ(texts(c.source, calls), c.calls) << c.name << " (apart)";
+        EXPECT_EQ(QStringList(names.readNames.begin(), names.readNames.end()), c.reads) << c.name;
+    }
+}
+
 } // namespace
 } // namespace quorl

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -118,6 +120,60 @@ TEST_F(InertHandlerValidatorTest, JudgesUndeclaredNamesByWhatTheExpressionDoes)
         const std::vector<Diagnostic> async = handlerFindings(analyzeAsync(source));
         EXPECT_EQ(int(sync.size()), c.findings) << c.name << " (synchronous)";
         EXPECT_EQ(findingsAt(async), findingsAt(sync)) << c.name << " (asynchronous)";
+    }
+}
+
+// Handlers of one text share a compile only where their scopes answer alike: the same handler
+// beside another value of the name it reads (its own parameter, an ancestor's, a declaration, none)
+// gets the verdict it gets alone, in either order, on both entries.
+TEST_F(InertHandlerValidatorTest, SameHandlerInOtherScopesKeepsItsOwnVerdict)
+{
+    const QString header = u"State @count:0\n  Column\n"_s;
+    const QStringList buttons{
+        u"    Button label:'Save' onTap:{label}"_s,
+        u"    Button onTap:{label}"_s,
+        u"    Button label:'Load' onTap:{label}"_s,
+        u"    Button label:1 onTap:{label}"_s,
+        u"    Column label:'Open'\n      Button onTap:{label}"_s,
+        u"    State @label:'x'\n      Button onTap:{label}"_s,
+        u"    Button label:'Save' onTap:{label == 'Save' ? count : label}"_s,
+        u"    Button onTap:{label == 'Save' ? count : label}"_s,
+        u"    Button onTap:{count = count + 1}"_s,
+        u"    Button onTap:{open(1)}"_s,
+    };
+    // Whether each button is flagged on a page of its own.
+    std::vector<bool> alone;
+    for (const QString& button : buttons)
+        alone.push_back(!handlerFindings(analyzeSync(header + button)).empty());
+    EXPECT_NE(std::count(alone.begin(), alone.end(), true), 0) << "no button is flagged alone";
+    EXPECT_NE(std::count(alone.begin(), alone.end(), false), 0) << "every button is flagged alone";
+
+    for (const bool reversed : {false, true}) {
+        QStringList order = buttons;
+        std::vector<bool> expected = alone;
+        if (reversed) {
+            std::reverse(order.begin(), order.end());
+            std::reverse(expected.begin(), expected.end());
+        }
+        QString page = header;
+        std::vector<int> buttonLines;
+        for (const QString& button : order) {
+            buttonLines.push_back(int(page.count(u'\n')) + int(button.count(u'\n')));
+            page += button + u'\n';
+        }
+        std::vector<bool> expectedFlags(std::size_t(page.count(u'\n')), false);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            expectedFlags[std::size_t(buttonLines[std::size_t(i)])] = expected[std::size_t(i)];
+        const auto flaggedLines = [&](const std::vector<Diagnostic>& found) {
+            std::vector<bool> flags(expectedFlags.size(), false);
+            for (const Diagnostic& diagnostic : handlerFindings(found))
+                flags[std::size_t(diagnostic.range.start.line)] = true;
+            return flags;
+        };
+        EXPECT_EQ(flaggedLines(analyzeSync(page)), expectedFlags)
+            << (reversed ? "reversed, " : "") << "synchronous";
+        EXPECT_EQ(flaggedLines(analyzeAsync(page)), expectedFlags)
+            << (reversed ? "reversed, " : "") << "asynchronous";
     }
 }
 
