@@ -1328,6 +1328,8 @@ void PreviewPanelCore::stopWebPreview()
     m_webBackend.reset();
     m_webServer.reset();
     m_webLauncher.stop();
+    // Serving the site again is a new try at its page's browser.
+    m_webPageFailedEpoch.reset();
     // The guest shows the preview again: it picks as the toolbar says, whatever it was told
     // before the site was served.
     if (m_backend && !m_disposed)

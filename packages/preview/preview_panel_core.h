@@ -173,7 +173,7 @@ public:
     // The page view's screencast, which captures take their pictures from (null: none).
     void setWebScreencast(WebPageScreencast* screencast) { m_webScreencast = screencast; }
     // The embedded page's browser could not start: the panel shows the runtime-missing notice
-    // until the web preview starts again.
+    // until the web preview restarts or serves the site anew.
     void setWebPageFailed();
     [[nodiscard]] bool webPageFailed() const { return m_webPageFailedEpoch == m_webEpoch; }
     [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
