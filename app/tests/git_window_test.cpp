@@ -34,6 +34,16 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // Runs git in the project without naming an author; its trimmed standard output.
+    QString plainGit(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_project);
+        process.start(u"git"_qs, arguments);
+        EXPECT_TRUE(process.waitForFinished(30'000));
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
     void write(const QString& relative, const QByteArray& text)
     {
         QDir().mkpath(QFileInfo(m_project + u'/' + relative).path());
@@ -43,14 +53,17 @@ protected:
     }
 
     // One commit of a screen and its strings, then the screen's colour and the title changed.
-    void makeProject()
+    // Without `withAuthor` the repository does not name who commits (a fresh machine's git).
+    void makeProject(bool withAuthor = true)
     {
         m_project = QDir(m_projects.path()).filePath(u"harbor-shop"_qs);
         ASSERT_TRUE(QDir().mkpath(m_project));
         git({u"init"_qs, u"-q"_qs, u"-b"_qs, u"main"_qs});
         // The person's name, as their git configuration would give it.
-        git({u"config"_qs, u"user.name"_qs, u"Tester"_qs});
-        git({u"config"_qs, u"user.email"_qs, u"t@example.org"_qs});
+        if (withAuthor) {
+            git({u"config"_qs, u"user.name"_qs, u"Tester"_qs});
+            git({u"config"_qs, u"user.email"_qs, u"t@example.org"_qs});
+        }
         write(u"project.json"_qs, "{\"title\": \"Harbor shop\", \"entry\": \"quorl/main.quorl\"}\n");
         write(u"quorl/main.quorl"_qs, "Column\n  Container color:'#FF2E8B57' height:200\n"
                                       "  Text {strings.title}\n");
@@ -184,6 +197,47 @@ TEST_F(GitWindowTest, AfterACommitTypedTextLandsInTheCommitBoxNotInTheOpenFile)
     EXPECT_EQ(read(u"quorl/main.quorl"_qs), screen) << "the open file is as it was";
     EXPECT_EQ(git({u"status"_qs, u"--porcelain"_qs, u"quorl"_qs}), QString())
         << "nothing typed reached the screen's file";
+    EXPECT_EQ(m_editor.state(), QProcess::Running);
+}
+
+// Without an author the window asks for one above the message box. Saved by Enter on Save, the
+// row goes and the focus moves on to the message box: what is typed next is the message, and
+// the commit carries the name typed.
+TEST_F(GitWindowTest, SavingTheAuthorByKeyboardMovesOnToTheMessageBox)
+{
+    makeProject(false);
+    startEditor({u"--open"_qs, m_project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    xdotool({u"mousemove"_qs, u"640"_qs, u"400"_qs});
+    focusTheWindow();
+    openTheGitWindow();
+    // On from the title bar's Refresh: Maximise, Close, the four files' controls, the history's
+    // commit, the branch box and its Create, the remote's Connect, then the name.
+    for (int press = 0; press < 33; ++press)
+        xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"Ada Lovelace"_qs});
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"ada@example.org"_qs});
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    QDeadlineTimer deadline(30'000);
+    while (plainGit({u"config"_qs, u"--local"_qs, u"user.email"_qs}) != u"ada@example.org" &&
+           !deadline.hasExpired())
+        processEventsFor(200);
+    ASSERT_EQ(plainGit({u"config"_qs, u"--local"_qs, u"user.name"_qs}), u"Ada Lovelace"_qs)
+        << m_output.toStdString();
+
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"Red header"_qs});
+    ASSERT_EQ(waitForDraft([](const QString& text) { return text == u"Red header"; }),
+              u"Red header"_qs)
+        << m_output.toStdString();
+    // The message box, then Generate and Commit.
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Tab"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    ASSERT_EQ(waitForCommit(u"Red header"_qs), u"Red header"_qs) << m_output.toStdString();
+    EXPECT_EQ(plainGit({u"log"_qs, u"-1"_qs, u"--format=%an <%ae>"_qs}),
+              u"Ada Lovelace <ada@example.org>"_qs);
     EXPECT_EQ(m_editor.state(), QProcess::Running);
 }
 

@@ -360,6 +360,8 @@ FocusManager::~FocusManager()
 void FocusManager::markNextFocus(FocusNode& node)
 {
     m_markedForFocus = &node;
+    // A node asked for by name wins over going on from a removed one.
+    m_resumeAfterRemoval = {};
     // Scopes learn at once which child is to have focus, so a second autofocus in the same scope
     // sees that the first took it.
     FocusNode* child = &node;
@@ -384,12 +386,20 @@ void FocusManager::applyFocusChange()
 {
     m_changeScheduled = false;
     FocusNode* marked = std::exchange(m_markedForFocus, nullptr);
+    const FollowingNodes resume = std::exchange(m_resumeAfterRemoval, {});
     if (!marked)
         marked = m_primaryFocus ? nullptr : m_rootScope.get();
     if (!marked || !marked->attached())
         return;
     FocusNode* previous = m_primaryFocus;
-    FocusNode* next = &marked->focusTarget();
+    FocusNode* next = nullptr;
+    // Focus that fell back from a removed control goes on to the control after it.
+    if (resume.scope.lock().get() == marked) {
+        if (FocusNode* following = firstThatStays(resume, *marked))
+            next = &following->focusTarget();
+    }
+    if (!next)
+        next = &marked->focusTarget();
     if (next == previous)
         return;
     // Without a previous primary node (it was removed), the ancestors it left behind lost focus.
@@ -403,6 +413,7 @@ void FocusManager::applyFocusChange()
     }
     const std::vector<FocusNode*> newPath = pathOf(next);
     m_primaryFocus = next;
+    noteFollowingNodes(*next);
 
     std::vector<HeldNode> changed;
     for (FocusNode* node : oldPath) {
@@ -443,9 +454,14 @@ void FocusManager::nodeDetached(FocusNode& node)
     if (m_markedForFocus && holds(gone, m_markedForFocus))
         m_markedForFocus = nullptr;
     if (m_primaryFocus && holds(gone, m_primaryFocus)) {
-        // Focus falls back to the enclosing scope (which restores its previous child, if any).
+        // Focus falls back to the enclosing scope (which restores its previous child, if any),
+        // or, for a control that went away, goes on to the one after it.
         FocusScopeNode* scope = node.enclosingScope();
         FocusNode* fallback = scope ? static_cast<FocusNode*>(scope) : m_rootScope.get();
+        const bool following = m_following.after == m_primaryFocus &&
+                               m_following.scope.lock().get() == fallback;
+        if (!node.isScope() && following && !m_markedForFocus)
+            m_resumeAfterRemoval = m_following;
         m_primaryFocus = nullptr;
         if (!m_markedForFocus)
             m_markedForFocus = fallback;
@@ -538,6 +554,38 @@ void FocusManager::applyAutofocus()
 void FocusManager::focusFirstNodeOnceShown(FocusScopeNode& scope)
 {
     m_waitingForFirstNode = scope.weak_from_this();
+}
+
+void FocusManager::noteFollowingNodes(FocusNode& primary)
+{
+    m_following = {};
+    if (primary.isScope())
+        return;
+    FocusScopeNode* scope = primary.enclosingScope();
+    if (!scope)
+        scope = m_rootScope.get();
+    const std::vector<FocusNode*> order = traversalOrder(*scope);
+    const auto at = std::find(order.begin(), order.end(), &primary);
+    if (at == order.end())
+        return;
+    // Tab wraps around, so the ones before it follow the ones after it; a few suffice, since
+    // a removal takes its neighbours with it only in small numbers.
+    constexpr std::size_t kept = 32;
+    const std::size_t i = std::size_t(at - order.begin());
+    m_following.after = &primary;
+    m_following.scope = scope->weak_from_this();
+    for (std::size_t step = 1; step < order.size() && m_following.nodes.size() < kept; ++step)
+        m_following.nodes.push_back(order[(i + step) % order.size()]->weak_from_this());
+}
+
+FocusNode* FocusManager::firstThatStays(const FollowingNodes& following, const FocusNode& scope)
+{
+    for (const std::weak_ptr<FocusNode>& weak : following.nodes) {
+        const std::shared_ptr<FocusNode> node = weak.lock();
+        if (node && node->attached() && node->isDescendantOf(scope) && node->isTraversable())
+            return node.get();
+    }
+    return nullptr;
 }
 
 void FocusManager::applyFirstNodeFocus()

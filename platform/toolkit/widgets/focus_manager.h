@@ -236,6 +236,22 @@ private:
     void scheduleFocusChange();
     void setHighlightMode(FocusHighlightMode mode);
     void applyFirstNodeFocus();
+    // Keeps the nodes Tab would reach after `primary`, in order.
+    void noteFollowingNodes(FocusNode& primary);
+
+    // The nodes Tab would reach after the primary node, taken when it got the focus. When a control
+    // with the focus goes away (a Save that hides its row, an Undo that removes its line), the
+    // focus goes on to the first of them that stays, as Tab would have, instead of back to
+    // whatever its scope had focused before; a scope that goes away (a dialog closing) still gives
+    // the focus back to what had it.
+    struct FollowingNodes {
+        // Compared by address only: the node may be in its destructor when it goes away.
+        const FocusNode* after = nullptr;
+        std::weak_ptr<FocusNode> scope;
+        std::vector<std::weak_ptr<FocusNode>> nodes;
+    };
+    // The first of `following` that can take the focus in `scope`, or null.
+    static FocusNode* firstThatStays(const FollowingNodes& following, const FocusNode& scope);
 
     FocusScopeNodePtr m_rootScope;
     FocusNode* m_primaryFocus = nullptr;
@@ -248,6 +264,9 @@ private:
     std::vector<std::weak_ptr<FocusNode>> m_lostFocus;
     std::uint64_t m_structureGeneration = 0;
     TraversalCache m_traversalCache;
+    FollowingNodes m_following;
+    // Set when the primary node went away, for the focus change that falls back to its scope.
+    FollowingNodes m_resumeAfterRemoval;
     // Ends first in the destructor, so a scheduled focus change does nothing.
     quorl::LifetimeToken m_lifetime;
 };

@@ -466,6 +466,51 @@ TEST(Focus, ChangesNotifyTheNodesWhoseFocusChangedAndRemovedNodesGiveItBack)
     EXPECT_TRUE(issues[0].message.contains(u"not in the focus tree"));
 }
 
+// A control that goes away with the focus hands it on to the control Tab would have reached
+// next (not back to what its scope had focused earlier), unless the same change names another.
+TEST(Focus, AControlThatGoesAwayWithTheFocusHandsItToTheNextOne)
+{
+    struct Case {
+        const char* name;
+        QStringList kept;
+        bool askForD = false;
+        QString focused;
+    };
+    const Case cases[] = {
+        {"the next one", {u"a"_qs, u"c"_qs, u"d"_qs}, false, u"c"_qs},
+        {"past its neighbours that went with it", {u"a"_qs, u"d"_qs}, false, u"d"_qs},
+        {"around from the last", {u"a"_qs}, false, u"a"_qs},
+        {"a node named in the same change", {u"a"_qs, u"c"_qs, u"d"_qs}, true, u"d"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t;
+        const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs), cc = node(u"c"_qs),
+                           d = node(u"d"_qs);
+        t.pumpView(column({a, b, cc, d}));
+        // a had the focus before b was clicked: a is what the scope would restore.
+        a->requestFocus();
+        t.pump();
+        b->requestFocus();
+        t.pump();
+        ASSERT_EQ(focusedLabel(t), u"b"_qs);
+        // A removed control leaves an empty box in its place, so each kept node stays with its
+        // view.
+        std::vector<ViewPtr> rows;
+        double top = 0;
+        for (const FocusNodePtr& n : {a, b, cc, d}) {
+            const bool kept = c.kept.contains(n->debugLabel());
+            rows.push_back(at(0, top, kept ? focusable(n) : box(20, 20)));
+            top += 30;
+        }
+        if (c.askForD)
+            d->requestFocus();
+        t.pumpView(layers(std::move(rows)));
+        t.pump();
+        EXPECT_EQ(focusedLabel(t), c.focused);
+    }
+}
+
 TEST(Focus, AScopeRestoresItsFocusedChild)
 {
     ViewTester t;
