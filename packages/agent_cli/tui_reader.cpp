@@ -375,14 +375,14 @@ void CliTuiTextStreamer::clearPicker()
 
 void CliTuiTextStreamer::resetTurn()
 {
-    m_screen.reset();
+    // The screen and the bytes of a split character stay: the CLI repaints only the cells that
+    // change, so a blanked model would never again see the input box it drew once.
     m_lastAnswer.clear();
     m_lastStatus.reset();
     m_working = false;
     clearPendingAnswer();
     clearPicker();
     m_submitPromptSeen = false;
-    m_carry.clear();
 }
 
 void CliTuiTextStreamer::resize(int rows, int columns)

@@ -47,6 +47,7 @@ public:
     QStringList screenLines() const { return m_screen.lines(); }
 
     void feed(const QByteArray& bytes);
+    // Forgets what the reader published for the turn; the screen keeps what the terminal shows.
     void resetTurn();
     void resize(int rows, int columns);
     void dispose();

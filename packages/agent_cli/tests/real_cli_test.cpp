@@ -18,6 +18,7 @@
 #include "fake_model_api.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -58,6 +59,42 @@ void recordScreens(const char* name, const QByteArray& raw)
     if (file.open(QIODevice::WriteOnly))
         file.write(raw);
 }
+
+// The output of a CLI session with the moments the test typed into it, for a replay on fake time:
+// one line per event, the milliseconds since the start first, then "chunk" with the chunk's
+// length in bytes (the chunks follow each other in the raw output), or "send" (the back-end
+// begins to type a prompt), "paste" (the pasted prompt has been typed) or "enter".
+class StepRecorder {
+public:
+    StepRecorder() { m_clock.start(); }
+
+    void chunk(const QByteArray& bytes)
+    {
+        m_raw += bytes;
+        note(QByteArrayLiteral("chunk ") + QByteArray::number(bytes.size()));
+    }
+    void note(const QByteArray& what)
+    {
+        m_steps += QByteArray::number(m_clock.elapsed()) + ' ' + what + '\n';
+    }
+
+    // Kept with recordScreens's fixture as <name>.steps.
+    void record(const char* name) const
+    {
+        recordScreens(name, m_raw);
+        if (qEnvironmentVariable("QUORL_RECORD_AGENT_CLI") != QLatin1String("1"))
+            return;
+        QFile file(QStringLiteral(RECORDED_SCREENS) + u'/' + pinnedVersion + u'/' +
+                   QLatin1String(name) + QStringLiteral(".steps"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(m_steps);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QByteArray m_raw;
+    QByteArray m_steps;
+};
 
 // Sets an environment variable for the test's life.
 class ScopedVariable {
@@ -231,9 +268,9 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     ASSERT_TRUE(session);
     CliTuiTextStreamer reader;
     std::vector<CliScreenEvent> events;
-    QByteArray raw;
+    StepRecorder recording;
     Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
-        raw += chunk;
+        recording.chunk(chunk);
         reader.feed(chunk);
     });
     Subscription reading =
@@ -243,7 +280,20 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     ASSERT_TRUE(
         testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
 
-    TuiPromptSubmitter submitter(TuiPromptSubmitter::forSession(*session, reader));
+    // As the back-end sends: the reader starts a new turn, then the submitter types.
+    recording.note("send");
+    reader.resetTurn();
+    TuiPromptSubmitter::Collaborators typing = TuiPromptSubmitter::forSession(*session, reader);
+    typing.typeText = [&, cli = session.get()](const QString& text) {
+        cli->writeText(text);
+        if (text == QLatin1String("\x1b[201~"))
+            recording.note("paste");
+    };
+    typing.pressEnter = [&, cli = session.get()] {
+        cli->enter();
+        recording.note("enter");
+    };
+    TuiPromptSubmitter submitter(std::move(typing));
     const TuiSubmitOutcome outcome =
         testing_support::runToEnd(submitter.send(QStringLiteral("Say hello\nin two lines")), 60000)
             .value_or(TuiSubmitOutcome::stuck);
@@ -276,7 +326,7 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     EXPECT_TRUE(testing_support::spinUntil(
         [&] { return !events.empty() && std::holds_alternative<CliIdleEvent>(events.back()); },
         30000));
-    recordScreens("answer", raw);
+    recording.record("answer");
     auto ending = session->killGracefully();
     testing_support::runToEnd([](Task<> t) -> Task<bool> {
         co_await std::move(t);

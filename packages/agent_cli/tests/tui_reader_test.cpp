@@ -99,6 +99,20 @@ TEST_F(CliTuiTextStreamerTest, ASplitCharacterWaitsForItsRest)
     EXPECT_EQ(all<CliAnswerEvent>()[0].text, QStringLiteral("Hi"));
 }
 
+TEST_F(CliTuiTextStreamerTest, ANewTurnForgetsWhatWasPublishedButNotWhatTheTerminalShows)
+{
+    show("⏺ Done\n❯ \n  ? for shortcuts");
+    // The CLI repaints only the cells that change, here the typed text behind the box's glyph;
+    // a character split across the new turn stays whole.
+    streamer.feed("\x1b[2;3Hok \xE2\x9C");
+    streamer.resetTurn();
+    streamer.feed("\x93");
+    clock->flush();
+    EXPECT_EQ(extractInputLine(streamer.screenLines()), QStringLiteral("ok ✓"));
+    ASSERT_EQ(all<CliAnswerEvent>().size(), 2u) << "the new turn hears of the answer on screen";
+    EXPECT_EQ(all<CliAnswerEvent>()[1].text, QStringLiteral("Done"));
+}
+
 TEST_F(CliTuiTextStreamerTest, GrowthAtOnceShrinkOnlyWhenItStays)
 {
     show("⏺ Hel");
