@@ -86,10 +86,12 @@ std::shared_ptr<PlatformAccountPort> makeWindowPlatformAccount(bool developmentB
         return std::make_shared<SignedOutPlatformAccount>();
     }
     auto client = std::make_shared<RetryingHttpClient>(std::make_shared<NetworkHttpClient>());
+    const QString accessToken = QString::fromUtf8(*token);
     auto apis = std::make_shared<PlatformHttpApis>(PlatformHttpApis::Options{
         .baseUrl = base, .token = std::move(*token), .send = shellPlatformHttpPort(client)});
     logLine(u"signed in to the development platform at "_qs + loggedUrl(url));
-    return std::make_shared<FixedPlatformAccount>(apis->baseUrl(), PlatformHttpApis::bundle(apis));
+    return std::make_shared<FixedPlatformAccount>(apis->baseUrl(), PlatformHttpApis::bundle(apis),
+                                                  accessToken);
 }
 
 } // namespace quorl

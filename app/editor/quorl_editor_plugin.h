@@ -245,6 +245,8 @@ public:
     [[nodiscard]] const std::shared_ptr<EditorAgentToolInvoker>& agentToolInvoker();
     // Gives the agent the host tools and the definitions of every tool it may call.
     void installAgentTools(AgentInterface& agent);
+    // The signed-in platform account's access token; none when signed out.
+    [[nodiscard]] std::optional<QString> platformAccessToken();
     // Starts the agent log anew for the project when debug control is on.
     void restartAgentLog();
     // Shows the consent card's question in the window and hands the answer to the gate.

@@ -67,6 +67,12 @@ using namespace value_fields;
 
 namespace {
 
+// A token known at once, as the agents' token provider hands it over.
+Task<std::optional<QString>> givenToken(std::optional<QString> token)
+{
+    co_return token;
+}
+
 QThreadPool& skillWorkers()
 {
     static QThreadPool pool;
@@ -494,8 +500,20 @@ const std::shared_ptr<EditorAgentToolInvoker>& QuorlEditorPlugin::agentToolInvok
     return m_toolInvoker;
 }
 
+std::optional<QString> QuorlEditorPlugin::platformAccessToken()
+{
+    // The window's platform account is made with the sync service on first use.
+    (void)platformSync();
+    return m_platformAccount->accessToken();
+}
+
 void QuorlEditorPlugin::installAgentTools(AgentInterface& agent)
 {
+    // The model proxy serves the signed-in account: without a token the back-end says to sign in
+    // rather than asking the proxy anonymously.
+    agent.setPlatformTokenProvider([this, watch = m_lifetime.watch()] {
+        return givenToken(watch.alive() ? platformAccessToken() : std::nullopt);
+    });
     agent.setToolInvoker([invoker = agentToolInvoker()](
                              QString name, Value args) -> Task<AgentToolInvocationResult> {
         auto invoking = invoker->invoke(std::move(name), std::move(args));

@@ -24,6 +24,9 @@ public:
     [[nodiscard]] virtual std::optional<QString> server() const = 0;
     // The operations of the signed-in account; all null when signed out.
     [[nodiscard]] virtual PlatformApis apis() const = 0;
+    // The signed-in account's access token, for the services that act under the account (the
+    // agents' model proxy); none when signed out. Never logged.
+    [[nodiscard]] virtual std::optional<QString> accessToken() const { return std::nullopt; }
     // The host under which the product serves project content ("content.example" in
     // "https://slug.content.example").
     [[nodiscard]] virtual QString hostedContentHost() const;
@@ -44,9 +47,11 @@ public:
 // tests).
 class FixedPlatformAccount final : public PlatformAccountPort {
 public:
-    FixedPlatformAccount(std::optional<QString> server, PlatformApis apis)
+    FixedPlatformAccount(std::optional<QString> server, PlatformApis apis,
+                         std::optional<QString> token = std::nullopt)
         : m_server(std::move(server))
         , m_apis(std::move(apis))
+        , m_token(std::move(token))
     {}
     bool signedIn() const override { return m_signedIn; }
     std::optional<QString> server() const override
@@ -54,6 +59,10 @@ public:
         return m_signedIn ? m_server : std::nullopt;
     }
     PlatformApis apis() const override { return m_signedIn ? m_apis : PlatformApis(); }
+    std::optional<QString> accessToken() const override
+    {
+        return m_signedIn ? m_token : std::nullopt;
+    }
 
     void setSignedIn(bool signedIn)
     {
@@ -66,6 +75,7 @@ public:
 private:
     std::optional<QString> m_server;
     PlatformApis m_apis;
+    std::optional<QString> m_token;
     bool m_signedIn = true;
 };
 

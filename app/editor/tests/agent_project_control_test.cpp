@@ -13,6 +13,7 @@
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "fs/files.h"
+#include "platform_client/platform_account_port.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/testing/fake_backend.h"
 
@@ -248,6 +249,10 @@ public:
     {
         definitions = std::move(provider);
     }
+    void setPlatformTokenProvider(PlatformTokenProvider provider) override
+    {
+        platformToken = std::move(provider);
+    }
     Task<QString> requestToolApproval(QString tool, Value) override
     {
         asked << tool;
@@ -255,6 +260,7 @@ public:
     }
     ToolInvoker tools;
     ToolDefinitionsProvider definitions;
+    PlatformTokenProvider platformToken;
     QStringList asked;
     QString answer = u"deny"_qs;
 };
@@ -303,6 +309,30 @@ TEST_F(AgentProjectControlTest, TheWindowsAgentEditsItsProjectAndRunsOnlyApprove
     EXPECT_TRUE(QFileInfo::exists(folder + u"/ran"));
     EXPECT_EQ(agent->asked, (QStringList{u"run_shell"_qs, u"run_shell"_qs}));
     PluginManager::instance().unregisterPlugin(agent.get());
+}
+
+// The agent's model proxy serves the signed-in account: the window hands the agent the
+// account's token, and none once it is signed out, so the agent asks the person to sign in.
+TEST_F(AgentProjectControlTest, TheWindowsAgentGetsTheAccountsTokenAndNoneWhenSignedOut)
+{
+    auto account = std::make_shared<FixedPlatformAccount>(u"https://platform.example"_qs,
+                                                          PlatformApis(), u"account-token"_qs);
+    editor().makePlatformAccount = [account] { return account; };
+    auto agent = std::make_shared<InProcessAgent>();
+    editor().installAgentTools(*agent);
+    ASSERT_TRUE(agent->platformToken);
+    const auto token = [&] {
+        std::optional<std::optional<QString>> result;
+        auto runner = [](Task<std::optional<QString>> inner,
+                         std::optional<std::optional<QString>>* out) -> Task<> {
+            *out = co_await std::move(inner);
+        }(agent->platformToken(), &result);
+        EXPECT_TRUE(settle([&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    };
+    EXPECT_EQ(token(), std::optional<QString>(u"account-token"_qs));
+    account->setSignedIn(false);
+    EXPECT_EQ(token(), std::nullopt);
 }
 
 } // namespace
