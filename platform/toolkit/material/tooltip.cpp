@@ -96,6 +96,14 @@ public:
         });
     }
 
+    // A tooltip on screen follows its view: a Play button that turns into Pause while the pointer
+    // rests on it says "Pause".
+    void didUpdateView(const View&) override
+    {
+        if (m_entry)
+            m_entry->markNeedsBuild();
+    }
+
     void dispose() override
     {
         m_showTimer.cancel();

@@ -85,6 +85,29 @@ TEST(Tooltip, ManualModeShowsOnlyWhenAsked)
     EXPECT_TRUE(shown(t));
 }
 
+TEST(Tooltip, AShownTooltipFollowsAChangeOfItsMessage)
+{
+    ViewTester t;
+    auto message = std::make_shared<QString>(QStringLiteral("Play"));
+    const auto pageEntry = std::make_shared<OverlayEntry>(OverlayEntry::Options{
+        .builder = [message](BuildContext&) {
+            return make<Align>({.child = make<Tooltip>(
+                                    {.message = *message,
+                                     .child = make<SizedBox>({.width = 100, .height = 40})})});
+        }});
+    t.pumpView(make<Overlay>({.initialEntries = {pageEntry}}));
+    t.hover({400, 300});
+    t.pumpAndSettle();
+    ASSERT_FALSE(t.findAll(Finder::byText(QStringLiteral("Play"))).empty());
+    // The button under the pointer starts playing: its tooltip says so while it stays shown.
+    *message = QStringLiteral("Pause");
+    pageEntry->markNeedsBuild();
+    t.pump();
+    EXPECT_FALSE(t.findAll(Finder::byText(QStringLiteral("Pause"))).empty());
+    EXPECT_TRUE(t.findAll(Finder::byText(QStringLiteral("Play"))).empty());
+    EXPECT_TRUE(t.takeIssues().empty());
+}
+
 TEST(Tooltip, EmptyMessageLeavesTheChildAlone)
 {
     ViewTester t;
