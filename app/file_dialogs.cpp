@@ -4,7 +4,9 @@
 
 #include "base/value_map.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
@@ -28,6 +30,25 @@ QString filterFor(const Value& extensions)
     return u"files ("_qs + patterns.join(u' ') + u')';
 }
 
+// Where the dialogs open: the folder of the last choice in this run, else the home folder (never
+// the working folder the program happened to start in).
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    return lastFolder().isEmpty() ? QDir::homePath() : lastFolder();
+}
+
+void rememberFolderOf(const QString& chosen, bool isFolder)
+{
+    if (!chosen.isEmpty())
+        lastFolder() = isFolder ? chosen : QFileInfo(chosen).absolutePath();
+}
+
 // One answer per dialog, whichever way it closes.
 std::shared_ptr<MethodReply> once(MethodReply reply)
 {
@@ -41,7 +62,7 @@ QFileDialog* newFilesDialog(const Value& arguments)
     const ValueMap empty;
     const ValueMap& options = arguments.isMap() ? *arguments.toMap() : empty;
     const Value multiple = options.value(u"multiple"_qs);
-    auto* dialog = new QFileDialog(nullptr, u"Choose files"_qs);
+    auto* dialog = new QFileDialog(nullptr, u"Choose files"_qs, startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(multiple.isBool() && multiple.toBool() ? QFileDialog::ExistingFiles
                                                                : QFileDialog::ExistingFile);
@@ -71,7 +92,11 @@ void showFilesDialog(const Value& arguments, MethodReply reply)
     auto answer = once(std::move(reply));
     QObject::connect(
         dialog, &QFileDialog::filesSelected, dialog,
-        [answer](const QStringList& paths) { answer->success(chosenFilesAnswer(paths)); });
+        [answer](const QStringList& paths) {
+            if (!paths.isEmpty())
+                rememberFolderOf(paths.front(), false);
+            answer->success(chosenFilesAnswer(paths));
+        });
     QObject::connect(dialog, &QFileDialog::rejected, dialog,
                      [answer] { answer->success(Value(std::make_shared<ValueList>())); });
     dialog->open();
@@ -79,13 +104,15 @@ void showFilesDialog(const Value& arguments, MethodReply reply)
 
 void showDirectoryDialog(MethodReply reply)
 {
-    auto* dialog = new QFileDialog(nullptr, u"Choose a folder"_qs);
+    auto* dialog = new QFileDialog(nullptr, u"Choose a folder"_qs, startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     auto answer = once(std::move(reply));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [answer](const QString& path) { answer->success(path); });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& path) {
+        rememberFolderOf(path, true);
+        answer->success(path);
+    });
     QObject::connect(dialog, &QFileDialog::rejected, dialog,
                      [answer] { answer->success(Value()); });
     dialog->open();
@@ -98,7 +125,7 @@ void showSaveFileDialog(const Value& arguments, MethodReply reply)
                                               : Value();
         return value.isString() ? value.toString() : QString();
     };
-    auto* dialog = new QFileDialog(nullptr, u"Save"_qs);
+    auto* dialog = new QFileDialog(nullptr, u"Save"_qs, startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -109,8 +136,10 @@ void showSaveFileDialog(const Value& arguments, MethodReply reply)
     }
     dialog->selectFile(text(u"suggestedName"));
     auto answer = once(std::move(reply));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-                     [answer](const QString& path) { answer->success(path); });
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& path) {
+        rememberFolderOf(path, false);
+        answer->success(path);
+    });
     QObject::connect(dialog, &QFileDialog::rejected, dialog,
                      [answer] { answer->success(Value()); });
     dialog->open();
