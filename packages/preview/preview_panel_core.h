@@ -45,6 +45,7 @@ namespace quorl {
 struct BuildConfiguration;
 class DiagnosticsHub;
 class EditSelectionController;
+class EditSessionController;
 class EditorFileSystem;
 class EditorProjectState;
 class EditorToolSlots;
@@ -81,6 +82,10 @@ struct PreviewPanelServices {
     DiagnosticsHub* diagnostics = nullptr;
     GuestInspectorBus* inspectorBus = nullptr;
     EditSelectionController* selection = nullptr;
+    // The inspector's edit session: while visual editing lives, the panel lends it the source
+    // reader and the edit runner, so the inspector lists and changes the picked element's
+    // parameters.
+    EditSessionController* editSession = nullptr;
     // The code editor's navigation (selecting a picked element's source).
     EditorToolSlots* editorTools = nullptr;
     // The editor's open tabs, their buffers and the project's files; empty without an editor.

@@ -3,6 +3,7 @@
 #include "code_editor/editor_tool_slots.h"
 #include "editing/edit_controller.h"
 #include "editing/edit_selection_controller.h"
+#include "editing/edit_session_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "fs/files.h"
 #include "guest_view/guest_view_bridge.h"
@@ -14,6 +15,8 @@
 #include "guest_view/guest_fields.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 namespace quorl {
 
@@ -91,6 +94,13 @@ PreviewVisualEditing::PreviewVisualEditing(PreviewPanelCore& core, GuestInspecto
     };
     m_actions = std::make_unique<VisualEditActions>(std::move(services));
 
+    if (EditSessionController* session = m_core.services().editSession) {
+        session->attach(
+            [this](std::shared_ptr<const EditCommand> command, bool commit) {
+                return m_controller->run(std::move(command), commit);
+            },
+            [this](QString path) { return readForInspector(std::move(path)); });
+    }
     // The main preview rests while the board shows the app's screens instead.
     m_core.setRenderPaused([this] { return showsBoard(); });
     m_busListener = m_bus.addListener([this] { onBusChanged(); });
@@ -99,6 +109,8 @@ PreviewVisualEditing::PreviewVisualEditing(PreviewPanelCore& core, GuestInspecto
 
 PreviewVisualEditing::~PreviewVisualEditing()
 {
+    if (EditSessionController* session = m_core.services().editSession)
+        session->detach();
     m_core.setRenderPaused({});
     m_busListener.cancel();
     m_selectionListener.cancel();
@@ -248,6 +260,19 @@ Task<Result<QString>> PreviewVisualEditing::readSource(QString path)
         if (std::optional<QString> buffer = services.bufferOf(path))
             co_return *buffer;
     co_return readTextFile(path);
+}
+
+Task<std::optional<QString>> PreviewVisualEditing::readForInspector(QString path)
+{
+    // The inspector names files as the guest reports them, relative to the project.
+    if (QFileInfo(path).isRelative())
+        if (const std::optional<QString> root = m_core.projectRoot(); root && !root->isEmpty())
+            path = QDir(*root).filePath(path);
+    auto reading = readSource(std::move(path));
+    Result<QString> text = co_await std::move(reading);
+    if (!text)
+        co_return std::nullopt;
+    co_return *text;
 }
 
 Task<Result<void>> PreviewVisualEditing::writeSource(QString path, QString text)

@@ -67,6 +67,9 @@ private:
     [[nodiscard]] Task<> reportHistory(Task<std::optional<QString>> running);
     [[nodiscard]] Task<Result<void>> writeSource(QString path, QString text);
     [[nodiscard]] Task<Result<QString>> readSource(QString path);
+    // The text the inspector reads of a file (a project-relative name, as the guest reports
+    // it, or a full path); none when it cannot be read.
+    [[nodiscard]] Task<std::optional<QString>> readForInspector(QString path);
 
     PreviewPanelCore& m_core;
     GuestInspectorBus& m_bus;

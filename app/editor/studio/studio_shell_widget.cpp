@@ -581,6 +581,7 @@ private:
             if (services().previewPanel && m_model)
                 return withTimeline(services().previewPanel(
                     m_model, {.selection = m_selection,
+                              .session = m_session.get(),
                               .keepInspecting = std::find(m_shownPanes.begin(), m_shownPanes.end(),
                                                           StudioPane::Right) != m_shownPanes.end()}));
             return studioPaneNote(

@@ -40,6 +40,7 @@ class ChangeNotifier;
 class CodeEditorModel;
 class DiagnosticsHub;
 class EditSelectionController;
+class EditSessionController;
 class EditorFileSystem;
 class EditorProjectState;
 class EditorToolSlots;
@@ -59,6 +60,8 @@ template <class T> class ValueNotifier;
 // the guest's element tree for its panels outside edit mode too.
 struct StudioPreviewContext {
     std::shared_ptr<EditSelectionController> selection{};
+    // The inspector's edit session, which the preview lends its reader and edit runner.
+    EditSessionController* session = nullptr;
     bool keepInspecting = false;
 };
 

@@ -4,6 +4,8 @@
 
 #include "async/subscription.h"
 #include "editing/edit_selection_controller.h"
+#include "editing/edit_session_controller.h"
+#include "editing/toolkit_input_target.h"
 #include "editing/guest_inspector_bus.h"
 #include "visual_edit/layout_overlay_view.h"
 
@@ -14,6 +16,7 @@
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -216,6 +219,52 @@ TEST_F(PreviewPanelWidgetTest, EditModeSelectsOnAClickAndWritesADragAsOneEdit)
     published.cancel();
     // The panel ends before the bus it was given.
     tester.pumpView(tk::SizedBox::shrink());
+}
+
+// The inspector reads and changes the picked element through the panel while its visual editing
+// lives: the panel lends the window's edit session its reader (the open buffer, project-relative
+// names as the guest reports them) and its runner, and takes them back when it goes.
+TEST_F(PreviewPanelWidgetTest, VisualEditingLendsTheInspectorsSessionItsReaderWhileItLives)
+{
+    ToolkitFrameScheduler scheduler{tk::Binding::current()};
+    EditSessionController session{scheduler};
+    GuestInspectorBus bus;
+    const QString buffer = u"Column\n  Text 'unsaved'\n"_qs;
+    tester.pumpView(
+        tk::make<PreviewPanelWidget>(
+            {.inputs = {.sourceText = buffer,
+                        .filePath = u"/p/quorl/main.quorl"_qs,
+                        .debounceMs = 120,
+                        .editingEnabled = true},
+             .services =
+                 [&bus, &session, buffer] {
+                     return PreviewPanelServices{
+                         .inspectorBus = &bus,
+                         .editSession = &session,
+                         .bufferOf = [buffer](const QString& path) -> std::optional<QString> {
+                             if (path == u"/p/quorl/main.quorl")
+                                 return buffer;
+                             return std::nullopt;
+                         },
+                         .projectRoot = u"/p"_qs};
+                 }}),
+        tk::Size{800, 600});
+    tester.pump();
+    ASSERT_TRUE(session.isAttached());
+    const auto read = [&](const QString& path) {
+        std::optional<std::optional<QString>> answer;
+        auto reading = [](Task<std::optional<QString>> inner,
+                          std::optional<std::optional<QString>>* out) -> Task<> {
+            *out = co_await std::move(inner);
+        }(session.read(path), &answer);
+        tester.pump();
+        return answer.value_or(std::optional<QString>(u"<no answer>"_qs));
+    };
+    EXPECT_EQ(read(u"/p/quorl/main.quorl"_qs), std::optional<QString>(buffer));
+    EXPECT_EQ(read(u"quorl/main.quorl"_qs), std::optional<QString>(buffer));
+    EXPECT_EQ(read(u"/p/quorl/missing.quorl"_qs), std::nullopt);
+    tester.pumpView(tk::SizedBox::shrink());
+    EXPECT_FALSE(session.isAttached()) << "the panel takes its reader back when it goes";
 }
 
 } // namespace
