@@ -34,7 +34,7 @@ AgentChatPanelController& HomeChat::controller()
         return *m_controller;
     m_controller = std::make_unique<AgentChatPanelController>(
         m_functions.agent ? m_functions.agent() : nullptr, [] { return std::nullopt; },
-        [] { return true; });
+        signedInOr(m_functions.isSignedIn));
     m_controller->attachingOffered = bool(m_functions.attachments);
     installSendHandler();
     if (m_functions.attachments)

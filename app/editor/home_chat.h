@@ -40,6 +40,8 @@ public:
         std::function<bool(const QString& text)> startGeneration;
         // Switches the agent back-end; true when it switched.
         std::function<bool(const QString& id)> selectBackend;
+        // Whether the platform account is signed in; none: taken as signed in.
+        std::function<bool()> isSignedIn{};
     };
     explicit HomeChat(Functions functions);
     ~HomeChat();

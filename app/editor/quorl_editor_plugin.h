@@ -245,6 +245,8 @@ public:
     [[nodiscard]] const std::shared_ptr<EditorAgentToolInvoker>& agentToolInvoker();
     // Gives the agent the host tools and the definitions of every tool it may call.
     void installAgentTools(AgentInterface& agent);
+    // Whether the studio's platform account is signed in.
+    [[nodiscard]] bool accountSignedIn() const;
     // The signed-in platform account's access token; none when signed out.
     [[nodiscard]] std::optional<QString> platformAccessToken();
     // Starts the agent log anew for the project when debug control is on.

@@ -420,6 +420,7 @@ HomeChat& QuorlEditorPlugin::homeChat()
     functions.selectBackend = [this, watch](const QString& id) {
         return watch.alive() && selectAgentBackend(id);
     };
+    functions.isSignedIn = [this, watch] { return watch.alive() && accountSignedIn(); };
     m_homeChat = std::make_unique<HomeChat>(std::move(functions));
     return *m_homeChat;
 }
@@ -498,6 +499,11 @@ const std::shared_ptr<EditorAgentToolInvoker>& QuorlEditorPlugin::agentToolInvok
         options.shell.timeLimit = Duration::fromSeconds(seconds);
     m_toolInvoker = std::make_shared<EditorAgentToolInvoker>(std::move(functions), options);
     return m_toolInvoker;
+}
+
+bool QuorlEditorPlugin::accountSignedIn() const
+{
+    return m_account && m_account->state().status == AccountStatus::signedIn;
 }
 
 std::optional<QString> QuorlEditorPlugin::platformAccessToken()

@@ -84,9 +84,8 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
             if (!agent)
                 return std::nullopt;
             const std::optional<AgentBillingSnapshot> billing = agent->billingSnapshot();
-            const bool signedIn = m_account && m_account->state().status == AccountStatus::signedIn;
             // This build has no billing controller, so the account's balance is unknown.
-            return homeLaunchRefusal(agent->spendsPlatformCredits(), signedIn,
+            return homeLaunchRefusal(agent->spendsPlatformCredits(), accountSignedIn(),
                                      billing ? billing->issue : std::nullopt, std::nullopt);
         },
         .refused =

@@ -63,6 +63,7 @@ ChatPanelServices windowChatServices()
         (void)QuorlEditorPlugin::instance().projectConsentGate().decide(id, accepted);
     };
     services.signIn = signInFromChat;
+    services.isSignedIn = [] { return QuorlEditorPlugin::instance().accountSignedIn(); };
     services.messageScreen = [] {
         return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
     };

@@ -155,4 +155,13 @@ private:
     LifetimeToken m_lifetime;
 };
 
+// `signedIn`, or, when none is given (a window without platform accounts), always signed in.
+[[nodiscard]] inline AgentChatPanelController::SignedIn
+signedInOr(AgentChatPanelController::SignedIn signedIn)
+{
+    if (signedIn)
+        return signedIn;
+    return [] { return true; };
+}
+
 } // namespace quorl

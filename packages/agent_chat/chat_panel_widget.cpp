@@ -115,7 +115,7 @@ public:
             m_controller = services.controller;
         } else {
             m_ownController = std::make_unique<AgentChatPanelController>(
-                m_agent, [] { return std::nullopt; }, [] { return true; });
+                m_agent, [] { return std::nullopt; }, signedInOr(services.isSignedIn));
             m_controller = m_ownController.get();
         }
         if (services.decideConsent && !m_controller->consentDecider)

@@ -46,6 +46,9 @@ struct ChatPanelServices {
     // Opens the platform's sign-in over the given view's screen; none: a signed-out notice offers
     // no sign-in.
     std::function<void(tk::BuildContext&)> signIn;
+    // Whether the platform account is signed in, for an agent that spends the account's credits;
+    // none: a window without platform accounts, taken as signed in.
+    std::function<bool()> isSignedIn{};
     // The text of the chat's message screen (chrome/chat_message.quorl); none or no text: the
     // native tiles.
     std::function<Task<std::optional<QString>>()> messageScreen;

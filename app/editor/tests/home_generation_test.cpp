@@ -280,6 +280,43 @@ TEST_F(HomeGenerationTest, TheHomeComposersDraftLeavesOnceTakenAndComesBackWhenR
     EXPECT_EQ(generations, (QStringList{u"a todo app"_qs, u"third"_qs}));
 }
 
+// A back-end that spends the account's credits asks a signed-out person to sign in: the home
+// chat reads the account, so its notice says so and a prompt stays in the field.
+TEST_F(HomeGenerationTest, ACreditSpendingAgentWaitsForTheAccountToSignIn)
+{
+    auto agent = std::make_shared<HomeAgent>(true);
+    agent->spendsCredits = true;
+    bool signedIn = false;
+    QStringList generations;
+    HomeChat chat({.agent = [agent] { return agent; },
+                   .attachments = {},
+                   .startGeneration =
+                       [&](const QString& text) {
+                           generations << text;
+                           return true;
+                       },
+                   .selectBackend = {},
+                   .isSignedIn = [&signedIn] { return signedIn; }});
+    AgentChatPanelController& controller = chat.controller();
+    EXPECT_EQ(controller.billingIssue(), AgentBillingIssue::signedOut);
+    const auto sendDraft = [&](const QString& text) {
+        controller.setDraft(text);
+        run([](AgentChatPanelController& c) -> Task<bool> {
+            auto sending = c.send();
+            co_await std::move(sending);
+            co_return true;
+        }(controller));
+    };
+    sendDraft(u"a todo app"_qs);
+    EXPECT_TRUE(generations.isEmpty());
+    EXPECT_EQ(controller.draft(), u"a todo app") << "the prompt waits in the field";
+
+    signedIn = true;
+    EXPECT_EQ(controller.billingIssue(), std::nullopt);
+    sendDraft(u"a todo app"_qs);
+    EXPECT_EQ(generations, QStringList{u"a todo app"_qs});
+}
+
 TEST_F(HomeGenerationTest, ServiceTurnsWaitRetryFourTimesAndDropTheFifthRefusal)
 {
     bool busy = false;
