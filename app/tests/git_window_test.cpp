@@ -201,9 +201,9 @@ TEST_F(GitWindowTest, AfterACommitTypedTextLandsInTheCommitBoxNotInTheOpenFile)
 }
 
 // Without an author the window asks for one above the message box. Saved by Enter on Save, the
-// row goes and the focus moves on to the message box: what is typed next is the message, and
-// the commit carries the name typed.
-TEST_F(GitWindowTest, SavingTheAuthorByKeyboardMovesOnToTheMessageBox)
+// row goes and Tab goes on from where it was, to the message box (not back to the title bar
+// that had the focus when the window opened), and the commit carries the name typed.
+TEST_F(GitWindowTest, AfterSavingTheAuthorByKeyboardTabGoesOnToTheMessageBox)
 {
     makeProject(false);
     startEditor({u"--open"_qs, m_project});
@@ -227,6 +227,7 @@ TEST_F(GitWindowTest, SavingTheAuthorByKeyboardMovesOnToTheMessageBox)
     ASSERT_EQ(plainGit({u"config"_qs, u"--local"_qs, u"user.name"_qs}), u"Ada Lovelace"_qs)
         << m_output.toStdString();
 
+    xdotool({u"key"_qs, u"Tab"_qs});
     xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"Red header"_qs});
     ASSERT_EQ(waitForDraft([](const QString& text) { return text == u"Red header"; }),
               u"Red header"_qs)

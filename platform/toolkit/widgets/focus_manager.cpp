@@ -360,8 +360,8 @@ FocusManager::~FocusManager()
 void FocusManager::markNextFocus(FocusNode& node)
 {
     m_markedForFocus = &node;
-    // A node asked for by name wins over going on from a removed one.
-    m_resumeAfterRemoval = {};
+    // Focus asked for by name: Tab goes on from there, not from a control that went away.
+    m_removedAt = {};
     // Scopes learn at once which child is to have focus, so a second autofocus in the same scope
     // sees that the first took it.
     FocusNode* child = &node;
@@ -386,20 +386,15 @@ void FocusManager::applyFocusChange()
 {
     m_changeScheduled = false;
     FocusNode* marked = std::exchange(m_markedForFocus, nullptr);
-    const FollowingNodes resume = std::exchange(m_resumeAfterRemoval, {});
     if (!marked)
         marked = m_primaryFocus ? nullptr : m_rootScope.get();
     if (!marked || !marked->attached())
         return;
     FocusNode* previous = m_primaryFocus;
-    FocusNode* next = nullptr;
-    // Focus that fell back from a removed control goes on to the control after it.
-    if (resume.scope.lock().get() == marked) {
-        if (FocusNode* following = firstThatStays(resume, *marked))
-            next = &following->focusTarget();
-    }
-    if (!next)
-        next = &marked->focusTarget();
+    // Focus that fell back from a removed control rests on the scope itself; otherwise the scope
+    // restores what it had focused.
+    const bool restsOnScope = m_removedAt.scope.lock().get() == marked;
+    FocusNode* next = restsOnScope ? marked : &marked->focusTarget();
     if (next == previous)
         return;
     // Without a previous primary node (it was removed), the ancestors it left behind lost focus.
@@ -413,7 +408,7 @@ void FocusManager::applyFocusChange()
     }
     const std::vector<FocusNode*> newPath = pathOf(next);
     m_primaryFocus = next;
-    noteFollowingNodes(*next);
+    noteNeighbours(*next);
 
     std::vector<HeldNode> changed;
     for (FocusNode* node : oldPath) {
@@ -454,14 +449,14 @@ void FocusManager::nodeDetached(FocusNode& node)
     if (m_markedForFocus && holds(gone, m_markedForFocus))
         m_markedForFocus = nullptr;
     if (m_primaryFocus && holds(gone, m_primaryFocus)) {
-        // Focus falls back to the enclosing scope (which restores its previous child, if any),
-        // or, for a control that went away, goes on to the one after it.
+        // Focus falls back to the enclosing scope, which restores its previous child, if any; a
+        // control that went away leaves it on the scope, and Tab goes on from where it was.
         FocusScopeNode* scope = node.enclosingScope();
         FocusNode* fallback = scope ? static_cast<FocusNode*>(scope) : m_rootScope.get();
-        const bool following = m_following.after == m_primaryFocus &&
-                               m_following.scope.lock().get() == fallback;
-        if (!node.isScope() && following && !m_markedForFocus)
-            m_resumeAfterRemoval = m_following;
+        const bool known = m_neighbours.of == m_primaryFocus &&
+                           m_neighbours.scope.lock().get() == fallback;
+        if (!node.isScope() && known && !m_markedForFocus)
+            m_removedAt = m_neighbours;
         m_primaryFocus = nullptr;
         if (!m_markedForFocus)
             m_markedForFocus = fallback;
@@ -556,9 +551,9 @@ void FocusManager::focusFirstNodeOnceShown(FocusScopeNode& scope)
     m_waitingForFirstNode = scope.weak_from_this();
 }
 
-void FocusManager::noteFollowingNodes(FocusNode& primary)
+void FocusManager::noteNeighbours(FocusNode& primary)
 {
-    m_following = {};
+    m_neighbours = {};
     if (primary.isScope())
         return;
     FocusScopeNode* scope = primary.enclosingScope();
@@ -568,19 +563,24 @@ void FocusManager::noteFollowingNodes(FocusNode& primary)
     const auto at = std::find(order.begin(), order.end(), &primary);
     if (at == order.end())
         return;
-    // Tab wraps around, so the ones before it follow the ones after it; a few suffice, since
-    // a removal takes its neighbours with it only in small numbers.
+    // Tab wraps around; a few on each side suffice, since a removal takes its neighbours with it
+    // only in small numbers.
     constexpr std::size_t kept = 32;
+    const std::size_t n = order.size();
     const std::size_t i = std::size_t(at - order.begin());
-    m_following.after = &primary;
-    m_following.scope = scope->weak_from_this();
-    for (std::size_t step = 1; step < order.size() && m_following.nodes.size() < kept; ++step)
-        m_following.nodes.push_back(order[(i + step) % order.size()]->weak_from_this());
+    m_neighbours.of = &primary;
+    m_neighbours.scope = scope->weak_from_this();
+    for (std::size_t step = 1; step < n && m_neighbours.after.size() < kept; ++step) {
+        m_neighbours.after.push_back(order[(i + step) % n]->weak_from_this());
+        m_neighbours.before.push_back(order[(i + n - step) % n]->weak_from_this());
+    }
 }
 
-FocusNode* FocusManager::firstThatStays(const FollowingNodes& following, const FocusNode& scope)
+FocusNode* FocusManager::neighbourOfRemoved(const FocusScopeNode& scope, bool forward) const
 {
-    for (const std::weak_ptr<FocusNode>& weak : following.nodes) {
+    if (m_removedAt.scope.lock().get() != &scope || m_primaryFocus != &scope)
+        return nullptr;
+    for (const std::weak_ptr<FocusNode>& weak : forward ? m_removedAt.after : m_removedAt.before) {
         const std::shared_ptr<FocusNode> node = weak.lock();
         if (node && node->attached() && node->isDescendantOf(scope) && node->isTraversable())
             return node.get();

@@ -212,6 +212,11 @@ public:
     // Applies pending focus changes now (normally a microtask does).
     void applyFocusChange();
 
+    // Where Tab (`forward`) or Shift+Tab goes from `scope` holding the focus itself because its
+    // focused control went away: the nearest neighbour of that control that is still there, or
+    // null.
+    [[nodiscard]] FocusNode* neighbourOfRemoved(const FocusScopeNode& scope, bool forward) const;
+
     // Changes whenever a node is attached, detached or moved, or a flag or policy that decides
     // traversal changes.
     std::uint64_t structureGeneration() const { return m_structureGeneration; }
@@ -236,23 +241,22 @@ private:
     void scheduleFocusChange();
     void setHighlightMode(FocusHighlightMode mode);
     void applyFirstNodeFocus();
-    // Keeps the nodes Tab would reach after `primary`, in order.
-    void noteFollowingNodes(FocusNode& primary);
+    // Keeps where Tab and Shift+Tab would go from `primary`.
+    void noteNeighbours(FocusNode& primary);
 
-    // The nodes Tab would reach after the primary node, taken when it got the focus. When a control
-    // with the focus goes away (a Save that hides its row, an Undo that removes its line), the
-    // focus goes on to the first of them that stays, as Tab would have, instead of back to
-    // whatever its scope had focused before; a scope that goes away (a dialog closing) still gives
-    // the focus back to what had it.
-    struct FollowingNodes {
+    // The nodes Tab would reach after the primary node and those Shift+Tab would reach before it,
+    // each nearest first, taken when it got the focus. When a control with the focus goes away
+    // (a Save that hides its row, an Undo that removes its line), the focus rests on its scope
+    // (keys reach no control) and the next Tab or Shift+Tab goes on from where the control was,
+    // as in a browser, instead of from whatever the scope had focused before. A scope that goes
+    // away (a dialog closing) still gives the focus back to what had it.
+    struct Neighbours {
         // Compared by address only: the node may be in its destructor when it goes away.
-        const FocusNode* after = nullptr;
+        const FocusNode* of = nullptr;
         std::weak_ptr<FocusNode> scope;
-        std::vector<std::weak_ptr<FocusNode>> nodes;
+        std::vector<std::weak_ptr<FocusNode>> after;
+        std::vector<std::weak_ptr<FocusNode>> before;
     };
-    // The first of `following` that can take the focus in `scope`, or null.
-    static FocusNode* firstThatStays(const FollowingNodes& following, const FocusNode& scope);
-
     FocusScopeNodePtr m_rootScope;
     FocusNode* m_primaryFocus = nullptr;
     FocusNode* m_markedForFocus = nullptr;
@@ -264,9 +268,9 @@ private:
     std::vector<std::weak_ptr<FocusNode>> m_lostFocus;
     std::uint64_t m_structureGeneration = 0;
     TraversalCache m_traversalCache;
-    FollowingNodes m_following;
-    // Set when the primary node went away, for the focus change that falls back to its scope.
-    FollowingNodes m_resumeAfterRemoval;
+    Neighbours m_neighbours;
+    // Set when the primary node went away: its neighbours, until the focus moves again.
+    Neighbours m_removedAt;
     // Ends first in the destructor, so a scheduled focus change does nothing.
     quorl::LifetimeToken m_lifetime;
 };

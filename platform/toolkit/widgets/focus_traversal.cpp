@@ -277,6 +277,12 @@ bool moveFocus(FocusNode& from, TraversalDirection direction)
     // enters it. An empty scope keeps the focus, so Tab never leaves an open dialog for the page
     // below it.
     if (from.isScope()) {
+        // A control that had the focus here went away: go on from where it was.
+        if (FocusNode* neighbour = manager->neighbourOfRemoved(
+                static_cast<FocusScopeNode&>(from), direction == TraversalDirection::next)) {
+            landingNode(*neighbour, direction).requestFocus();
+            return true;
+        }
         const std::vector<FocusNode*> inside = traversalOrder(static_cast<FocusScopeNode&>(from));
         if (inside.empty())
             return false;

@@ -450,7 +450,10 @@ TEST(Focus, ChangesNotifyTheNodesWhoseFocusChangedAndRemovedNodesGiveItBack)
 
     log.clear();
     t.pumpView(layers({item(a, 0)}));
-    EXPECT_TRUE(a->hasPrimaryFocus()) << "the scope restores the node that had focus before";
+    EXPECT_FALSE(a->hasFocus()) << "the removed node's focus rests on the scope";
+    EXPECT_EQ(log, QStringList());
+    t.sendKey(LogicalKeyboardKey::tab);
+    EXPECT_TRUE(a->hasPrimaryFocus()) << "Tab goes on from where the removed node was";
     EXPECT_EQ(log, QStringList({u"a in"_qs}));
 
     log.clear();
@@ -466,21 +469,24 @@ TEST(Focus, ChangesNotifyTheNodesWhoseFocusChangedAndRemovedNodesGiveItBack)
     EXPECT_TRUE(issues[0].message.contains(u"not in the focus tree"));
 }
 
-// A control that goes away with the focus hands it on to the control Tab would have reached
-// next (not back to what its scope had focused earlier), unless the same change names another.
-TEST(Focus, AControlThatGoesAwayWithTheFocusHandsItToTheNextOne)
+// A control that goes away with the focus leaves it on its scope, where keys reach no control,
+// and Tab or Shift+Tab goes on from where the control was (not from what the scope had focused
+// earlier), unless the same change names another node.
+TEST(Focus, TabGoesOnFromAControlThatWentAwayWithTheFocus)
 {
     struct Case {
         const char* name;
         QStringList kept;
         bool askForD = false;
+        bool shift = false;
         QString focused;
     };
     const Case cases[] = {
-        {"the next one", {u"a"_qs, u"c"_qs, u"d"_qs}, false, u"c"_qs},
-        {"past its neighbours that went with it", {u"a"_qs, u"d"_qs}, false, u"d"_qs},
-        {"around from the last", {u"a"_qs}, false, u"a"_qs},
-        {"a node named in the same change", {u"a"_qs, u"c"_qs, u"d"_qs}, true, u"d"_qs},
+        {"Tab: the next one", {u"a"_qs, u"c"_qs, u"d"_qs}, false, false, u"c"_qs},
+        {"Shift+Tab: the one before", {u"a"_qs, u"c"_qs, u"d"_qs}, false, true, u"a"_qs},
+        {"past its neighbours that went with it", {u"a"_qs, u"d"_qs}, false, false, u"d"_qs},
+        {"around from the last", {u"a"_qs}, false, false, u"a"_qs},
+        {"a node named in the same change", {u"a"_qs, u"c"_qs, u"d"_qs}, true, false, u"d"_qs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,8 +494,8 @@ TEST(Focus, AControlThatGoesAwayWithTheFocusHandsItToTheNextOne)
         const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs), cc = node(u"c"_qs),
                            d = node(u"d"_qs);
         t.pumpView(column({a, b, cc, d}));
-        // a had the focus before b was clicked: a is what the scope would restore.
-        a->requestFocus();
+        // d had the focus before b was clicked: d is what the scope would restore.
+        d->requestFocus();
         t.pump();
         b->requestFocus();
         t.pump();
@@ -507,6 +513,17 @@ TEST(Focus, AControlThatGoesAwayWithTheFocusHandsItToTheNextOne)
             d->requestFocus();
         t.pumpView(layers(std::move(rows)));
         t.pump();
+        if (c.askForD) {
+            EXPECT_EQ(focusedLabel(t), c.focused);
+            continue;
+        }
+        EXPECT_EQ(t.binding().focusManager().primaryFocus(),
+                  &t.binding().focusManager().rootScope())
+            << "no control has the keys";
+        if (c.shift)
+            t.sendKey(LogicalKeyboardKey::tab, 0x7002B, kShiftModifier);
+        else
+            t.sendKey(LogicalKeyboardKey::tab);
         EXPECT_EQ(focusedLabel(t), c.focused);
     }
 }
