@@ -183,6 +183,12 @@ private:
 
 // ---- The walk
 
+// A finding's English and Russian texts, made once and shared by the findings that repeat them.
+struct FindingTexts {
+    QString message;
+    QString messageRu;
+};
+
 class ElementWalk {
 public:
     ElementWalk(AnalysisResult& result, const QString& source, const BuilderRegistry& registry,
@@ -213,6 +219,9 @@ private:
     bool parentReads(const QuorlElement& element, const QString& param) const;
     const QStringList& namedParamsOf(const BuilderMetadata& metadata);
     const QStringList& closestParamsOf(const BuilderMetadata& metadata, const QString& param);
+    // The texts of the finding for `param`, unknown on `elementName` (of kind `metadata`).
+    const FindingTexts& unknownParamTexts(const BuilderMetadata& metadata,
+                                          const QString& elementName, const QString& param);
     bool readsAsSizeLength(const QString& text);
 
     void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
@@ -234,8 +243,9 @@ private:
     ObjectParamChecks m_objectChecks;
     // Asked for only when an unknown element turns up.
     std::optional<QStringList> m_builderNames;
-    // The nearest element kind to each unknown element name met, worked out once per name.
-    QHash<QString, QStringList> m_closestBuilders;
+    // The finding's texts for each unknown element name met, made once per name (with the
+    // nearest element kind, the costly part).
+    QHash<QString, FindingTexts> m_unknownElementTexts;
     std::optional<bool> m_hasStarNames;
     // The named parameters of each element kind an unknown parameter turned up on, made once:
     // a generated or pasted page repeats the same unknown parameter on many elements of a kind.
@@ -243,6 +253,8 @@ private:
     // The nearest named parameter of an element kind to each unknown parameter met on it, for the
     // same reason: the edit distances to every candidate are worked out once per kind and name.
     QHash<std::pair<const BuilderMetadata*, QString>, QStringList> m_closestParams;
+    // The texts of an unknown parameter's finding, made once per element name and parameter.
+    QHash<std::pair<QString, QString>, FindingTexts> m_unknownParamTexts;
     // Whether each length text met reads as a size, for the same reason (`width:48px` on every
     // row of a list).
     QHash<QString, bool> m_sizeLengths;
@@ -296,24 +308,24 @@ bool ElementWalk::isRun(const QuorlElement& element)
 
 void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)
 {
-    auto known = m_closestBuilders.constFind(name);
-    if (known == m_closestBuilders.constEnd()) {
+    auto known = m_unknownElementTexts.constFind(name);
+    if (known == m_unknownElementTexts.constEnd()) {
         if (!m_builderNames)
             m_builderNames = m_registry.builderNames();
-        known = m_closestBuilders.insert(name, closestNames(name, *m_builderNames, 1, 1));
+        FixNarrative narrative;
+        narrative.subject = FixSubject::element;
+        narrative.name = name;
+        narrative.scope = CommentScope::subtree;
+        const QStringList closest = closestNames(name, *m_builderNames, 1, 1);
+        if (!closest.isEmpty())
+            narrative.suggestion = closest.front();
+        known = m_unknownElementTexts.insert(
+            name, FindingTexts{QStringLiteral("Unknown element '") + name + QStringLiteral("' — ") +
+                                   narrative.willDo(),
+                               QStringLiteral("Неизвестный элемент “") + name +
+                                   QStringLiteral("” — ") + narrative.willDoRu()});
     }
-    FixNarrative narrative;
-    narrative.subject = FixSubject::element;
-    narrative.name = name;
-    narrative.scope = CommentScope::subtree;
-    const QStringList& closest = *known;
-    if (!closest.isEmpty())
-        narrative.suggestion = closest.front();
-    addWarning(range, QStringLiteral("unknown_element"),
-               QStringLiteral("Unknown element '") + name + QStringLiteral("' — ") +
-                   narrative.willDo(),
-               QStringLiteral("Неизвестный элемент “") + name + QStringLiteral("” — ") +
-                   narrative.willDoRu());
+    addWarning(range, QStringLiteral("unknown_element"), known->message, known->messageRu);
 }
 
 void ElementWalk::checkWebElement(const QString& name, const SourceRange& range)
@@ -404,6 +416,29 @@ const QStringList& ElementWalk::closestParamsOf(const BuilderMetadata& metadata,
     return *at;
 }
 
+const FindingTexts& ElementWalk::unknownParamTexts(const BuilderMetadata& metadata,
+                                                   const QString& elementName, const QString& param)
+{
+    const std::pair<QString, QString> key(elementName, param);
+    auto at = m_unknownParamTexts.constFind(key);
+    if (at != m_unknownParamTexts.constEnd())
+        return *at;
+    FixNarrative narrative;
+    narrative.subject = FixSubject::parameter;
+    narrative.name = param;
+    narrative.scope = CommentScope::line;
+    const QStringList& closest = closestParamsOf(metadata, param);
+    if (!closest.isEmpty())
+        narrative.suggestion = closest.front();
+    return *m_unknownParamTexts.insert(
+        key, FindingTexts{QStringLiteral("Unknown parameter '") + param +
+                              QStringLiteral("' on element '") + elementName +
+                              QStringLiteral("' — ") + narrative.willDo(),
+                          QStringLiteral("У элемента “") + elementName +
+                              QStringLiteral("” нет параметра “") + param + QStringLiteral("” — ") +
+                              narrative.willDoRu()});
+}
+
 bool ElementWalk::readsAsSizeLength(const QString& text)
 {
     auto at = m_sizeLengths.constFind(text);
@@ -457,18 +492,9 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
                         QStringLiteral(":…` — поддерево читает её точно так же."));
                 continue;
             }
-            FixNarrative narrative;
-            narrative.subject = FixSubject::parameter;
-            narrative.name = param;
-            narrative.scope = CommentScope::line;
-            const QStringList& closest = closestParamsOf(metadata, param);
-            if (!closest.isEmpty())
-                narrative.suggestion = closest.front();
-            add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"),
-                QStringLiteral("Unknown parameter '") + param + QStringLiteral("' on element '") +
-                    elementName + QStringLiteral("' — ") + narrative.willDo(),
-                QStringLiteral("У элемента “") + elementName + QStringLiteral("” нет параметра “") +
-                    param + QStringLiteral("” — ") + narrative.willDoRu());
+            const FindingTexts& texts = unknownParamTexts(metadata, elementName, param);
+            add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"), texts.message,
+                texts.messageRu);
             continue;
         }
 

@@ -195,6 +195,38 @@ TEST(CharSearchTest, FindsTheFirstOfItsCharactersFromTheOffset)
     EXPECT_EQ(nextOf<u'Ё'>(cyrillic, 0), 11);
 }
 
+// The search for a text gives what the library's gives: needles of one, two and many characters,
+// hits that start in one block and end in the next, near-misses that hold the needle's first and
+// last character, from every offset (negative and past the end included) of texts of every length
+// around the eight-character steps.
+TEST(CharSearchTest, FindsATextWhereTheLibraryFindsIt)
+{
+    const QString needles[] = {
+        u"n"_s, u"nu"_s, u"null"_s, u"quorl:ignore"_s, u"nxxl"_s, u"Ёж"_s, u"abcdefghijklmnopq"_s};
+    const QString texts[] = {
+        QString(),
+        u"null"_s,
+        u"nul nulll null"_s,
+        u"1234567null"_s,
+        u"123456null nxxlnull"_s,
+        u"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnull"_s,
+        u"// quorl:ignor quorl:ignore-file x quorl:ignore"_s,
+        u"ёжЁж Ёж abcdefghijklmnop abcdefghijklmnopq"_s,
+        u"nlnlnlnlnlnlnlnl nul"_s,
+    };
+    for (const QString& text : texts) {
+        for (const QString& needle : needles) {
+            for (qsizetype from = -2; from <= text.size() + 1; ++from) {
+                const qsizetype expected =
+                    QStringView(text).indexOf(needle, std::max<qsizetype>(from, 0));
+                EXPECT_EQ(indexOfText(text, needle, from), expected)
+                    << text.toStdString() << " / " << needle.toStdString() << " from " << from;
+            }
+            EXPECT_EQ(containsText(text, needle), text.contains(needle));
+        }
+    }
+}
+
 // The scans bounded by an end read nothing past it, whatever stands there.
 TEST(CharSearchTest, BoundedScansStopAtTheirEnd)
 {
