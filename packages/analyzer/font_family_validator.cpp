@@ -46,16 +46,23 @@ QStringList fallbacksAfter(const QString& source, int lineStart)
     static const QRegularExpression name(QStringLiteral("\"([^\"]+)\"|(\\S+)"));
     int end = lineEndOf(source, lineStart);
     const int indentation = indentationOf(QStringView(source).mid(lineStart, end - lineStart));
+    const QStringView fallbackKey(u"#fontFamilyFallback");
     QStringList fallbacks;
     while (end < int(source.size())) {
         const int start = end + 1;
         end = lineEndOf(source, start);
-        const QString line = source.mid(start, end - start);
+        const QStringView line = QStringView(source).sliced(start, end - start);
         if (line.trimmed().isEmpty())
             continue;
         if (indentationOf(line) <= indentation)
             break;
-        const QRegularExpressionMatch match = fallbackLine.match(line);
+        // Only a line that begins with the key can match; the others need no copy.
+        qsizetype first = 0;
+        while (first < line.size() && isPatternSpace(line[first]))
+            ++first;
+        if (!line.sliced(first).startsWith(fallbackKey))
+            continue;
+        const QRegularExpressionMatch match = fallbackLine.match(line.toString());
         if (!match.hasMatch())
             continue;
         auto names = name.globalMatch(match.captured(1));
