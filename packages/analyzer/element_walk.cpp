@@ -25,6 +25,22 @@ void forEachTreeElement(const QuorlElement& root,
     }
 }
 
+namespace {
+
+// The value under the text key `key`, or null. A walk over the entries, which an element holds a
+// few of: the map's own search wants the key made into a value first, which cost the tree checks
+// (a dozen lookups an element) more than the walk.
+const Value* findTextKey(const ValueMap& map, const QString& key)
+{
+    for (const ValueMap::Entry& entry : map) {
+        if (entry.first.isString() && entry.first.toString() == key)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 const QuorlElement* lineParentOf(const AnalysisResult& result, const QuorlElement& element)
 {
     if (const QuorlElement* parent = element.parent())
@@ -52,36 +68,34 @@ bool isMacroDefinitionElement(const QuorlElement& element)
 
 bool hasParamKey(const QuorlElement& element, const QString& key)
 {
-    const Value name(key);
-    return element.params().contains(name) || element.mountInitializeParams().contains(name) ||
-           element.hasExpression(name);
+    return findTextKey(element.params(), key) ||
+           findTextKey(element.mountInitializeParams(), key) || element.hasExpression(Value(key));
 }
 
 bool hasNonNullParam(const QuorlElement& element, const QString& key)
 {
-    const Value name(key);
-    const Value* value = element.params().find(name);
+    const Value* value = findTextKey(element.params(), key);
     if (value && !value->isNull())
         return true;
-    return element.mountInitializeParams().contains(name) || element.hasExpression(name);
+    return findTextKey(element.mountInitializeParams(), key) || element.hasExpression(Value(key));
 }
 
 std::optional<QString> paramText(const QuorlElement& element, const QString& key)
 {
-    const Value name(key);
-    if (const Value* value = element.params().find(name); value && value->isString())
+    if (const Value* value = findTextKey(element.params(), key); value && value->isString())
         return value->toString();
-    if (const Value* raw = element.mountInitializeParams().find(name); raw && raw->isString())
+    if (const Value* raw = findTextKey(element.mountInitializeParams(), key);
+        raw && raw->isString())
         return raw->toString();
     return std::nullopt;
 }
 
 std::shared_ptr<QuorlElement> objectParam(const QuorlElement& element, const QString& key)
 {
-    const Value* value = element.params().find(Value(key));
+    const Value* value = findTextKey(element.params(), key);
     if (!value)
         return nullptr;
-    std::shared_ptr<QuorlElement> object = value->hostAs<QuorlElement>();
+    QuorlElementRef object = elementOf(*value);
     return object && object->isObjectElement() ? object : nullptr;
 }
 
