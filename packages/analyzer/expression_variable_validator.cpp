@@ -1,5 +1,6 @@
 #include "analyzer/expression_variable_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/expression_functions_ready.h"
@@ -45,18 +46,9 @@ bool isLoopName(const QString& name)
 }
 
 // Whether the document holds a "*Repeat" or a ".builder", whose items read `index` and `count`.
-// Searched from each "*" and "b": a search for one character is far cheaper than one for a word.
 bool containsLoop(const QString& source)
 {
-    const QStringView text(source);
-    const auto holds = [text](QChar first, qsizetype offset, QStringView word) {
-        for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
-            if (at >= offset && text.sliced(at - offset).startsWith(word))
-                return true;
-        }
-        return false;
-    };
-    return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
+    return containsText(source, u"*Repeat") || containsText(source, u".builder");
 }
 
 // Whether a line begins (after white space) with the word "import" and a white space. A walk
@@ -66,13 +58,13 @@ bool containsLoop(const QString& source)
 bool importsOthers(const QString& source)
 {
     const QStringView text(source);
-    const QLatin1StringView word("import");
+    const QStringView word(u"import");
     for (qsizetype start = 0; start >= 0;) {
         qsizetype at = start;
         while (at < text.size() && isPatternSpace(text[at]) && text[at] != u'\n')
             ++at;
         const qsizetype after = at + word.size();
-        if (after < text.size() && text.sliced(at).startsWith(word) && isPatternSpace(text[after]))
+        if (after < text.size() && beginsWith(text.sliced(at), word) && isPatternSpace(text[after]))
             return true;
         const qsizetype lineBreak = text.indexOf(u'\n', at);
         start = lineBreak < 0 ? -1 : lineBreak + 1;

@@ -60,7 +60,7 @@ QStringList fallbacksAfter(const QString& source, int lineStart)
         qsizetype first = 0;
         while (first < line.size() && isPatternSpace(line[first]))
             ++first;
-        if (!line.sliced(first).startsWith(fallbackKey))
+        if (!beginsWith(line.sliced(first), fallbackKey))
             continue;
         const QRegularExpressionMatch match = fallbackLine.match(line.toString());
         if (!match.hasMatch())
@@ -205,7 +205,7 @@ std::vector<FamilyReference> familyReferencesIn(const QString& source)
     qsizetype from = 0;
     for (qsizetype f = text.indexOf(u'F'); f >= 0; f = text.indexOf(u'F', f + 1)) {
         const qsizetype start = f - 4;
-        if (start < from || !text.sliced(start).startsWith(key) ||
+        if (start < from || !beginsWith(text.sliced(start), key) ||
             (start > 0 && isPatternWordChar(text[start - 1])))
             continue;
         std::optional<FamilyReference> reference = familyAt(text, start + key.size());

@@ -74,8 +74,8 @@ std::vector<Reference> referencesIn(const QString& source)
     std::vector<Reference> references;
     for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at + 1)) {
         const QStringView rest = text.sliced(at + 1);
-        const bool strings = rest.startsWith(u"strings");
-        if (!strings && !rest.startsWith(u"theme"))
+        const bool strings = beginsWith(rest, u"strings");
+        if (!strings && !beginsWith(rest, u"theme"))
             continue;
         const qsizetype dottedStart = at + 1 + (strings ? 7 : 5);
         qsizetype end = dottedStart;

@@ -2,6 +2,7 @@
 #include "analyzer/expression_scan.h"
 #include "analyzer/expression_syntax_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
+#include "analyzer/line_text.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
 #include "diagnostics/diagnostic.h"
@@ -195,10 +196,10 @@ TEST(CharSearchTest, FindsTheFirstOfItsCharactersFromTheOffset)
     EXPECT_EQ(nextOf<u'Ё'>(cyrillic, 0), 11);
 }
 
-// The search for a text gives what the library's gives: needles of one, two and many characters,
-// hits that start in one block and end in the next, near-misses that hold the needle's first and
-// last character, from every offset (negative and past the end included) of texts of every length
-// around the eight-character steps.
+// The search for a text (and the test for a prefix) gives what the library's gives: needles of one,
+// two and many characters, hits that start in one block and end in the next, near-misses that hold
+// the needle's first and last character, from every offset (negative and past the end included) of
+// texts of every length around the eight-character steps.
 TEST(CharSearchTest, FindsATextWhereTheLibraryFindsIt)
 {
     const QString needles[] = {
@@ -223,6 +224,11 @@ TEST(CharSearchTest, FindsATextWhereTheLibraryFindsIt)
                     << text.toStdString() << " / " << needle.toStdString() << " from " << from;
             }
             EXPECT_EQ(containsText(text, needle), text.contains(needle));
+            for (qsizetype from = 0; from <= text.size(); ++from) {
+                const QStringView rest = QStringView(text).sliced(from);
+                EXPECT_EQ(beginsWith(rest, needle), rest.startsWith(needle))
+                    << text.toStdString() << " / " << needle.toStdString() << " at " << from;
+            }
         }
     }
 }
