@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStringTokenizer>
 
+#include <optional>
+
 namespace quorl {
 
 namespace {
@@ -252,11 +254,19 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
-    const bool hasLoop = containsLoop(source);
+    // Searched for only when an undeclared `index` or `count` is read.
+    std::optional<bool> loop;
+    const auto readsLoopName = [&](const QString& name) {
+        if (!isLoopName(name))
+            return false;
+        if (!loop)
+            loop = containsLoop(source);
+        return *loop;
+    };
     for (std::size_t i = 0; i < names.reads.size(); ++i) {
         const QString& name = names.readNames[i];
-        if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
-            ambientNames().contains(name) || isFixedName(name))
+        if (declared.contains(name) || readsLoopName(name) || ambientNames().contains(name) ||
+            isFixedName(name))
             continue;
         diagnostics.push_back(unknownVariable(name, names.reads[i], text.map));
     }
@@ -266,8 +276,8 @@ void ExpressionVariableValidator::validate(const SourceText& text,
         if (span.start == 0 || source[span.start - 1] != u'$')
             continue;
         const QString name = expression_scan::textOf(source, span);
-        if (name[0] != name[0].toLower() || declared.contains(name) ||
-            (hasLoop && isLoopName(name)) || ambientNames().contains(name) || isFixedName(name))
+        if (name[0] != name[0].toLower() || declared.contains(name) || readsLoopName(name) ||
+            ambientNames().contains(name) || isFixedName(name))
             continue;
         diagnostics.push_back(unknownDollarVariable(name, span, text.map));
     }

@@ -1,5 +1,6 @@
 #include "analyzer/variable_scopes.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/expression_scan.h"
@@ -41,7 +42,9 @@ int scopeEnd(const QString& source, int lineStart, int owner)
     int lineEnd = end;
     while (lineEnd < int(source.size())) {
         const int start = lineEnd + 1;
-        lineEnd = lineEndOf(source, start);
+        // A declaration near the top of a page scopes most of its lines: each line's end is
+        // found inline, not by a library call per line.
+        lineEnd = int(nextOf<u'\n'>(source, start));
         const QStringView line = QStringView(source).mid(start, lineEnd - start);
         // A line of white space only is blank; it neither ends the scope nor lies in it.
         const int indentation = indentationOf(line);
