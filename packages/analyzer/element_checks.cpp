@@ -117,6 +117,25 @@ bool readsAsColor(const QString& text)
     return color.match(text).hasMatch();
 }
 
+// A declared host type read without its "?" marks ("double?" reads as "double"), compared
+// without a copy made of it for every value checked.
+struct HostTypeName {
+    const QString& written;
+
+    bool operator==(QStringView name) const
+    {
+        qsizetype at = 0;
+        for (const QChar c : written) {
+            if (c == u'?')
+                continue;
+            if (at >= name.size() || name[at] != c)
+                return false;
+            ++at;
+        }
+        return at == name.size();
+    }
+};
+
 bool holdsObjectElement(const Value& value)
 {
     const QuorlElementRef element = elementOf(value);
@@ -581,8 +600,7 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
     if (!value.isString())
         return;
 
-    QString type = declared.hostType;
-    type.remove(u'?');
+    const HostTypeName type{declared.hostType};
     if (type == u"double") {
         if (!readsAsDouble(text))
             reportType(QStringLiteral("a number"), QStringLiteral("число"));
