@@ -74,23 +74,32 @@ constexpr WebNoOpParam kWebNoOpParams[] = {
 };
 
 // The parameters of an element kind that take a CSS-like length (a number, or a number with a
-// unit); null for a kind that has none.
+// unit); null for a kind that has none. A walk over eight kinds, asked once for every element
+// whose values are judged: most names differ from each kind in their length already, where a
+// table lookup would hash the name first.
 const QStringList* lengthParamsOf(const QString& element)
 {
-    static const QHash<QString, QStringList> table = {
-        {QStringLiteral("SizedBox"), {QStringLiteral("width"), QStringLiteral("height")}},
-        {QStringLiteral("SizedBox.square"), {QStringLiteral("dimension")}},
-        {QStringLiteral("Container"), {QStringLiteral("width"), QStringLiteral("height")}},
-        {QStringLiteral("Positioned"),
+    struct Kind {
+        QStringView name;
+        QStringList params;
+    };
+    static const Kind kinds[] = {
+        {u"SizedBox", {QStringLiteral("width"), QStringLiteral("height")}},
+        {u"SizedBox.square", {QStringLiteral("dimension")}},
+        {u"Container", {QStringLiteral("width"), QStringLiteral("height")}},
+        {u"Positioned",
          {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("left"),
           QStringLiteral("right"), QStringLiteral("width"), QStringLiteral("height")}},
-        {QStringLiteral("Flex"), {QStringLiteral("spacing")}},
-        {QStringLiteral("Row"), {QStringLiteral("spacing")}},
-        {QStringLiteral("Column"), {QStringLiteral("spacing")}},
-        {QStringLiteral("Wrap"), {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
+        {u"Flex", {QStringLiteral("spacing")}},
+        {u"Row", {QStringLiteral("spacing")}},
+        {u"Column", {QStringLiteral("spacing")}},
+        {u"Wrap", {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
     };
-    const auto it = table.constFind(element);
-    return it == table.constEnd() ? nullptr : &*it;
+    for (const Kind& kind : kinds) {
+        if (kind.name.size() == element.size() && kind.name == element)
+            return &kind.params;
+    }
+    return nullptr;
 }
 
 // ---- Value forms
@@ -284,14 +293,14 @@ void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
     if (!element.hasName() || element.name().isEmpty())
         return;
     const QString& name = element.name();
-    if (name == u"root")
+    if (name == QStringLiteral("root"))
         return;
     if (name.startsWith(u'#')) {
         m_objectChecks.check(element, range, m_result);
         return;
     }
-    if (name.startsWith(u'@') || name.startsWith(u'$') || name == u"import" || name == u"Macros" ||
-        name == u"Chain")
+    if (name.startsWith(u'@') || name.startsWith(u'$') || name == QStringLiteral("import") ||
+        name == QStringLiteral("Macros") || name == QStringLiteral("Chain"))
         return;
 
     if (isRun(element))
@@ -322,7 +331,7 @@ void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
 bool ElementWalk::isRun(const QuorlElement& element)
 {
     const QuorlElement* parent = element.parent();
-    return parent && parent->hasName() && parent->name() == u"RichText";
+    return parent && parent->hasName() && parent->name() == QStringLiteral("RichText");
 }
 
 void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)
@@ -480,7 +489,8 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
         if (!key.isString() || holdsObjectElement(value))
             continue;
         const QString& param = key.toString();
-        if (param == u"id" || param == u"if" || element.boundVariableNames().contains(param))
+        if (param == QStringLiteral("id") || param == QStringLiteral("if") ||
+            element.boundVariableNames().contains(param))
             continue;
         ParamPlace place(m_result, m_source, range, param);
         if (parentReads(element, param))
