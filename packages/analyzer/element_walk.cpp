@@ -4,6 +4,8 @@
 #include "analyzer/macro_names.h"
 #include "element_parser/markup/element.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace quorl {
@@ -11,7 +13,10 @@ namespace quorl {
 void forEachTreeElement(const QuorlElement& root,
                         const std::function<void(const std::shared_ptr<QuorlElement>&)>& visit)
 {
-    std::vector<QuorlElementRef> pending = root.childElements();
+    // One list of what is still to visit, the next element last: each element's children are
+    // appended to it and turned around in place, so no list is made per element.
+    std::vector<QuorlElementRef> pending;
+    root.appendChildElements(pending);
     std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         const QuorlElementRef element = std::move(pending.back());
@@ -19,9 +24,9 @@ void forEachTreeElement(const QuorlElement& root,
         if (!element || element->isObjectElement())
             continue;
         visit(element);
-        std::vector<QuorlElementRef> children = element->childElements();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.push_back(std::move(*it));
+        const std::size_t first = pending.size();
+        element->appendChildElements(pending);
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
 #include "element_parser/markup/element.h"
+#include "element_parser/markup/root_element.h"
 #include "vocabulary/builder_registry.h"
 
 #include "analyzer_test_support.h"
@@ -14,6 +15,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -214,6 +216,39 @@ TEST_F(SharedWalkTest, ParameterLookupsAnswerAsTheMapsOwnSearch)
             }
         });
         EXPECT_GT(elements, 0) << page.toStdString();
+    }
+}
+
+// The tree walk keeps one list for the whole tree: it visits what a walk over each element's
+// children visits, in the same order, and passes over object parameters and what lies below them.
+TEST_F(SharedWalkTest, TheTreeWalkVisitsAsAWalkOverEachElementsChildren)
+{
+    const QString pages[] = {
+        u""_s,
+        u"Text 'a'"_s,
+        u"Column\n  Row\n    Text 'a'\n    Text 'b'\n  Padding\n    Text 'c'\n  Text 'd'"_s,
+        u"Scaffold\n  Container\n    #decoration color:red\n      #border solid\n    Text 'x'\n"
+        u"  Column\n    ListView\n      Text 'y'\n      Text 'z'\nText 'second root'"_s,
+        u"State @n:0\n  Column\n    Button label:'+' onPressed:{n = n + 1}\n    Text {n}"_s,
+    };
+    for (const QString& page : pages) {
+        AnalysisResult result = AnalyzingParser::parse(page);
+        ASSERT_TRUE(result.root()) << page.toStdString();
+        QStringList expected;
+        const std::function<void(const QuorlElement&)> reference = [&](const QuorlElement& at) {
+            for (const QuorlElementRef& child : at.childElements()) {
+                if (!child || child->isObjectElement())
+                    continue;
+                expected.append(child->name());
+                reference(*child);
+            }
+        };
+        reference(*result.root());
+        QStringList walked;
+        forEachTreeElement(*result.root(), [&](const std::shared_ptr<QuorlElement>& element) {
+            walked.append(element->name());
+        });
+        EXPECT_EQ(walked, expected) << page.toStdString();
     }
 }
 } // namespace
