@@ -250,7 +250,13 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
     variable_scopes::reportDollarSubscript(source, text.map, dollarRefs, diagnostics);
     const expression_scan::ExpressionNames names = expression_scan::namesInAll(source, expressions);
-    variable_scopes::reportOutOfScope(source, text.map, names, dollarRefs, diagnostics);
+    // Each reference's name is made once, for the scope check and the declaration check below.
+    std::vector<QString> dollarNames;
+    dollarNames.reserve(dollarRefs.size());
+    for (const Span& ref : dollarRefs)
+        dollarNames.push_back(expression_scan::textOf(source, ref));
+    variable_scopes::reportOutOfScope(source, text.map, names, dollarRefs, dollarNames,
+                                      diagnostics);
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
@@ -272,10 +278,11 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     }
     // `$name` reads are checked as `{name}` is, so neither form passes a misspelt name silently.
     // A capitalised `$Name` uses a macro, which the macro checks look at.
-    for (const Span& span : dollarRefs) {
+    for (std::size_t k = 0; k < dollarRefs.size(); ++k) {
+        const Span& span = dollarRefs[k];
         if (span.start == 0 || source[span.start - 1] != u'$')
             continue;
-        const QString name = expression_scan::textOf(source, span);
+        const QString& name = dollarNames[k];
         if (name[0] != name[0].toLower() || declared.contains(name) || readsLoopName(name) ||
             ambientNames().contains(name) || isFixedName(name))
             continue;

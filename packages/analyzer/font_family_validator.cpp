@@ -1,5 +1,6 @@
 #include "analyzer/font_family_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/project_catalogues.h"
@@ -235,10 +236,11 @@ void FontFamilyValidator::validate(const SourceText& text,
     // family (and fallbacks) and shared by the findings that repeat it.
     QHash<QString, std::pair<QString, QString>> unknownTexts;
     QHash<QString, std::optional<std::pair<QString, QString>>> missingTexts;
+    QHash<QString, std::optional<std::pair<QString, QString>>> missingTextsAlone;
     for (const FamilyReference& reference : familyReferencesIn(source)) {
         const int start = reference.start;
         const int lineStart = lineStartOf(source, start);
-        if (QStringView(source).mid(lineStart, start - lineStart).contains(u"//"))
+        if (containsText(QStringView(source).mid(lineStart, start - lineStart), u"//"))
             continue;
         const QString& family = reference.family;
         if (family.startsWith(u'$') || family.startsWith(u'{') || isSystemFamily(family))
@@ -253,10 +255,13 @@ void FontFamilyValidator::validate(const SourceText& text,
             continue;
         }
         const QStringList fallbacks = fallbacksAfter(source, lineStart);
-        const QString key = family + u'\n' + fallbacks.join(u'\n');
-        auto texts = missingTexts.constFind(key);
-        if (texts == missingTexts.constEnd())
-            texts = missingTexts.insert(key, missingScriptTexts(*m_catalog, family, fallbacks));
+        // Most references name no fallbacks: those are kept by the family alone, with no key
+        // text made for each.
+        auto& memo = fallbacks.isEmpty() ? missingTextsAlone : missingTexts;
+        const QString key = fallbacks.isEmpty() ? family : family + u'\n' + fallbacks.join(u'\n');
+        auto texts = memo.constFind(key);
+        if (texts == memo.constEnd())
+            texts = memo.insert(key, missingScriptTexts(*m_catalog, family, fallbacks));
         if (!*texts)
             continue;
         diagnostics.push_back(Diagnostic{DiagnosticSeverity::warning, range, (*texts)->first,

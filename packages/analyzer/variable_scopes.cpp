@@ -213,14 +213,20 @@ void reportDollarSubscript(const QString& source, const SourceMap& map,
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       std::vector<Diagnostic>& diagnostics)
 {
+    const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
+    std::vector<QString> dollarNames;
+    dollarNames.reserve(dollarRefs.size());
+    for (const Span& ref : dollarRefs)
+        dollarNames.push_back(expression_scan::textOf(source, ref));
     reportOutOfScope(source, map,
                      expression_scan::namesInAll(source, expression_scan::expressionSpans(source)),
-                     expression_scan::dollarRefs(source), diagnostics);
+                     dollarRefs, dollarNames, diagnostics);
 }
 
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       const expression_scan::ExpressionNames& expressionNames,
-                      const std::vector<Span>& dollarRefs, std::vector<Diagnostic>& diagnostics)
+                      const std::vector<Span>& dollarRefs, const std::vector<QString>& dollarNames,
+                      std::vector<Diagnostic>& diagnostics)
 {
     const QHash<QString, Scope> scopes = declarationScopes(source);
     if (scopes.isEmpty())
@@ -239,8 +245,8 @@ void reportOutOfScope(const QString& source, const SourceMap& map,
     };
     for (std::size_t i = 0; i < expressionNames.reads.size(); ++i)
         check(expressionNames.reads[i], expressionNames.readNames[i]);
-    for (const Span& ref : dollarRefs)
-        check(ref, expression_scan::textOf(source, ref));
+    for (std::size_t k = 0; k < dollarRefs.size(); ++k)
+        check(dollarRefs[k], dollarNames[k]);
     for (const Span& call : expressionNames.calls) {
         const QString name = expression_scan::textOf(source, call);
         if (!QuorlFunctionTable::contains(name))
