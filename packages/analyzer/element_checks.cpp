@@ -244,7 +244,9 @@ private:
                     ParamPlace& place, const QStringList* lengthParams);
     void checkRequiredArguments(const QuorlElement& element, const BuilderMetadata& metadata,
                                 const SourceRange& range);
-    bool parentReads(const QuorlElement& element, const QString& param) const;
+    // The parameters the parent reads from the child with the element's id (none without one).
+    std::vector<const ChildParamDescriptor*>
+    childParamsReadByParent(const QuorlElement& element) const;
     const QStringList& namedParamsOf(const BuilderMetadata& metadata);
     const QStringList& closestParamsOf(const BuilderMetadata& metadata, const QString& param);
     // The texts of the finding for `param`, unknown on `elementName` (of kind `metadata`).
@@ -386,22 +388,24 @@ void ElementWalk::checkWebParams(const QuorlElement& element, const SourceRange&
     }
 }
 
-bool ElementWalk::parentReads(const QuorlElement& element, const QString& param) const
+std::vector<const ChildParamDescriptor*>
+ElementWalk::childParamsReadByParent(const QuorlElement& element) const
 {
     const QuorlElement* parent = element.parent();
     if (!parent || !parent->hasName())
-        return false;
-    const Value id = element.params().value(Value(QStringLiteral("id")));
-    if (!id.isString())
-        return false;
+        return {};
+    const Value* id = element.params().find(Value(QStringLiteral("id")));
+    if (!id || !id->isString())
+        return {};
     const BuilderMetadata* parentMetadata = m_registry.getBuilder(parent->name());
     if (!parentMetadata)
-        return false;
+        return {};
+    std::vector<const ChildParamDescriptor*> read;
     for (const ChildParamDescriptor& childParam : parentMetadata->childParams) {
-        if (childParam.id == id.toString() && childParam.name == param)
-            return true;
+        if (childParam.id == id->toString())
+            read.push_back(&childParam);
     }
-    return false;
+    return read;
 }
 
 bool ElementWalk::declaresOnItsLine(const SourceRange& range, const QString& param) const
@@ -484,6 +488,8 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
     std::optional<QStringList> reactiveNames;
     // Looked up once per element, by the first parameter whose value is judged.
     std::optional<const QStringList*> lengthParams;
+    // Looked up once per element, by the first parameter that gets as far.
+    std::optional<std::vector<const ChildParamDescriptor*>> readByParent;
 
     for (const auto& [key, value] : element.params()) {
         if (!key.isString() || holdsObjectElement(value))
@@ -493,7 +499,10 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
             element.boundVariableNames().contains(param))
             continue;
         ParamPlace place(m_result, m_source, range, param);
-        if (parentReads(element, param))
+        if (!readByParent)
+            readByParent = childParamsReadByParent(element);
+        if (std::any_of(readByParent->begin(), readByParent->end(),
+                        [&param](const ChildParamDescriptor* read) { return read->name == param; }))
             continue;
 
         const ParamDescriptor* declared = findNamedParam(metadata.params, param);
