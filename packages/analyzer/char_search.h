@@ -39,6 +39,27 @@ template <char16_t... Units> [[nodiscard]] qsizetype nextOf(QStringView text, qs
     return size;
 }
 
+// The count of the character `Unit` in `text`: eight characters a step where the processor has
+// SSE2 (the library counts one character a step).
+template <char16_t Unit> [[nodiscard]] qsizetype countOf(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    qsizetype count = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(Unit));
+    for (; at + 8 <= size; at += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+        // Each character found sets two bits of the mask.
+        count += std::popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)))) / 2;
+    }
+#endif
+    for (; at < size; ++at)
+        count += units[at] == Unit ? 1 : 0;
+    return count;
+}
+
 // The offset of the first `needle` in `text` at `from` or after it, or -1 when none follows: what
 // QStringView::indexOf gives for a needle of one or more characters. Where the processor has
 // SSE2, eight start offsets a step are tested for the needle's first and last character together,

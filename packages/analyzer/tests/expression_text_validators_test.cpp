@@ -233,6 +233,26 @@ TEST(CharSearchTest, FindsATextWhereTheLibraryFindsIt)
     }
 }
 
+// The count of a character, eight a step: texts of every length around the steps, with the
+// character at the block edges, only it, or none.
+TEST(CharSearchTest, CountsACharacterAsTheLibraryCountsIt)
+{
+    const QString texts[] = {u""_s,
+                             u"\n"_s,
+                             u"abc"_s,
+                             u"\n\n\n\n\n\n\n\n\n"_s,
+                             u"1234567\n9"_s,
+                             u"\n234567\n\n\n"_s,
+                             u"ёж\nЁж\n\r\nx\ny\nz\n\n"_s};
+    for (const QString& text : texts) {
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            const QStringView rest = QStringView(text).sliced(from);
+            EXPECT_EQ(countOf<u'\n'>(rest), rest.count(u'\n'))
+                << text.toStdString() << " at " << from;
+        }
+    }
+}
+
 // The scans bounded by an end read nothing past it, whatever stands there.
 TEST(CharSearchTest, BoundedScansStopAtTheirEnd)
 {
