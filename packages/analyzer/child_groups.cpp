@@ -18,18 +18,26 @@ std::vector<ChildGroup> groupBy(const AnalysisResult& result, ParentOf parentOf)
 {
     std::vector<ChildGroup> groups;
     QHash<const QuorlElement*, std::size_t> groupOf;
+    // Siblings without children of their own follow each other in document order: the group of
+    // the line before is tried first, before the table.
+    const QuorlElement* lastParent = nullptr;
+    std::size_t lastGroup = 0;
     result.forEachEntry([&](const ElementRanges::Entry& entry, const SourceRange& range) {
         if (!isChildLine(*entry.element))
             return;
         const QuorlElement* parent = parentOf(entry);
         if (!parent)
             return;
-        auto at = groupOf.constFind(parent);
-        if (at == groupOf.constEnd()) {
-            at = groupOf.insert(parent, groups.size());
-            groups.push_back(ChildGroup{parent, {}});
+        if (parent != lastParent) {
+            auto at = groupOf.constFind(parent);
+            if (at == groupOf.constEnd()) {
+                at = groupOf.insert(parent, groups.size());
+                groups.push_back(ChildGroup{parent, {}});
+            }
+            lastParent = parent;
+            lastGroup = *at;
         }
-        groups[*at].children.emplace_back(entry.element, range);
+        groups[lastGroup].children.emplace_back(entry.element, range);
     });
     return groups;
 }

@@ -1,5 +1,6 @@
 #include "analyzer/diagnostic_suppressions.h"
 
+#include "analyzer/char_search.h"
 #include "diagnostics/diagnostic_catalogue.h"
 
 #include <QRegularExpression>
@@ -89,7 +90,7 @@ DiagnosticSuppressions DiagnosticSuppressions::parse(const QString& source)
     DiagnosticSuppressions suppressions;
     // Both directives name the line keyword (the file keyword begins with it), so a text without
     // it has none, and only the lines with it need the patterns.
-    if (!source.contains(kIgnoreLineKeyword))
+    if (!containsText(source, kIgnoreLineKeyword))
         return suppressions;
     const QStringList lines = source.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {

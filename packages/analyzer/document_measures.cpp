@@ -1,14 +1,14 @@
 #include "analyzer/document_measures.h"
 
+#include "analyzer/char_search.h"
+
 namespace quorl {
 
 int quorlLineCount(const QString& source)
 {
-    // From break to break: Qt searches for one character with vector instructions but counts
-    // one without, at three times the cost.
-    int breaks = 0;
-    for (qsizetype at = source.indexOf(u'\n'); at >= 0; at = source.indexOf(u'\n', at + 1))
-        ++breaks;
+    // Counted eight characters a step: Qt counts one character a step, and a search from break
+    // to break costs a call per line.
+    const int breaks = int(countOf<u'\n'>(source));
     return source.endsWith(u'\n') ? breaks : breaks + 1;
 }
 

@@ -59,7 +59,7 @@ void checkStorageKeys(const QuorlElement& element, const SourceRange& range,
     static const QStringList settings{u"scope"_s,          u"key"_s,  u"collection"_s, u"name"_s,
                                       u"includeDeleted"_s, u"data"_s, u"count"_s,      u"loaded"_s,
                                       u"error"_s,          u"if"_s};
-    const bool records = element.name() == u"Records";
+    const bool records = element.name() == QStringLiteral("Records");
     for (auto it = element.params().begin(); it != element.params().end(); ++it) {
         if (!it->first.isString())
             continue;
@@ -84,7 +84,8 @@ public:
     {
         if (element->isObjectElement())
             return;
-        if (element->name() == u"Storage" || element->name() == u"Records")
+        if (element->name() == QStringLiteral("Storage") ||
+            element->name() == QStringLiteral("Records"))
             checkStorageKeys(*element, range, m_storageKeys, found);
     }
 

@@ -1,5 +1,6 @@
 #include "analyzer/duplicate_object_validator.h"
 
+#include "analyzer/line_text.h"
 #include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
 
@@ -51,7 +52,7 @@ public:
     void line(const TextLine& line, std::vector<Diagnostic>& findings) override
     {
         const QStringView trimmed = line.trimmed;
-        if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
+        if (trimmed.isEmpty() || beginsWith(trimmed, u"//"))
             return;
         const int indent = line.blankIndent;
         while (!m_open.empty() && m_open.back().indent >= indent)

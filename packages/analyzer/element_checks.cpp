@@ -74,23 +74,32 @@ constexpr WebNoOpParam kWebNoOpParams[] = {
 };
 
 // The parameters of an element kind that take a CSS-like length (a number, or a number with a
-// unit); null for a kind that has none.
+// unit); null for a kind that has none. A walk over eight kinds, asked once for every element
+// whose values are judged: most names differ from each kind in their length already, where a
+// table lookup would hash the name first.
 const QStringList* lengthParamsOf(const QString& element)
 {
-    static const QHash<QString, QStringList> table = {
-        {QStringLiteral("SizedBox"), {QStringLiteral("width"), QStringLiteral("height")}},
-        {QStringLiteral("SizedBox.square"), {QStringLiteral("dimension")}},
-        {QStringLiteral("Container"), {QStringLiteral("width"), QStringLiteral("height")}},
-        {QStringLiteral("Positioned"),
+    struct Kind {
+        QStringView name;
+        QStringList params;
+    };
+    static const Kind kinds[] = {
+        {u"SizedBox", {QStringLiteral("width"), QStringLiteral("height")}},
+        {u"SizedBox.square", {QStringLiteral("dimension")}},
+        {u"Container", {QStringLiteral("width"), QStringLiteral("height")}},
+        {u"Positioned",
          {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("left"),
           QStringLiteral("right"), QStringLiteral("width"), QStringLiteral("height")}},
-        {QStringLiteral("Flex"), {QStringLiteral("spacing")}},
-        {QStringLiteral("Row"), {QStringLiteral("spacing")}},
-        {QStringLiteral("Column"), {QStringLiteral("spacing")}},
-        {QStringLiteral("Wrap"), {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
+        {u"Flex", {QStringLiteral("spacing")}},
+        {u"Row", {QStringLiteral("spacing")}},
+        {u"Column", {QStringLiteral("spacing")}},
+        {u"Wrap", {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
     };
-    const auto it = table.constFind(element);
-    return it == table.constEnd() ? nullptr : &*it;
+    for (const Kind& kind : kinds) {
+        if (kind.name.size() == element.size() && kind.name == element)
+            return &kind.params;
+    }
+    return nullptr;
 }
 
 // ---- Value forms
@@ -116,6 +125,25 @@ bool readsAsColor(const QString& text)
         QStringLiteral("^(?:#(?:[0-9a-fA-F]{6}|[0-9a-fA-F]{8})|0[xX][0-9a-fA-F]{8})$"));
     return color.match(text).hasMatch();
 }
+
+// A declared host type read without its "?" marks ("double?" reads as "double"), compared
+// without a copy made of it for every value checked.
+struct HostTypeName {
+    const QString& written;
+
+    bool operator==(QStringView name) const
+    {
+        qsizetype at = 0;
+        for (const QChar c : written) {
+            if (c == u'?')
+                continue;
+            if (at >= name.size() || name[at] != c)
+                return false;
+            ++at;
+        }
+        return at == name.size();
+    }
+};
 
 bool holdsObjectElement(const Value& value)
 {
@@ -183,6 +211,12 @@ private:
 
 // ---- The walk
 
+// A finding's English and Russian texts, made once and shared by the findings that repeat them.
+struct FindingTexts {
+    QString message;
+    QString messageRu;
+};
+
 class ElementWalk {
 public:
     ElementWalk(AnalysisResult& result, const QString& source, const BuilderRegistry& registry,
@@ -210,9 +244,14 @@ private:
                     ParamPlace& place, const QStringList* lengthParams);
     void checkRequiredArguments(const QuorlElement& element, const BuilderMetadata& metadata,
                                 const SourceRange& range);
-    bool parentReads(const QuorlElement& element, const QString& param) const;
+    // The parameters the parent reads from the child with the element's id (none without one).
+    std::vector<const ChildParamDescriptor*>
+    childParamsReadByParent(const QuorlElement& element) const;
     const QStringList& namedParamsOf(const BuilderMetadata& metadata);
     const QStringList& closestParamsOf(const BuilderMetadata& metadata, const QString& param);
+    // The texts of the finding for `param`, unknown on `elementName` (of kind `metadata`).
+    const FindingTexts& unknownParamTexts(const BuilderMetadata& metadata,
+                                          const QString& elementName, const QString& param);
     bool readsAsSizeLength(const QString& text);
 
     void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
@@ -234,8 +273,9 @@ private:
     ObjectParamChecks m_objectChecks;
     // Asked for only when an unknown element turns up.
     std::optional<QStringList> m_builderNames;
-    // The nearest element kind to each unknown element name met, worked out once per name.
-    QHash<QString, QStringList> m_closestBuilders;
+    // The finding's texts for each unknown element name met, made once per name (with the
+    // nearest element kind, the costly part).
+    QHash<QString, FindingTexts> m_unknownElementTexts;
     std::optional<bool> m_hasStarNames;
     // The named parameters of each element kind an unknown parameter turned up on, made once:
     // a generated or pasted page repeats the same unknown parameter on many elements of a kind.
@@ -243,6 +283,8 @@ private:
     // The nearest named parameter of an element kind to each unknown parameter met on it, for the
     // same reason: the edit distances to every candidate are worked out once per kind and name.
     QHash<std::pair<const BuilderMetadata*, QString>, QStringList> m_closestParams;
+    // The texts of an unknown parameter's finding, made once per element name and parameter.
+    QHash<std::pair<QString, QString>, FindingTexts> m_unknownParamTexts;
     // Whether each length text met reads as a size, for the same reason (`width:48px` on every
     // row of a list).
     QHash<QString, bool> m_sizeLengths;
@@ -253,14 +295,14 @@ void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
     if (!element.hasName() || element.name().isEmpty())
         return;
     const QString& name = element.name();
-    if (name == u"root")
+    if (name == QStringLiteral("root"))
         return;
     if (name.startsWith(u'#')) {
         m_objectChecks.check(element, range, m_result);
         return;
     }
-    if (name.startsWith(u'@') || name.startsWith(u'$') || name == u"import" || name == u"Macros" ||
-        name == u"Chain")
+    if (name.startsWith(u'@') || name.startsWith(u'$') || name == QStringLiteral("import") ||
+        name == QStringLiteral("Macros") || name == QStringLiteral("Chain"))
         return;
 
     if (isRun(element))
@@ -291,29 +333,29 @@ void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
 bool ElementWalk::isRun(const QuorlElement& element)
 {
     const QuorlElement* parent = element.parent();
-    return parent && parent->hasName() && parent->name() == u"RichText";
+    return parent && parent->hasName() && parent->name() == QStringLiteral("RichText");
 }
 
 void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)
 {
-    auto known = m_closestBuilders.constFind(name);
-    if (known == m_closestBuilders.constEnd()) {
+    auto known = m_unknownElementTexts.constFind(name);
+    if (known == m_unknownElementTexts.constEnd()) {
         if (!m_builderNames)
             m_builderNames = m_registry.builderNames();
-        known = m_closestBuilders.insert(name, closestNames(name, *m_builderNames, 1, 1));
+        FixNarrative narrative;
+        narrative.subject = FixSubject::element;
+        narrative.name = name;
+        narrative.scope = CommentScope::subtree;
+        const QStringList closest = closestNames(name, *m_builderNames, 1, 1);
+        if (!closest.isEmpty())
+            narrative.suggestion = closest.front();
+        known = m_unknownElementTexts.insert(
+            name, FindingTexts{QStringLiteral("Unknown element '") + name + QStringLiteral("' — ") +
+                                   narrative.willDo(),
+                               QStringLiteral("Неизвестный элемент “") + name +
+                                   QStringLiteral("” — ") + narrative.willDoRu()});
     }
-    FixNarrative narrative;
-    narrative.subject = FixSubject::element;
-    narrative.name = name;
-    narrative.scope = CommentScope::subtree;
-    const QStringList& closest = *known;
-    if (!closest.isEmpty())
-        narrative.suggestion = closest.front();
-    addWarning(range, QStringLiteral("unknown_element"),
-               QStringLiteral("Unknown element '") + name + QStringLiteral("' — ") +
-                   narrative.willDo(),
-               QStringLiteral("Неизвестный элемент “") + name + QStringLiteral("” — ") +
-                   narrative.willDoRu());
+    addWarning(range, QStringLiteral("unknown_element"), known->message, known->messageRu);
 }
 
 void ElementWalk::checkWebElement(const QString& name, const SourceRange& range)
@@ -346,22 +388,24 @@ void ElementWalk::checkWebParams(const QuorlElement& element, const SourceRange&
     }
 }
 
-bool ElementWalk::parentReads(const QuorlElement& element, const QString& param) const
+std::vector<const ChildParamDescriptor*>
+ElementWalk::childParamsReadByParent(const QuorlElement& element) const
 {
     const QuorlElement* parent = element.parent();
     if (!parent || !parent->hasName())
-        return false;
-    const Value id = element.params().value(Value(QStringLiteral("id")));
-    if (!id.isString())
-        return false;
+        return {};
+    const Value* id = element.params().find(Value(QStringLiteral("id")));
+    if (!id || !id->isString())
+        return {};
     const BuilderMetadata* parentMetadata = m_registry.getBuilder(parent->name());
     if (!parentMetadata)
-        return false;
+        return {};
+    std::vector<const ChildParamDescriptor*> read;
     for (const ChildParamDescriptor& childParam : parentMetadata->childParams) {
-        if (childParam.id == id.toString() && childParam.name == param)
-            return true;
+        if (childParam.id == id->toString())
+            read.push_back(&childParam);
     }
-    return false;
+    return read;
 }
 
 bool ElementWalk::declaresOnItsLine(const SourceRange& range, const QString& param) const
@@ -404,6 +448,29 @@ const QStringList& ElementWalk::closestParamsOf(const BuilderMetadata& metadata,
     return *at;
 }
 
+const FindingTexts& ElementWalk::unknownParamTexts(const BuilderMetadata& metadata,
+                                                   const QString& elementName, const QString& param)
+{
+    const std::pair<QString, QString> key(elementName, param);
+    auto at = m_unknownParamTexts.constFind(key);
+    if (at != m_unknownParamTexts.constEnd())
+        return *at;
+    FixNarrative narrative;
+    narrative.subject = FixSubject::parameter;
+    narrative.name = param;
+    narrative.scope = CommentScope::line;
+    const QStringList& closest = closestParamsOf(metadata, param);
+    if (!closest.isEmpty())
+        narrative.suggestion = closest.front();
+    return *m_unknownParamTexts.insert(
+        key, FindingTexts{QStringLiteral("Unknown parameter '") + param +
+                              QStringLiteral("' on element '") + elementName +
+                              QStringLiteral("' — ") + narrative.willDo(),
+                          QStringLiteral("У элемента “") + elementName +
+                              QStringLiteral("” нет параметра “") + param + QStringLiteral("” — ") +
+                              narrative.willDoRu()});
+}
+
 bool ElementWalk::readsAsSizeLength(const QString& text)
 {
     auto at = m_sizeLengths.constFind(text);
@@ -421,15 +488,21 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
     std::optional<QStringList> reactiveNames;
     // Looked up once per element, by the first parameter whose value is judged.
     std::optional<const QStringList*> lengthParams;
+    // Looked up once per element, by the first parameter that gets as far.
+    std::optional<std::vector<const ChildParamDescriptor*>> readByParent;
 
     for (const auto& [key, value] : element.params()) {
         if (!key.isString() || holdsObjectElement(value))
             continue;
         const QString& param = key.toString();
-        if (param == u"id" || param == u"if" || element.boundVariableNames().contains(param))
+        if (param == QStringLiteral("id") || param == QStringLiteral("if") ||
+            element.boundVariableNames().contains(param))
             continue;
         ParamPlace place(m_result, m_source, range, param);
-        if (parentReads(element, param))
+        if (!readByParent)
+            readByParent = childParamsReadByParent(element);
+        if (std::any_of(readByParent->begin(), readByParent->end(),
+                        [&param](const ChildParamDescriptor* read) { return read->name == param; }))
             continue;
 
         const ParamDescriptor* declared = findNamedParam(metadata.params, param);
@@ -457,18 +530,9 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
                         QStringLiteral(":…` — поддерево читает её точно так же."));
                 continue;
             }
-            FixNarrative narrative;
-            narrative.subject = FixSubject::parameter;
-            narrative.name = param;
-            narrative.scope = CommentScope::line;
-            const QStringList& closest = closestParamsOf(metadata, param);
-            if (!closest.isEmpty())
-                narrative.suggestion = closest.front();
-            add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"),
-                QStringLiteral("Unknown parameter '") + param + QStringLiteral("' on element '") +
-                    elementName + QStringLiteral("' — ") + narrative.willDo(),
-                QStringLiteral("У элемента “") + elementName + QStringLiteral("” нет параметра “") +
-                    param + QStringLiteral("” — ") + narrative.willDoRu());
+            const FindingTexts& texts = unknownParamTexts(metadata, elementName, param);
+            add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"), texts.message,
+                texts.messageRu);
             continue;
         }
 
@@ -555,8 +619,7 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
     if (!value.isString())
         return;
 
-    QString type = declared.hostType;
-    type.remove(u'?');
+    const HostTypeName type{declared.hostType};
     if (type == u"double") {
         if (!readsAsDouble(text))
             reportType(QStringLiteral("a number"), QStringLiteral("число"));

@@ -4,6 +4,8 @@
 #include "analyzer/macro_names.h"
 #include "element_parser/markup/element.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace quorl {
@@ -11,7 +13,10 @@ namespace quorl {
 void forEachTreeElement(const QuorlElement& root,
                         const std::function<void(const std::shared_ptr<QuorlElement>&)>& visit)
 {
-    std::vector<QuorlElementRef> pending = root.childElements();
+    // One list of what is still to visit, the next element last: each element's children are
+    // appended to it and turned around in place, so no list is made per element.
+    std::vector<QuorlElementRef> pending;
+    root.appendChildElements(pending);
     std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         const QuorlElementRef element = std::move(pending.back());
@@ -19,11 +24,27 @@ void forEachTreeElement(const QuorlElement& root,
         if (!element || element->isObjectElement())
             continue;
         visit(element);
-        std::vector<QuorlElementRef> children = element->childElements();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.push_back(std::move(*it));
+        const std::size_t first = pending.size();
+        element->appendChildElements(pending);
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
     }
 }
+
+namespace {
+
+// The value under the text key `key`, or null. A walk over the entries, which an element holds a
+// few of: the map's own search wants the key made into a value first, which cost the tree checks
+// (a dozen lookups an element) more than the walk.
+const Value* findTextKey(const ValueMap& map, const QString& key)
+{
+    for (const ValueMap::Entry& entry : map) {
+        if (entry.first.isString() && entry.first.toString() == key)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 const QuorlElement* lineParentOf(const AnalysisResult& result, const QuorlElement& element)
 {
@@ -52,36 +73,34 @@ bool isMacroDefinitionElement(const QuorlElement& element)
 
 bool hasParamKey(const QuorlElement& element, const QString& key)
 {
-    const Value name(key);
-    return element.params().contains(name) || element.mountInitializeParams().contains(name) ||
-           element.hasExpression(name);
+    return findTextKey(element.params(), key) ||
+           findTextKey(element.mountInitializeParams(), key) || element.hasExpression(Value(key));
 }
 
 bool hasNonNullParam(const QuorlElement& element, const QString& key)
 {
-    const Value name(key);
-    const Value* value = element.params().find(name);
+    const Value* value = findTextKey(element.params(), key);
     if (value && !value->isNull())
         return true;
-    return element.mountInitializeParams().contains(name) || element.hasExpression(name);
+    return findTextKey(element.mountInitializeParams(), key) || element.hasExpression(Value(key));
 }
 
 std::optional<QString> paramText(const QuorlElement& element, const QString& key)
 {
-    const Value name(key);
-    if (const Value* value = element.params().find(name); value && value->isString())
+    if (const Value* value = findTextKey(element.params(), key); value && value->isString())
         return value->toString();
-    if (const Value* raw = element.mountInitializeParams().find(name); raw && raw->isString())
+    if (const Value* raw = findTextKey(element.mountInitializeParams(), key);
+        raw && raw->isString())
         return raw->toString();
     return std::nullopt;
 }
 
 std::shared_ptr<QuorlElement> objectParam(const QuorlElement& element, const QString& key)
 {
-    const Value* value = element.params().find(Value(key));
+    const Value* value = findTextKey(element.params(), key);
     if (!value)
         return nullptr;
-    std::shared_ptr<QuorlElement> object = value->hostAs<QuorlElement>();
+    QuorlElementRef object = elementOf(*value);
     return object && object->isObjectElement() ? object : nullptr;
 }
 

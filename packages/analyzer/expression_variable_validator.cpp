@@ -1,5 +1,6 @@
 #include "analyzer/expression_variable_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/expression_functions_ready.h"
@@ -10,6 +11,8 @@
 
 #include <QRegularExpression>
 #include <QStringTokenizer>
+
+#include <optional>
 
 namespace quorl {
 
@@ -45,18 +48,9 @@ bool isLoopName(const QString& name)
 }
 
 // Whether the document holds a "*Repeat" or a ".builder", whose items read `index` and `count`.
-// Searched from each "*" and "b": a search for one character is far cheaper than one for a word.
 bool containsLoop(const QString& source)
 {
-    const QStringView text(source);
-    const auto holds = [text](QChar first, qsizetype offset, QStringView word) {
-        for (qsizetype at = text.indexOf(first); at >= 0; at = text.indexOf(first, at + 1)) {
-            if (at >= offset && text.sliced(at - offset).startsWith(word))
-                return true;
-        }
-        return false;
-    };
-    return holds(u'*', 0, u"*Repeat") || holds(u'b', 1, u".builder");
+    return containsText(source, u"*Repeat") || containsText(source, u".builder");
 }
 
 // Whether a line begins (after white space) with the word "import" and a white space. A walk
@@ -66,13 +60,13 @@ bool containsLoop(const QString& source)
 bool importsOthers(const QString& source)
 {
     const QStringView text(source);
-    const QLatin1StringView word("import");
+    const QStringView word(u"import");
     for (qsizetype start = 0; start >= 0;) {
         qsizetype at = start;
         while (at < text.size() && isPatternSpace(text[at]) && text[at] != u'\n')
             ++at;
         const qsizetype after = at + word.size();
-        if (after < text.size() && text.sliced(at).startsWith(word) && isPatternSpace(text[after]))
+        if (after < text.size() && beginsWith(text.sliced(at), word) && isPatternSpace(text[after]))
             return true;
         const qsizetype lineBreak = text.indexOf(u'\n', at);
         start = lineBreak < 0 ? -1 : lineBreak + 1;
@@ -256,26 +250,41 @@ void ExpressionVariableValidator::validate(const SourceText& text,
     const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
     variable_scopes::reportDollarSubscript(source, text.map, dollarRefs, diagnostics);
     const expression_scan::ExpressionNames names = expression_scan::namesInAll(source, expressions);
-    variable_scopes::reportOutOfScope(source, text.map, names, dollarRefs, diagnostics);
+    // Each reference's name is made once, for the scope check and the declaration check below.
+    std::vector<QString> dollarNames;
+    dollarNames.reserve(dollarRefs.size());
+    for (const Span& ref : dollarRefs)
+        dollarNames.push_back(expression_scan::textOf(source, ref));
+    variable_scopes::reportOutOfScope(source, text.map, names, dollarRefs, dollarNames,
+                                      diagnostics);
     if (importsOthers(source) || isMacroLibrary(source))
         return;
     const QSet<QString> declared = declaredNames(source);
-    const bool hasLoop = containsLoop(source);
+    // Searched for only when an undeclared `index` or `count` is read.
+    std::optional<bool> loop;
+    const auto readsLoopName = [&](const QString& name) {
+        if (!isLoopName(name))
+            return false;
+        if (!loop)
+            loop = containsLoop(source);
+        return *loop;
+    };
     for (std::size_t i = 0; i < names.reads.size(); ++i) {
         const QString& name = names.readNames[i];
-        if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
-            ambientNames().contains(name) || isFixedName(name))
+        if (declared.contains(name) || readsLoopName(name) || ambientNames().contains(name) ||
+            isFixedName(name))
             continue;
         diagnostics.push_back(unknownVariable(name, names.reads[i], text.map));
     }
     // `$name` reads are checked as `{name}` is, so neither form passes a misspelt name silently.
     // A capitalised `$Name` uses a macro, which the macro checks look at.
-    for (const Span& span : dollarRefs) {
+    for (std::size_t k = 0; k < dollarRefs.size(); ++k) {
+        const Span& span = dollarRefs[k];
         if (span.start == 0 || source[span.start - 1] != u'$')
             continue;
-        const QString name = expression_scan::textOf(source, span);
-        if (name[0] != name[0].toLower() || declared.contains(name) ||
-            (hasLoop && isLoopName(name)) || ambientNames().contains(name) || isFixedName(name))
+        const QString& name = dollarNames[k];
+        if (name[0] != name[0].toLower() || declared.contains(name) || readsLoopName(name) ||
+            ambientNames().contains(name) || isFixedName(name))
             continue;
         diagnostics.push_back(unknownDollarVariable(name, span, text.map));
     }

@@ -1,5 +1,6 @@
 #include "analyzer/font_family_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/project_catalogues.h"
@@ -46,16 +47,23 @@ QStringList fallbacksAfter(const QString& source, int lineStart)
     static const QRegularExpression name(QStringLiteral("\"([^\"]+)\"|(\\S+)"));
     int end = lineEndOf(source, lineStart);
     const int indentation = indentationOf(QStringView(source).mid(lineStart, end - lineStart));
+    const QStringView fallbackKey(u"#fontFamilyFallback");
     QStringList fallbacks;
     while (end < int(source.size())) {
         const int start = end + 1;
         end = lineEndOf(source, start);
-        const QString line = source.mid(start, end - start);
+        const QStringView line = QStringView(source).sliced(start, end - start);
         if (line.trimmed().isEmpty())
             continue;
         if (indentationOf(line) <= indentation)
             break;
-        const QRegularExpressionMatch match = fallbackLine.match(line);
+        // Only a line that begins with the key can match; the others need no copy.
+        qsizetype first = 0;
+        while (first < line.size() && isPatternSpace(line[first]))
+            ++first;
+        if (!beginsWith(line.sliced(first), fallbackKey))
+            continue;
+        const QRegularExpressionMatch match = fallbackLine.match(line.toString());
         if (!match.hasMatch())
             continue;
         auto names = name.globalMatch(match.captured(1));
@@ -198,7 +206,7 @@ std::vector<FamilyReference> familyReferencesIn(const QString& source)
     qsizetype from = 0;
     for (qsizetype f = text.indexOf(u'F'); f >= 0; f = text.indexOf(u'F', f + 1)) {
         const qsizetype start = f - 4;
-        if (start < from || !text.sliced(start).startsWith(key) ||
+        if (start < from || !beginsWith(text.sliced(start), key) ||
             (start > 0 && isPatternWordChar(text[start - 1])))
             continue;
         std::optional<FamilyReference> reference = familyAt(text, start + key.size());
@@ -228,10 +236,11 @@ void FontFamilyValidator::validate(const SourceText& text,
     // family (and fallbacks) and shared by the findings that repeat it.
     QHash<QString, std::pair<QString, QString>> unknownTexts;
     QHash<QString, std::optional<std::pair<QString, QString>>> missingTexts;
+    QHash<QString, std::optional<std::pair<QString, QString>>> missingTextsAlone;
     for (const FamilyReference& reference : familyReferencesIn(source)) {
         const int start = reference.start;
         const int lineStart = lineStartOf(source, start);
-        if (QStringView(source).mid(lineStart, start - lineStart).contains(u"//"))
+        if (containsText(QStringView(source).mid(lineStart, start - lineStart), u"//"))
             continue;
         const QString& family = reference.family;
         if (family.startsWith(u'$') || family.startsWith(u'{') || isSystemFamily(family))
@@ -246,10 +255,13 @@ void FontFamilyValidator::validate(const SourceText& text,
             continue;
         }
         const QStringList fallbacks = fallbacksAfter(source, lineStart);
-        const QString key = family + u'\n' + fallbacks.join(u'\n');
-        auto texts = missingTexts.constFind(key);
-        if (texts == missingTexts.constEnd())
-            texts = missingTexts.insert(key, missingScriptTexts(*m_catalog, family, fallbacks));
+        // Most references name no fallbacks: those are kept by the family alone, with no key
+        // text made for each.
+        auto& memo = fallbacks.isEmpty() ? missingTextsAlone : missingTexts;
+        const QString key = fallbacks.isEmpty() ? family : family + u'\n' + fallbacks.join(u'\n');
+        auto texts = memo.constFind(key);
+        if (texts == memo.constEnd())
+            texts = memo.insert(key, missingScriptTexts(*m_catalog, family, fallbacks));
         if (!*texts)
             continue;
         diagnostics.push_back(Diagnostic{DiagnosticSeverity::warning, range, (*texts)->first,

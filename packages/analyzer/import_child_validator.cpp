@@ -1,5 +1,6 @@
 #include "analyzer/import_child_validator.h"
 
+#include "analyzer/line_text.h"
 #include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
 
@@ -34,11 +35,11 @@ public:
     void line(const TextLine& line, std::vector<Diagnostic>& findings) override
     {
         const QStringView trimmed = line.trimmed;
-        if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
+        if (trimmed.isEmpty() || beginsWith(trimmed, u"//"))
             return;
         const int indent = line.blankIndent;
         if (!m_importIndent || indent <= *m_importIndent) {
-            const bool isImport = trimmed == u"import" || trimmed.startsWith(u"import ");
+            const bool isImport = trimmed == u"import" || beginsWith(trimmed, u"import ");
             m_importIndent = isImport ? std::optional<int>(indent) : std::nullopt;
             return;
         }

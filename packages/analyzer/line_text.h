@@ -26,6 +26,20 @@ namespace quorl {
            c == u'_';
 }
 
+// Whether `text` begins with `prefix`, as QStringView::startsWith does (case-sensitive). Inline:
+// the text checks ask it of every line and every "$", for prefixes of a few characters, where the
+// library's call and its general comparison cost more than the characters compared.
+[[nodiscard]] inline bool beginsWith(QStringView text, QStringView prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i])
+            return false;
+    }
+    return true;
+}
+
 // The count of leading whitespace characters.
 [[nodiscard]] inline int indentationOf(QStringView line)
 {

@@ -1,5 +1,6 @@
 #include "analyzer/macro_slot_declaration_validator.h"
 
+#include "analyzer/line_text.h"
 #include "analyzer/line_walk.h"
 #include "diagnostics/diagnostic.h"
 
@@ -37,7 +38,7 @@ public:
         static const QRegularExpression slotLine(
             QStringLiteral("^@Macros[ \\t]+([A-Za-z_]\\w*)(?![\\w:])"));
         // The expression is anchored at "@Macros": other lines need not be matched.
-        if (!line.text.startsWith(u"@Macros"))
+        if (!beginsWith(line.text, u"@Macros"))
             return;
         const QRegularExpressionMatch match = slotLine.match(line.text.toString());
         if (!match.hasMatch())

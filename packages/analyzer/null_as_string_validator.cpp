@@ -1,5 +1,6 @@
 #include "analyzer/null_as_string_validator.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "diagnostics/diagnostic.h"
@@ -15,7 +16,7 @@ void NullAsStringValidator::validate(const SourceText& text,
         QStringLiteral("(?:[!=]=\\s*(?:\"null\"|'null')|(?:\"null\"|'null')\\s*[!=]=)"));
     const QString& source = text.source;
     // Every match holds the word; a page without it needs no search for the pattern.
-    if (!source.contains(u"null"))
+    if (!containsText(source, u"null"))
         return;
     auto matches = pattern.globalMatch(source);
     while (matches.hasNext()) {

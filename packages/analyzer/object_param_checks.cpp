@@ -33,7 +33,7 @@ bool isCaptionBlockSetting(const QString& name)
 }
 
 // Objects whose fields are lengths.
-bool isLengthLikeObject(const QString& key)
+bool isLengthLikeObject(QStringView key)
 {
     return key == u"padding" || key == u"margin" || key == u"minimum" || key == u"constraints";
 }
@@ -166,7 +166,7 @@ ObjectParamChecks::ObjectParamChecks(const BuilderRegistry& registry, const QStr
 {}
 
 void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange& range,
-                              AnalysisResult& result) const
+                              AnalysisResult& result)
 {
     if (!isObjectParam(objectParam))
         return;
@@ -220,20 +220,11 @@ void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange
         const QString key = name.mid(1);
         const ParamDescriptor* declared = findNamedParam(*candidates, key);
         if (!declared) {
-            QString message = QStringLiteral("Unknown nested parameter '#") + key +
-                              QStringLiteral("' on element '") + ownerName + u'\'';
-            QString messageRu = QStringLiteral("У элемента “") + ownerName +
-                                QStringLiteral("” нет вложенного параметра “#") + key + u'”';
-            if (const std::optional<QString> suggestion =
-                    nearestName(key, namedParamNames(*candidates))) {
-                message +=
-                    QStringLiteral(" (did you mean '#") + *suggestion + QStringLiteral("'?)");
-                messageRu += QStringLiteral(" (возможно, имелось в виду “#") + *suggestion +
-                             QStringLiteral("”?)");
-            }
+            const UnknownObjectTexts& texts =
+                unknownObjectTexts(*candidates, resolved, ownerName, key);
             addObjectFinding(result, DiagnosticSeverity::warning, range,
-                             QStringLiteral("unknown_object_param"), std::move(message),
-                             std::move(messageRu));
+                             QStringLiteral("unknown_object_param"), texts.message,
+                             texts.messageRu);
         } else if (isScalarDescriptor(*declared)) {
             addObjectFinding(result, DiagnosticSeverity::warning, range,
                              QStringLiteral("scalar_as_object"),
@@ -271,6 +262,28 @@ void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange
 
     // A list item: its fields are the list's.
     checkFields(objectParam, range, adHocObjectDescriptor(name, *candidates), result);
+}
+
+const ObjectParamChecks::UnknownObjectTexts&
+ObjectParamChecks::unknownObjectTexts(const std::vector<ParamDescriptor>& candidates,
+                                      const ResolvedParams& owner, const QString& ownerName,
+                                      const QString& key)
+{
+    const UnknownObjectKey memoKey{&candidates, ownerName, key};
+    auto at = m_unknownObjectTexts.constFind(memoKey);
+    if (at != m_unknownObjectTexts.constEnd())
+        return *at;
+    QString message = QStringLiteral("Unknown nested parameter '#") + key +
+                      QStringLiteral("' on element '") + ownerName + u'\'';
+    QString messageRu = QStringLiteral("У элемента “") + ownerName +
+                        QStringLiteral("” нет вложенного параметра “#") + key + u'”';
+    if (const std::optional<QString> suggestion = nearestName(key, namedParamNames(candidates))) {
+        message += QStringLiteral(" (did you mean '#") + *suggestion + QStringLiteral("'?)");
+        messageRu +=
+            QStringLiteral(" (возможно, имелось в виду “#") + *suggestion + QStringLiteral("”?)");
+    }
+    return *m_unknownObjectTexts.insert(
+        memoKey, UnknownObjectTexts{owner, std::move(message), std::move(messageRu)});
 }
 
 void ObjectParamChecks::checkFields(const QuorlElement& object, const SourceRange& range,
@@ -346,8 +359,9 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
 {
     if (fields.empty())
         return;
-    const bool lengthLike = isLengthLikeObject(object.name().mid(1));
-    const QStringList fieldNames = namedParamNames(fields);
+    const bool lengthLike = isLengthLikeObject(QStringView(object.name()).mid(1));
+    // Made the first time a key is unknown: most objects have none.
+    std::optional<QStringList> fieldNames;
     std::optional<std::vector<int>> paramLines;
     auto locate = [&](const QString& key) {
         if (!paramLines)
@@ -401,7 +415,9 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
         }
         QString message = QStringLiteral("Unknown nested parameter '") + key + u'\'';
         QString messageRu = QStringLiteral("Неизвестный вложенный параметр “") + key + u'”';
-        if (const std::optional<QString> suggestion = nearestName(key, fieldNames)) {
+        if (!fieldNames)
+            fieldNames = namedParamNames(fields);
+        if (const std::optional<QString> suggestion = nearestName(key, *fieldNames)) {
             message += QStringLiteral(" (did you mean '") + *suggestion + QStringLiteral("'?)");
             messageRu += QStringLiteral(" (возможно, имелось в виду “") + *suggestion +
                          QStringLiteral("”?)");

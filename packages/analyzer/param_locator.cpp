@@ -1,5 +1,6 @@
 #include "analyzer/param_locator.h"
 
+#include "analyzer/char_search.h"
 #include "diagnostics/source_map.h"
 
 #include <algorithm>
@@ -23,13 +24,17 @@ bool isScriptWhiteSpace(QChar c)
 int findParamName(const QString& source, int start, int end, const QString& name)
 {
     const QStringView segment = QStringView(source).mid(start, end - start);
-    const QString key = name + u':';
+    // Each place of the name, and then its colon: no "name:" text is made for the search. An
+    // empty name stands before every colon.
+    const qsizetype colon = name.size();
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = segment.indexOf(key, from);
+        const qsizetype at =
+            name.isEmpty() ? segment.indexOf(u':', from) : indexOfText(segment, name, from);
         if (at < 0)
             return -1;
-        if (at == 0 || isScriptWhiteSpace(segment[at - 1]))
+        if (at + colon < segment.size() && segment[at + colon] == u':' &&
+            (at == 0 || isScriptWhiteSpace(segment[at - 1])))
             return start + int(at);
         from = at + 1;
     }

@@ -49,7 +49,8 @@ int matchBrace(const QString& source, int open)
 // break), but not one of the literals: a scan, as this is asked of every brace expression.
 bool isRedundant(QStringView inner)
 {
-    if (inner == u"true" || inner == u"false" || inner == u"null")
+    if (inner == QLatin1StringView("true") || inner == QLatin1StringView("false") ||
+        inner == QLatin1StringView("null"))
         return false;
     if (inner.endsWith(u'\n'))
         inner.chop(1);
@@ -84,7 +85,8 @@ void RedundantBracesValidator::validate(const SourceText& text,
 {
     const QString& source = text.source;
     const int length = int(source.size());
-    QHash<QString, std::pair<QString, QString>> textsOf;
+    // By the name as it stands in the page: no copy of it is made for a name met before.
+    QHash<QStringView, std::pair<QString, QString>> textsOf;
     QChar quote;
     int i = 0;
     while (i < length) {
@@ -122,10 +124,9 @@ void RedundantBracesValidator::validate(const SourceText& text,
         const QStringView inner = QStringView(source).sliced(i + 1, close - i - 1);
         if (qualifies && followedWell && isRedundant(inner)) {
             // A page reads the same names again and again: each one's texts are made once.
-            const QString name = inner.toString();
-            auto texts = textsOf.constFind(name);
+            auto texts = textsOf.constFind(inner);
             if (texts == textsOf.constEnd())
-                texts = textsOf.insert(name, redundantTexts(name));
+                texts = textsOf.insert(inner, redundantTexts(inner.toString()));
             diagnostics.push_back(Diagnostic{DiagnosticSeverity::hint,
                                              text.map.rangeOf(i, close + 1), texts->first,
                                              QStringLiteral("redundant_braces"), texts->second});

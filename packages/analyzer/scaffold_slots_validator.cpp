@@ -74,7 +74,7 @@ void ScaffoldSlotsValidator::validate(AnalysisResult& result, const DocumentFact
 {
     std::vector<Diagnostic> found;
     forEachTreeElement(*result.root(), [&](const std::shared_ptr<QuorlElement>& element) {
-        if (element->name() == u"Scaffold")
+        if (element->name() == QStringLiteral("Scaffold"))
             checkScaffold(result, *element, found);
     });
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());

@@ -19,7 +19,7 @@ struct RootLine {
 bool isScene(QStringView line)
 {
     const QStringView trimmed = line.trimmed();
-    return trimmed == u"*Scene" || trimmed.startsWith(u"*Scene ");
+    return trimmed == u"*Scene" || beginsWith(trimmed, u"*Scene ");
 }
 
 bool isRootLine(QStringView line, QStringView text)
@@ -28,7 +28,7 @@ bool isRootLine(QStringView line, QStringView text)
         return false;
     const QStringView trimmed = text.trimmed();
     return !trimmed.startsWith(u"//") && !trimmed.startsWith(u'@') && trimmed != u"import" &&
-           !trimmed.startsWith(u"import ");
+           !beginsWith(trimmed, u"import ");
 }
 
 QString firstWord(QStringView text)

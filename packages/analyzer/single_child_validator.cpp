@@ -7,6 +7,9 @@
 #include "element_parser/markup/element.h"
 #include "vocabulary/builder_registry.h"
 
+#include <iterator>
+#include <optional>
+
 namespace quorl {
 
 namespace {
@@ -101,9 +104,19 @@ void checkGroup(const ChildGroup& group, const BuilderRegistry& registry,
     for (const auto& entry : group.children)
         allVisibility = allVisibility && entry.first->name() == u"Visibility";
     const bool switcherAdvice = allVisibility && registry.getBuilder(QStringLiteral("Switcher"));
+    // A page that puts many children of one kind under one parent gets the same texts for each:
+    // the finding for the child before is taken again, at its own place, when the name repeats.
+    QString previousName;
+    std::optional<Diagnostic> previous;
     for (std::size_t k = 1; k < group.children.size(); ++k) {
         const auto& [child, range] = group.children[k];
-        found.push_back(droppedChild(parent.name(), childName(*child), switcherAdvice, range));
+        const QString name = childName(*child);
+        if (!previous || name != previousName) {
+            previous = droppedChild(parent.name(), name, switcherAdvice, range);
+            previousName = name;
+        }
+        previous->range = range;
+        found.push_back(*previous);
     }
 }
 
@@ -116,12 +129,13 @@ void SingleChildValidator::validate(AnalysisResult& result, const BuilderRegistr
 }
 
 void SingleChildValidator::validateSharing(AnalysisResult& result, const BuilderRegistry& registry,
-                         SharedTreeFacts& shared) const
+                                           SharedTreeFacts& shared) const
 {
     std::vector<Diagnostic> found;
     for (const ChildGroup& group : shared.childGroupsAsWritten())
         checkGroup(group, registry, found);
-    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+    result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(found.begin()),
+                              std::make_move_iterator(found.end()));
 }
 
 } // namespace quorl

@@ -58,11 +58,11 @@ std::optional<Segment> firstUnknownSegment(const QuorlThemeCatalog& catalog, con
 }
 
 // One `$theme.a.b` or `$strings.a.b` reference: where its "$" stands, which of the two it reads
-// and its dotted path with the leading ".".
+// and its dotted path with the leading "." (a view of the page's text).
 struct Reference {
     int start = 0;
     bool strings = false;
-    QString dotted;
+    QStringView dotted;
     int dottedStart = 0;
 };
 
@@ -74,8 +74,8 @@ std::vector<Reference> referencesIn(const QString& source)
     std::vector<Reference> references;
     for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at + 1)) {
         const QStringView rest = text.sliced(at + 1);
-        const bool strings = rest.startsWith(u"strings");
-        if (!strings && !rest.startsWith(u"theme"))
+        const bool strings = beginsWith(rest, u"strings");
+        if (!strings && !beginsWith(rest, u"theme"))
             continue;
         const qsizetype dottedStart = at + 1 + (strings ? 7 : 5);
         qsizetype end = dottedStart;
@@ -86,11 +86,45 @@ std::vector<Reference> referencesIn(const QString& source)
         }
         if (end == dottedStart)
             continue;
-        references.push_back(Reference{int(at), strings, source.mid(dottedStart, end - dottedStart),
-                                       int(dottedStart)});
+        references.push_back(Reference{
+            int(at), strings, text.sliced(dottedStart, end - dottedStart), int(dottedStart)});
         at = end - 1;
     }
     return references;
+}
+
+// What a reference's path gives: nothing when the catalogue knows it, else the part of the
+// path (after the leading ".") the finding covers and the finding's texts.
+struct Judgement {
+    Segment covered;
+    QString message;
+    QString messageRu;
+};
+
+std::optional<Judgement> judgeStringKey(const QuorlThemeCatalog& catalog, QStringView dotted)
+{
+    const QString key = dotted.sliced(1).toString();
+    if (catalog.strings().contains(key))
+        return std::nullopt;
+    return Judgement{Segment{1, int(dotted.size())},
+                     QStringLiteral("Unknown string key '$strings.") + key +
+                         QStringLiteral("' — not in $strings."),
+                     QStringLiteral("Ключа “$strings.") + key +
+                         QStringLiteral("” нет в $strings — на экране появится сам ключ.")};
+}
+
+std::optional<Judgement> judgeThemePath(const QuorlThemeCatalog& catalog, QStringView dotted)
+{
+    const std::optional<Segment> unknown = firstUnknownSegment(catalog, dotted.toString());
+    if (!unknown)
+        return std::nullopt;
+    const QStringView candidate = dotted.sliced(1, unknown->end - 1);
+    return Judgement{
+        *unknown,
+        QStringLiteral("Unknown theme token '$theme.") + candidate +
+            QStringLiteral("' — not in $theme (call quorl_tokens for the real names)."),
+        QStringLiteral("Токена “$theme.") + candidate +
+            QStringLiteral("” нет в $theme — подставится значение по умолчанию.")};
 }
 
 Diagnostic unknownToken(const SourceMap& map, int start, int end, QString message,
@@ -111,38 +145,28 @@ void ThemeTokenValidator::validate(const SourceText& text,
 {
     if (m_catalog->isEmpty())
         return;
-    // A page reads the same tokens again and again: each path is judged once.
-    QHash<QString, std::optional<Segment>> unknownSegments;
+    // A page reads the same tokens again and again: each path is judged once, and the findings
+    // that repeat it share its texts.
+    QHash<QStringView, std::optional<Judgement>> judgedThemePaths;
+    QHash<QStringView, std::optional<Judgement>> judgedStringKeys;
     for (const Reference& reference : referencesIn(text.source)) {
         if (insideStringOrComment(text.source, reference.start))
             continue;
-        const QString& dotted = reference.dotted;
-        const int offset = reference.dottedStart;
-        if (reference.strings) {
-            const QString key = dotted.mid(1);
-            if (m_catalog->strings().contains(key))
-                continue;
-            diagnostics.push_back(unknownToken(
-                text.map, offset + 1, offset + int(dotted.size()),
-                QStringLiteral("Unknown string key '$strings.") + key +
-                    QStringLiteral("' — not in $strings."),
-                QStringLiteral("Ключа “$strings.") + key +
-                    QStringLiteral("” нет в $strings — на экране появится сам ключ.")));
-            continue;
+        QHash<QStringView, std::optional<Judgement>>& judged =
+            reference.strings ? judgedStringKeys : judgedThemePaths;
+        auto judgement = judged.constFind(reference.dotted);
+        if (judgement == judged.constEnd()) {
+            judgement = judged.insert(
+                reference.dotted, reference.strings ? judgeStringKey(*m_catalog, reference.dotted)
+                                                    : judgeThemePath(*m_catalog, reference.dotted));
         }
-        auto judged = unknownSegments.constFind(dotted);
-        if (judged == unknownSegments.constEnd())
-            judged = unknownSegments.insert(dotted, firstUnknownSegment(*m_catalog, dotted));
-        const std::optional<Segment>& unknown = *judged;
-        if (!unknown)
+        if (!*judgement)
             continue;
-        const QString candidate = dotted.mid(1, unknown->end - 1);
-        diagnostics.push_back(unknownToken(
-            text.map, offset + unknown->start, offset + unknown->end,
-            QStringLiteral("Unknown theme token '$theme.") + candidate +
-                QStringLiteral("' — not in $theme (call quorl_tokens for the real names)."),
-            QStringLiteral("Токена “$theme.") + candidate +
-                QStringLiteral("” нет в $theme — подставится значение по умолчанию.")));
+        const Judgement& found = **judgement;
+        const int offset = reference.dottedStart;
+        diagnostics.push_back(unknownToken(text.map, offset + found.covered.start,
+                                           offset + found.covered.end, found.message,
+                                           found.messageRu));
     }
 }
 

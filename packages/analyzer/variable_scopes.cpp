@@ -1,5 +1,6 @@
 #include "analyzer/variable_scopes.h"
 
+#include "analyzer/char_search.h"
 #include "analyzer/line_text.h"
 
 #include "analyzer/expression_scan.h"
@@ -41,7 +42,9 @@ int scopeEnd(const QString& source, int lineStart, int owner)
     int lineEnd = end;
     while (lineEnd < int(source.size())) {
         const int start = lineEnd + 1;
-        lineEnd = lineEndOf(source, start);
+        // A declaration near the top of a page scopes most of its lines: each line's end is
+        // found inline, not by a library call per line.
+        lineEnd = int(nextOf<u'\n'>(source, start));
         const QStringView line = QStringView(source).mid(start, lineEnd - start);
         // A line of white space only is blank; it neither ends the scope nor lies in it.
         const int indentation = indentationOf(line);
@@ -210,14 +213,20 @@ void reportDollarSubscript(const QString& source, const SourceMap& map,
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       std::vector<Diagnostic>& diagnostics)
 {
+    const std::vector<Span> dollarRefs = expression_scan::dollarRefs(source);
+    std::vector<QString> dollarNames;
+    dollarNames.reserve(dollarRefs.size());
+    for (const Span& ref : dollarRefs)
+        dollarNames.push_back(expression_scan::textOf(source, ref));
     reportOutOfScope(source, map,
                      expression_scan::namesInAll(source, expression_scan::expressionSpans(source)),
-                     expression_scan::dollarRefs(source), diagnostics);
+                     dollarRefs, dollarNames, diagnostics);
 }
 
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       const expression_scan::ExpressionNames& expressionNames,
-                      const std::vector<Span>& dollarRefs, std::vector<Diagnostic>& diagnostics)
+                      const std::vector<Span>& dollarRefs, const std::vector<QString>& dollarNames,
+                      std::vector<Diagnostic>& diagnostics)
 {
     const QHash<QString, Scope> scopes = declarationScopes(source);
     if (scopes.isEmpty())
@@ -236,8 +245,8 @@ void reportOutOfScope(const QString& source, const SourceMap& map,
     };
     for (std::size_t i = 0; i < expressionNames.reads.size(); ++i)
         check(expressionNames.reads[i], expressionNames.readNames[i]);
-    for (const Span& ref : dollarRefs)
-        check(ref, expression_scan::textOf(source, ref));
+    for (std::size_t k = 0; k < dollarRefs.size(); ++k)
+        check(dollarRefs[k], dollarNames[k]);
     for (const Span& call : expressionNames.calls) {
         const QString name = expression_scan::textOf(source, call);
         if (!QuorlFunctionTable::contains(name))

@@ -50,9 +50,11 @@ void reportOutOfScope(const QString& source, const SourceMap& map,
 void reportDollarSubscript(const QString& source, const SourceMap& map,
                            const std::vector<expression_scan::Span>& dollarRefs,
                            std::vector<Diagnostic>& diagnostics);
+// `dollarNames[k]` is the text of `dollarRefs[k]`.
 void reportOutOfScope(const QString& source, const SourceMap& map,
                       const expression_scan::ExpressionNames& expressionNames,
                       const std::vector<expression_scan::Span>& dollarRefs,
+                      const std::vector<QString>& dollarNames,
                       std::vector<Diagnostic>& diagnostics);
 
 } // namespace variable_scopes

@@ -78,7 +78,7 @@ public:
         if (hasParamKey(*element, QStringLiteral("if")) &&
             (!parent || parent->kind() == QuorlElementKind::Root))
             found.push_back(ifOnRoot(range));
-        if (element->name() == u"Visibility" && !keepsAnything(*element) &&
+        if (element->name() == QStringLiteral("Visibility") && !keepsAnything(*element) &&
             isAmongSiblings(element->parent()))
             found.push_back(visibilityInsteadOfIf(range));
     }

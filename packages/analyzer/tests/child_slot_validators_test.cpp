@@ -63,6 +63,21 @@ TEST_F(ChildValidatorsTest, ASecondChildUnderAOneChildViewIsDropped)
     EXPECT_TRUE(
         found[0].message.endsWith(u"`Switcher` mounts exactly one child and fits here too."_s));
 
+    // Repeated and alternating names: each finding names its own child and stands at its line.
+    const QString mixed =
+        u"Padding\n  Text \"a\"\n  Text \"b\"\n  Tip\n  Tip\n  Text \"c\"\n  Column\n"_s;
+    const std::vector<Diagnostic> each =
+        testing::runVocabularyValidator(validator, *registry, mixed);
+    EXPECT_EQ(findingsAt(each),
+              (QStringList{u"dropped_child 2:2"_s, u"dropped_child 3:2"_s, u"dropped_child 4:2"_s,
+                           u"dropped_child 5:2"_s, u"dropped_child 6:2"_s}));
+    QStringList dropped;
+    for (const Diagnostic& diagnostic : each) {
+        const qsizetype at = diagnostic.message.indexOf(u"and '"_s) + 5;
+        dropped.append(diagnostic.message.mid(at, diagnostic.message.indexOf(u'\'', at) - at));
+    }
+    EXPECT_EQ(dropped, (QStringList{u"Text"_s, u"Tip"_s, u"Tip"_s, u"Text"_s, u"Column"_s}));
+
     const QString branches = u"Padding\n  Visibility\n  Visibility\n"_s;
     const std::vector<Diagnostic> switcher =
         testing::runVocabularyValidator(validator, *registry, branches);

@@ -2,6 +2,7 @@
 #include "analyzer/expression_scan.h"
 #include "analyzer/expression_syntax_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
+#include "analyzer/line_text.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
 #include "diagnostics/diagnostic.h"
@@ -193,6 +194,63 @@ TEST(CharSearchTest, FindsTheFirstOfItsCharactersFromTheOffset)
     const QString cyrillic = u"переменная Ё {x}"_s;
     EXPECT_EQ(nextOf<u'{'>(cyrillic, 0), 13);
     EXPECT_EQ(nextOf<u'Ё'>(cyrillic, 0), 11);
+}
+
+// The search for a text (and the test for a prefix) gives what the library's gives: needles of one,
+// two and many characters, hits that start in one block and end in the next, near-misses that hold
+// the needle's first and last character, from every offset (negative and past the end included) of
+// texts of every length around the eight-character steps.
+TEST(CharSearchTest, FindsATextWhereTheLibraryFindsIt)
+{
+    const QString needles[] = {
+        u"n"_s, u"nu"_s, u"null"_s, u"quorl:ignore"_s, u"nxxl"_s, u"Ёж"_s, u"abcdefghijklmnopq"_s};
+    const QString texts[] = {
+        QString(),
+        u"null"_s,
+        u"nul nulll null"_s,
+        u"1234567null"_s,
+        u"123456null nxxlnull"_s,
+        u"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnull"_s,
+        u"// quorl:ignor quorl:ignore-file x quorl:ignore"_s,
+        u"ёжЁж Ёж abcdefghijklmnop abcdefghijklmnopq"_s,
+        u"nlnlnlnlnlnlnlnl nul"_s,
+    };
+    for (const QString& text : texts) {
+        for (const QString& needle : needles) {
+            for (qsizetype from = -2; from <= text.size() + 1; ++from) {
+                const qsizetype expected =
+                    QStringView(text).indexOf(needle, std::max<qsizetype>(from, 0));
+                EXPECT_EQ(indexOfText(text, needle, from), expected)
+                    << text.toStdString() << " / " << needle.toStdString() << " from " << from;
+            }
+            EXPECT_EQ(containsText(text, needle), text.contains(needle));
+            for (qsizetype from = 0; from <= text.size(); ++from) {
+                const QStringView rest = QStringView(text).sliced(from);
+                EXPECT_EQ(beginsWith(rest, needle), rest.startsWith(needle))
+                    << text.toStdString() << " / " << needle.toStdString() << " at " << from;
+            }
+        }
+    }
+}
+
+// The count of a character, eight a step: texts of every length around the steps, with the
+// character at the block edges, only it, or none.
+TEST(CharSearchTest, CountsACharacterAsTheLibraryCountsIt)
+{
+    const QString texts[] = {u""_s,
+                             u"\n"_s,
+                             u"abc"_s,
+                             u"\n\n\n\n\n\n\n\n\n"_s,
+                             u"1234567\n9"_s,
+                             u"\n234567\n\n\n"_s,
+                             u"ёж\nЁж\n\r\nx\ny\nz\n\n"_s};
+    for (const QString& text : texts) {
+        for (qsizetype from = 0; from <= text.size(); ++from) {
+            const QStringView rest = QStringView(text).sliced(from);
+            EXPECT_EQ(countOf<u'\n'>(rest), rest.count(u'\n'))
+                << text.toStdString() << " at " << from;
+        }
+    }
 }
 
 // The scans bounded by an end read nothing past it, whatever stands there.

@@ -222,10 +222,51 @@ TEST_F(ObjectParamChecksTest, CaptionCuesAreSkippedWithoutACaptionsElement)
     ASSERT_TRUE(plain.has_value());
     const QString source = u"*Captions\n  :# cues:x\n    #style a:1"_s;
     AnalysisResult result = AnalyzingParser::parse(source);
-    const ObjectParamChecks checks(**plain, source);
+    ObjectParamChecks checks(**plain, source);
     result.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
                               const SourceRange& range) { checks.check(*element, range, result); });
     EXPECT_TRUE(result.diagnostics.empty());
+}
+
+// A page repeats the same misspelling under owners of other kinds and in other places: the
+// finding's texts are made once per owner and name, and each must read as on a page of its own.
+TEST_F(ObjectParamChecksTest, RepeatedFindingsReadAsOnAPageOfTheirOwn)
+{
+    const QString blocks[] = {
+        u"Container\n  #paddin all:8"_s,
+        u"Text 'a'\n  #paddin all:8"_s,
+        u"Container\n  #decoration\n    #bordr solid"_s,
+        u"Container\n  #decoration\n    #shadows\n      :# blurRadius:4\n        #bordr dx:1"_s,
+        u"Container\n  #decoration\n    #shadows\n      :# blurRadius:4\n        #offset dz:1"_s,
+        u"Container\n  #padding dz:1"_s,
+        u"Stack\n  #paddin x:1"_s,
+        u"Container colr:red"_s,
+        u"Text 'a' colr:red"_s,
+        u"Blorp"_s,
+        u"Containr"_s,
+    };
+    const auto texts = [](const std::vector<Diagnostic>& found) {
+        QStringList out;
+        for (const Diagnostic& diagnostic : found)
+            out.append(diagnostic.code + u' ' + diagnostic.message + u' ' +
+                       diagnostic.messageRu.value_or(QString()));
+        return out;
+    };
+    for (const QString& block : blocks)
+        EXPECT_FALSE(check(block).empty()) << block.toStdString();
+    // Each order: the first of a kind makes the texts, the later ones take them.
+    for (const bool reversed : {false, true}) {
+        QStringList page;
+        QStringList expected;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < int(std::size(blocks)); ++i) {
+                const int at = reversed ? int(std::size(blocks)) - 1 - i : i;
+                page.append(blocks[at]);
+                expected += texts(check(blocks[at]));
+            }
+        }
+        EXPECT_EQ(texts(check(page.join(u'\n'))), expected) << "reversed " << reversed;
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_walk.h"
 #include "analyzer/shared_tree_facts.h"
 #include "analyzer/text_check_run.h"
 #include "analyzer/validator_chain.h"
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/root_element.h"
 #include "vocabulary/builder_registry.h"
 
 #include "analyzer_test_support.h"
@@ -12,6 +15,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -147,5 +151,105 @@ TEST_F(SharedWalkTest, TheSharedElementWalkFindsWhatEachValidatorFindsAlone)
     EXPECT_GE(total, 15u);
 }
 
+// The tree checks read parameters by name through a walk over an element's entries: for every
+// element of pages with literal, object, raw, expression, null and positional parameters (and an
+// element with more than enough of them for the map to index its keys) the walk answers as the
+// map's own search does.
+TEST_F(SharedWalkTest, ParameterLookupsAnswerAsTheMapsOwnSearch)
+{
+    QString many = u"Container"_s;
+    for (int i = 0; i < 40; ++i)
+        many += u" p%1:%1"_s.arg(i);
+    const QString pages[] = {
+        u"Container width:10 color:'red' @size:3 opacity:$size\n"
+        u"  #decoration color:red\n    #border solid\n  #padding all:8"_s,
+        u"Text 'a' style:{x + 1} maxLines:null if:{on}\n  #style fontSize:12"_s,
+        u"Stack 'a' 2\n  :# x:1\n  #0 y:2"_s,
+        many,
+    };
+    const auto reference = [](const QuorlElement& element, const QString& key) {
+        const Value name(key);
+        const Value* value = element.params().find(name);
+        const Value* raw = element.mountInitializeParams().find(name);
+        QStringList answers;
+        answers << (value || raw || element.hasExpression(name) ? u"key"_s : u"-"_s)
+                << ((value && !value->isNull()) || raw || element.hasExpression(name) ? u"set"_s
+                                                                                      : u"-"_s);
+        if (value && value->isString())
+            answers << value->toString();
+        else if (raw && raw->isString())
+            answers << raw->toString();
+        const std::shared_ptr<QuorlElement> object =
+            value ? value->hostAs<QuorlElement>() : nullptr;
+        answers << (object && object->isObjectElement() ? object->name() : u"-"_s);
+        return answers;
+    };
+    const auto walked = [](const QuorlElement& element, const QString& key) {
+        QStringList answers;
+        answers << (hasParamKey(element, key) ? u"key"_s : u"-"_s)
+                << (hasNonNullParam(element, key) ? u"set"_s : u"-"_s);
+        if (const std::optional<QString> text = paramText(element, key))
+            answers << *text;
+        const std::shared_ptr<QuorlElement> object = objectParam(element, key);
+        answers << (object ? object->name() : u"-"_s);
+        return answers;
+    };
+    for (const QString& page : pages) {
+        AnalysisResult result = AnalyzingParser::parse(page);
+        int elements = 0;
+        result.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
+                                  const SourceRange&) {
+            if (!element)
+                return;
+            ++elements;
+            QStringList keys{u"0"_s, u"1"_s, u"missing"_s, u""_s, u"p39"_s};
+            for (const ValueMap* map : {&element->params(), &element->mountInitializeParams()}) {
+                for (const ValueMap::Entry& entry : *map) {
+                    if (entry.first.isString())
+                        keys.append(entry.first.toString());
+                }
+            }
+            for (const QString& key : keys) {
+                EXPECT_EQ(walked(*element, key), reference(*element, key))
+                    << page.toStdString() << " / " << element->name().toStdString() << " / "
+                    << key.toStdString();
+            }
+        });
+        EXPECT_GT(elements, 0) << page.toStdString();
+    }
+}
+
+// The tree walk keeps one list for the whole tree: it visits what a walk over each element's
+// children visits, in the same order, and passes over object parameters and what lies below them.
+TEST_F(SharedWalkTest, TheTreeWalkVisitsAsAWalkOverEachElementsChildren)
+{
+    const QString pages[] = {
+        u""_s,
+        u"Text 'a'"_s,
+        u"Column\n  Row\n    Text 'a'\n    Text 'b'\n  Padding\n    Text 'c'\n  Text 'd'"_s,
+        u"Scaffold\n  Container\n    #decoration color:red\n      #border solid\n    Text 'x'\n"
+        u"  Column\n    ListView\n      Text 'y'\n      Text 'z'\nText 'second root'"_s,
+        u"State @n:0\n  Column\n    Button label:'+' onPressed:{n = n + 1}\n    Text {n}"_s,
+    };
+    for (const QString& page : pages) {
+        AnalysisResult result = AnalyzingParser::parse(page);
+        ASSERT_TRUE(result.root()) << page.toStdString();
+        QStringList expected;
+        const std::function<void(const QuorlElement&)> reference = [&](const QuorlElement& at) {
+            for (const QuorlElementRef& child : at.childElements()) {
+                if (!child || child->isObjectElement())
+                    continue;
+                expected.append(child->name());
+                reference(*child);
+            }
+        };
+        reference(*result.root());
+        QStringList walked;
+        forEachTreeElement(*result.root(), [&](const std::shared_ptr<QuorlElement>& element) {
+            walked.append(element->name());
+        });
+        EXPECT_EQ(walked, expected) << page.toStdString();
+    }
+}
 } // namespace
 } // namespace quorl
