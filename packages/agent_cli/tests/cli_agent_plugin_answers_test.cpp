@@ -248,6 +248,14 @@ TEST_F(CliAgentPluginTest, AskCardRepliesWaitForTheTurnAndTheLaterReplacesTheEar
     ASSERT_TRUE(drive([&] { return inputRead().count("\x1b[201~") == 2; }))
         << logText().toStdString();
     EXPECT_EQ(QString::fromUtf8(pastes()[1].toLatin1()), QStringLiteral("Ответ на «Size?»: large"));
+    // The reply is submitted with Enter and the CLI takes it; the submission ends at the next look
+    // at the screen, so nothing is left half-sent when the test ends.
+    EXPECT_TRUE(drive([&] {
+        const QByteArray input = inputRead();
+        return input.mid(input.lastIndexOf("\x1b[201~")).contains('\r') &&
+               backend->state().turnInProgress;
+    })) << logText().toStdString();
+    (void)drive([] { return false; }, 2000);
 }
 
 // ---- Permission modes, slash commands, approvals
