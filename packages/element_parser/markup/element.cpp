@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace quorl {
@@ -171,17 +172,38 @@ qsizetype readCount(const QString& packed, qsizetype& at)
     return count;
 }
 
-// Reads up to `limit` packed words from `at` (moving past them) into `words` when given.
-void readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringList* words)
+// The text of one ASCII character, made once for the process: most tokens of an expression are
+// single operators and digits ("=", "+", "1"), and each would otherwise take a text of its own.
+const QString& asciiCharText(char16_t unit)
+{
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> made;
+        for (char16_t c = 0; c < 128; ++c)
+            made[c] = QString(QChar(c));
+        return made;
+    }();
+    return texts[unit];
+}
+
+// Reads up to `limit` packed words from `at` (moving past them) into `words` when given; returns
+// how many it read.
+qsizetype readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringList* words)
 {
     const qsizetype size = packed.size();
-    for (qsizetype read = 0; read < limit && at + 2 <= size; ++read) {
+    qsizetype read = 0;
+    for (; read < limit && at + 2 <= size; ++read) {
         const qsizetype length = readCount(packed, at);
         const qsizetype taken = std::min(length, size - at);
-        if (words)
-            words->append(QString(packed.constData() + at, taken));
+        if (words) {
+            const QChar* word = packed.constData() + at;
+            if (taken == 1 && word->unicode() < 128)
+                words->append(asciiCharText(word->unicode()));
+            else
+                words->append(QString(word, taken));
+        }
         at += taken;
     }
+    return read;
 }
 
 } // namespace
@@ -202,7 +224,10 @@ QStringList QuorlParsedExpression::tokens() const
 {
     qsizetype at = 0;
     readWords(packed, at, readCount(packed, at), nullptr);
+    // Counted first, so that the list is made at its size.
+    qsizetype counting = at;
     QStringList list;
+    list.reserve(readWords(packed, counting, packed.size(), nullptr));
     readWords(packed, at, packed.size(), &list);
     return list;
 }
@@ -585,18 +610,21 @@ void QuorlElement::mountRawValues()
         }
         const QString& text = raw.toString();
         bool declaresVariable = text.startsWith(u'@');
+        // The name a "@" value declares; a "$" value declares none and needs no text for it.
         if (key.isString()) {
             Value value = declaresVariable ? newVariableValue(Value()) : parseStringValue(text);
-            Value declaredName(text.mid(1));
-            if (declaresVariable && !m_params.contains(declaredName))
-                m_params.insert(declaredName, value);
+            if (declaresVariable) {
+                Value declaredName(text.mid(1));
+                if (!m_params.contains(declaredName))
+                    m_params.insert(declaredName, value);
+            }
             const QString& keyText = key.toString();
             if (keyText.startsWith(u'@') && !isQuorlVariable(value))
                 value = newVariableValue(value);
             m_params.insert(Value(withoutLeadingAt(keyText)), value);
         } else {
-            Value declaredName(text.mid(1));
-            if (declaresVariable && text.size() > 1 && !m_params.contains(declaredName)) {
+            Value declaredName = declaresVariable && text.size() > 1 ? Value(text.mid(1)) : Value();
+            if (!declaredName.isNull() && !m_params.contains(declaredName)) {
                 Value variable = newVariableValue(Value());
                 m_params.insert(declaredName, variable);
                 placePositional(m_positionalParams, key, variable);
@@ -816,7 +844,8 @@ Result<void> QuorlElement::visitChildElements(const ChildVisitor&) const
 
 void QuorlElement::takeContentOf(QuorlElement& old)
 {
-    m_params = std::exchange(old.m_params, ValueMap());
+    m_params = std::move(old.m_params);
+    old.m_params.clear();
     m_positionalParams = std::exchange(old.m_positionalParams, ValueList());
     m_expressionContexts = std::exchange(old.m_expressionContexts, {});
     if (old.m_rare) {

@@ -414,7 +414,8 @@ private:
     std::int32_t m_evaluatingEntry = kNotEvaluating;
 
     QString m_name;
-    ValueMap m_params;
+    // Most elements have one or two parameters: those lie in the element itself.
+    ValueMapWithRoom<2> m_params;
     ValueList m_positionalParams;
     std::vector<QuorlExpressionEntry> m_expressionContexts;
     std::unique_ptr<RareParts> m_rare;
