@@ -134,6 +134,16 @@ ValueMap::ValueMap(ValueMap&& other) noexcept
 
 ValueMap& ValueMap::operator=(ValueMap&& other) noexcept
 {
+    // Entries in the other map's room move into this map's room when they fit, as a copy does.
+    if (this != &other && m_size == 0 && m_entriesInRoom && other.m_entriesInRoom &&
+        other.m_size <= m_capacity) {
+        m_slots.reset();
+        std::uninitialized_move(other.begin(), other.end(), m_entries);
+        m_size = other.m_size;
+        other.destroyEntries();
+        m_slots = std::move(other.m_slots);
+        return *this;
+    }
     if (this != &other) {
         // Taken first: `other` may be held only by a value of this map.
         ValueMap taken(std::move(other));

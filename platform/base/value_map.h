@@ -125,6 +125,11 @@ public:
         ValueMap::operator=(other);
         return *this;
     }
+    ValueMapWithRoom& operator=(ValueMapWithRoom&& other) noexcept
+    {
+        ValueMap::operator=(std::move(other));
+        return *this;
+    }
     ValueMapWithRoom& operator=(const ValueMap& other)
     {
         ValueMap::operator=(other);

@@ -596,7 +596,10 @@ void QuorlElement::mountRawValues()
 {
     if (!m_rare || m_rare->mountInitializeParams.empty())
         return;
-    ValueMap entries = std::exchange(m_rare->mountInitializeParams, ValueMap());
+    // Taken out first, as mounting leaves none.
+    ValueMapWithRoom<2> entries;
+    entries = std::move(m_rare->mountInitializeParams);
+    m_rare->mountInitializeParams.clear();
     for (const auto& [key, raw] : entries) {
         if (!raw.isString()) {
             // A collection literal under an "@" key (or moved here from a macro use).
@@ -849,8 +852,8 @@ void QuorlElement::takeContentOf(QuorlElement& old)
     m_positionalParams = std::exchange(old.m_positionalParams, ValueList());
     m_expressionContexts = std::exchange(old.m_expressionContexts, {});
     if (old.m_rare) {
-        rareParts().mountInitializeParams =
-            std::exchange(old.m_rare->mountInitializeParams, ValueMap());
+        rareParts().mountInitializeParams = std::move(old.m_rare->mountInitializeParams);
+        old.m_rare->mountInitializeParams.clear();
         m_rare->boundVariableNames = std::exchange(old.m_rare->boundVariableNames, {});
     }
     QuorlElementRef self = weak_from_this().lock();

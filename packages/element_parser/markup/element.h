@@ -344,7 +344,8 @@ private:
     // others do not carry room for it; made on first use.
     struct RareParts {
         VariableResolver variableResolver;
-        ValueMap mountInitializeParams;
+        // Mostly one or two raw values an element.
+        ValueMapWithRoom<2> mountInitializeParams;
         QStringList boundVariableNames;
         // The source parent of a clone (m_origin holds what it was cloned from).
         std::weak_ptr<QuorlElement> cloneSourceParent;

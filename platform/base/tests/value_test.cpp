@@ -295,6 +295,16 @@ TEST(ValueMapRoom, MemberRoomTakesAssignedEntriesAsAPlainMapDoes)
             room = source;
             EXPECT_EQ(keysOf(room), sourceKeys.join(u','))
                 << "the emptied room takes entries again";
+
+            // Moved from one room to another, as mounting takes an element's raw values.
+            ValueMapWithRoom<2> taken;
+            taken = std::move(room);
+            room.clear();
+            EXPECT_EQ(keysOf(taken), sourceKeys.join(u','));
+            EXPECT_TRUE(room.empty());
+            room.insert(Value(u"after"_qs), Value(std::make_shared<Counted>(living)));
+            EXPECT_EQ(keysOf(room), u"after");
+            EXPECT_EQ(living, int(test.copied) + 2) << "moved values are not copies";
         }
         EXPECT_EQ(living, 0);
     }
