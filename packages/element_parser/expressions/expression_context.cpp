@@ -94,7 +94,7 @@ QuorlExpressionContext::~QuorlExpressionContext() = default;
 QuorlExpressionContext::PreparedState& QuorlExpressionContext::preparedState()
 {
     if (!m_prepared)
-        m_prepared = std::make_unique<PreparedState>();
+        m_prepared.emplace();
     return *m_prepared;
 }
 

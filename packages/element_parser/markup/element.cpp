@@ -15,6 +15,7 @@
 #include "element_parser/markup/root_element.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -676,7 +677,9 @@ Result<void> QuorlElement::prepareExpressions()
 
 Result<void> QuorlElement::mountObjectElements()
 {
-    std::vector<QuorlElementRef> objects;
+    // Gathered first (mounting an object may change this element's parameters); an element holds
+    // a few at most.
+    QVarLengthArray<QuorlElementRef, 4> objects;
     for (const auto& [key, value] : m_params) {
         if (QuorlElementRef element = elementOf(value); element && element->isObjectElement())
             objects.push_back(std::move(element));
