@@ -173,17 +173,21 @@ qsizetype readCount(const QString& packed, qsizetype& at)
     return count;
 }
 
-// The text of one ASCII character, made once for the process: most tokens of an expression are
-// single operators and digits ("=", "+", "1"), and each would otherwise take a text of its own.
-const QString& asciiCharText(char16_t unit)
+// The text of a short packed word. An expression's tokens are mostly a few short words (names,
+// operators, digits) repeated all through a page; a small table of the words last made, one slot
+// per hash, lets a word share the text made for it before instead of taking one of its own. Per
+// thread: the texts may be shared between threads, the table is not.
+QString shortWordText(const QChar* word, qsizetype length)
 {
-    static const std::array<QString, 128> texts = [] {
-        std::array<QString, 128> made;
-        for (char16_t c = 0; c < 128; ++c)
-            made[c] = QString(QChar(c));
-        return made;
-    }();
-    return texts[unit];
+    constexpr std::size_t kSlots = 256;
+    thread_local std::array<QString, kSlots> recent;
+    std::uint32_t hash = 2166136261u;
+    for (qsizetype i = 0; i < length; ++i)
+        hash = (hash ^ word[i].unicode()) * 16777619u;
+    QString& slot = recent[hash % kSlots];
+    if (QStringView(slot) != QStringView(word, length))
+        slot = QString(word, length);
+    return slot;
 }
 
 // Reads up to `limit` packed words from `at` (moving past them) into `words` when given; returns
@@ -196,9 +200,11 @@ qsizetype readWords(const QString& packed, qsizetype& at, qsizetype limit, QStri
         const qsizetype length = readCount(packed, at);
         const qsizetype taken = std::min(length, size - at);
         if (words) {
+            // Short words share a text; an empty word keeps one of its own, empty but not null.
+            constexpr qsizetype kShortWord = 16;
             const QChar* word = packed.constData() + at;
-            if (taken == 1 && word->unicode() < 128)
-                words->append(asciiCharText(word->unicode()));
+            if (taken >= 1 && taken <= kShortWord)
+                words->append(shortWordText(word, taken));
             else
                 words->append(QString(word, taken));
         }

@@ -53,7 +53,7 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         QStringList names;
         QStringList tokens;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{}, {}},
         {{}, {QStringLiteral("base"), QStringLiteral("*"), QStringLiteral("2")}},
         {{QStringLiteral("item")}, {QStringLiteral("\""), QString(), QStringLiteral("\"")}},
@@ -61,6 +61,18 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         {{longWord}, {longWord, QStringLiteral("}")}},
         {{QStringLiteral("x"), QString()}, {}},
     };
+    // Short words share the texts made for them before: many distinct ones (more than the slots
+    // kept), each met again later and beside words of the same hash, and words at the length
+    // where sharing stops, must each come back as written.
+    QStringList manyWords;
+    for (int i = 0; i < 600; ++i)
+        manyWords << QString::number(i % 300) + QStringLiteral("x").repeated(i % 17);
+    manyWords << QStringLiteral("sixteen-units-ok") << QStringLiteral("seventeen-units-x")
+              << QStringLiteral("sixteen-units-ok") << QStringLiteral("\u044f") << QString();
+    cases.push_back({{QStringLiteral("count")}, manyWords});
+    cases.push_back({{},
+                     {QStringLiteral("count"), QStringLiteral("="), QStringLiteral("count"),
+                      QStringLiteral("+"), QStringLiteral("1")}});
     for (const Case& c : cases) {
         std::u16string packed;
         QuorlParsedExpression::startPacked(packed, c.names);
@@ -71,6 +83,9 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         const std::string label = c.tokens.join(u' ').left(40).toStdString();
         EXPECT_EQ(parsed.argumentNames(), c.names) << label;
         EXPECT_EQ(parsed.tokens(), c.tokens) << label;
+        // An empty token reads back as an empty text, not a null one.
+        for (const QString& token : parsed.tokens())
+            EXPECT_FALSE(token.isNull()) << label;
     }
     // What was never packed has neither names nor tokens.
     EXPECT_TRUE(QuorlParsedExpression().tokens().isEmpty());
@@ -373,7 +388,8 @@ TEST_F(ElementTest, TheSubtreeWalkMeetsEveryKindOfElementInTheOrderOfItsChildLis
         parse(QString::fromUtf8(document));
         for (const QuorlElementRef& top : m_root->children()) {
             std::vector<const QuorlElement*> visited;
-            forEachElementInSubtree(top, [&](QuorlElement& element) { visited.push_back(&element); });
+            forEachElementInSubtree(top,
+                                    [&](QuorlElement& element) { visited.push_back(&element); });
             EXPECT_EQ(visited, walkByChildLists(top));
         }
     }
