@@ -173,21 +173,33 @@ qsizetype readCount(const QString& packed, qsizetype& at)
     return count;
 }
 
-// The text of a short packed word. An expression's tokens are mostly a few short words (names,
-// operators, digits) repeated all through a page; a small table of the words last made, one slot
-// per hash, lets a word share the text made for it before instead of taking one of its own. Per
-// thread: the texts may be shared between threads, the table is not.
-QString shortWordText(const QChar* word, qsizetype length)
+// The text of a short word or name (1 to kMaxRecentText units). A page repeats a few short words
+// all through it (an expression's names, operators and digits, the heads of "$" references); a
+// small table of the texts last made, one slot per hash, lets a word share the text made for it
+// before instead of taking one of its own. Per thread: the texts may be shared between threads,
+// the table is not.
+constexpr qsizetype kMaxRecentText = 32;
+
+QString recentText(QStringView characters)
 {
     constexpr std::size_t kSlots = 256;
     thread_local std::array<QString, kSlots> recent;
     std::uint32_t hash = 2166136261u;
-    for (qsizetype i = 0; i < length; ++i)
-        hash = (hash ^ word[i].unicode()) * 16777619u;
+    for (QChar unit : characters)
+        hash = (hash ^ unit.unicode()) * 16777619u;
     QString& slot = recent[hash % kSlots];
-    if (QStringView(slot) != QStringView(word, length))
-        slot = QString(word, length);
+    if (QStringView(slot) != characters)
+        slot = characters.toString();
     return slot;
+}
+
+// A text's characters from `from` on, as text.mid(from) gives them; a short one shares its text.
+QString textFrom(const QString& text, qsizetype from)
+{
+    const qsizetype length = text.size() - from;
+    if (from >= 0 && length >= 1 && length <= kMaxRecentText)
+        return recentText(QStringView(text).mid(from));
+    return text.mid(from);
 }
 
 // Reads up to `limit` packed words from `at` (moving past them) into `words` when given; returns
@@ -201,10 +213,9 @@ qsizetype readWords(const QString& packed, qsizetype& at, qsizetype limit, QStri
         const qsizetype taken = std::min(length, size - at);
         if (words) {
             // Short words share a text; an empty word keeps one of its own, empty but not null.
-            constexpr qsizetype kShortWord = 16;
             const QChar* word = packed.constData() + at;
-            if (taken >= 1 && taken <= kShortWord)
-                words->append(shortWordText(word, taken));
+            if (taken >= 1 && taken <= kMaxRecentText)
+                words->append(recentText(QStringView(word, taken)));
             else
                 words->append(QString(word, taken));
         }
@@ -766,7 +777,9 @@ Value QuorlElement::getVariableValue(const QString& name) const
         if (const Value* value = m_params.find(Value(name)))
             return *value;
     }
-    Value head = lookUpPlainName(name.left(dot));
+    // The head ("theme" of "theme.colors.primary") is short and repeats all through a page.
+    Value head = lookUpPlainName(dot <= kMaxRecentText ? recentText(QStringView(name).left(dot))
+                                                       : name.left(dot));
     // A head nothing knows (a page read without its project's theme) needs no member path.
     if (head.isNull())
         return Value();
@@ -798,7 +811,7 @@ std::shared_ptr<QuorlMacrosElement> QuorlElement::getMacrosElement(const QString
 Value QuorlElement::parseStringValue(const QString& text) const
 {
     if (startsWithUnit(text, u'$')) {
-        QString name = getParseKeyOrValue(text.mid(1));
+        QString name = getParseKeyOrValue(textFrom(text, 1));
         const QuorlElement* parent = this->parent();
         Value value = parent ? parent->getVariableValue(name) : Value();
         // A reference to an enclosing element reads as null: an element cannot hold what holds it.

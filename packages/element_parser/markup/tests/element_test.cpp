@@ -66,9 +66,9 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
     // where sharing stops, must each come back as written.
     QStringList manyWords;
     for (int i = 0; i < 600; ++i)
-        manyWords << QString::number(i % 300) + QStringLiteral("x").repeated(i % 17);
-    manyWords << QStringLiteral("sixteen-units-ok") << QStringLiteral("seventeen-units-x")
-              << QStringLiteral("sixteen-units-ok") << QStringLiteral("\u044f") << QString();
+        manyWords << QString::number(i % 300) + QStringLiteral("x").repeated(i % 300 % 17);
+    manyWords << QString(32, u'k') << QString(33, u'k') << QString(32, u'k')
+              << QStringLiteral("\u044f") << QString();
     cases.push_back({{QStringLiteral("count")}, manyWords});
     cases.push_back({{},
                      {QStringLiteral("count"), QStringLiteral("="), QStringLiteral("count"),
