@@ -12,13 +12,13 @@
 #include "element_parser/markup/clone_context.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/literal_values.h"
+#include "element_parser/markup/recent_texts.h"
 #include "element_parser/markup/root_element.h"
 
 #include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace quorl {
@@ -173,35 +173,6 @@ qsizetype readCount(const QString& packed, qsizetype& at)
     return count;
 }
 
-// The text of a short word or name (1 to kMaxRecentText units). A page repeats a few short words
-// all through it (an expression's names, operators and digits, the heads of "$" references); a
-// small table of the texts last made, one slot per hash, lets a word share the text made for it
-// before instead of taking one of its own. Per thread: the texts may be shared between threads,
-// the table is not.
-constexpr qsizetype kMaxRecentText = 32;
-
-QString recentText(QStringView characters)
-{
-    constexpr std::size_t kSlots = 256;
-    thread_local std::array<QString, kSlots> recent;
-    std::uint32_t hash = 2166136261u;
-    for (QChar unit : characters)
-        hash = (hash ^ unit.unicode()) * 16777619u;
-    QString& slot = recent[hash % kSlots];
-    if (QStringView(slot) != characters)
-        slot = characters.toString();
-    return slot;
-}
-
-// A text's characters from `from` on, as text.mid(from) gives them; a short one shares its text.
-QString textFrom(const QString& text, qsizetype from)
-{
-    const qsizetype length = text.size() - from;
-    if (from >= 0 && length >= 1 && length <= kMaxRecentText)
-        return recentText(QStringView(text).mid(from));
-    return text.mid(from);
-}
-
 // Reads up to `limit` packed words from `at` (moving past them) into `words` when given; returns
 // how many it read.
 qsizetype readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringList* words)
@@ -211,14 +182,9 @@ qsizetype readWords(const QString& packed, qsizetype& at, qsizetype limit, QStri
     for (; read < limit && at + 2 <= size; ++read) {
         const qsizetype length = readCount(packed, at);
         const qsizetype taken = std::min(length, size - at);
-        if (words) {
-            // Short words share a text; an empty word keeps one of its own, empty but not null.
-            const QChar* word = packed.constData() + at;
-            if (taken >= 1 && taken <= kMaxRecentText)
-                words->append(recentText(QStringView(word, taken)));
-            else
-                words->append(QString(word, taken));
-        }
+        // Short words share a text; an empty word reads as an empty text, not a null one.
+        if (words)
+            words->append(recentText(QStringView(packed.constData() + at, taken)));
         at += taken;
     }
     return read;
@@ -778,8 +744,7 @@ Value QuorlElement::getVariableValue(const QString& name) const
             return *value;
     }
     // The head ("theme" of "theme.colors.primary") is short and repeats all through a page.
-    Value head = lookUpPlainName(dot <= kMaxRecentText ? recentText(QStringView(name).left(dot))
-                                                       : name.left(dot));
+    Value head = lookUpPlainName(recentText(QStringView(name).left(dot)));
     // A head nothing knows (a page read without its project's theme) needs no member path.
     if (head.isNull())
         return Value();
@@ -811,7 +776,7 @@ std::shared_ptr<QuorlMacrosElement> QuorlElement::getMacrosElement(const QString
 Value QuorlElement::parseStringValue(const QString& text) const
 {
     if (startsWithUnit(text, u'$')) {
-        QString name = getParseKeyOrValue(textFrom(text, 1));
+        QString name = getParseKeyOrValue(recentTextFrom(text, 1));
         const QuorlElement* parent = this->parent();
         Value value = parent ? parent->getVariableValue(name) : Value();
         // A reference to an enclosing element reads as null: an element cannot hold what holds it.

@@ -11,6 +11,7 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/expansion_budget.h"
+#include "element_parser/markup/recent_texts.h"
 #include "element_parser/markup/root_element.h"
 
 #include "element_parser/testing/markup_test_support.h"
@@ -90,6 +91,30 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
     // What was never packed has neither names nor tokens.
     EXPECT_TRUE(QuorlParsedExpression().tokens().isEmpty());
     EXPECT_TRUE(QuorlParsedExpression().argumentNames().isEmpty());
+}
+
+TEST(RecentTextsTest, TextsFromAnOffsetReadAsMidReadsThem)
+{
+    const QString longName(40, u'n');
+    const QString texts[] = {QString(),
+                             QStringLiteral("$"),
+                             QStringLiteral("$a"),
+                             QStringLiteral("#padding"),
+                             QStringLiteral("$theme.colors.primary"),
+                             u'$' + longName,
+                             QStringLiteral("\u044f\u044f")};
+    for (const QString& text : texts) {
+        for (qsizetype from :
+             {qsizetype(0), qsizetype(1), qsizetype(2), text.size(), text.size() + 1}) {
+            SCOPED_TRACE(::testing::Message() << text.toStdString() << " from " << from);
+            // Asked twice: the second answer comes from the table where the first was kept.
+            for (int round = 0; round < 2; ++round) {
+                const QString made = recentTextFrom(text, from);
+                EXPECT_EQ(made, text.mid(from));
+                EXPECT_EQ(made.isNull(), text.mid(from).isNull());
+            }
+        }
+    }
 }
 
 TEST_F(ElementTest, ValuesTellElementsAndVariablesFromOtherHostObjects)
