@@ -296,9 +296,11 @@ void forEachElementInSubtree(const QuorlElementRef& top,
         if (!element)
             continue;
         if (element->isObjectElement()) {
-            if (objectsSeen.contains(element.get()))
-                continue;
+            // One look into the set: an object seen before leaves its size as it was.
+            const qsizetype seenBefore = objectsSeen.size();
             objectsSeen.insert(element.get());
+            if (objectsSeen.size() == seenBefore)
+                continue;
         }
         visit(*element);
         below.clear();
