@@ -3,8 +3,73 @@
 #include "element_parser/markup/element.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace quorl {
+
+// ---- ElementPositions
+
+void ElementPositions::reserve(std::size_t count)
+{
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    if (slots > m_slots.size())
+        grow(slots);
+}
+
+std::size_t ElementPositions::firstSlotOf(const QuorlElement* element) const
+{
+    // Fibonacci hashing of the address: its low bits are alignment, its high bits mostly alike.
+    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(element));
+    return std::size_t((address * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+}
+
+std::size_t& ElementPositions::positionFor(const QuorlElement* element)
+{
+    if (2 * (m_used + 1) > m_slots.size())
+        grow(std::max<std::size_t>(16, 2 * m_slots.size()));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t index = firstSlotOf(element);; index = (index + 1) & mask) {
+        Slot& slot = m_slots[index];
+        if (slot.element == element)
+            return slot.position;
+        if (!slot.element) {
+            slot.element = element;
+            ++m_used;
+            return slot.position;
+        }
+    }
+}
+
+std::size_t ElementPositions::find(const QuorlElement* element) const
+{
+    if (m_slots.empty() || !element)
+        return 0;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t index = firstSlotOf(element);; index = (index + 1) & mask) {
+        const Slot& slot = m_slots[index];
+        if (slot.element == element)
+            return slot.position;
+        if (!slot.element)
+            return 0;
+    }
+}
+
+void ElementPositions::grow(std::size_t slots)
+{
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(slots));
+    const std::size_t mask = slots - 1;
+    for (const Slot& slot : old) {
+        if (!slot.element)
+            continue;
+        std::size_t index = firstSlotOf(slot.element);
+        while (m_slots[index].element)
+            index = (index + 1) & mask;
+        m_slots[index] = slot;
+    }
+}
 
 // ---- ElementRanges
 
@@ -25,7 +90,7 @@ ElementRanges::~ElementRanges()
 void ElementRanges::reserve(std::size_t count)
 {
     m_entries.reserve(count);
-    m_index.reserve(qsizetype(count));
+    m_index.reserve(count);
 }
 
 bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
@@ -35,7 +100,7 @@ bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, Element
         return false;
     // One look into the index for both the question and the answer: a new element's slot is
     // made here and filled with its position, counted from 1 (0 is the slot just made).
-    std::size_t& slot = m_index[element.get()];
+    std::size_t& slot = m_index.positionFor(element.get());
     if (slot != 0)
         return false;
     slot = m_entries.size() + 1;
@@ -45,21 +110,21 @@ bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, Element
 
 QuorlElement* ElementRanges::parsedParentOf(const QuorlElement* element) const
 {
-    const auto it = m_index.constFind(element);
-    return it == m_index.constEnd() ? nullptr : m_entries[*it - 1].parsedParent.get();
+    const std::size_t position = m_index.find(element);
+    return position == 0 ? nullptr : m_entries[position - 1].parsedParent.get();
 }
 
 bool ElementRanges::contains(const QuorlElement* element) const
 {
-    return m_index.contains(element);
+    return m_index.find(element) != 0;
 }
 
 std::optional<ElementSpan> ElementRanges::find(const QuorlElement* element) const
 {
-    const auto it = m_index.constFind(element);
-    if (it == m_index.constEnd())
+    const std::size_t position = m_index.find(element);
+    if (position == 0)
         return std::nullopt;
-    return m_entries[*it - 1].span;
+    return m_entries[position - 1].span;
 }
 
 // ---- ParamLineOwners

@@ -36,6 +36,32 @@ struct ElementSpan {
     friend bool operator==(const ElementSpan&, const ElementSpan&) = default;
 };
 
+// Positions by element address, for ElementRanges: open addressing in one array of a power of two
+// slots, at most half of them used, so that recording an element and looking one up each cost
+// one probe or a few and no allocation of their own.
+class ElementPositions {
+public:
+    // Room for `count` elements without growing.
+    void reserve(std::size_t count);
+    // The position stored for the element (counted from 1), made 0 for an element not met yet,
+    // for the caller to fill. Valid until the next call.
+    std::size_t& positionFor(const QuorlElement* element);
+    // The element's position (counted from 1), or 0.
+    [[nodiscard]] std::size_t find(const QuorlElement* element) const;
+
+private:
+    struct Slot {
+        const QuorlElement* element = nullptr;
+        std::size_t position = 0;
+    };
+
+    [[nodiscard]] std::size_t firstSlotOf(const QuorlElement* element) const;
+    void grow(std::size_t slots);
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
 // Identity map from element to span, in insertion order (which is source order). Holds the
 // elements alive, also those the parse later dropped from the tree (an element replaced by its
 // sibling group, an object parameter written twice); such an element has no parent once its
@@ -73,7 +99,7 @@ public:
 private:
     std::vector<Entry> m_entries;
     // The element's position in m_entries, counted from 1.
-    QHash<const QuorlElement*, std::size_t> m_index;
+    ElementPositions m_index;
 };
 
 // Map from the offset of a parameter continuation line to the element it belongs to, in

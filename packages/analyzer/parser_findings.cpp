@@ -190,6 +190,10 @@ QStringList declaredMacros(const QString& source)
 
 void addUnresolvedMacros(AnalysisResult& result, const QStringList& names, const QString& source)
 {
+    // The declared names are read from the whole page for hints; a page without unresolved uses
+    // needs none.
+    if (names.isEmpty())
+        return;
     const QStringList declared = declaredMacros(source);
     for (const QString& name : names) {
         const QString bare = name.startsWith(u'$') ? name.mid(1) : name;

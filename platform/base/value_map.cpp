@@ -59,18 +59,6 @@ std::size_t grownCapacity(std::size_t capacity)
 // and a larger map has an index of its own anyway.
 constexpr std::size_t kMaxRoomEntries = 16;
 
-// A map whose first N entries lie in the same allocation as the map itself.
-template <std::size_t N> class ValueMapWithRoom final : public ValueMap {
-public:
-    ValueMapWithRoom() { useRoom(m_room, N); }
-    ValueMapWithRoom(const ValueMapWithRoom&) = delete;
-    ValueMapWithRoom& operator=(const ValueMapWithRoom&) = delete;
-    ~ValueMapWithRoom() { leaveRoom(); }
-
-private:
-    alignas(ValueMap::Entry) std::byte m_room[N * sizeof(ValueMap::Entry)];
-};
-
 template <std::size_t N> MapRef makeMapWithRoom()
 {
     return std::make_shared<ValueMapWithRoom<N>>();
@@ -110,9 +98,20 @@ ValueMap::ValueMap(const ValueMap& other)
 
 ValueMap& ValueMap::operator=(const ValueMap& other)
 {
+    if (this == &other)
+        return *this;
+    // An empty map whose room fits the other's entries copies them there; while it is empty,
+    // none of its values can hold `other`.
+    if (m_size == 0 && m_entriesInRoom && other.m_size <= m_capacity) {
+        m_slots.reset();
+        std::uninitialized_copy(other.begin(), other.end(), m_entries);
+        m_size = other.m_size;
+        if (other.m_slots)
+            rebuildIndex();
+        return *this;
+    }
     // Copied first: `other` may be held only by a value of this map.
-    if (this != &other)
-        *this = ValueMap(other);
+    *this = ValueMap(other);
     return *this;
 }
 
@@ -135,6 +134,16 @@ ValueMap::ValueMap(ValueMap&& other) noexcept
 
 ValueMap& ValueMap::operator=(ValueMap&& other) noexcept
 {
+    // Entries in the other map's room move into this map's room when they fit, as a copy does.
+    if (this != &other && m_size == 0 && m_entriesInRoom && other.m_entriesInRoom &&
+        other.m_size <= m_capacity) {
+        m_slots.reset();
+        std::uninitialized_move(other.begin(), other.end(), m_entries);
+        m_size = other.m_size;
+        other.destroyEntries();
+        m_slots = std::move(other.m_slots);
+        return *this;
+    }
     if (this != &other) {
         // Taken first: `other` may be held only by a value of this map.
         ValueMap taken(std::move(other));

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace quorl {
 
@@ -108,6 +109,41 @@ private:
     // or an entry's position plus one. The slot count follows from the entry count, so only the
     // slots are stored.
     std::unique_ptr<std::uint32_t[]> m_slots;
+};
+
+// A map whose first N entries lie inside the map itself: a map made by withRoom() (in the same
+// allocation as its owner) or a member of a holder whose maps are mostly that small (an element's
+// parameters), which then takes no allocation for them. Past the room the entries move to an
+// array of their own, as any map's do, and the room stays unused. Assigning replaces the entries
+// as for any map.
+template <std::size_t N> class ValueMapWithRoom final : public ValueMap {
+public:
+    ValueMapWithRoom() { useRoom(m_room, N); }
+    ValueMapWithRoom(const ValueMapWithRoom&) = delete;
+    ValueMapWithRoom& operator=(const ValueMapWithRoom& other)
+    {
+        ValueMap::operator=(other);
+        return *this;
+    }
+    ValueMapWithRoom& operator=(ValueMapWithRoom&& other) noexcept
+    {
+        ValueMap::operator=(std::move(other));
+        return *this;
+    }
+    ValueMapWithRoom& operator=(const ValueMap& other)
+    {
+        ValueMap::operator=(other);
+        return *this;
+    }
+    ValueMapWithRoom& operator=(ValueMap&& other) noexcept
+    {
+        ValueMap::operator=(std::move(other));
+        return *this;
+    }
+    ~ValueMapWithRoom() { leaveRoom(); }
+
+private:
+    alignas(ValueMap::Entry) std::byte m_room[N * sizeof(ValueMap::Entry)];
 };
 
 inline void ValueMap::insertNew(Value&& key, Value&& value)

@@ -239,6 +239,42 @@ TEST(ElementRangesTest, EachElementKeepsItsFirstSpanAndParentWhateverIsRecordedA
     EXPECT_EQ(ranges.parsedParentOf(parent.get()), nullptr);
 }
 
+// The address index under the ranges: addresses packed close, spread by a page (alike in all low
+// bits) and by odd strides, with and without room made first, through several growths.
+TEST(ElementPositionsTest, EveryAddressKeepsItsPositionThroughGrowth)
+{
+    struct Case {
+        std::size_t count;
+        std::size_t stride;
+        std::size_t reserved;
+    };
+    const Case cases[] = {{1, 16, 0},      {8, 16, 0},      {9, 16, 0},    {100, 320, 0},
+                          {100, 320, 100}, {3000, 4096, 0}, {3000, 48, 8}, {5000, 24, 2500}};
+    static std::vector<char> memory(3001 * 4096);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.count << " at " << test.stride);
+        const auto at = [&](std::size_t i) {
+            return reinterpret_cast<const QuorlElement*>(memory.data() + i * test.stride);
+        };
+        ElementPositions positions;
+        if (test.reserved > 0)
+            positions.reserve(test.reserved);
+        EXPECT_EQ(positions.find(at(0)), 0u);
+        for (std::size_t i = 0; i < test.count; ++i) {
+            std::size_t& position = positions.positionFor(at(i));
+            ASSERT_EQ(position, 0u) << i;
+            position = i + 1;
+            // Asked again: the stored position, not a new slot.
+            ASSERT_EQ(positions.positionFor(at(i)), i + 1) << i;
+        }
+        for (std::size_t i = 0; i < test.count; ++i)
+            ASSERT_EQ(positions.find(at(i)), i + 1) << i;
+        EXPECT_EQ(positions.find(at(test.count)), 0u);
+        EXPECT_EQ(positions.find(nullptr), 0u);
+        EXPECT_EQ(positions.find(reinterpret_cast<const QuorlElement*>(memory.data() + 1)), 0u);
+    }
+}
+
 TEST(AnalysisResultSharingTest, TheWalkGivesEachSpanTheRangeTheSourceMapGives)
 {
     // Spans on one line, ending at a line break, running onto later lines, backwards, before the

@@ -94,7 +94,7 @@ QuorlExpressionContext::~QuorlExpressionContext() = default;
 QuorlExpressionContext::PreparedState& QuorlExpressionContext::preparedState()
 {
     if (!m_prepared)
-        m_prepared = std::make_unique<PreparedState>();
+        m_prepared.emplace();
     return *m_prepared;
 }
 
@@ -183,9 +183,9 @@ Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
         return Value();
 
     ExpressionTokenMapper mapper(*this, scope, state.nodes, outerNesting);
-    TRY_ASSIGN(lists, mapper.map());
+    TRY(mapper.map());
     ExpressionTreeBuilder builder(state.nodes);
-    for (NodeList& list : lists) {
+    for (NodeList& list : mapper.statements()) {
         TRY_ASSIGN(tree, builder.build(std::move(list)));
         if (!tree)
             continue;

@@ -210,9 +210,9 @@ private:
     std::shared_ptr<QuorlExpressionContext> self();
 
     // What preparing (the compiled form above), reports and the mirror variable add to an
-    // expression. Made on first use,
-    // so that a parsed document's expressions, most of which are never prepared while an editor
-    // holds them, carry no room for it.
+    // expression. Made on first use, in the context's own room: a context is made from the parsed
+    // form when something asks for it, mostly to prepare it, and a parsed document's expressions
+    // have no context until then.
     struct PreparedState {
         Subscriptions subscriptions;
         NestedContexts nestedContexts;
@@ -226,7 +226,7 @@ private:
     PreparedState& preparedState();
 
     std::weak_ptr<QuorlVariableScope> m_owner;
-    std::unique_ptr<PreparedState> m_prepared;
+    std::optional<PreparedState> m_prepared;
 };
 
 } // namespace quorl

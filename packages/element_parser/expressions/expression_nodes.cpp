@@ -3,6 +3,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorl {
 
@@ -286,19 +287,36 @@ std::int64_t treeDepth(const AlgorithmNode* root)
 {
     if (!root)
         return 0;
+    // Most trees are a few nodes wide: the walk keeps what waits in a room of its own and moves
+    // to a list only for a wider tree.
+    struct Pending {
+        const AlgorithmNode* node;
+        std::int64_t level;
+    };
+    constexpr std::size_t kRoom = 32;
+    std::array<Pending, kRoom> room;
+    std::size_t inRoom = 0;
+    std::vector<Pending> overflow;
+    const auto push = [&room, &inRoom, &overflow](const AlgorithmNode* node, std::int64_t level) {
+        if (inRoom < kRoom)
+            room[inRoom++] = Pending{node, level};
+        else
+            overflow.push_back(Pending{node, level});
+    };
     std::int64_t deepest = 0;
-    std::vector<std::pair<const AlgorithmNode*, std::int64_t>> pending;
-    pending.reserve(16);
-    pending.emplace_back(root, 1);
-    while (!pending.empty()) {
-        // Not a structured binding: clang 14 cannot capture one in the lambda below.
-        const AlgorithmNode* node = pending.back().first;
-        const std::int64_t level = pending.back().second;
-        pending.pop_back();
-        deepest = std::max(deepest, level);
-        forEachChildOf(*node, [&pending, level](AlgorithmNode* child) {
-            pending.emplace_back(child, level + 1);
-        });
+    push(root, 1);
+    while (inRoom > 0 || !overflow.empty()) {
+        Pending next;
+        if (!overflow.empty()) {
+            next = overflow.back();
+            overflow.pop_back();
+        } else {
+            next = room[--inRoom];
+        }
+        deepest = std::max(deepest, next.level);
+        const std::int64_t level = next.level;
+        forEachChildOf(*next.node,
+                       [&push, level](AlgorithmNode* child) { push(child, level + 1); });
     }
     return deepest;
 }

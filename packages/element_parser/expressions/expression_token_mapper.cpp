@@ -120,7 +120,7 @@ ExpressionTokenMapper::ExpressionTokenMapper(QuorlExpressionContext& context,
     , m_templateMode(context.isTemplate)
 {}
 
-Result<std::vector<NodeList>> ExpressionTokenMapper::map()
+Result<void> ExpressionTokenMapper::map()
 {
     for (qsizetype i = 0; i < m_context.tokens.size(); ++i) {
         TRY_ASSIGN(lastConsumed, mapToken(i));
@@ -128,7 +128,7 @@ Result<std::vector<NodeList>> ExpressionTokenMapper::map()
     }
     // Lists still open (unclosed brackets) are dropped; the innermost one is the last statement.
     closeStatement();
-    return std::move(m_statements);
+    return {};
 }
 
 Result<qsizetype> ExpressionTokenMapper::mapToken(qsizetype index)
@@ -471,7 +471,7 @@ Result<void> ExpressionTokenMapper::openSquareBracket()
         return {}; // a subscript: its index is collected as a plain list
     CallFrame literal;
     literal.isCollection = true;
-    literal.depth = m_savedLists.size();
+    literal.depth = std::size_t(m_savedLists.size());
     m_frames.push_back(std::move(literal));
     return {};
 }
@@ -623,14 +623,14 @@ Result<void> ExpressionTokenMapper::openCallFrame(QString name, AlgorithmNode* c
     CallFrame frame;
     frame.name = std::move(name);
     frame.callee = callee;
-    frame.depth = m_savedLists.size();
+    frame.depth = std::size_t(m_savedLists.size());
     m_frames.push_back(std::move(frame));
     return {};
 }
 
 ExpressionTokenMapper::CallFrame* ExpressionTokenMapper::frameAtThisDepth()
 {
-    if (m_frames.empty() || m_frames.back().depth != m_savedLists.size())
+    if (m_frames.empty() || m_frames.back().depth != std::size_t(m_savedLists.size()))
         return nullptr;
     return &m_frames.back();
 }

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +33,13 @@ public:
     ExpressionTokenMapper(QuorlExpressionContext& context, const QuorlVariableScope& scope,
                           ExpressionNodePool& nodes, std::int64_t outerNesting);
 
-    // The node lists of the statements, in order (empty ones left out). Fails on a closing
-    // bracket with nothing open, on brackets nested too deeply, and when a bracket's content
-    // cannot be built into a tree.
-    [[nodiscard]] Result<std::vector<NodeList>> map();
+    // Reads the node lists of the statements, in order (empty ones left out), for statements().
+    // Fails on a closing bracket with nothing open, on brackets nested too deeply, and when a
+    // bracket's content cannot be built into a tree.
+    [[nodiscard]] Result<void> map();
+    // The statements map() read; most expressions are one statement.
+    using Statements = QVarLengthArray<NodeList, 2>;
+    Statements& statements() { return m_statements; }
 
 private:
     // A call, an invocation or a collection literal whose arguments are being collected.
@@ -113,11 +117,12 @@ private:
     ExpressionTreeBuilder m_builder;
     const std::int64_t m_outerNesting;
 
-    std::vector<NodeList> m_statements;
+    Statements m_statements;
     NodeList m_current;
     AlgorithmNode* m_last = nullptr;
     std::optional<QString> m_pendingWord;
-    std::vector<NodeList> m_savedLists;
+    // The lists of the brackets open around the current one; expressions nest a few deep.
+    QVarLengthArray<NodeList, 4> m_savedLists;
     std::vector<CallFrame> m_frames;
     std::vector<bool> m_savedTemplateModes;
     bool m_templateMode = false;

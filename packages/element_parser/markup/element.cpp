@@ -12,9 +12,11 @@
 #include "element_parser/markup/clone_context.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/literal_values.h"
+#include "element_parser/markup/recent_texts.h"
 #include "element_parser/markup/root_element.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
@@ -171,17 +173,21 @@ qsizetype readCount(const QString& packed, qsizetype& at)
     return count;
 }
 
-// Reads up to `limit` packed words from `at` (moving past them) into `words` when given.
-void readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringList* words)
+// Reads up to `limit` packed words from `at` (moving past them) into `words` when given; returns
+// how many it read.
+qsizetype readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringList* words)
 {
     const qsizetype size = packed.size();
-    for (qsizetype read = 0; read < limit && at + 2 <= size; ++read) {
+    qsizetype read = 0;
+    for (; read < limit && at + 2 <= size; ++read) {
         const qsizetype length = readCount(packed, at);
         const qsizetype taken = std::min(length, size - at);
+        // Short words share a text; an empty word reads as an empty text, not a null one.
         if (words)
-            words->append(QString(packed.constData() + at, taken));
+            words->append(recentText(QStringView(packed.constData() + at, taken)));
         at += taken;
     }
+    return read;
 }
 
 } // namespace
@@ -202,7 +208,10 @@ QStringList QuorlParsedExpression::tokens() const
 {
     qsizetype at = 0;
     readWords(packed, at, readCount(packed, at), nullptr);
+    // Counted first, so that the list is made at its size.
+    qsizetype counting = at;
     QStringList list;
+    list.reserve(readWords(packed, counting, packed.size(), nullptr));
     readWords(packed, at, packed.size(), &list);
     return list;
 }
@@ -287,9 +296,11 @@ void forEachElementInSubtree(const QuorlElementRef& top,
         if (!element)
             continue;
         if (element->isObjectElement()) {
-            if (objectsSeen.contains(element.get()))
-                continue;
+            // One look into the set: an object seen before leaves its size as it was.
+            const qsizetype seenBefore = objectsSeen.size();
             objectsSeen.insert(element.get());
+            if (objectsSeen.size() == seenBefore)
+                continue;
         }
         visit(*element);
         below.clear();
@@ -571,7 +582,10 @@ void QuorlElement::mountRawValues()
 {
     if (!m_rare || m_rare->mountInitializeParams.empty())
         return;
-    ValueMap entries = std::exchange(m_rare->mountInitializeParams, ValueMap());
+    // Taken out first, as mounting leaves none.
+    ValueMapWithRoom<2> entries;
+    entries = std::move(m_rare->mountInitializeParams);
+    m_rare->mountInitializeParams.clear();
     for (const auto& [key, raw] : entries) {
         if (!raw.isString()) {
             // A collection literal under an "@" key (or moved here from a macro use).
@@ -585,18 +599,21 @@ void QuorlElement::mountRawValues()
         }
         const QString& text = raw.toString();
         bool declaresVariable = text.startsWith(u'@');
+        // The name a "@" value declares; a "$" value declares none and needs no text for it.
         if (key.isString()) {
             Value value = declaresVariable ? newVariableValue(Value()) : parseStringValue(text);
-            Value declaredName(text.mid(1));
-            if (declaresVariable && !m_params.contains(declaredName))
-                m_params.insert(declaredName, value);
+            if (declaresVariable) {
+                Value declaredName(text.mid(1));
+                if (!m_params.contains(declaredName))
+                    m_params.insert(declaredName, value);
+            }
             const QString& keyText = key.toString();
             if (keyText.startsWith(u'@') && !isQuorlVariable(value))
                 value = newVariableValue(value);
             m_params.insert(Value(withoutLeadingAt(keyText)), value);
         } else {
-            Value declaredName(text.mid(1));
-            if (declaresVariable && text.size() > 1 && !m_params.contains(declaredName)) {
+            Value declaredName = declaresVariable && text.size() > 1 ? Value(text.mid(1)) : Value();
+            if (!declaredName.isNull() && !m_params.contains(declaredName)) {
                 Value variable = newVariableValue(Value());
                 m_params.insert(declaredName, variable);
                 placePositional(m_positionalParams, key, variable);
@@ -645,7 +662,9 @@ Result<void> QuorlElement::prepareExpressions()
 
 Result<void> QuorlElement::mountObjectElements()
 {
-    std::vector<QuorlElementRef> objects;
+    // Gathered first (mounting an object may change this element's parameters); an element holds
+    // a few at most.
+    QVarLengthArray<QuorlElementRef, 4> objects;
     for (const auto& [key, value] : m_params) {
         if (QuorlElementRef element = elementOf(value); element && element->isObjectElement())
             objects.push_back(std::move(element));
@@ -726,7 +745,8 @@ Value QuorlElement::getVariableValue(const QString& name) const
         if (const Value* value = m_params.find(Value(name)))
             return *value;
     }
-    Value head = lookUpPlainName(name.left(dot));
+    // The head ("theme" of "theme.colors.primary") is short and repeats all through a page.
+    Value head = lookUpPlainName(recentText(QStringView(name).left(dot)));
     // A head nothing knows (a page read without its project's theme) needs no member path.
     if (head.isNull())
         return Value();
@@ -758,7 +778,7 @@ std::shared_ptr<QuorlMacrosElement> QuorlElement::getMacrosElement(const QString
 Value QuorlElement::parseStringValue(const QString& text) const
 {
     if (startsWithUnit(text, u'$')) {
-        QString name = getParseKeyOrValue(text.mid(1));
+        QString name = getParseKeyOrValue(recentTextFrom(text, 1));
         const QuorlElement* parent = this->parent();
         Value value = parent ? parent->getVariableValue(name) : Value();
         // A reference to an enclosing element reads as null: an element cannot hold what holds it.
@@ -816,12 +836,13 @@ Result<void> QuorlElement::visitChildElements(const ChildVisitor&) const
 
 void QuorlElement::takeContentOf(QuorlElement& old)
 {
-    m_params = std::exchange(old.m_params, ValueMap());
+    m_params = std::move(old.m_params);
+    old.m_params.clear();
     m_positionalParams = std::exchange(old.m_positionalParams, ValueList());
     m_expressionContexts = std::exchange(old.m_expressionContexts, {});
     if (old.m_rare) {
-        rareParts().mountInitializeParams =
-            std::exchange(old.m_rare->mountInitializeParams, ValueMap());
+        rareParts().mountInitializeParams = std::move(old.m_rare->mountInitializeParams);
+        old.m_rare->mountInitializeParams.clear();
         m_rare->boundVariableNames = std::exchange(old.m_rare->boundVariableNames, {});
     }
     QuorlElementRef self = weak_from_this().lock();

@@ -344,7 +344,8 @@ private:
     // others do not carry room for it; made on first use.
     struct RareParts {
         VariableResolver variableResolver;
-        ValueMap mountInitializeParams;
+        // Mostly one or two raw values an element.
+        ValueMapWithRoom<2> mountInitializeParams;
         QStringList boundVariableNames;
         // The source parent of a clone (m_origin holds what it was cloned from).
         std::weak_ptr<QuorlElement> cloneSourceParent;
@@ -414,7 +415,8 @@ private:
     std::int32_t m_evaluatingEntry = kNotEvaluating;
 
     QString m_name;
-    ValueMap m_params;
+    // Most elements have one or two parameters: those lie in the element itself.
+    ValueMapWithRoom<2> m_params;
     ValueList m_positionalParams;
     std::vector<QuorlExpressionEntry> m_expressionContexts;
     std::unique_ptr<RareParts> m_rare;

@@ -2,6 +2,7 @@
 
 #include "element_parser/expressions/markup_errors.h"
 #include "element_parser/markup/clone_context.h"
+#include "element_parser/markup/recent_texts.h"
 #include "element_parser/markup/root_element.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ void QuorlObjectElement::setKeyOrValue(const QString& text, QString& pendingKey)
     bool naming = !hasName();
     QuorlElement::setKeyOrValue(text, pendingKey);
     if (naming && hasName())
-        owner->params().insert(Value(name().mid(1)), Value(self));
+        owner->params().insert(Value(recentTextFrom(name(), 1)), Value(self));
 }
 
 Result<QuorlElementRef> QuorlObjectElement::createElement() const

@@ -246,6 +246,70 @@ TEST(ValueMapRoom, EntriesInTheRoomAreDestroyedWithTheMap)
     EXPECT_EQ(living, 0);
 }
 
+// A map with room as a member (an element's parameters): assigning into it, copying it and moving
+// out of it, in and past its room, gives what a plain map gives, and each value is let go once.
+TEST(ValueMapRoom, MemberRoomTakesAssignedEntriesAsAPlainMapDoes)
+{
+    struct Case {
+        std::size_t held;   // entries the room map has before the assignment
+        std::size_t copied; // entries of the map assigned to it
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 5}, {1, 1}, {2, 2}, {3, 1}, {1, 4}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.held << " held, " << test.copied << " copied");
+        int living = 0;
+        {
+            ValueMap source;
+            QStringList sourceKeys;
+            for (std::size_t i = 0; i < test.copied; ++i) {
+                source.insert(Value(u"s" + QString::number(i)),
+                              Value(std::make_shared<Counted>(living)));
+                sourceKeys << u"s" + QString::number(i);
+            }
+            ValueMapWithRoom<2> room;
+            ValueMap plain;
+            for (std::size_t i = 0; i < test.held; ++i) {
+                room.insert(Value(u"h" + QString::number(i)),
+                            Value(std::make_shared<Counted>(living)));
+                plain.insert(Value(u"h" + QString::number(i)), Value(1));
+            }
+            room = source;
+            plain = source;
+            EXPECT_EQ(keysOf(room), sourceKeys.join(u','));
+            EXPECT_EQ(keysOf(room), keysOf(plain));
+            EXPECT_EQ(living, int(test.copied)) << "the copy shares the source's values";
+            EXPECT_EQ(keysOf(source), sourceKeys.join(u',')) << "the source is left as it was";
+
+            room.insert(Value(u"later"_qs), Value(std::make_shared<Counted>(living)));
+            if (test.copied > 0) {
+                room.insert(Value(u"s0"_qs), Value(7));
+                EXPECT_EQ(room.value(Value(u"s0"_qs)), Value(7)) << "a copied key is replaced";
+            }
+            EXPECT_EQ(room.at(room.size() - 1).first, Value(u"later"_qs));
+            EXPECT_EQ(room.size(), test.copied + 1);
+            EXPECT_FALSE(source.contains(Value(u"later"_qs)));
+
+            ValueMap moved = std::move(room);
+            EXPECT_TRUE(room.empty());
+            EXPECT_TRUE(moved.value(Value(u"later"_qs)).isHost());
+            room = source;
+            EXPECT_EQ(keysOf(room), sourceKeys.join(u','))
+                << "the emptied room takes entries again";
+
+            // Moved from one room to another, as mounting takes an element's raw values.
+            ValueMapWithRoom<2> taken;
+            taken = std::move(room);
+            room.clear();
+            EXPECT_EQ(keysOf(taken), sourceKeys.join(u','));
+            EXPECT_TRUE(room.empty());
+            room.insert(Value(u"after"_qs), Value(std::make_shared<Counted>(living)));
+            EXPECT_EQ(keysOf(room), u"after");
+            EXPECT_EQ(living, int(test.copied) + 2) << "moved values are not copies";
+        }
+        EXPECT_EQ(living, 0);
+    }
+}
+
 QStringList g_accessorLog;
 
 void collectAccessorLog(LogLevel, QStringView tag, QStringView message)

@@ -11,6 +11,7 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/expansion_budget.h"
+#include "element_parser/markup/recent_texts.h"
 #include "element_parser/markup/root_element.h"
 
 #include "element_parser/testing/markup_test_support.h"
@@ -53,7 +54,7 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         QStringList names;
         QStringList tokens;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{}, {}},
         {{}, {QStringLiteral("base"), QStringLiteral("*"), QStringLiteral("2")}},
         {{QStringLiteral("item")}, {QStringLiteral("\""), QString(), QStringLiteral("\"")}},
@@ -61,6 +62,18 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         {{longWord}, {longWord, QStringLiteral("}")}},
         {{QStringLiteral("x"), QString()}, {}},
     };
+    // Short words share the texts made for them before: many distinct ones (more than the slots
+    // kept), each met again later and beside words of the same hash, and words at the length
+    // where sharing stops, must each come back as written.
+    QStringList manyWords;
+    for (int i = 0; i < 600; ++i)
+        manyWords << QString::number(i % 300) + QStringLiteral("x").repeated(i % 300 % 17);
+    manyWords << QString(32, u'k') << QString(33, u'k') << QString(32, u'k')
+              << QStringLiteral("\u044f") << QString();
+    cases.push_back({{QStringLiteral("count")}, manyWords});
+    cases.push_back({{},
+                     {QStringLiteral("count"), QStringLiteral("="), QStringLiteral("count"),
+                      QStringLiteral("+"), QStringLiteral("1")}});
     for (const Case& c : cases) {
         std::u16string packed;
         QuorlParsedExpression::startPacked(packed, c.names);
@@ -71,10 +84,37 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         const std::string label = c.tokens.join(u' ').left(40).toStdString();
         EXPECT_EQ(parsed.argumentNames(), c.names) << label;
         EXPECT_EQ(parsed.tokens(), c.tokens) << label;
+        // An empty token reads back as an empty text, not a null one.
+        for (const QString& token : parsed.tokens())
+            EXPECT_FALSE(token.isNull()) << label;
     }
     // What was never packed has neither names nor tokens.
     EXPECT_TRUE(QuorlParsedExpression().tokens().isEmpty());
     EXPECT_TRUE(QuorlParsedExpression().argumentNames().isEmpty());
+}
+
+TEST(RecentTextsTest, TextsFromAnOffsetReadAsMidReadsThem)
+{
+    const QString longName(40, u'n');
+    const QString texts[] = {QString(),
+                             QStringLiteral("$"),
+                             QStringLiteral("$a"),
+                             QStringLiteral("#padding"),
+                             QStringLiteral("$theme.colors.primary"),
+                             u'$' + longName,
+                             QStringLiteral("\u044f\u044f")};
+    for (const QString& text : texts) {
+        for (qsizetype from :
+             {qsizetype(0), qsizetype(1), qsizetype(2), text.size(), text.size() + 1}) {
+            SCOPED_TRACE(::testing::Message() << text.toStdString() << " from " << from);
+            // Asked twice: the second answer comes from the table where the first was kept.
+            for (int round = 0; round < 2; ++round) {
+                const QString made = recentTextFrom(text, from);
+                EXPECT_EQ(made, text.mid(from));
+                EXPECT_EQ(made.isNull(), text.mid(from).isNull());
+            }
+        }
+    }
 }
 
 TEST_F(ElementTest, ValuesTellElementsAndVariablesFromOtherHostObjects)
@@ -373,7 +413,8 @@ TEST_F(ElementTest, TheSubtreeWalkMeetsEveryKindOfElementInTheOrderOfItsChildLis
         parse(QString::fromUtf8(document));
         for (const QuorlElementRef& top : m_root->children()) {
             std::vector<const QuorlElement*> visited;
-            forEachElementInSubtree(top, [&](QuorlElement& element) { visited.push_back(&element); });
+            forEachElementInSubtree(top,
+                                    [&](QuorlElement& element) { visited.push_back(&element); });
             EXPECT_EQ(visited, walkByChildLists(top));
         }
     }
