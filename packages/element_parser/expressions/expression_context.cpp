@@ -91,6 +91,8 @@ QuorlExpressionContext::QuorlExpressionContext(QStringList argumentNames, bool i
 
 QuorlExpressionContext::~QuorlExpressionContext() = default;
 
+QuorlExpressionContext::PreparedState::PreparedState() = default;
+
 QuorlExpressionContext::PreparedState& QuorlExpressionContext::preparedState()
 {
     if (!m_prepared)

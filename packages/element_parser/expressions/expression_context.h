@@ -214,6 +214,8 @@ private:
     // form when something asks for it, mostly to prepare it, and a parsed document's expressions
     // have no context until then.
     struct PreparedState {
+        // Declared, so that clang sees the state as constructible inside this class already.
+        PreparedState();
         Subscriptions subscriptions;
         NestedContexts nestedContexts;
         const AlgorithmNode* rootNode = nullptr;
