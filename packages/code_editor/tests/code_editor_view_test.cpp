@@ -333,6 +333,62 @@ TEST_F(CodeEditorViewTest, AFailedAutosaveAsksBeforeItsTabCloses)
     EXPECT_TRUE(model->tabs().isEmpty());
 }
 
+// The editor's questions are answered by keyboard as by pointer: the focus starts on the choice
+// that loses nothing (Enter pressed without reading keeps the edits and the tab), Tab walks on
+// to the others.
+TEST_F(CodeEditorViewTest, TheEditorsQuestionsAnswerByKeyboardStartingOnTheChoiceThatLosesNothing)
+{
+    using Key = tk::LogicalKeyboardKey;
+    const auto press = [&](std::initializer_list<std::uint64_t> keys) {
+        for (const std::uint64_t key : keys) {
+            tester.sendKey(key);
+            settle();
+        }
+        settleTransitions();
+    };
+
+    struct ChangeCase {
+        const char* name;
+        std::initializer_list<std::uint64_t> keys;
+        QString textAfter;
+    };
+    for (const ChangeCase& c : {ChangeCase{"Enter keeps my version", {Key::enter}, u"!mine\n"_s},
+                                ChangeCase{"Tab then Enter reloads", {Key::tab, Key::enter},
+                                           u"from disk\n"_s}}) {
+        SCOPED_TRACE(c.name);
+        model = makeModel();
+        showEditorPage(EditorLocalizations::english());
+        open(u"/p/notes.txt"_s, u"mine\n"_s);
+        tester.binding().handleTextInput({.commit = u"!"_s});
+        settle();
+        files.putFile(u"/p/notes.txt"_s, u"from disk\n"_s);
+        (void)model->loadFile(u"/p/notes.txt"_s);
+        settleTransitions();
+        ASSERT_TRUE(shows(u"File changed externally"_s));
+        press(c.keys);
+        EXPECT_FALSE(shows(u"File changed externally"_s));
+        EXPECT_EQ(model->document().text(), c.textAfter);
+    }
+
+    model = makeModel();
+    showEditorPage(EditorLocalizations::english());
+    files.putFile(u"/locked/a.txt"_s, u"text\n"_s);
+    files.failWritesUnder(u"/locked"_s);
+    (void)model->loadFile(u"/locked/a.txt"_s);
+    settle();
+    tester.binding().handleTextInput({.commit = u"!"_s});
+    settle();
+    (void)model->save();
+    settle();
+    (void)model->requestCloseTab(0);
+    settleTransitions();
+    ASSERT_TRUE(shows(u"File save failed"_s));
+    press({Key::enter});
+    EXPECT_FALSE(shows(u"File save failed"_s));
+    EXPECT_EQ(model->tabs().count(), 1) << "Enter answers Cancel, not Discard changes";
+    EXPECT_EQ(model->document().text(), u"!text\n"_s);
+}
+
 TEST_F(CodeEditorViewTest, TheViewBarOffersAFilesViewsInTheirOrder)
 {
     showEditorPage(EditorLocalizations::english());
