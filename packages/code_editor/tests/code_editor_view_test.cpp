@@ -197,6 +197,28 @@ TEST_F(CodeEditorViewTest, KeysAndInputMethodTextReachTheDocumentThroughTheView)
     EXPECT_GT(state.caretRect.left, model->textLeft());
 }
 
+// Ctrl+/ comments the line out whether the platform gives the key's text as "/", as the control
+// code U+001F (X11 with Control held) or not at all.
+TEST_F(CodeEditorViewTest, CtrlSlashCommentsTheLineWhateverTextThePlatformGivesTheKey)
+{
+    for (const QString& text : {u"/"_s, u"\x1f"_s, QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        model = makeModel();
+        showEditor(QuorlEditorTheme::dark(), EditorLocalizations::english());
+        open(u"/p/page.quorl"_s, u"Text 'a'\n"_s);
+        const auto press = [&] {
+            tk::KeyEvent slash{.logical = u'/', .character = text,
+                               .modifiers = tk::kControlModifier};
+            EXPECT_TRUE(tester.sendKeyEvent(slash));
+            slash.kind = tk::KeyEventKind::up;
+            tester.sendKeyEvent(slash);
+            settle();
+        };
+        press();
+        EXPECT_EQ(model->document().text(), u"// Text 'a'\n"_s);
+    }
+}
+
 TEST_F(CodeEditorViewTest, ABlinkRepaintsTheCaretLayerAlone)
 {
     showEditor(QuorlEditorTheme::dark(), EditorLocalizations::english());
