@@ -439,7 +439,32 @@ private:
                 if (const auto open = model.lock())
                     open->reanalyzeOpenDocuments();
             });
-        (void)m_model->restoreTabsFromProjectState();
+        (void)restoreTabsThenFocusTheText(m_model, anchor());
+    }
+
+    // A project opens where it was left: with a file in a tab of the code pane the keys type
+    // into it, as after quick open, unless the person has put the focus elsewhere meanwhile.
+    Task<> restoreTabsThenFocusTheText(std::shared_ptr<CodeEditorModel> model,
+                                       tk::StateAnchor alive)
+    {
+        co_await model->restoreTabsFromProjectState();
+        if (!alive.mounted() || m_model != model || model->tabs().isEmpty())
+            co_return;
+        // The tab's text is on the screen after the next frame.
+        postFrame([this, model] {
+            const bool keysUnclaimed = m_focus->hasPrimaryFocus() || !m_focus->hasFocus();
+            if (m_model == model && keysUnclaimed && codePaneShown()) {
+                model->executeCommand(u"requestFocus"_qs);
+                qInfo().noquote() << "[studio] pane focus:" << studioPaneName(StudioPane::Right);
+            }
+        });
+    }
+
+    bool codePaneShown() const
+    {
+        return m_rightTab == RightPanelTab::code &&
+               std::find(m_shownPanes.begin(), m_shownPanes.end(), StudioPane::Right) !=
+                   m_shownPanes.end();
     }
 
     void closeProject()
