@@ -1116,6 +1116,8 @@ private:
 
 } // namespace
 
+// The studio's project search is quick open itself (its "In files" rows): the code pane has no
+// find-in-files of its own to offer.
 std::vector<QuickOpenCommand> codeEditorQuickOpenCommands()
 {
     const auto command = [](const char16_t* label, const char16_t* keys, const char16_t* id) {
@@ -1126,7 +1128,6 @@ std::vector<QuickOpenCommand> codeEditorQuickOpenCommands()
         command(u"Save", u"Ctrl+S", u"save"),
         command(u"Find", u"Ctrl+F", u"openSearch"),
         command(u"Replace", u"Ctrl+H", u"openReplace"),
-        command(u"Find in files", u"Ctrl+Shift+F", u"findInFiles"),
         command(u"Toggle comment", u"Ctrl+/", u"toggleComment"),
         command(u"Duplicate line", u"Ctrl+D", u"duplicateLine"),
         command(u"Delete line", u"Ctrl+Shift+K", u"deleteLine"),
