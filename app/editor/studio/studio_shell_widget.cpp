@@ -447,7 +447,8 @@ private:
     Task<> restoreTabsThenFocusTheText(std::shared_ptr<CodeEditorModel> model,
                                        tk::StateAnchor alive)
     {
-        co_await model->restoreTabsFromProjectState();
+        auto restoring = model->restoreTabsFromProjectState();
+        co_await std::move(restoring);
         if (!alive.mounted() || m_model != model || model->tabs().isEmpty())
             co_return;
         // The tab's text is on the screen after the next frame.

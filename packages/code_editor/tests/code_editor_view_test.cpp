@@ -361,7 +361,7 @@ TEST_F(CodeEditorViewTest, AFailedAutosaveAsksBeforeItsTabCloses)
 TEST_F(CodeEditorViewTest, TheEditorsQuestionsAnswerByKeyboardStartingOnTheChoiceThatLosesNothing)
 {
     using Key = tk::LogicalKeyboardKey;
-    const auto press = [&](std::initializer_list<std::uint64_t> keys) {
+    const auto press = [&](const std::vector<std::uint64_t>& keys) {
         for (const std::uint64_t key : keys) {
             tester.sendKey(key);
             settle();
@@ -371,12 +371,13 @@ TEST_F(CodeEditorViewTest, TheEditorsQuestionsAnswerByKeyboardStartingOnTheChoic
 
     struct ChangeCase {
         const char* name;
-        std::initializer_list<std::uint64_t> keys;
+        std::vector<std::uint64_t> keys;
         QString textAfter;
     };
-    for (const ChangeCase& c : {ChangeCase{"Enter keeps my version", {Key::enter}, u"!mine\n"_s},
-                                ChangeCase{"Tab then Enter reloads", {Key::tab, Key::enter},
-                                           u"from disk\n"_s}}) {
+    const ChangeCase changeCases[] = {
+        {"Enter keeps my version", {Key::enter}, u"!mine\n"_s},
+        {"Tab then Enter reloads", {Key::tab, Key::enter}, u"from disk\n"_s}};
+    for (const ChangeCase& c : changeCases) {
         SCOPED_TRACE(c.name);
         model = makeModel();
         showEditorPage(EditorLocalizations::english());
