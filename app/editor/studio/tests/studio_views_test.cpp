@@ -457,6 +457,51 @@ TEST(PaneFocusRingTest, WithNoPaneFocusedItCountsFromThePaneEnteredLast)
     EXPECT_EQ(ring.move(stops, 1), 3) << "forward from the right pane is its problems strip";
 }
 
+// A pane is entered again where its focus was, unless Tab can no longer reach that node: the
+// code editor's text with no tab left stands behind the welcome page, whose first control F6
+// then reaches.
+TEST(PaneFocusRingTest, AFocusThatTabCanNoLongerReachIsNotWhereThePaneIsEnteredAgain)
+{
+    tk::ViewTester tester{{.size = {400, 300}}};
+    PaneFocusRing ring;
+    const tk::FocusNodePtr text = std::make_shared<tk::FocusNode>();
+    const tk::FocusNodePtr welcomeButton = std::make_shared<tk::FocusNode>();
+    const tk::FocusNodePtr inTree = std::make_shared<tk::FocusNode>();
+    const auto show = [&](bool tabsOpen) {
+        tester.pumpView(themed(make<tk::Column>(
+            {.children = {
+                 ring.wrap(u"tree"_qs, make<tk::Focus>({.child = make<tk::SizedBox>({.height = 20}),
+                                                        .focusNode = inTree})),
+                 ring.wrap(u"right"_qs,
+                           make<tk::Focus>(
+                               {.child = tabsOpen ? make<tk::SizedBox>({.height = 20})
+                                                  : make<tk::Focus>(
+                                                        {.child = make<tk::SizedBox>({.height = 20}),
+                                                         .focusNode = welcomeButton}),
+                                .focusNode = text,
+                                .skipTraversal = !tabsOpen})),
+             }})));
+        tester.pump();
+    };
+    const std::vector<PaneFocusRing::Stop> stops{{.name = u"tree"_qs}, {.name = u"right"_qs}};
+    show(true);
+    text->requestFocus();
+    tester.pump();
+    ASSERT_EQ(ring.move(stops, -1), 0);
+    tester.pump();
+    ASSERT_TRUE(inTree->hasPrimaryFocus());
+    ASSERT_EQ(ring.move(stops, 1), 1);
+    tester.pump();
+    EXPECT_TRUE(text->hasPrimaryFocus()) << "the text, where the pane's focus was";
+
+    ASSERT_EQ(ring.move(stops, -1), 0);
+    tester.pump();
+    show(false);
+    ASSERT_EQ(ring.move(stops, 1), 1);
+    tester.pump();
+    EXPECT_TRUE(welcomeButton->hasPrimaryFocus()) << "the welcome page's control, not the text";
+}
+
 TEST_F(StudioFolderTest, AScreenMadeByAnotherProgramAppearsOnceTheWatchIsQuiet)
 {
     showTree();
