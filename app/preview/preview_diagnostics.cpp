@@ -256,6 +256,11 @@ tk::ViewPtr GuestDiagnostics::previewErrorWidget(const QuorlErrorInfo& info)
     MapRef fields = guestEventFields({{u"message"_qs, message}, {u"element"_qs, element}});
     if (location)
         fields->insert(Value(u"location"_qs), Value(*location));
+    // The host underlines the element's own line with them, not the first line of the file.
+    if (info.file)
+        fields->insert(Value(u"file"_qs), Value(*info.file));
+    if (info.offset)
+        fields->insert(Value(u"offset"_qs), Value(*info.offset));
     sendToHost(u"error"_qs, std::move(fields));
     return tk::make<PreviewErrorMarker>({});
 }

@@ -312,6 +312,34 @@ TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
         << text.toStdString() << keep(*screen, u"picked.png"_qs).toStdString();
 }
 
+// A project opens where it was left, with its page in a tab: what is typed first goes into the
+// page, without a click or F6 to reach it.
+TEST_F(StudioWindowTest, AProjectThatOpensWithAFileInATabTypesIntoItAtOnce)
+{
+    QTemporaryDir projects;
+    const QString project = projects.filePath(u"typed"_qs);
+    QProcess creating;
+    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
+    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+        << creating.readAll().toStdString();
+    const QString main = project + u"/quorl/main.quorl"_qs;
+    writeText(main, u"Text 'typed'\n"_qs);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] open file: "_qs + main)) << m_output.toStdString();
+    ASSERT_TRUE(waitForOutput(u"[studio] pane focus: right"_qs)) << m_output.toStdString();
+    focusTheWindow();
+    xdotool({u"type"_qs, u"Q"_qs});
+    QDeadlineTimer deadline(30'000);
+    QString text;
+    while (!deadline.hasExpired() && !text.startsWith(u"Q"_qs)) {
+        processEventsFor(200);
+        QFile file(main);
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(text, u"QText 'typed'\n"_qs) << outputAndThreads().toStdString();
+}
+
 TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)
 {
     QTemporaryDir projects;

@@ -9,6 +9,7 @@
 #include "code_editor/image_file_view.h"
 #include "code_editor/subtitles_file_view.h"
 #include "code_editor/value_editor_popups.h"
+#include "design_tokens/editor_pressable.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/kit/quorl_kit.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -115,7 +116,8 @@ public:
             showQuestion(texts.text(u"externalChangeTitle"),
                          texts.text(u"externalChangeBody").replace(u"{name}"_qs, fileName),
                          {{texts.text(u"externalChangeKeep"), Value(false)},
-                          {texts.text(u"externalChangeReload"), Value(true)}})));
+                          {texts.text(u"externalChangeReload"), Value(true)}},
+                         0)));
     }
 
     Task<QString> askAfterSaveFailure(QString tabLabel, QString error) override
@@ -128,7 +130,8 @@ public:
                                              .replace(u"{error}"_qs, error),
                                          {{texts.text(u"saveFailedDiscard"), Value(u"discard"_qs)},
                                           {texts.text(u"saveFailedCancel"), Value(u"cancel"_qs)},
-                                          {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}})));
+                                          {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}},
+                                         1)));
     }
 
     Task<bool> askKeepAfterFileLost(QString fileName, QString error) override
@@ -141,7 +144,8 @@ public:
         return answerKeep(tk::routeResult(
             showQuestion(texts.text(deleted ? u"fileLostTitle" : u"fileUnreadableTitle"), body,
                          {{texts.text(u"fileLostClose"), Value(false)},
-                          {texts.text(u"fileLostKeep"), Value(true)}})));
+                          {texts.text(u"fileLostKeep"), Value(true)}},
+                         1)));
     }
 
     // A dismissed question keeps the text: nothing is dropped unasked.
@@ -250,20 +254,34 @@ private:
     }
 
     // A modal question on the elevated background; the answer of the button pressed, null when
-    // dismissed.
+    // dismissed. The keyboard answers it too: Tab walks the buttons, Enter or Space presses
+    // one, and the focus starts on `firstFocused`, the choice that loses nothing, so an Enter
+    // pressed without reading drops no edit.
     tk::RouteFuture showQuestion(const QString& title, const QString& body,
-                                 std::vector<std::pair<QString, Value>> buttons)
+                                 std::vector<std::pair<QString, Value>> buttons,
+                                 std::size_t firstFocused)
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context()).colors();
-        return tk::showDialog(context(), [colors, title, body, buttons](tk::BuildContext&) {
+        return tk::showDialog(context(), [colors, title, body, buttons,
+                                          firstFocused](tk::BuildContext&) {
             std::vector<ViewPtr> actions;
-            for (const auto& [text, value] : buttons) {
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                const QString text = buttons[i].first;
+                const Value value = buttons[i].second;
+                const bool focusedFirst = i == firstFocused;
                 actions.push_back(make<tk::Builder>(
-                    {.builder = [text = text, value = value, colors](tk::BuildContext& inner) {
-                        return barButton(text, colors.textPrimary, [&inner, value] {
-                            if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(inner, true))
-                                navigator->pop(value);
-                        });
+                    {.builder = [text, value, colors, focusedFirst](tk::BuildContext& inner) {
+                        return editorPressable(
+                            {.child = make<tk::Container>(
+                                 {.padding = tk::EdgeInsets::symmetric(6, 3),
+                                  .child = label(text, colors.textPrimary)}),
+                             .onTap =
+                                 [&inner, value] {
+                                     if (tk::NavigatorState* navigator =
+                                             tk::Navigator::maybeOf(inner, true))
+                                         navigator->pop(value);
+                                 },
+                             .autofocus = focusedFirst});
                     }}));
             }
             return make<tk::AlertDialog>(

@@ -50,6 +50,22 @@ EditorKeyCode codeOf(std::uint64_t logical)
     return EditorKeyCode::other;
 }
 
+// The symbol of a shortcut: with Control held, X11 types a control code (Ctrl+/ types U+001F)
+// or nothing, while the logical key of a printable key is the symbol itself, as the layout in
+// force makes it (Shift+7 of a German layout is "/"). Keys without Control keep their text:
+// what they type comes from it, or from the input method, and never from the key's name.
+QString symbolOf(const tk::KeyEvent& event)
+{
+    if ((event.modifiers & tk::kControlModifier) == 0)
+        return event.character;
+    const bool textIsSymbol =
+        !event.character.isEmpty() && event.character.front().unicode() >= 0x20 &&
+        event.character.front().unicode() != 0x7F;
+    if (textIsSymbol || event.logical <= 0x20 || event.logical >= 0x7F)
+        return event.character;
+    return QString(QChar(char16_t(event.logical))).toLower();
+}
+
 } // namespace
 
 bool editorKeyFromEvent(const tk::KeyEvent& event, EditorKey& key)
@@ -60,7 +76,7 @@ bool editorKeyFromEvent(const tk::KeyEvent& event, EditorKey& key)
     key.code = codeOf(event.logical);
     if (key.code == EditorKeyCode::letter)
         key.letter = QChar(char16_t(event.logical)).toLower().unicode();
-    key.character = event.character;
+    key.character = symbolOf(event);
     key.shift = (event.modifiers & tk::kShiftModifier) != 0;
     key.control = (event.modifiers & tk::kControlModifier) != 0;
     key.alt = (event.modifiers & tk::kAltModifier) != 0;

@@ -57,7 +57,8 @@ public:
                                                      }
                                                  },
                                              .borderRadius = corners,
-                                             .hoverColor = colors.textPrimary.withAlpha(0x0F)})});
+                                             .hoverColor = colors.textPrimary.withAlpha(0x0F),
+                                             .autofocus = p.autofocus})});
     }
 
 private:

@@ -20,6 +20,9 @@ struct EditorPressableProps {
     std::function<void()> onTap{};
     // The corners of the focus and hover tint, matching the control's own shape.
     double radius = 4;
+    // Takes the focus when it is shown and nothing else in its scope has it (a dialog's
+    // default choice).
+    bool autofocus = false;
 };
 
 tk::ViewPtr editorPressable(EditorPressableProps props);

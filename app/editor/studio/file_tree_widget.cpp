@@ -427,6 +427,12 @@ private:
             const qsizetype dot = name.lastIndexOf(u'.');
             m_renaming->controller.setSelection(0, int(dot > 0 ? dot : name.size()));
         });
+        // The field's autofocus gives way to the tree's own focus, which F2 or the Rename
+        // button left in this scope: the field takes the keys once it is built.
+        postFrame([this] {
+            if (m_renaming)
+                m_renaming->focus->requestFocus();
+        });
     }
 
     void cancelRename()

@@ -94,8 +94,10 @@ bool PaneFocusRing::enter(const Stop& stop)
         return false;
     if (const auto left = m_left.find(stop.name); left != m_left.end()) {
         const tk::FocusNodePtr before = left->second.lock();
+        // Only while Tab could still reach it: the code editor's text, once its last tab has
+        // closed, stands behind the welcome page's controls and takes no key.
         if (before && before.get() != pane.get() && before->attached() &&
-            before->isDescendantOf(*pane) && before->canRequestFocus()) {
+            before->isDescendantOf(*pane) && before->isTraversable()) {
             before->requestFocus();
             return true;
         }

@@ -439,7 +439,33 @@ private:
                 if (const auto open = model.lock())
                     open->reanalyzeOpenDocuments();
             });
-        (void)m_model->restoreTabsFromProjectState();
+        (void)restoreTabsThenFocusTheText(m_model, anchor());
+    }
+
+    // A project opens where it was left: with a file in a tab of the code pane the keys type
+    // into it, as after quick open, unless the person has put the focus elsewhere meanwhile.
+    Task<> restoreTabsThenFocusTheText(std::shared_ptr<CodeEditorModel> model,
+                                       tk::StateAnchor alive)
+    {
+        auto restoring = model->restoreTabsFromProjectState();
+        co_await std::move(restoring);
+        if (!alive.mounted() || m_model != model || model->tabs().isEmpty())
+            co_return;
+        // The tab's text is on the screen after the next frame.
+        postFrame([this, model] {
+            const bool keysUnclaimed = m_focus->hasPrimaryFocus() || !m_focus->hasFocus();
+            if (m_model == model && keysUnclaimed && codePaneShown()) {
+                model->executeCommand(u"requestFocus"_qs);
+                qInfo().noquote() << "[studio] pane focus:" << studioPaneName(StudioPane::Right);
+            }
+        });
+    }
+
+    bool codePaneShown() const
+    {
+        return m_rightTab == RightPanelTab::code &&
+               std::find(m_shownPanes.begin(), m_shownPanes.end(), StudioPane::Right) !=
+                   m_shownPanes.end();
     }
 
     void closeProject()
@@ -1092,6 +1118,8 @@ private:
 
 } // namespace
 
+// The studio's project search is quick open itself (its "In files" rows): the code pane has no
+// find-in-files of its own to offer.
 std::vector<QuickOpenCommand> codeEditorQuickOpenCommands()
 {
     const auto command = [](const char16_t* label, const char16_t* keys, const char16_t* id) {
@@ -1102,7 +1130,6 @@ std::vector<QuickOpenCommand> codeEditorQuickOpenCommands()
         command(u"Save", u"Ctrl+S", u"save"),
         command(u"Find", u"Ctrl+F", u"openSearch"),
         command(u"Replace", u"Ctrl+H", u"openReplace"),
-        command(u"Find in files", u"Ctrl+Shift+F", u"findInFiles"),
         command(u"Toggle comment", u"Ctrl+/", u"toggleComment"),
         command(u"Duplicate line", u"Ctrl+D", u"duplicateLine"),
         command(u"Delete line", u"Ctrl+Shift+K", u"deleteLine"),

@@ -497,6 +497,56 @@ TEST_F(EditorScreenFixtureTest, TheLayersDocumentListsTheTreeDensely)
     theme->dispose();
 }
 
+// Quick open's rows stay inside the panel: a line found in a file that is longer than the panel
+// ends in an ellipsis and leaves room for where it was found.
+TEST_F(EditorScreenFixtureTest, AQuickOpenRowLongerThanThePanelIsCutAndKeepsItsPlace)
+{
+    class LongRows final : public SearchPanelController {
+    public:
+        void search(const QString&) override { notifyListeners(); }
+        const std::vector<SearchPanelRow>& rows() const override { return m_rows; }
+        bool offersCommands() const override { return false; }
+
+    private:
+        std::vector<SearchPanelRow> m_rows{
+            {u"content"_qs,
+             u"description: How to change a project with the editor's tools, find the place "
+             u"first, edit small, and check the diagnostics after every write."_qs,
+             u"notes/SKILL.md:3"_qs}};
+    };
+    LongRows rows;
+    const QString document = chromeDocument(u"components/search_panel.quorl"_qs);
+    tester.pumpView(
+        EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<tk::AppRoot>(
+                {.child = tk::make<SearchPanelScope>(
+                     {.controller = &rows,
+                      .child = tk::make<tk::Align>(
+                          {.alignment = tk::Alignment::topLeft(),
+                           .child = tk::make<ChromeSurface>(
+                               {.load = [document]() -> Task<std::optional<QString>> {
+                                    co_return document;
+                                },
+                                .fallback =
+                                    [](tk::BuildContext&) {
+                                        return tk::make<tk::Text>({.data = u"native"_qs});
+                                    },
+                                .path = u"chrome/components/search_panel.quorl"_qs})})})})),
+        tk::Size{900, 300});
+    settle();
+    ASSERT_TRUE(tester.findAll(tk::Finder::byText(u"native"_qs)).empty());
+    for (const tk::Issue& issue : tester.takeIssues())
+        ADD_FAILURE() << issue.message.toStdString();
+    const tk::Rect place = tester.globalRect(
+        tk::Finder::byPredicate(u"the row's place"_qs, [](const tk::Element& element) {
+            return dynamic_cast<const tk::Text*>(&element.view()) &&
+                   element.view().shownText() == u"notes/SKILL.md:3"_qs;
+        }));
+    EXPECT_GT(place.width(), 0);
+    EXPECT_LE(place.right, 620) << "where the line was found shows inside the panel";
+}
+
 TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
 {
     // Every element of the table has a builder in the register.

@@ -125,6 +125,27 @@ TEST(GuestDiagnostics, AnUnknownElementIsReportedWhereItStands)
     EXPECT_TRUE(guest.shows(u"a"_qs)) << "the rest of the screen renders";
 }
 
+// The host places the problem on the line of the element that failed: the report carries the
+// element's file and offset beside the line written into its message.
+TEST(GuestDiagnostics, AnElementThatCannotBeBuiltIsReportedWithItsFileAndOffset)
+{
+    GuestDriver guest({});
+    GuestDiagnostics& diagnostics = GuestDiagnostics::current();
+    diagnostics.setProjectRoot(u"/p"_qs);
+    diagnostics.recordSource(u"/p/quorl/main.quorl"_qs, u"Column\n  Text 'a'\n  X\n"_qs);
+    guest.clearEvents();
+    (void)diagnostics.previewErrorWidget(
+        {.element = u"X"_qs, .message = Value(u"Unknown builder: X"_qs),
+         .file = u"/p/quorl/main.quorl"_qs, .offset = 20});
+    guest.settle();
+    const std::vector<GuestEvent> errors = guest.eventsNamed(u"error"_qs);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].field(u"message"_qs),
+              Value(u"Element \"X\" at quorl/main.quorl:3: Unknown builder: X"_qs));
+    EXPECT_EQ(errors[0].field(u"file"_qs), Value(u"/p/quorl/main.quorl"_qs));
+    EXPECT_EQ(errors[0].field(u"offset"_qs), Value(std::int64_t(20)));
+}
+
 TEST(GuestDiagnostics, ToolkitOverflowReportsStayInTheGuest)
 {
     GuestDriver guest({});

@@ -197,6 +197,28 @@ TEST_F(CodeEditorViewTest, KeysAndInputMethodTextReachTheDocumentThroughTheView)
     EXPECT_GT(state.caretRect.left, model->textLeft());
 }
 
+// Ctrl+/ comments the line out whether the platform gives the key's text as "/", as the control
+// code U+001F (X11 with Control held) or not at all.
+TEST_F(CodeEditorViewTest, CtrlSlashCommentsTheLineWhateverTextThePlatformGivesTheKey)
+{
+    for (const QString& text : {u"/"_s, u"\x1f"_s, QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        model = makeModel();
+        showEditor(QuorlEditorTheme::dark(), EditorLocalizations::english());
+        open(u"/p/page.quorl"_s, u"Text 'a'\n"_s);
+        const auto press = [&] {
+            tk::KeyEvent slash{.logical = u'/', .character = text,
+                               .modifiers = tk::kControlModifier};
+            EXPECT_TRUE(tester.sendKeyEvent(slash));
+            slash.kind = tk::KeyEventKind::up;
+            tester.sendKeyEvent(slash);
+            settle();
+        };
+        press();
+        EXPECT_EQ(model->document().text(), u"// Text 'a'\n"_s);
+    }
+}
+
 TEST_F(CodeEditorViewTest, ABlinkRepaintsTheCaretLayerAlone)
 {
     showEditor(QuorlEditorTheme::dark(), EditorLocalizations::english());
@@ -331,6 +353,63 @@ TEST_F(CodeEditorViewTest, AFailedAutosaveAsksBeforeItsTabCloses)
     tester.tap(label(u"Discard changes"_s));
     settleTransitions();
     EXPECT_TRUE(model->tabs().isEmpty());
+}
+
+// The editor's questions are answered by keyboard as by pointer: the focus starts on the choice
+// that loses nothing (Enter pressed without reading keeps the edits and the tab), Tab walks on
+// to the others.
+TEST_F(CodeEditorViewTest, TheEditorsQuestionsAnswerByKeyboardStartingOnTheChoiceThatLosesNothing)
+{
+    using Key = tk::LogicalKeyboardKey;
+    const auto press = [&](const std::vector<std::uint64_t>& keys) {
+        for (const std::uint64_t key : keys) {
+            tester.sendKey(key);
+            settle();
+        }
+        settleTransitions();
+    };
+
+    struct ChangeCase {
+        const char* name;
+        std::vector<std::uint64_t> keys;
+        QString textAfter;
+    };
+    const ChangeCase changeCases[] = {
+        {"Enter keeps my version", {Key::enter}, u"!mine\n"_s},
+        {"Tab then Enter reloads", {Key::tab, Key::enter}, u"from disk\n"_s}};
+    for (const ChangeCase& c : changeCases) {
+        SCOPED_TRACE(c.name);
+        model = makeModel();
+        showEditorPage(EditorLocalizations::english());
+        open(u"/p/notes.txt"_s, u"mine\n"_s);
+        tester.binding().handleTextInput({.commit = u"!"_s});
+        settle();
+        files.putFile(u"/p/notes.txt"_s, u"from disk\n"_s);
+        (void)model->loadFile(u"/p/notes.txt"_s);
+        settleTransitions();
+        ASSERT_TRUE(shows(u"File changed externally"_s));
+        press(c.keys);
+        EXPECT_FALSE(shows(u"File changed externally"_s));
+        EXPECT_EQ(model->document().text(), c.textAfter);
+    }
+
+    model = makeModel();
+    showEditorPage(EditorLocalizations::english());
+    files.putFile(u"/locked/a.txt"_s, u"text\n"_s);
+    files.failWritesUnder(u"/locked"_s);
+    (void)model->loadFile(u"/locked/a.txt"_s);
+    settle();
+    tester.binding().handleTextInput({.commit = u"!"_s});
+    settle();
+    (void)model->save();
+    settle();
+    (void)model->requestCloseTab(0);
+    settleTransitions();
+    ASSERT_TRUE(shows(u"File save failed"_s));
+    press({Key::enter});
+    EXPECT_FALSE(shows(u"File save failed"_s));
+    EXPECT_EQ(model->tabs().count(), 1) << "Enter answers Cancel, not Discard changes";
+    EXPECT_EQ(model->document().text(), u"!text\n"_s);
 }
 
 TEST_F(CodeEditorViewTest, TheViewBarOffersAFilesViewsInTheirOrder)

@@ -90,6 +90,10 @@ std::uint64_t logicalKeyOf(const QKeyEvent& event)
     const QString text = event.text();
     if (!text.isEmpty() && text.at(0).isPrint())
         return text.toLower().toUcs4().value(0);
+    // With Control a symbol key types a control code (Ctrl+/ types U+001F) or nothing; Qt still
+    // names the symbol the layout gives the key, which is the key a shortcut such as Ctrl+/ names.
+    if (key > Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return std::uint64_t(QChar(char16_t(key)).toLower().unicode());
     return platformKey(Qt::Key(key));
 }
 

@@ -57,7 +57,7 @@ protected:
     {
         const FocusNodePtr given = givenNode();
         if ((given && given != m_node) || (!given && !m_ownsNode)) {
-            m_node->detach();
+            detachOwnNode();
             takeNode();
         } else {
             configure(*m_node, config());
@@ -66,8 +66,7 @@ protected:
     void dispose() override
     {
         m_subscription.cancel();
-        if (m_node)
-            m_node->detach();
+        detachOwnNode();
     }
     ViewPtr build(BuildContext& context) override
     {
@@ -75,10 +74,22 @@ protected:
         FocusNode* parent = Focus::maybeOf(context);
         auto& element = static_cast<Element&>(context);
         m_node->attach(manager, parent ? *parent : manager.rootScope(), element);
+        m_attachedBy = &element;
         return std::make_shared<FocusMarker>(*m_node, child());
     }
 
 private:
+    // A node handed in may already be shown by another view: a view that moved in the tree
+    // (a row that gained a decoration around it) is built anew, and the new view attaches the
+    // node before the old one goes at the end of the frame. Only the view that shows the node
+    // takes it out of the focus tree, so the node keeps its place and its focus.
+    void detachOwnNode()
+    {
+        if (m_node && m_node->context() == m_attachedBy)
+            m_node->detach();
+        m_attachedBy = nullptr;
+    }
+
     void takeNode()
     {
         FocusNodePtr given = givenNode();
@@ -99,6 +110,8 @@ private:
     }
 
     FocusNodePtr m_node;
+    // The element that attached the node last, to tell whether it is still ours to detach.
+    const Element* m_attachedBy = nullptr;
     bool m_ownsNode = false;
     bool m_hadFocus = false;
     quorl::Subscription m_subscription;

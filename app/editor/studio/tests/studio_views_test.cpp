@@ -24,6 +24,7 @@
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/editable_text.h"
@@ -456,6 +457,51 @@ TEST(PaneFocusRingTest, WithNoPaneFocusedItCountsFromThePaneEnteredLast)
     EXPECT_EQ(ring.move(stops, 1), 3) << "forward from the right pane is its problems strip";
 }
 
+// A pane is entered again where its focus was, unless Tab can no longer reach that node: the
+// code editor's text with no tab left stands behind the welcome page, whose first control F6
+// then reaches.
+TEST(PaneFocusRingTest, AFocusThatTabCanNoLongerReachIsNotWhereThePaneIsEnteredAgain)
+{
+    tk::ViewTester tester{{.size = {400, 300}}};
+    PaneFocusRing ring;
+    const tk::FocusNodePtr text = std::make_shared<tk::FocusNode>();
+    const tk::FocusNodePtr welcomeButton = std::make_shared<tk::FocusNode>();
+    const tk::FocusNodePtr inTree = std::make_shared<tk::FocusNode>();
+    const auto show = [&](bool tabsOpen) {
+        tester.pumpView(themed(make<tk::Column>(
+            {.children = {
+                 ring.wrap(u"tree"_qs, make<tk::Focus>({.child = make<tk::SizedBox>({.height = 20}),
+                                                        .focusNode = inTree})),
+                 ring.wrap(u"right"_qs,
+                           make<tk::Focus>(
+                               {.child = tabsOpen ? make<tk::SizedBox>({.height = 20})
+                                                  : make<tk::Focus>(
+                                                        {.child = make<tk::SizedBox>({.height = 20}),
+                                                         .focusNode = welcomeButton}),
+                                .focusNode = text,
+                                .skipTraversal = !tabsOpen})),
+             }})));
+        tester.pump();
+    };
+    const std::vector<PaneFocusRing::Stop> stops{{.name = u"tree"_qs}, {.name = u"right"_qs}};
+    show(true);
+    text->requestFocus();
+    tester.pump();
+    ASSERT_EQ(ring.move(stops, -1), 0);
+    tester.pump();
+    ASSERT_TRUE(inTree->hasPrimaryFocus());
+    ASSERT_EQ(ring.move(stops, 1), 1);
+    tester.pump();
+    EXPECT_TRUE(text->hasPrimaryFocus()) << "the text, where the pane's focus was";
+
+    ASSERT_EQ(ring.move(stops, -1), 0);
+    tester.pump();
+    show(false);
+    ASSERT_EQ(ring.move(stops, 1), 1);
+    tester.pump();
+    EXPECT_TRUE(welcomeButton->hasPrimaryFocus()) << "the welcome page's control, not the text";
+}
+
 TEST_F(StudioFolderTest, AScreenMadeByAnotherProgramAppearsOnceTheWatchIsQuiet)
 {
     showTree();
@@ -512,6 +558,58 @@ TEST_F(StudioFolderTest, DeletingAFolderAsksNamingUnsavedChangesThenDeletesIt)
     EXPECT_EQ(deleted, QStringList{at(u"quorl"_qs)});
     EXPECT_FALSE(QFileInfo::exists(at(u"quorl"_qs)));
     EXPECT_TRUE(state.view().expandedPaths.isEmpty());
+}
+
+// F2 on the row the keys chose puts its name in a field that takes what is typed next: Enter
+// renames the file, Escape leaves the name as it was and gives the keys back to the tree.
+TEST_F(StudioFolderTest, F2RenamesTheChosenRowByKeyboardAlone)
+{
+    PaneFocusRing ring;
+    tester.pumpView(page(ring.wrap(
+        u"tree"_qs,
+        make<FileTreeWidget>(
+            {.config = {.rootPath = root,
+                        .endings = {u".quorl"_qs, u".json"_qs},
+                        .onFileRenamed = [this](const QString& from,
+                                                const QString& to) { renamed << from + u" -> "_qs + to; }},
+             .fileSystem = &files,
+             .projectService = &service,
+             .frames = &frames,
+             .projectState = &state}))));
+    runUntil([&] { return shows(tester, u"quorl"_qs) && shows(tester, u"data"_qs); });
+    const std::vector<PaneFocusRing::Stop> stops{{.name = u"tree"_qs}};
+    ASSERT_EQ(ring.move(stops, 1), 0);
+    tester.pump();
+    using Key = tk::LogicalKeyboardKey;
+    for (const std::uint64_t key : {Key::arrowDown, Key::arrowDown, Key::arrowRight, Key::arrowRight})
+        EXPECT_TRUE(tester.sendKey(key));
+    tester.pump();
+    ASSERT_EQ(state.view().selectedFile, at(u"quorl/about.quorl"_qs));
+
+    // Escape first: nothing changes and the arrows walk the tree again.
+    EXPECT_TRUE(tester.sendKey(tk::platformKey(Qt::Key_F2)));
+    pumpFor(200);
+    ASSERT_TRUE(renameField());
+    tester.binding().handleTextInput({.commit = u"gone"_qs});
+    EXPECT_TRUE(tester.sendKey(Key::escape));
+    pumpFor(200);
+    EXPECT_FALSE(renameField());
+    EXPECT_TRUE(QFileInfo::exists(at(u"quorl/about.quorl"_qs)));
+    EXPECT_TRUE(tester.sendKey(Key::arrowDown));
+    tester.pump();
+    EXPECT_EQ(state.view().selectedFile, at(u"quorl/home.quorl"_qs));
+    EXPECT_TRUE(tester.sendKey(Key::arrowUp));
+    tester.pump();
+
+    // The name without its ending is selected, so the typed name replaces it.
+    EXPECT_TRUE(tester.sendKey(tk::platformKey(Qt::Key_F2)));
+    pumpFor(200);
+    tester.binding().handleTextInput({.commit = u"team"_qs});
+    EXPECT_TRUE(tester.sendKey(Key::enter));
+    runUntil([&] { return !renamed.isEmpty(); });
+    EXPECT_EQ(renamed,
+              QStringList{at(u"quorl/about.quorl"_qs) + u" -> "_qs + at(u"quorl/team.quorl"_qs)});
+    EXPECT_TRUE(QFileInfo::exists(at(u"quorl/team.quorl"_qs)));
 }
 
 TEST_F(StudioFolderTest, QuickOpenOpensTheBestFileForTheQueryAndClosesFirst)

@@ -528,6 +528,28 @@ TEST(Focus, TabGoesOnFromAControlThatWentAwayWithTheFocus)
     }
 }
 
+// A view built anew around a node it is handed (a row that gained a decoration, so the views
+// below it are new) attaches the node before the old views go at the end of the frame: the node
+// keeps its place and its focus, and Tab still finds it.
+TEST(Focus, ANodeHandedToAViewBuiltAnewKeepsItsFocus)
+{
+    ViewTester t;
+    const FocusNodePtr field = node(u"field"_qs), other = node(u"other"_qs);
+    t.pumpView(layers({at(0, 0, focusable(field)), at(0, 30, focusable(other))}));
+    field->requestFocus();
+    t.pump();
+    ASSERT_EQ(focusedLabel(t), u"field"_qs);
+    t.pumpView(layers({at(0, 0, make<Padding>({.padding = EdgeInsets::all(2),
+                                               .child = focusable(field)})),
+                       at(0, 30, focusable(other))}));
+    t.pump();
+    EXPECT_TRUE(field->attached());
+    EXPECT_EQ(focusedLabel(t), u"field"_qs);
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::tab));
+    t.pump();
+    EXPECT_EQ(focusedLabel(t), u"other"_qs);
+}
+
 TEST(Focus, AScopeRestoresItsFocusedChild)
 {
     ViewTester t;
