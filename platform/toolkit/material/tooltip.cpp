@@ -98,10 +98,15 @@ public:
 
     // A tooltip on screen follows its view: a Play button that turns into Pause while the pointer
     // rests on it says "Pause".
-    void didUpdateView(const View&) override
+    void didUpdateView(const View& old) override
     {
-        if (m_entry)
-            m_entry->markNeedsBuild();
+        if (!m_entry || static_cast<const Tooltip&>(old).props().message == view().props().message)
+            return;
+        // The label lives in the overlay, which may have been built already in this frame.
+        postFrame([this] {
+            if (m_entry)
+                m_entry->markNeedsBuild();
+        });
     }
 
     void dispose() override

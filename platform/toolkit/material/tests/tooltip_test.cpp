@@ -102,7 +102,7 @@ TEST(Tooltip, AShownTooltipFollowsAChangeOfItsMessage)
     // The button under the pointer starts playing: its tooltip says so while it stays shown.
     *message = QStringLiteral("Pause");
     pageEntry->markNeedsBuild();
-    t.pump();
+    t.pumpAndSettle();
     EXPECT_FALSE(t.findAll(Finder::byText(QStringLiteral("Pause"))).empty());
     EXPECT_TRUE(t.findAll(Finder::byText(QStringLiteral("Play"))).empty());
     EXPECT_TRUE(t.takeIssues().empty());
