@@ -7,7 +7,9 @@
 #   - peak resident memory of one full build;
 #   - bytes of one post page (its HTML with the stylesheets and scripts it links), raw and gzip;
 #   - largest contentful paint, cumulative layout shift and total blocking time of that page in
-#     Chromium with the CPU slowed four times (bench/peer/web_vitals.cjs, median of three loads).
+#     Chromium with the CPU slowed four times (bench/peer/web_vitals.cjs, median of three loads);
+#   - the same two measures of Hugo's page dressed with Quorl's stylesheets and fonts ("hugo+css",
+#     not timed): the peer page above links no stylesheet and no font at all.
 # The posts carry no reactivity, so a second, ours-only run builds the reactive fixture sites and
 # compares them with our own baseline (bench/peer/reactive_baseline.json; QUORL_PEER_UPDATE_BASELINE=1
 # writes it anew).
@@ -55,7 +57,25 @@ for tool in quorl hugo eleventy; do
     /usr/bin/time -f '%M' -o "$work/rss-$tool.txt" sh -c "${!command_var}"
 done
 
-for tool in quorl hugo eleventy; do
+# Hugo dressed as Quorl dresses its pages: Quorl's base stylesheet, font faces and fonts, and rules
+# that give the Markdown's elements the looks of Quorl's classes (weight and first paint only).
+python3 - "$work" <<'PY'
+import pathlib, re, shutil, sys
+work = pathlib.Path(sys.argv[1])
+site, static = work / "out-quorl", work / "hugo-styled-site" / "static"
+html = (site / "posts/post-0500/index.html").read_text()
+base, page = re.findall(r'<link rel="stylesheet" href="/([^"]+\.css)"', html)[:2]
+(static / "css").mkdir(parents=True, exist_ok=True)
+shutil.copy(site / base, static / "css" / "base.css")
+faces = "".join(line + "\n" for line in (site / page).read_text().splitlines()
+                if line.startswith("@font-face"))
+rules = (work / "hugo-styled-site" / "rules.css").read_text()
+(static / "css" / "post.css").write_text(faces + rules)
+shutil.copytree(site / "_fonts", static / "_fonts")
+PY
+hugo --quiet --source "$work/hugo-styled-site" --destination "$work/out-hugo-styled"
+
+for tool in quorl hugo eleventy hugo-styled; do
     node "$here/peer/web_vitals.cjs" "$work/out-$tool" /posts/post-0500/ 3 >"$work/vitals-$tool.json"
 done
 
@@ -87,6 +107,11 @@ for tool in ("quorl", "hugo", "eleventy"):
     print(f"{tool:10} {single[tool]['mean'] * 1000:10.0f} {default[tool]['mean'] * 1000:8.0f} "
           f"{rss:8.0f} {raw:7d} {packed:7d} {vitals['lcp']:7.0f} {vitals['cls']:6.3f} "
           f"{vitals['tbt']:7.0f} {count:6d}")
+# Not timed: Hugo's pages with Quorl's stylesheets and fonts, for the weight and the first paint.
+raw, packed = page_bytes(work / "out-hugo-styled")
+vitals = json.load(open(work / "vitals-hugo-styled.json"))
+print(f"{'hugo+css':10} {'-':>10} {'-':>8} {'-':>8} {raw:7d} {packed:7d} "
+      f"{vitals['lcp']:7.0f} {vitals['cls']:6.3f} {vitals['tbt']:7.0f}")
 for mode, results in (("1 core", single), ("all cores", default)):
     ratio = results["quorl"]["mean"] / results["hugo"]["mean"]
     print(f"{mode}: quorl takes {ratio:.2f}x Hugo's time, "

@@ -278,6 +278,9 @@ TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
                     u"      #style fontSize:40\n"_qs);
     start({u"--open"_qs, project});
     ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    // The page's tab gives its text the keys once it is restored; that comes first, so the F6
+    // below is not mistaken for it.
+    ASSERT_TRUE(waitForOutput(u"[studio] pane focus: right"_qs)) << m_output.toStdString();
     const QRgb green = qRgb(0x2E, 0x8B, 0x57);
     const std::optional<QImage> screen = waitForColour(green, 50'000);
     ASSERT_TRUE(screen && countColour(*screen, green) > 50'000)
@@ -309,7 +312,8 @@ TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
             text = QString::fromUtf8(file.readAll());
     }
     EXPECT_TRUE(text.contains(u"    QText 'Pick me'"_qs))
-        << text.toStdString() << keep(*screen, u"picked.png"_qs).toStdString();
+        << text.toStdString() << keep(*screen, u"picked.png"_qs).toStdString() << "\n"
+        << outputAndThreads().toStdString();
 }
 
 // A project opens where it was left, with its page in a tab: what is typed first goes into the

@@ -2,7 +2,8 @@
 """Writes one generated site three times, from the same Markdown files: as a Quorl project (one
 page per post, each a Markdown element reading its post), as a Hugo site and as an Eleventy site
 (one content file per post with the same minimal layout), so that `quorl site build`, `hugo` and
-`eleventy` build the same content into the same addresses ("/posts/post-0001/").
+`eleventy` build the same content into the same addresses ("/posts/post-0001/"). A fourth copy,
+the Hugo site with Quorl's stylesheets and fonts, is for the page weight and first paint only.
 
 usage: generate_sites.py OUT_DIR [--pages N]
 """
@@ -73,6 +74,29 @@ def write_hugo(root, pages):
               f'---\ntitle: "Post {i}"\n---\n# Post {i}\n\n' + post_markdown(i, pages))
 
 
+# The same Hugo site dressed as Quorl dresses its pages, for comparing the weight and the first
+# paint of styled pages: the layout links the base stylesheet and the font faces of Quorl's own
+# build (run-peer.sh copies them in once Quorl has built) and rules that give the Markdown's
+# elements the looks Quorl's classes give them.
+HUGO_STYLED_BASEOF = HUGO_BASEOF.replace(
+    "<title>{{ .Title }}</title></head>",
+    '<title>{{ .Title }}</title>\n<link rel="stylesheet" href="/css/base.css">\n'
+    '<link rel="stylesheet" href="/css/post.css"></head>')
+HUGO_STYLED_RULES = """h1 { font-size: 2em; font-weight: 700; margin: 12px 0 4px; scroll-margin-top: 88px }
+p { margin: 3px 0 }
+h2 { font-size: 1.6em; font-weight: 700; margin: 12px 0 4px; scroll-margin-top: 88px }
+ul { list-style: disc; padding-left: 22px }
+li { list-style: inherit; margin: 2px 0 }
+blockquote { border-left: 3px solid currentColor; font-style: italic; margin: 4px 0; opacity: 0.7; padding-left: 10px }
+"""
+
+
+def write_hugo_styled(root, pages):
+    write_hugo(root, pages)
+    write(root / "layouts" / "_default" / "baseof.html", HUGO_STYLED_BASEOF)
+    write(root / "rules.css", HUGO_STYLED_RULES)
+
+
 ELEVENTY_CONFIG = """module.exports = function () {
   return {
     dir: { input: '.', includes: '_includes', output: '_site' },
@@ -106,6 +130,7 @@ def main():
     out = pathlib.Path(args.out)
     write_quorl(out / "quorl-site", args.pages)
     write_hugo(out / "hugo-site", args.pages)
+    write_hugo_styled(out / "hugo-styled-site", args.pages)
     write_eleventy(out / "eleventy-site", args.pages)
 
 
