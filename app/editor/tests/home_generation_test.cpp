@@ -105,6 +105,17 @@ protected:
         return result ? std::move(*result) : T{};
     }
 
+    // Types `text` into the controller's draft and sends it, as the composer's Enter does.
+    void sendDraft(AgentChatPanelController& controller, const QString& text)
+    {
+        controller.setDraft(text);
+        run([](AgentChatPanelController& c) -> Task<bool> {
+            auto sending = c.send();
+            co_await std::move(sending);
+            co_return true;
+        }(controller));
+    }
+
     QTemporaryDir home;
     std::shared_ptr<HomeSessionStore> sessions;
     std::optional<QString> projectRoot;
@@ -249,26 +260,18 @@ TEST_F(HomeGenerationTest, TheHomeComposersDraftLeavesOnceTakenAndComesBackWhenR
                    .selectBackend = {}});
     AgentChatPanelController& controller = chat.controller();
     EXPECT_EQ(&controller, &chat.controller()) << "made once and kept";
-    const auto sendDraft = [&](const QString& text) {
-        controller.setDraft(text);
-        run([](AgentChatPanelController& c) -> Task<bool> {
-            auto sending = c.send();
-            co_await std::move(sending);
-            co_return true;
-        }(controller));
-    };
 
-    sendDraft(u"  a todo app "_qs);
+    sendDraft(controller, u"  a todo app "_qs);
     EXPECT_EQ(generations, QStringList{u"a todo app"_qs});
     EXPECT_EQ(controller.draft(), u"") << "a prompt that started a session leaves the field";
-    sendDraft(u"refused"_qs);
+    sendDraft(controller, u"refused"_qs);
     EXPECT_EQ(controller.draft(), u"refused") << "a refused launch keeps the prompt";
     generations.removeLast();
 
     // A bound panel that refuses the text: it comes back to the field.
     chat.bindPanel(ChatPanelBridge{.send = [](QString) -> Task<bool> { co_return false; },
                                    .handleAction = [](const QString&) { return false; }});
-    sendDraft(u"again"_qs);
+    sendDraft(controller, u"again"_qs);
     EXPECT_EQ(controller.draft(), u"again");
     EXPECT_EQ(generations.size(), 1);
 
@@ -276,7 +279,7 @@ TEST_F(HomeGenerationTest, TheHomeComposersDraftLeavesOnceTakenAndComesBackWhenR
     controller.sendHandler = {};
     controller.sendHandlerOwner = nullptr;
     chat.bindPanel(std::nullopt);
-    sendDraft(u"third"_qs);
+    sendDraft(controller, u"third"_qs);
     EXPECT_EQ(generations, (QStringList{u"a todo app"_qs, u"third"_qs}));
 }
 
@@ -299,21 +302,13 @@ TEST_F(HomeGenerationTest, ACreditSpendingAgentWaitsForTheAccountToSignIn)
                    .isSignedIn = [&signedIn] { return signedIn; }});
     AgentChatPanelController& controller = chat.controller();
     EXPECT_EQ(controller.billingIssue(), AgentBillingIssue::signedOut);
-    const auto sendDraft = [&](const QString& text) {
-        controller.setDraft(text);
-        run([](AgentChatPanelController& c) -> Task<bool> {
-            auto sending = c.send();
-            co_await std::move(sending);
-            co_return true;
-        }(controller));
-    };
-    sendDraft(u"a todo app"_qs);
+    sendDraft(controller, u"a todo app"_qs);
     EXPECT_TRUE(generations.isEmpty());
     EXPECT_EQ(controller.draft(), u"a todo app") << "the prompt waits in the field";
 
     signedIn = true;
     EXPECT_EQ(controller.billingIssue(), std::nullopt);
-    sendDraft(u"a todo app"_qs);
+    sendDraft(controller, u"a todo app"_qs);
     EXPECT_EQ(generations, QStringList{u"a todo app"_qs});
 }
 
