@@ -6,6 +6,7 @@
 #include "editing/edit_session_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "fs/files.h"
+#include "fs/path_guard.h"
 #include "guest_view/guest_view_bridge.h"
 #include "visual_edit/edit_board_view.h"
 #include "visual_edit/layout_overlay_view.h"
@@ -264,10 +265,14 @@ Task<Result<QString>> PreviewVisualEditing::readSource(QString path)
 
 Task<std::optional<QString>> PreviewVisualEditing::readForInspector(QString path)
 {
-    // The inspector names files as the guest reports them, relative to the project.
-    if (QFileInfo(path).isRelative())
-        if (const std::optional<QString> root = m_core.projectRoot(); root && !root->isEmpty())
+    // The guest names files as the project holds them (relative to it, or in full); none that
+    // leads out of the project is read.
+    if (const std::optional<QString> root = m_core.projectRoot(); root && !root->isEmpty()) {
+        if (!resolveInside(*root, path))
+            co_return std::nullopt;
+        if (QFileInfo(path).isRelative())
             path = QDir(*root).filePath(path);
+    }
     auto reading = readSource(std::move(path));
     Result<QString> text = co_await std::move(reading);
     if (!text)

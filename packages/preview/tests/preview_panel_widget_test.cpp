@@ -9,6 +9,7 @@
 #include "editing/guest_inspector_bus.h"
 #include "visual_edit/layout_overlay_view.h"
 
+#include "fs/files.h"
 #include "guest_view/guest_view_engine.h"
 #include "guest_view/guest_view_view.h"
 
@@ -19,6 +20,9 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -222,31 +226,38 @@ TEST_F(PreviewPanelWidgetTest, EditModeSelectsOnAClickAndWritesADragAsOneEdit)
 }
 
 // The inspector reads and changes the picked element through the panel while its visual editing
-// lives: the panel lends the window's edit session its reader (the open buffer, project-relative
-// names as the guest reports them) and its runner, and takes them back when it goes.
+// lives: the panel lends the window's edit session its reader (the open buffer, else the file;
+// project-relative names as the guest reports them; nothing outside the project) and its runner,
+// and takes them back when it goes.
 TEST_F(PreviewPanelWidgetTest, VisualEditingLendsTheInspectorsSessionItsReaderWhileItLives)
 {
     ToolkitFrameScheduler scheduler{tk::Binding::current()};
     EditSessionController session{scheduler};
     GuestInspectorBus bus;
+    QTemporaryDir folders;
+    const QString root = folders.filePath(u"project"_qs);
+    const QString main = root + u"/quorl/main.quorl"_qs;
+    ASSERT_TRUE(QDir().mkpath(root + u"/quorl"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(root + u"/quorl/saved.quorl"_qs, u"Text 'saved'\n"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(folders.filePath(u"secret.quorl"_qs), u"Text 'secret'\n"_qs));
     const QString buffer = u"Column\n  Text 'unsaved'\n"_qs;
     tester.pumpView(
         tk::make<PreviewPanelWidget>(
             {.inputs = {.sourceText = buffer,
-                        .filePath = u"/p/quorl/main.quorl"_qs,
+                        .filePath = main,
                         .debounceMs = 120,
                         .editingEnabled = true},
              .services =
-                 [&bus, &session, buffer] {
+                 [&bus, &session, buffer, main, root] {
                      return PreviewPanelServices{
                          .inspectorBus = &bus,
                          .editSession = &session,
-                         .bufferOf = [buffer](const QString& path) -> std::optional<QString> {
-                             if (path == u"/p/quorl/main.quorl")
+                         .bufferOf = [buffer, main](const QString& path) -> std::optional<QString> {
+                             if (path == main)
                                  return buffer;
                              return std::nullopt;
                          },
-                         .projectRoot = u"/p"_qs};
+                         .projectRoot = root};
                  }}),
         tk::Size{800, 600});
     tester.pump();
@@ -260,9 +271,12 @@ TEST_F(PreviewPanelWidgetTest, VisualEditingLendsTheInspectorsSessionItsReaderWh
         tester.pump();
         return answer.value_or(std::optional<QString>(u"<no answer>"_qs));
     };
-    EXPECT_EQ(read(u"/p/quorl/main.quorl"_qs), std::optional<QString>(buffer));
+    EXPECT_EQ(read(main), std::optional<QString>(buffer));
     EXPECT_EQ(read(u"quorl/main.quorl"_qs), std::optional<QString>(buffer));
-    EXPECT_EQ(read(u"/p/quorl/missing.quorl"_qs), std::nullopt);
+    EXPECT_EQ(read(u"quorl/saved.quorl"_qs), std::optional<QString>(u"Text 'saved'\n"_qs));
+    EXPECT_EQ(read(root + u"/quorl/missing.quorl"_qs), std::nullopt);
+    EXPECT_EQ(read(u"../secret.quorl"_qs), std::nullopt) << "outside the project";
+    EXPECT_EQ(read(folders.filePath(u"secret.quorl"_qs)), std::nullopt) << "outside the project";
     tester.pumpView(tk::SizedBox::shrink());
     EXPECT_FALSE(session.isAttached()) << "the panel takes its reader back when it goes";
 }
