@@ -21,6 +21,9 @@ using namespace tool_args;
 // How often a fix waits for a pass that was already running to end.
 constexpr Duration kSettleStep = Duration::fromMilliseconds(20);
 
+const QString kNothingFixed =
+    u"Nothing was changed: this problem has no automatic repair here. Edit the line by hand."_qs;
+
 Value answerMap(std::initializer_list<std::pair<QString, Value>> entries)
 {
     Value map = Value::map();
@@ -217,6 +220,10 @@ Task<Result<void>> EditorDiagnostics::fixFromPanel(QuorlIssue issue)
         co_return Result<void>();
     if (!*fixed)
         co_return tl::unexpected(fixed->error());
+    // The panel offers Fix for every repairable code, but one finding (a name with no close
+    // match, a line that changed since) can still have no repair: that is not a success.
+    if (!**fixed)
+        co_return tl::unexpected(Error(u"fix.none"_qs, kNothingFixed));
     auto settling = watch.guard(settleSweep());
     (void)co_await std::move(settling);
     co_return Result<void>();

@@ -135,7 +135,9 @@ Task<Result<bool>> IssueFixService::fixIssue(QuorlIssue issue)
         co_return false;
     const AutofixResult result = AutofixEngine::instance().fixOne(
         *text, *found, fix->files(), issue.file, fix->macroIndex, *fix->registry, analysis);
-    if (result.fixed.empty() || result.fixedSource == *text)
+    // A name without a close match is commented out and recorded as unresolved, not as fixed;
+    // the finding's text promises that Fix does so, so any change of the text is written.
+    if (result.fixedSource == *text)
         co_return false;
     for (const auto& [path, source] : result.createdFiles) {
         auto writing = fix->write(path, source);

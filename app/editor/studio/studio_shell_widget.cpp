@@ -757,8 +757,8 @@ private:
                  auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
                  co_return co_await std::move(ignoring);
              },
-             .onFix = services().fixIssue,
-             .onFixAll = services().fixAllIssues,
+             .onFix = toastingFailures(services().fixIssue),
+             .onFixAll = toastingFailures(services().fixAllIssues),
              .problemsFocus = m_paneFocus.nodeFor(kProblemsStop)});
     }
 
@@ -1006,6 +1006,35 @@ private:
              .studioActionHook = hook ? std::function<bool(const QString&)>(
                                             [at, hook](const QString& a) { return hook(*at, a); })
                                       : nullptr});
+    }
+
+    // The problems panel only logs a failed action; the person who pressed the button reads it
+    // in a toast.
+    template <class Argument>
+    std::function<Task<Result<void>>(Argument)>
+    toastingFailures(std::function<Task<Result<void>>(Argument)> action)
+    {
+        if (!action)
+            return {};
+        const tk::StateAnchor alive = anchor();
+        std::function<void(const QString&)> toast = [this, alive](const QString& message) {
+            if (alive.mounted())
+                showToast(message);
+        };
+        return [action = std::move(action), toast = std::move(toast)](Argument argument) {
+            return toastedOutcome(action(std::move(argument)), toast);
+        };
+    }
+
+    // A coroutine of its own, not a coroutine lambda: its frame keeps copies of what it uses, so
+    // the panel may drop the action while the task runs.
+    static Task<Result<void>> toastedOutcome(Task<Result<void>> acting,
+                                             std::function<void(const QString&)> toast)
+    {
+        Result<void> outcome = co_await std::move(acting);
+        if (!outcome)
+            toast(outcome.error().message);
+        co_return outcome;
     }
 
     void showToast(const QString& message)

@@ -293,6 +293,34 @@ TEST_F(EditorDiagnosticsTest, FixAllFromThePanelRepairsEverySource)
     EXPECT_TRUE(hubLines().isEmpty());
 }
 
+TEST_F(EditorDiagnosticsTest, OneFixFromThePanelRepairsOrSaysItCouldNot)
+{
+    write(u"a.quorl"_qs, u"Column\n  Txt \"a\"\n  Zqxwvb \"b\"\n    Text \"c\"\n"_qs);
+    ASSERT_TRUE(finish(diagnostics().sweeper().sweep()).has_value());
+    const std::vector<QuorlIssue> issues = diagnostics().hub().all();
+    ASSERT_EQ(issues.size(), 2u) << hubLines().join(u", ").toStdString();
+    const auto onLine = [&](int line) {
+        return *std::find_if(issues.begin(), issues.end(), [&](const QuorlIssue& issue) {
+            return issue.range.start.line == line;
+        });
+    };
+
+    EXPECT_TRUE(finish(diagnostics().fixFromPanel(onLine(1))).has_value());
+    EXPECT_EQ(read(u"a.quorl"_qs), u"Column\n  Text \"a\"\n  Zqxwvb \"b\"\n    Text \"c\"\n"_qs);
+
+    // No element is named anything like it: as its finding says, Fix comments out its subtree.
+    EXPECT_TRUE(finish(diagnostics().fixFromPanel(onLine(2))).has_value());
+    const QString commented = read(u"a.quorl"_qs);
+    EXPECT_EQ(commented, u"Column\n  Text \"a\"\n//   Zqxwvb \"b\"\n//     Text \"c\"\n"_qs);
+
+    // The finding is gone from its line by now: the panel hears that nothing was repaired.
+    const Result<void> none = finish(diagnostics().fixFromPanel(onLine(2)));
+    ASSERT_FALSE(none.has_value());
+    EXPECT_TRUE(none.error().message.startsWith(u"Nothing was changed"_qs))
+        << none.error().message.toStdString();
+    EXPECT_EQ(read(u"a.quorl"_qs), commented);
+}
+
 TEST_F(EditorDiagnosticsTest, AnIgnoreAtAWrongLineAnswersTheLinesWhereTheCodeIs)
 {
     QString source = u"Column\n"_qs;
