@@ -7,7 +7,8 @@
 #   - peak resident memory of one full build;
 #   - bytes of one post page (its HTML with the stylesheets and scripts it links), raw and gzip;
 #   - largest contentful paint, cumulative layout shift and total blocking time of that page in
-#     Chromium with the CPU slowed four times (bench/peer/web_vitals.cjs, median of three loads);
+#     Chromium with the CPU slowed four times (bench/peer/web_vitals.cjs, median of eleven loads,
+#     the four pages taking turns);
 #   - the same two measures of Hugo's page dressed with Quorl's stylesheets and fonts ("hugo+css",
 #     not timed): the peer page above links no stylesheet and no font at all.
 # The posts carry no reactivity, so a second, ours-only run builds the reactive fixture sites and
@@ -75,9 +76,9 @@ shutil.copytree(site / "_fonts", static / "_fonts")
 PY
 hugo --quiet --source "$work/hugo-styled-site" --destination "$work/out-hugo-styled"
 
-for tool in quorl hugo eleventy hugo-styled; do
-    node "$here/peer/web_vitals.cjs" "$work/out-$tool" /posts/post-0500/ 3 >"$work/vitals-$tool.json"
-done
+# The four pages take turns, eleven loads each.
+(cd "$work" && node "$here/peer/web_vitals.cjs" /posts/post-0500/ 11 \
+    out-quorl out-hugo out-eleventy out-hugo-styled >"$work/vitals.json")
 
 python3 - "$work" <<'PY'
 import gzip, json, pathlib, re, sys
@@ -101,7 +102,7 @@ print(f"{'':10} {'1 core ms':>10} {'all ms':>8} {'peak MB':>8} {'page B':>7} {'g
 for tool in ("quorl", "hugo", "eleventy"):
     site = work / f"out-{tool}"
     raw, packed = page_bytes(site)
-    vitals = json.load(open(work / f"vitals-{tool}.json"))
+    vitals = json.load(open(work / "vitals.json"))[f"out-{tool}"]
     rss = int((work / f"rss-{tool}.txt").read_text().split()[-1]) / 1024
     count = sum(1 for _ in site.rglob("*.html"))
     print(f"{tool:10} {single[tool]['mean'] * 1000:10.0f} {default[tool]['mean'] * 1000:8.0f} "
@@ -109,7 +110,7 @@ for tool in ("quorl", "hugo", "eleventy"):
           f"{vitals['tbt']:7.0f} {count:6d}")
 # Not timed: Hugo's pages with Quorl's stylesheets and fonts, for the weight and the first paint.
 raw, packed = page_bytes(work / "out-hugo-styled")
-vitals = json.load(open(work / "vitals-hugo-styled.json"))
+vitals = json.load(open(work / "vitals.json"))["out-hugo-styled"]
 print(f"{'hugo+css':10} {'-':>10} {'-':>8} {'-':>8} {raw:7d} {packed:7d} "
       f"{vitals['lcp']:7.0f} {vitals['cls']:6.3f} {vitals['tbt']:7.0f}")
 for mode, results in (("1 core", single), ("all cores", default)):
@@ -132,8 +133,8 @@ hyperfine --style basic --warmup 1 --runs 5 --export-json "$work/reactive.json" 
     --prepare "rm -rf $work/reactive-*" "${commands[@]}" >/dev/null
 for site in "${reactive[@]}"; do
     "$quorl" site build "$fixtures/$site" --out "$work/reactive-$site" >/dev/null 2>&1
-    node "$here/peer/web_vitals.cjs" "$work/reactive-$site" / 3 >"$work/vitals-reactive-$site.json"
 done
+(cd "$work" && node "$here/peer/web_vitals.cjs" / 3 "${reactive[@]/#/reactive-}" >"$work/vitals-reactive.json")
 python3 - "$work" "$baseline" "${QUORL_PEER_UPDATE_BASELINE:-}" "${reactive[@]}" <<'PY'
 import gzip, json, pathlib, re, sys
 work, baseline_path, update = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]), sys.argv[3]
@@ -149,7 +150,7 @@ for site in sites:
                       for a in re.findall(rb'(?:href|src)="(/[^"]+\.(?:css|js))"', html)
                       if (out / a.decode().lstrip("/")).is_file()]
     packed = sum(len(gzip.compress(f, 9)) for f in files)
-    vitals = json.load(open(work / f"vitals-reactive-{site}.json"))
+    vitals = json.load(open(work / "vitals-reactive.json"))[f"reactive-{site}"]
     now[site] = {"build_ms": round(times[site]), "page_gzip": packed,
                  "lcp_ms": round(vitals["lcp"]), "tbt_ms": round(vitals["tbt"])}
     base = baseline.get(site, {})

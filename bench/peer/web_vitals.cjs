@@ -1,8 +1,10 @@
-// Loads one page of a built site in Debian's Chromium with the CPU slowed four times and prints
-// its largest contentful paint (ms), cumulative layout shift and total blocking time (ms), the
-// medians of several fresh loads, as one JSON line.
+// Loads one page of each of several built sites in Debian's Chromium with the CPU slowed four
+// times and prints, for every site, its largest contentful paint (ms), cumulative layout shift and
+// total blocking time (ms): the medians of RUNS fresh loads, as one JSON object keyed by the site
+// folder as given. The sites take turns load by load (each round starting with the next site), so
+// a slow spell of the machine falls on all of them alike.
 //
-// usage: node web_vitals.cjs SITE_DIR PAGE_PATH [RUNS]
+// usage: node web_vitals.cjs PAGE_PATH RUNS SITE_DIR [SITE_DIR...]
 'use strict';
 
 const path = require('node:path');
@@ -53,10 +55,12 @@ async function measureOnce(browser, address) {
 }
 
 async function main() {
-  const [siteDir, pagePath, runsText] = process.argv.slice(2);
-  if (!siteDir || !pagePath) throw new Error('usage: node web_vitals.cjs SITE_DIR PAGE_PATH [RUNS]');
-  const runs = Number(runsText || 3);
-  const server = await serve(path.resolve(siteDir));
+  const [pagePath, runsText, ...siteDirs] = process.argv.slice(2);
+  const runs = Number(runsText);
+  if (!pagePath || !(runs > 0) || siteDirs.length === 0)
+    throw new Error('usage: node web_vitals.cjs PAGE_PATH RUNS SITE_DIR [SITE_DIR...]');
+  const servers = [];
+  for (const siteDir of siteDirs) servers.push(await serve(path.resolve(siteDir)));
   const root = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: process.env.QUORL_CHROMIUM || '/usr/bin/chromium',
@@ -64,18 +68,27 @@ async function main() {
     args: ['--disable-gpu', '--disable-quic', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
-  const results = [];
+  const results = siteDirs.map(() => []);
   try {
-    for (let i = 0; i < runs; ++i) results.push(await measureOnce(browser, server.origin + pagePath));
+    for (let round = 0; round < runs; ++round) {
+      for (let turn = 0; turn < siteDirs.length; ++turn) {
+        const site = (round + turn) % siteDirs.length;
+        results[site].push(await measureOnce(browser, servers[site].origin + pagePath));
+      }
+    }
   } finally {
     await browser.close();
-    await server.close();
+    for (const server of servers) await server.close();
   }
-  console.log(JSON.stringify({
-    lcp: median(results.map((r) => r.lcp)),
-    cls: median(results.map((r) => r.cls)),
-    tbt: median(results.map((r) => r.tbt)),
-  }));
+  const out = {};
+  siteDirs.forEach((siteDir, site) => {
+    out[siteDir] = {
+      lcp: median(results[site].map((r) => r.lcp)),
+      cls: median(results[site].map((r) => r.cls)),
+      tbt: median(results[site].map((r) => r.tbt)),
+    };
+  });
+  console.log(JSON.stringify(out));
 }
 
 main().catch((error) => {
