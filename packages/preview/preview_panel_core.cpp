@@ -1412,11 +1412,12 @@ Task<> PreviewPanelCore::syncWebPreview()
     }
 }
 
-void PreviewPanelCore::setWebPageFailed()
+void PreviewPanelCore::setWebPageFailed(const QString& reason)
 {
     if (webPageFailed())
         return;
     m_webPageFailedEpoch = m_webEpoch;
+    m_webPageFailure = reason;
     changed();
 }
 

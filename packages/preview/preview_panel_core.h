@@ -179,7 +179,10 @@ public:
     void setWebScreencast(WebPageScreencast* screencast) { m_webScreencast = screencast; }
     // The embedded page's browser could not start: the panel shows the runtime-missing notice
     // until the web preview restarts or serves the site anew.
-    void setWebPageFailed();
+    // The reason is shown under the notice: a browser that is there but would not start (as root
+    // without its sandbox, a missing library) is not a missing browser.
+    void setWebPageFailed(const QString& reason);
+    [[nodiscard]] const QString& webPageFailure() const { return m_webPageFailure; }
     [[nodiscard]] bool webPageFailed() const { return m_webPageFailedEpoch == m_webEpoch; }
     [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
     [[nodiscard]] const QStringList& errors() const { return m_errors; }
@@ -408,6 +411,7 @@ private:
     QStringList m_webWarningKeys;
     int m_webEpoch = 0;
     std::optional<int> m_webPageFailedEpoch;
+    QString m_webPageFailure;
     Subscription m_webMessages;
     Subscription m_webWarningsListener;
 

@@ -222,6 +222,7 @@ private:
                          core->services().openUrl(WebPreviewLauncher::chromeDownloadUrl);
                  },
              .epoch = epoch,
+             .failure = core->webPageFailed() ? core->webPageFailure() : QString(),
              .page = [core, epoch](double, bool phoneSized) -> ViewPtr {
                  // No page: the surface's notice, at the panel's size rather than the page's.
                  if (!findChrome() || core->webPageFailed())
@@ -233,7 +234,7 @@ private:
                       .onScreencast = [core](WebPageScreencast* screencast) {
                           core->setWebScreencast(screencast);
                       },
-                      .onFailed = [core] { core->setWebPageFailed(); }});
+                      .onFailed = [core](const QString& reason) { core->setWebPageFailed(reason); }});
              }});
     }
 

@@ -107,7 +107,7 @@ private:
                 qWarning().noquote() << u"[web-preview] "_qs + started.error().message;
                 self->m_failed = true;
                 if (const auto& failed = self->view().props().onFailed)
-                    failed();
+                    failed(started.error().message);
                 else
                     self->setState();
             }

@@ -30,7 +30,7 @@ public:
         // The running screencast (for captures), or null when it ends.
         std::function<void(WebPageScreencast*)> onScreencast{};
         // The browser could not start.
-        std::function<void()> onFailed{};
+        std::function<void(const QString& reason)> onFailed{};
     };
     TK_VIEW_CLASS(WebPageView)
     TK_VIEW_FACTORY(WebPageView)

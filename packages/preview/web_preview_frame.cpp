@@ -90,7 +90,10 @@ ViewPtr WebPreviewSurface::build(tk::BuildContext& context) const
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     ViewPtr page = m_props.page ? m_props.page() : nullptr;
     if (!page)
-        return mutedNotice(kRuntimeMissingNotice, colors);
+        return mutedNotice(m_props.failure.isEmpty()
+                               ? kRuntimeMissingNotice
+                               : kRuntimeMissingNotice + u"\n\n"_qs + m_props.failure,
+                           colors);
     const double scale = m_props.scale;
     if (!(scale < 0.999) || !(scale > 0))
         return page;
@@ -134,6 +137,7 @@ ViewPtr WebPreviewFrame::build(tk::BuildContext& context) const
             ViewPtr surface = make<WebPreviewSurface>(
                 {.key = tk::valueKey(Value(u"web-epoch-"_qs + QString::number(props.epoch))),
                  .scale = fit.scale,
+                 .failure = props.failure,
                  .page = page ? std::function<ViewPtr()>([page, fit, phoneSized] {
                      return page(fit.scale, phoneSized);
                  })

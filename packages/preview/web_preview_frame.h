@@ -35,6 +35,8 @@ public:
     struct Props {
         tk::KeyPtr key{};
         double scale = 1;
+        // Why the page did not start, shown under the notice; empty when nothing was tried.
+        QString failure{};
         // The page at its logical size; none: the notice.
         std::function<tk::ViewPtr()> page{};
     };
@@ -67,6 +69,8 @@ public:
         std::function<void()> onDownloadChrome{};
         // Restarting the web preview counts up: a new surface for a new page.
         int epoch = 0;
+        // Why the page did not start (WebPreviewSurface::Props::failure).
+        QString failure{};
         // The page view for a scale and the phone-sized flag; none: the runtime-missing notice.
         std::function<tk::ViewPtr(double scale, bool phoneSized)> page{};
     };

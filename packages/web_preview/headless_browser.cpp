@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <memory>
@@ -33,13 +34,22 @@ std::optional<QString> makeProfileFolder(const QString& parent)
 }
 
 // The last line with text of a program's output, without its surrounding blanks.
+// Chromium's log lines begin "[pid:thread:date/time:LEVEL:file.cc(line)] "; the person reading
+// the error needs only what follows.
+QString withoutLogPrefix(const QString& line)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral(R"(^\[\d+:\d+:[\d/.]+:[A-Z]+:[^\]]*\]\s*)"));
+    return QString(line).remove(prefix);
+}
+
 QString lastLineOf(const QByteArray& output)
 {
     const QList<QByteArray> lines = output.split('\n');
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QByteArray said = line->trimmed();
         if (!said.isEmpty())
-            return QString::fromUtf8(said);
+            return withoutLogPrefix(QString::fromUtf8(said));
     }
     return QString();
 }

@@ -546,6 +546,14 @@ TEST_F(WebPreviewFrameTest, ASurfaceAtHalfScaleLaysOutAtTwiceTheSize)
                     tk::Size{800, 600});
     tester.pump();
     EXPECT_TRUE(shows(WebPreviewSurface::kRuntimeMissingNotice)) << "no embedded page";
+
+    // A browser that is there but would not start says why under the notice.
+    const QString refused = u"CDP launch failed: Running as root without --no-sandbox is not supported."_qs;
+    tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+                                           tk::make<WebPreviewSurface>({.failure = refused})),
+                    tk::Size{800, 600});
+    tester.pump();
+    EXPECT_TRUE(shows(WebPreviewSurface::kRuntimeMissingNotice + u"\n\n"_qs + refused));
 }
 
 TEST_F(WebPreviewFrameTest, BannersShowTheWarningsAndTheMissingBrowser)

@@ -169,6 +169,7 @@ TEST(WebPageViewFailureTest, ABrowserThatCannotStartIsToldToTheOwnerOnce)
     const QByteArray before = qgetenv("CHROME_EXECUTABLE");
     qputenv("CHROME_EXECUTABLE", "/bin/false");
     int failures = 0;
+    QString reason;
     {
         tk::ViewTester t;
         t.pumpView(tk::make<tk::SizedBox>(
@@ -176,7 +177,10 @@ TEST(WebPageViewFailureTest, ABrowserThatCannotStartIsToldToTheOwnerOnce)
              .height = 300,
              .child = tk::make<WebPageView>(
                  {.openAddress = [] { return std::optional<QString>(u"about:blank"_qs); },
-                  .onFailed = [&failures] { ++failures; }})}));
+                  .onFailed = [&](const QString& why) {
+                      ++failures;
+                      reason = why;
+                  }})}));
         QDeadlineTimer deadline(30'000);
         while (failures == 0 && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -184,6 +188,7 @@ TEST(WebPageViewFailureTest, ABrowserThatCannotStartIsToldToTheOwnerOnce)
         }
         t.pump();
         EXPECT_EQ(failures, 1);
+        EXPECT_TRUE(reason.contains(u"exited with code 1"_qs)) << reason.toStdString();
         EXPECT_TRUE(t.findAll(tk::Finder::byText(WebPreviewSurface::kRuntimeMissingNotice)).empty())
             << "the owner shows the notice";
         t.pumpView(tk::SizedBox::shrink());

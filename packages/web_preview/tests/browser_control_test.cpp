@@ -249,7 +249,9 @@ TEST_F(BrowserControlTest, ABrowserThatCannotStartFailsTheOpen)
         QFile script(complaining);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\necho 'a first line' >&2\n"
-                     "echo '  Running as root without --no-sandbox is not supported.  ' >&2\n"
+                     "echo '[2:2:1231/180732.424778:ERROR:content/browser/zygote_host/"
+                     "zygote_host_impl_linux.cc:103] Running as root without --no-sandbox is not "
+                     "supported.  ' >&2\n"
                      "echo >&2\nexit 1\n");
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
