@@ -120,6 +120,11 @@ QuorlElementBuilderRef makeChatComposerData(const EditorBuilderServices&)
     return std::make_shared<ChatComposerDataBuilder>();
 }
 
+QuorlElementBuilderRef makeAgentBackendsData(const EditorBuilderServices& services)
+{
+    return std::make_shared<AgentBackendsDataBuilder>(services.agentBackends);
+}
+
 QuorlElementBuilderRef makeSearchPanelData(const EditorBuilderServices&)
 {
     return std::make_shared<SearchPanelDataBuilder>();
@@ -242,6 +247,7 @@ const std::vector<EditorElement>& editorElements()
         {u"EditorUpdates", K::data, makeEditorUpdates},
         {u"LocalModelsData", K::data, &makeLocalModelsData},
         {u"ChatComposerData", K::data, &makeChatComposerData},
+        {u"AgentBackendsData", K::data, &makeAgentBackendsData},
         {u"SearchPanelData", K::data, &makeSearchPanelData},
         {u"LayersData", K::data, makeLayersData},
         {u"InspectorData", K::data, &makeInspectorData},

@@ -7,6 +7,7 @@
 // Also the small rules of what the editor hands the builders: the theme colours by name, and the
 // parts of a transfer id.
 
+#include "editor_builders/agent_backends_data.h"
 #include "editor_builders/ai_studio_element.h"
 #include "editor_builders/editor_update_data.h"
 #include "editor_builders/services/workspace_views.h"
@@ -117,6 +118,8 @@ struct EditorBuilderServices {
     // The platform sync's revision label (empty until one is known) and its notifier.
     std::function<QString()> revisionLabel{};
     ChangeNotifier* syncState = nullptr;
+    // The chat back-ends the agent router switches between, for the composer's picker.
+    AgentBackendsSource agentBackends{};
 };
 
 // Makes one element's builder from the services.

@@ -20,6 +20,7 @@
 #include "editor/platform_wiring.h"
 
 #include "ai_ui/data/ai_ui_builders.h"
+#include "editor_builders/agent_backends_data.h"
 #include "ai_ui/publications/ai_publications_screen.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/notifications_controller.h"
@@ -257,6 +258,8 @@ public:
     bool selectAgentBackend(const QString& id);
     // The active back-end's id; none without an agent.
     [[nodiscard]] std::optional<QString> activeAgentBackendId() const;
+    // The back-ends a picker offers and the notifier raised on every switch.
+    [[nodiscard]] AgentBackendsSource agentBackendsSource();
     // The home screen's chat: a screen hands it the composer's text (send) and actions.
     [[nodiscard]] HomeChat& homeChat();
     // Starts home generations (made at first use).
@@ -473,6 +476,7 @@ private:
     std::shared_ptr<PreviewCaptureFolder> m_previewCaptures;
     std::unique_ptr<AgentLogWriter> m_agentLog;
     std::unique_ptr<HomeChat> m_homeChat;
+    std::shared_ptr<ChangeNotifier> m_agentBackendRevision = std::make_shared<ChangeNotifier>();
     // The studio's home generation, which the home chat starts its prompts with.
     std::weak_ptr<HomeGeneration> m_homeGeneration;
     std::unique_ptr<GenerationLauncher> m_generationLauncher;

@@ -252,7 +252,26 @@ bool QuorlEditorPlugin::selectAgentBackend(const QString& id)
         qWarning("[chat] %s", qPrintable(switched.error().message));
         return false;
     }
+    m_agentBackendRevision->notifyListeners();
     return true;
+}
+
+AgentBackendsSource QuorlEditorPlugin::agentBackendsSource()
+{
+    return AgentBackendsSource{
+        .backendIds =
+            [] {
+                const std::shared_ptr<AgentInterface> agent = firstAgent();
+                if (const auto router = std::dynamic_pointer_cast<AgentBackendRouter>(agent))
+                    return router->backendIds();
+                return agent ? QStringList{agent->backendId()} : QStringList();
+            },
+        .activeId =
+            [] {
+                const std::shared_ptr<AgentInterface> agent = firstAgent();
+                return agent ? agent->backendId() : QString();
+            },
+        .revision = m_agentBackendRevision};
 }
 
 std::optional<QString> QuorlEditorPlugin::activeAgentBackendId() const

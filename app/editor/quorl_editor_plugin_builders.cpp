@@ -342,6 +342,7 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
                 std::sort(tokens.begin(), tokens.end());
                 return tokens;
             },
+        .agentBackends = agentBackendsSource(),
     };
 }
 

@@ -42,6 +42,9 @@ ChatPanelServices windowChatServices()
     services.abandonPendingConsent = [] {
         QuorlEditorPlugin::instance().projectConsentGate().abandon();
     };
+    services.selectBackend = [](const QString& id) {
+        return QuorlEditorPlugin::instance().selectAgentBackend(id);
+    };
     services.debugControl = editor.debugControl.get();
     // The window's plug-in keeps the agent log for the whole window; a second writer here would
     // write every line twice.

@@ -404,13 +404,19 @@ private:
     // The composer's "agent-backend:" + id: the router makes another back-end active.
     void switchBackend(const QString& id)
     {
-        auto router = std::dynamic_pointer_cast<AgentBackendRouter>(m_agent);
-        if (!router)
-            return;
-        m_agent->logUiAction(u"ui"_qs, u"Agent backend → "_qs + id);
-        if (const Result<void> switched = router->setBackend(id); !switched) {
-            showNote(switched.error().message, Duration::fromSeconds(4));
-            return;
+        if (const auto& select = view().props().services.selectBackend) {
+            // The window's switch saves the choice; it refuses the active id and a plain agent.
+            if (!select(id))
+                return;
+        } else {
+            auto router = std::dynamic_pointer_cast<AgentBackendRouter>(m_agent);
+            if (!router || id == router->backendId())
+                return;
+            m_agent->logUiAction(u"ui"_qs, u"Agent backend → "_qs + id);
+            if (const Result<void> switched = router->setBackend(id); !switched) {
+                showNote(switched.error().message, Duration::fromSeconds(4));
+                return;
+            }
         }
         // The terminal belongs to the back-end it came from.
         m_terminalOutput = {};
@@ -787,6 +793,10 @@ private:
         if (action == u"chat:terminal:toggle") {
             toggleTerminal();
             setState([] {});
+            return true;
+        }
+        if (action.startsWith(u"agent-backend:")) {
+            switchBackend(action.mid(QStringView(u"agent-backend:").size()));
             return true;
         }
         return m_sendPath->handleComposerAction(action);

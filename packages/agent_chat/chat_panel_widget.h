@@ -69,6 +69,9 @@ struct ChatPanelServices {
     // Drops the project consent that waits for the person (a new chat does); none: nothing to
     // drop.
     std::function<void()> abandonPendingConsent;
+    // Switches the agent back-end and saves the choice (the composer's "agent-backend:" + id);
+    // true when it switched. None: the panel switches the router itself and saves nothing.
+    std::function<bool(const QString& id)> selectBackend;
     // The window's debug control server: the panel registers the chat's hooks on it while it
     // lives. None: no hooks.
     DebugControlServer* debugControl = nullptr;

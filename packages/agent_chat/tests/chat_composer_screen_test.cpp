@@ -7,6 +7,7 @@
 #include "agent_chat/chat_composer_surface.h"
 #include "agent_chat/chat_panel_widget.h"
 
+#include "editor_builders/agent_backends_data.h"
 #include "editor_builders/chat_data.h"
 #include "editor_core/workspace_trust_store.h"
 #include "fs/files.h"
@@ -53,7 +54,12 @@ class ChatComposerScreenTest : public ::testing::Test {
 protected:
     ChatComposerScreenTest()
     {
-        QuorlRegister::instance().addAllBuilders({std::make_shared<ChatComposerDataBuilder>()});
+        QuorlRegister::instance().addAllBuilders(
+            {std::make_shared<ChatComposerDataBuilder>(),
+             std::make_shared<AgentBackendsDataBuilder>(AgentBackendsSource{
+                 .backendIds = [this] { return backendIds; },
+                 .activeId = [this] { return activeBackend; },
+                 .revision = backendRevision})});
         for (const char16_t* file : {u"main.quorl", u"quorl/pages/home.quorl",
                                      u"quorl/pages/hotels.quorl", u"data/menu.json"})
             EXPECT_TRUE(writeFileAtomically(project() + u'/' + QString::fromUtf16(file), "App"));
@@ -86,6 +92,14 @@ protected:
             return WorkspaceContext{.kind = u"brandkit"_qs, .title = workspaceTitle, .lines = {}};
         };
         services.composerScreen = std::move(screen);
+        services.selectBackend = [this](const QString& id) {
+            selectedBackends << id;
+            if (id == activeBackend)
+                return false;
+            activeBackend = id;
+            backendRevision->notifyListeners();
+            return true;
+        };
         tk::ViewPtr panel = makeChatPanelWidget(std::move(services));
         t.pumpView(tk::make<tk::Navigator>(
                        {.initialRoutes = {std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
@@ -125,10 +139,27 @@ protected:
         pumpFor(60);
     }
     bool showsText(const QString& text) const { return !t.findAll(Finder::byText(text)).empty(); }
+    // The text key of the nearest keyed view around the focused node.
+    static QString focusedKey()
+    {
+        tk::FocusNode* node = tk::Binding::current().focusManager().primaryFocus();
+        for (tk::Element* at = node ? static_cast<tk::Element*>(node->context()) : nullptr; at;
+             at = at->parent())
+            if (const auto* key = dynamic_cast<const tk::ValueKey*>(at->view().key().get());
+                key && key->value().isString())
+                return key->value().toString();
+        return QString();
+    }
     bool showsKey(const QString& key) const
     {
         return !t.findAll(Finder::byKey(Value(key))).empty();
     }
+
+    // The window's agent back-ends as the back-end list reads them, and the switches asked for.
+    QStringList backendIds;
+    QString activeBackend = u"scripted"_qs;
+    std::shared_ptr<ChangeNotifier> backendRevision = std::make_shared<ChangeNotifier>();
+    QStringList selectedBackends;
 
     tk::ViewTester t;
     chat_test::ChatThemeAmbient theme;
@@ -240,15 +271,6 @@ TEST_F(ChatComposerScreenTest, ThePickersOpenTheirOptionsAndChooseOne)
 TEST_F(ChatComposerScreenTest, ThePickersWorkByTabAndEnter)
 {
     show();
-    const auto focusedKey = [] {
-        tk::FocusNode* node = tk::Binding::current().focusManager().primaryFocus();
-        for (tk::Element* at = node ? static_cast<tk::Element*>(node->context()) : nullptr; at;
-             at = at->parent())
-            if (const auto* key = dynamic_cast<const tk::ValueKey*>(at->view().key().get());
-                key && key->value().isString())
-                return key->value().toString();
-        return QString();
-    };
     ASSERT_EQ(focusedKey(), u"chat-input"_qs);
     QStringList walked;
     for (int i = 0; i < 3; ++i) {
@@ -278,6 +300,38 @@ TEST_F(ChatComposerScreenTest, ThePickersWorkByTabAndEnter)
         press(tk::LogicalKeyboardKey::tab);
     press(tk::LogicalKeyboardKey::enter);
     EXPECT_EQ(backend->permissionMode(), u"plan"_qs) << walked.join(u' ').toStdString();
+}
+
+// With two back-ends the composer offers the agent picker first; choosing the other one by
+// keyboard asks the window to switch, and the picker then names it. One back-end: no picker.
+TEST_F(ChatComposerScreenTest, TheAgentPickerSwitchesTheBackEndByKeyboard)
+{
+    show();
+    EXPECT_FALSE(showsKey(u"chat-backend-picker"_qs)) << "one back-end: nothing to choose";
+
+    backendIds = {u"claude"_qs, u"deepseek"_qs};
+    activeBackend = u"deepseek"_qs;
+    backendRevision->notifyListeners();
+    pumpFor(100);
+    ASSERT_TRUE(showsText(u"Agent: DeepSeek"_qs));
+    ASSERT_EQ(focusedKey(), u"chat-input"_qs);
+    QStringList walked;
+    for (int i = 0; i < 3; ++i) {
+        press(tk::LogicalKeyboardKey::tab);
+        walked << focusedKey();
+    }
+    EXPECT_EQ(walked, (QStringList{u"chat-terminal-toggle"_qs, u"chat-send"_qs,
+                                   u"chat-backend-picker"_qs}));
+    press(tk::LogicalKeyboardKey::enter);
+    ASSERT_TRUE(showsText(u"Claude Code"_qs));
+    for (int i = 0; i < 8 && focusedKey() != u"chat-backend-claude"; ++i) {
+        press(tk::LogicalKeyboardKey::tab);
+        walked << focusedKey();
+    }
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_EQ(selectedBackends, QStringList{u"claude"_qs}) << walked.join(u' ').toStdString();
+    EXPECT_TRUE(showsText(u"Agent: Claude Code"_qs));
+    EXPECT_FALSE(showsKey(u"chat-backend-deepseek"_qs)) << "the options closed";
 }
 
 TEST_F(ChatComposerScreenTest, ChipsShowWithCrossesAndFocusComingBackRefreshesTheContext)

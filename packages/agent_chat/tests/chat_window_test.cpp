@@ -7,6 +7,7 @@
 #include "agent_chat/chat_panel_widget.h"
 #include "agent_chat/pasteboard_file.h"
 
+#include "editor_builders/agent_backends_data.h"
 #include "editor_builders/chat_data.h"
 #include "editor_core/workspace_trust_store.h"
 #include "engine/engine_context.h"
@@ -133,7 +134,9 @@ tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backe
             co_return QString::fromUtf8(file.readAll());
         };
     if (composer) {
-        QuorlRegister::instance().addAllBuilders({std::make_shared<ChatComposerDataBuilder>()});
+        QuorlRegister::instance().addAllBuilders(
+            {std::make_shared<ChatComposerDataBuilder>(),
+             std::make_shared<AgentBackendsDataBuilder>(AgentBackendsSource{})});
         services.composerScreen = [] { return readScreen(QStringLiteral(CHAT_COMPOSER_SCREEN)); };
     }
     return makeChatPanelWidget(std::move(services));
