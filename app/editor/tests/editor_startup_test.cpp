@@ -154,7 +154,7 @@ TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceAddsTheElementsAndSetsUpThe
     for (const EditorElement& element : editorElements())
         EXPECT_NE(table.getBuilder(element.name.toString()), nullptr)
             << element.name.toString().toStdString();
-    EXPECT_EQ(editorElements().size(), 25u);
+    EXPECT_EQ(editorElements().size(), 26u);
     EXPECT_EQ(editorElements()[10].name, u"LocalModelsData");
     EXPECT_TRUE(editor.platformCreated()) << "the builders' hand-over makes the platform set-up";
     // The editor's screens render in their own scope, reading through the chrome asset loader.

@@ -139,6 +139,16 @@ protected:
         pumpFor(60);
     }
     bool showsText(const QString& text) const { return !t.findAll(Finder::byText(text)).empty(); }
+    // Presses Tab `count` times; the focused keys after each press.
+    QStringList tabs(int count)
+    {
+        QStringList walked;
+        for (int i = 0; i < count; ++i) {
+            press(tk::LogicalKeyboardKey::tab);
+            walked << focusedKey();
+        }
+        return walked;
+    }
     // The text key of the nearest keyed view around the focused node.
     static QString focusedKey()
     {
@@ -272,11 +282,7 @@ TEST_F(ChatComposerScreenTest, ThePickersWorkByTabAndEnter)
 {
     show();
     ASSERT_EQ(focusedKey(), u"chat-input"_qs);
-    QStringList walked;
-    for (int i = 0; i < 3; ++i) {
-        press(tk::LogicalKeyboardKey::tab);
-        walked << focusedKey();
-    }
+    QStringList walked = tabs(3);
     EXPECT_EQ(walked, (QStringList{u"chat-terminal-toggle"_qs, u"chat-send"_qs,
                                    u"chat-model-picker"_qs}));
     press(tk::LogicalKeyboardKey::enter);
@@ -315,11 +321,7 @@ TEST_F(ChatComposerScreenTest, TheAgentPickerSwitchesTheBackEndByKeyboard)
     pumpFor(100);
     ASSERT_TRUE(showsText(u"Agent: DeepSeek"_qs));
     ASSERT_EQ(focusedKey(), u"chat-input"_qs);
-    QStringList walked;
-    for (int i = 0; i < 3; ++i) {
-        press(tk::LogicalKeyboardKey::tab);
-        walked << focusedKey();
-    }
+    QStringList walked = tabs(3);
     EXPECT_EQ(walked, (QStringList{u"chat-terminal-toggle"_qs, u"chat-send"_qs,
                                    u"chat-backend-picker"_qs}));
     press(tk::LogicalKeyboardKey::enter);
