@@ -6,6 +6,7 @@
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/editor_tab_strip.h"
 #include "code_editor/hover_tooltip.h"
+#include "code_editor/popup_inside.h"
 #include "code_editor/image_file_view.h"
 #include "code_editor/subtitles_file_view.h"
 #include "code_editor/value_editor_popups.h"
@@ -678,12 +679,11 @@ private:
         }
         layers.push_back(std::move(caret));
         if (const std::optional<EditorPopupOrigin> at = model.hoverOrigin())
-            layers.push_back(make<tk::Positioned>(
-                {.left = at->left,
-                 .top = at->top,
-                 .child = make<tk::IgnorePointer>(
-                     {.child = make<HoverTooltip>({.key = tk::valueKey(Value(u"editor:hover"_qs)),
-                                                   .info = *model.hover().info()})})}));
+            layers.push_back(popupInside(
+                {at->left, at->top},
+                make<tk::IgnorePointer>({.child = make<HoverTooltip>(
+                                             {.key = tk::valueKey(Value(u"editor:hover"_qs)),
+                                              .info = *model.hover().info()})})));
         if (const std::optional<EditorPopupOrigin> at = model.completionPopupOrigin()) {
             if (!m_completionItems || m_completionList != model.autocomplete().listGeneration()) {
                 m_completionList = model.autocomplete().listGeneration();

@@ -3,6 +3,7 @@
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/completion_popup.h"
 #include "code_editor/hover_tooltip.h"
+#include "code_editor/popup_inside.h"
 #include "code_editor/value_editor_popups.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/in_memory_editor_file_system.h"
@@ -14,6 +15,7 @@
 #include "analyzer/analysis_result.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
 #include "vocabulary/builder_registry.h"
 
@@ -56,6 +58,33 @@ ParamDescriptor paramOf(const QString& name, const QString& type)
     param.name = name;
     param.hostType = type;
     return param;
+}
+
+// A hover card stands at its origin, moved left only as far as it must to end inside the editor;
+// one wider than the editor is given the editor's width.
+TEST(PopupInsideTest, APopupNearTheRightEdgeMovesLeftJustEnoughToFitWhole)
+{
+    const struct {
+        double originX;
+        double width;
+        double left;
+        double shownWidth;
+    } cases[] = {{20, 120, 20, 120}, {250, 120, 180, 120}, {-5, 120, 0, 120}, {50, 400, 0, 300}};
+    tk::ViewTester tester{{.size = {300, 200}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.originX);
+        tester.pumpView(tk::make<tk::Stack>(
+            {.fit = tk::StackFit::expand,
+             .children = {tk::make<tk::SizedBox>({}),
+                          popupInside({c.originX, 40},
+                                      tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"card"_s)),
+                                                              .width = c.width,
+                                                              .height = 30}))}}));
+        const tk::Rect card = tester.globalRect(tk::Finder::byKey(Value(u"card"_s)));
+        EXPECT_EQ(card.left, c.left);
+        EXPECT_EQ(card.top, 40);
+        EXPECT_EQ(card.width(), c.shownWidth);
+    }
 }
 
 TEST(HoverTooltipTest, ListsTenParametersAndCountsTheRest)
