@@ -127,8 +127,10 @@ tk::ViewPtr HoverTooltip::build(tk::BuildContext& context) const
               .borderRadius = tk::BorderRadius::circular(4),
               .boxShadow = {{.color = tk::Color(0x40000000), .offset = {0, 2}, .blurRadius = 8}}}),
          .constraints = tk::BoxConstraints{0, 500, 0, 300},
+         // As tall as what it says, up to the limit, and scrolling past it.
          .child = make<tk::SingleChildScrollView>(
-             {.child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+             {.options = {.shrinkWrap = true},
+              .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
                                          .crossAxisAlignment = tk::CrossAxisAlignment::start,
                                          .children = std::move(column)})})});
 }

@@ -111,6 +111,14 @@ TEST(HoverTooltipTest, ListsTenParametersAndCountsTheRest)
     EXPECT_FALSE(tester.findAll(shownText(u"allowed: start, end"_s)).empty());
     EXPECT_TRUE(tester.findAll(shownText(u"p0: int"_s)).empty());
     EXPECT_TRUE(tester.findAll(shownText(u"...+4"_s)).empty());
+
+    // The card is as tall as what it says, not the 300 it may grow to.
+    tester.pumpView(themed(tk::make<tk::Align>(
+        {.alignment = tk::Alignment::topLeft(),
+         .child = tk::make<HoverTooltip>({.key = tk::valueKey(Value(u"card"_s)), .info = info})})));
+    const double height = tester.globalRect(tk::Finder::byKey(Value(u"card"_s))).height();
+    EXPECT_GT(height, 40);
+    EXPECT_LT(height, 120);
 }
 
 // ---- The value editors
