@@ -18,6 +18,12 @@
 #include "async/task.h"
 
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/text_editing_controller.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
+
+#include <QFile>
 
 namespace quorl::testing {
 namespace {
@@ -308,6 +314,39 @@ TEST_F(InspectorDataTest, APickedElementGetsItsRowsFromTheSessionsSource)
     session->toggleGroup(u"#padding"_qs);
     tester.pumpAndSettle();
     EXPECT_EQ(value(u"count"_qs), Value(9));
+}
+
+// The inspector's own screen: a parameter's field takes a new value, and Enter sends the set
+// action with it to the screen's host (the studio's right panel applies it through the session).
+TEST_F(InspectorDataTest, TheScreensFieldSendsTheTypedValueOnEnter)
+{
+    QFile screen(QStringLiteral(QUORL_SEALED_CONTENT_DIR "/quorl/chrome/inspector.quorl"));
+    ASSERT_TRUE(screen.open(QIODevice::ReadOnly));
+    attachReader();
+    pick(u"n1"_qs, u"quorl/card.quorl"_qs, 2);
+    show(QString::fromUtf8(screen.readAll()), {400, 600});
+    tester.pumpAndSettle();
+    const tk::Finder gap = tk::Finder::byKey(Value(u"inspector-value-gap"_qs));
+    ASSERT_FALSE(tester.findAll(gap).empty()) << shownTexts().join(u'|').toStdString();
+    const auto fieldText = [&] {
+        const tk::Element* at =
+            tester.element(tk::Finder::descendant(gap, tk::Finder::byType<tk::EditableText>()));
+        const auto* field = at ? dynamic_cast<const tk::EditableText*>(&at->view()) : nullptr;
+        return field && field->props().controller ? field->props().controller->text() : QString();
+    };
+    EXPECT_EQ(fieldText(), u"1.23456"_qs) << "the field starts with the written value";
+
+    tester.tap(gap);
+    tester.pump();
+    tester.sendKey(tk::LogicalKeyboardKey::letter(u'a'), 0, tk::kControlModifier);
+    tester.binding().handleTextInput({.commit = u"2.5"_qs});
+    tester.pump();
+    EXPECT_TRUE(heardActions.isEmpty()) << "typing alone sends nothing";
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    // The field's caret blinks: a few frames, not a settled screen.
+    for (int frame = 0; frame < 4; ++frame)
+        tester.pump(Duration::fromMilliseconds(16));
+    EXPECT_EQ(heardActions, QStringList{u"inspector:set:gap:2.5"_qs});
 }
 
 TEST_F(InspectorDataTest, OnlyTheNewestReadIsPublished)
