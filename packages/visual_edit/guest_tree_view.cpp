@@ -48,6 +48,8 @@ public:
     {
         m_focus = std::make_shared<tk::FocusNode>(
             tk::FocusNode::Options{.debugLabel = QStringLiteral("guest_inspector_tree")});
+        // Reached by Tab, the tree shows that its arrow keys are live.
+        m_focusListener = m_focus->addListener([this] { repaint(); });
         follow(view().props().bus);
     }
 
@@ -61,6 +63,7 @@ public:
     {
         m_model.reset();
         m_busListener.cancel();
+        m_focusListener.cancel();
     }
 
     ViewPtr build(tk::BuildContext& context) override
@@ -164,13 +167,20 @@ private:
                          constraints.hasBoundedWidth() ? std::optional(constraints.maxWidth)
                                                        : std::nullopt;
                      const double width = m_model->stripWidth(available);
-                     return make<tk::Scrollbar>(
+                     ViewPtr strip = make<tk::Scrollbar>(
                          {.child = make<tk::SingleChildScrollView>(
                               {.options = {.scrollDirection = tk::Axis::horizontal,
                                            .controller = &m_horizontal},
                                .child = make<tk::SizedBox>(
                                    {.width = width, .child = list(rows, colors)})}),
                           .thumbVisibility = true});
+                     if (!m_focus->hasFocus())
+                         return strip;
+                     return make<tk::DecoratedBox>(
+                         {.decoration = tk::BoxDecoration::make({.border = tk::Border::all(
+                              tk::BorderSide{.color = colors.borderFocus, .width = 2})}),
+                          .position = tk::DecorationPosition::foreground,
+                          .child = std::move(strip)});
                  }}),
              .focusNode = m_focus,
              .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
@@ -231,6 +241,7 @@ private:
 
     std::unique_ptr<GuestTreeModel> m_model;
     Subscription m_busListener;
+    Subscription m_focusListener;
     tk::FocusNodePtr m_focus;
     tk::ScrollController m_horizontal;
     tk::ScrollController m_vertical;

@@ -7,6 +7,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/focus_manager.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,29 @@ TEST(GuestTreeView, CollapsesSelectsAndWalksTheTreeWithTheKeys)
     t.pump();
     EXPECT_FALSE(bus.selectedId());
     EXPECT_FALSE(shows(t, u"✕ clear"_s));
+}
+
+// Reached by Tab alone, the tree draws a focus ring (no row is current yet) and its arrows work.
+TEST(GuestTreeView, TabReachesTheTreeWhichShowsItsFocusAndTakesTheArrows)
+{
+    GuestInspectorBus bus;
+    bus.onHighlight = [](QString) -> Task<> { co_return; };
+    bus.setData({node(u"a"_s, u"Column"_s, 0), node(u"b"_s, u"Text"_s, 1)}, {}, std::nullopt);
+    tk::ViewTester t;
+    t.pumpView(tk::make<GuestTreeView>({.bus = &bus}), tk::Size{300, 400});
+    t.pump();
+    const tk::Finder ring = tk::Finder::byPredicate(u"focus ring"_s, [](const tk::Element& e) {
+        const auto* box = dynamic_cast<const tk::DecoratedBox*>(&e.view());
+        return box && box->props().position == tk::DecorationPosition::foreground;
+    });
+    EXPECT_TRUE(t.findAll(ring).empty());
+    for (int i = 0; i < 4 && t.findAll(ring).empty(); ++i) {
+        t.sendKey(tk::LogicalKeyboardKey::tab);
+        t.pump();
+    }
+    ASSERT_FALSE(t.findAll(ring).empty()) << "Tab never showed the tree's focus";
+    EXPECT_TRUE(t.sendKey(tk::LogicalKeyboardKey::arrowDown));
+    EXPECT_TRUE(bus.selectedId().has_value()) << "the arrows walk the focused tree";
 }
 
 TEST(GuestTreeView, AnEmptyTreeSaysNothingIsRendered)
