@@ -66,6 +66,9 @@ void GuestTreeModel::select(int row)
     if (m_bus.onHighlight)
         (void)m_bus.onHighlight(id);
     m_bus.setSelectedId(id);
+    // The bus's other listeners follow the row: the preview publishes it as the selection, so the
+    // inspector shows the element chosen here as it does one picked in the preview.
+    m_bus.notifyListeners();
     if (m_hooks.repaint)
         m_hooks.repaint();
     if (m_hooks.scrollTo)

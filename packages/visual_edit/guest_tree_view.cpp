@@ -123,6 +123,8 @@ private:
         if (bus->onClearHighlight)
             (void)bus->onClearHighlight();
         bus->setSelectedId(std::nullopt);
+        // The preview clears the published selection too (the inspector empties).
+        bus->notifyListeners();
         repaint();
     }
 

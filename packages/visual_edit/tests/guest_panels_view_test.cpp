@@ -55,10 +55,15 @@ TEST(GuestTreeView, CollapsesSelectsAndWalksTheTreeWithTheKeys)
     EXPECT_TRUE(shows(t, u"Tree (4)"_s)) << "the title counts every node";
     EXPECT_FALSE(bus.selectedId()) << "collapsing selects nothing";
 
+    // The bus's listeners hear a row chosen here: the preview publishes it for the inspector.
+    std::vector<std::optional<QString>> heard;
+    Subscription listening = bus.addListener([&] { heard.push_back(bus.selectedId()); });
     t.tap(tk::Finder::byKey(Value(u"guest-tree:row:d"_s)));
     t.pump();
     EXPECT_EQ(bus.selectedId(), u"d"_s);
     EXPECT_EQ(highlighted, QStringList{u"d"_s});
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), u"d"_s);
     EXPECT_TRUE(shows(t, u"✕ clear"_s));
 
     // Right on the collapsed B expands it; down then reaches C.
@@ -76,6 +81,7 @@ TEST(GuestTreeView, CollapsesSelectsAndWalksTheTreeWithTheKeys)
     t.pump();
     EXPECT_FALSE(bus.selectedId());
     EXPECT_FALSE(shows(t, u"✕ clear"_s));
+    EXPECT_EQ(heard.back(), std::nullopt) << "clearing is heard too";
 }
 
 // Reached by Tab alone, the tree draws a focus ring (no row is current yet) and its arrows work.
