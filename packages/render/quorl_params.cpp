@@ -433,8 +433,11 @@ std::shared_ptr<QuorlValueNotifier> QuorlParams::getValueNotifier(const Value& k
     const Value raw = rawValue(key);
     if (auto variable = quorlVariableOf(raw))
         return std::make_shared<QuorlValueNotifier>(std::move(variable));
-    if (auto expression = raw.hostAs<QuorlExpressionContext>())
-        return std::make_shared<QuorlValueNotifier>(expression->asVariable());
+    if (auto expression = raw.hostAs<QuorlExpressionContext>()) {
+        auto notifier = std::make_shared<QuorlValueNotifier>(expression->asVariable());
+        notifier->followsExpression = true;
+        return notifier;
+    }
     return nullptr;
 }
 

@@ -26,6 +26,9 @@ public:
                                 QString typeName = u"dynamic"_qs);
 
     const std::shared_ptr<QuorlSubscribeVariable>& variable() const { return m_variable; }
+    // Set for the variable an expression parameter ({...}) is read through: what is written
+    // into it lasts only until the expression computes again, so a text field does not write.
+    bool followsExpression = false;
 
     [[nodiscard]] Value value() const;
     void setValue(const Value& value);

@@ -347,6 +347,14 @@ TEST_F(InspectorDataTest, TheScreensFieldSendsTheTypedValueOnEnter)
     for (int frame = 0; frame < 4; ++frame)
         tester.pump(Duration::fromMilliseconds(16));
     EXPECT_EQ(heardActions, QStringList{u"inspector:set:gap:2.5"_qs});
+
+    // A republication while a value is being typed (the session's error, a new read) keeps it.
+    tester.binding().handleTextInput({.commit = u"7"_qs});
+    tester.pump();
+    session->reportError(u"Значение не разобрано"_qs);
+    for (int frame = 0; frame < 4; ++frame)
+        tester.pump(Duration::fromMilliseconds(16));
+    EXPECT_EQ(fieldText(), u"2.57"_qs);
 }
 
 TEST_F(InspectorDataTest, OnlyTheNewestReadIsPublished)

@@ -60,10 +60,38 @@ TEST_F(BoundFieldTest, AMemberPathIsShownAndFollowedButNotWritten)
     EXPECT_TRUE(controller().text().contains(u'x'));
     EXPECT_EQ(valueToText(valueOf(u"user"_qs)), u"{name: Ann}"_qs);
 
+    // The variable told again with the same name (a record republished whole): the typing stays.
+    const QString typed = controller().text();
+    auto same = std::make_shared<ValueMap>();
+    same->insert(Value(u"name"_qs), Value(u"Ann"_qs));
+    set(u"user"_qs, Value(same));
+    EXPECT_EQ(controller().text(), typed);
+
     auto user = std::make_shared<ValueMap>();
     user->insert(Value(u"name"_qs), Value(u"Bo"_qs));
     set(u"user"_qs, Value(user));
     EXPECT_EQ(controller().text(), u"Bo"_qs);
+}
+
+// A field seeded from an expression over a list, the way an inspector lists its rows: the list
+// republished with the same texts keeps what is being typed; a new text for the row replaces it.
+TEST_F(BoundFieldTest, AnExpressionOverARepublishedListKeepsTheTyping)
+{
+    show(u"@rows:[[v: 'a']]\nColumn\n  Repeat values:$rows\n    @Macros id:itemBuilder index:0\n"
+         u"      TextField key:'f' value:{rows[index].v}"_qs);
+    EXPECT_EQ(controller().text(), u"a"_qs);
+    tapKey(u"f"_qs);
+    type(u"b"_qs);
+    const QString typed = controller().text();
+    const auto rowsOf = [](const char16_t* text) {
+        auto row = std::make_shared<ValueMap>();
+        row->insert(Value(u"v"_qs), Value(QString::fromUtf16(text)));
+        return Value::list({Value(row)});
+    };
+    set(u"rows"_qs, rowsOf(u"a"));
+    EXPECT_EQ(controller().text(), typed);
+    set(u"rows"_qs, rowsOf(u"c"));
+    EXPECT_EQ(controller().text(), u"c"_qs);
 }
 
 TEST_F(BoundFieldTest, AVariableHoldingNoTextShowsItsPrintedForm)

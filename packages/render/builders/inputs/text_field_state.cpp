@@ -11,6 +11,8 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/text_editing_controller.h"
 
+#include <utility>
+
 namespace quorl {
 
 QString quorlBoundText(const Value& value)
@@ -30,7 +32,8 @@ public:
     {
         m_listener = makeQuorlListener([this] { onVariableChanged(); });
         subscribe(view().props().notifier);
-        m_controller = std::make_unique<tk::TextEditingController>(boundText());
+        m_shownBound = boundText();
+        m_controller = std::make_unique<tk::TextEditingController>(m_shownBound);
         m_changed = [this](const QString& text) { syncToVariable(text); };
     }
 
@@ -76,27 +79,34 @@ private:
     }
 
     // The user changed the text: into the variable, unless it already holds it (a member path
-    // ignores the write).
+    // ignores the write) or it follows an expression (the write would last only until the
+    // expression computes again, and then look like a new value that replaces the typing).
     void syncToVariable(const QString& text)
     {
         const auto& notifier = view().props().notifier;
-        if (!notifier || notifier->value() == Value(text))
+        if (!notifier || notifier->followsExpression || notifier->value() == Value(text))
             return;
         notifier->setValue(Value(text));
     }
 
     // The variable changed: into the field, unless it already shows it. Writing through the
-    // controller raises no change handler, so nothing is written back.
+    // controller raises no change handler, so nothing is written back. A variable that tells
+    // without its text changing (a list republished whole, a member path the typing does not
+    // write) leaves what the person is typing alone.
     void onVariableChanged()
     {
         if (!mounted() || !m_controller)
             return;
         const QString text = boundText();
+        if (text == std::exchange(m_shownBound, text))
+            return;
         if (m_controller->text() != text)
             m_controller->setText(text);
     }
 
     QuorlListener m_listener;
+    // The variable's text when the field last took it.
+    QString m_shownBound;
     std::unique_ptr<tk::TextEditingController> m_controller;
     QuorlTextChanged m_changed;
 };
