@@ -106,8 +106,10 @@ void AgentChatPanelController::subscribe()
     m_subscriptions.push_back(
         m_agent->modelStatusStream().listen(on([this](const AgentModelStatus& status) {
             set([&] { m_modelStatus = status; });
-            if (status == AgentModelStatus::ready)
+            if (status == AgentModelStatus::ready) {
+                m_heldAfterRefusal = false;
                 startDetached(flushQueue());
+            }
         })));
     m_subscriptions.push_back(m_agent->availableSlashCommandsStream().listen(
         on([this](const QStringList& list) { set([&] { m_slashCommands = list; }); })));
@@ -142,7 +144,10 @@ void AgentChatPanelController::onPhase(std::optional<QString> phase)
 {
     const bool wasBusy = m_phase.has_value();
     set([&] { m_phase = std::move(phase); });
-    if (wasBusy && !m_phase)
+    // After a refused delivery the end of a turn is no trigger until a delivery has gone through
+    // again: the refused attempt's own phases (a back-end that starts and gives up at once) end
+    // after it, and would send the message again at once, for ever.
+    if (wasBusy && !m_phase && !m_heldAfterRefusal)
         startDetached(flushQueue());
 }
 
@@ -189,6 +194,9 @@ Task<> AgentChatPanelController::deliverMessage(QueuedChatMessage message)
                                                outcome->error().message);
         if (!m_disposed)
             m_queue.insert(m_queue.begin(), std::move(message));
+        m_heldAfterRefusal = true;
+    } else {
+        m_heldAfterRefusal = false;
     }
     --m_inFlight;
     notify();

@@ -150,6 +150,8 @@ private:
     std::vector<QueuedChatMessage> m_queue;
     std::int64_t m_queueCounter = 0;
     int m_inFlight = 0;
+    // A delivery was refused and none has gone through since: turn ends do not flush.
+    bool m_heldAfterRefusal = false;
     bool m_disposed = false;
     std::vector<Subscription> m_subscriptions;
     LifetimeToken m_lifetime;

@@ -442,6 +442,10 @@ Task<Result<void>> CliAgentPlugin::spawnAndWait()
             co_return Result<void>{};
         if (!*spawned) {
             setPhase(std::nullopt);
+            // The person's message waits in the queue; the chat says why nothing answers it.
+            m_conversation.addSystemMessage(QStringLiteral("Claude could not start: ") +
+                                            spawned->error().message +
+                                            QStringLiteral(". Send another message to retry."));
             co_return tl::unexpected(spawned->error());
         }
         setPhase(QStringLiteral("Connecting…"));

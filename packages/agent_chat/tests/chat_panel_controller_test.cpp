@@ -86,6 +86,28 @@ TEST_F(ChatPanelControllerTest, FailedDeliveryReturnsToTheHeadAndIsLogged)
     EXPECT_EQ(queueTexts(), QStringList{u"b"_qs});
 }
 
+// A back-end that starts and gives up at once ends its own short turn after the refusal: that
+// turn end must not send the message again (it did, for ever, freezing the window).
+TEST_F(ChatPanelControllerTest, ARefusedDeliveryIsNotSentAgainByTheTurnItsOwnAttemptEnded)
+{
+    agent->sendFailure = Error(u"agent.send"_qs, u"claude exited at once"_qs);
+    agent->phasesOfAFailedSend = {u"Spawning Claude…"_qs, std::nullopt};
+    typeAndSend(u"hello"_qs);
+    phase(u"x"_qs);
+    phase(std::nullopt);
+    EXPECT_EQ(agent->sent, QStringList{u"hello"_qs}) << "one attempt, then it waits";
+    EXPECT_EQ(queueTexts(), QStringList{u"hello"_qs});
+
+    // Once a delivery goes through again (a new prompt), the waiting one goes at the next turn end.
+    agent->sendFailure.reset();
+    typeAndSend(u"again"_qs);
+    EXPECT_EQ(agent->sent, (QStringList{u"hello"_qs, u"again"_qs}));
+    phase(u"thinking"_qs);
+    phase(std::nullopt);
+    EXPECT_EQ(agent->sent.last(), u"hello"_qs);
+    EXPECT_TRUE(queueTexts().isEmpty());
+}
+
 TEST_F(ChatPanelControllerTest, DirectSendThatFailsWaitsInTheQueue)
 {
     agent->sendFailure = Error(u"agent.send"_qs, u"down"_qs);

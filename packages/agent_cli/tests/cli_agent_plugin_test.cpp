@@ -161,6 +161,32 @@ TEST_F(CliAgentPluginTest, SendsRefusedBeforeReadyAndDuringATurn)
     }));
 }
 
+// A CLI that cannot be started (a file that is no program) fails the send, and the chat says why:
+// otherwise the prompt would only wait in the queue, with nothing on the screen.
+TEST_F(CliAgentPluginTest, ACliThatCannotStartSaysWhyInTheChat)
+{
+    const QString broken = home.filePath(QStringLiteral("not-a-program"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("no program here\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    CliAgentPlugin::Options options;
+    options.executable = broken;
+    options.capabilities = CliCapabilities{};
+    options.configFolder = config;
+    options.approvalStorePath = approvalStore();
+    backend = std::make_shared<CliAgentPlugin>(options);
+    ASSERT_TRUE(finish(backend->initialize()).has_value());
+    const Result<void> sent = finish(backend->sendMessage(QStringLiteral("hello"), std::nullopt));
+    ASSERT_FALSE(sent.has_value());
+    ASSERT_FALSE(backend->messages().empty());
+    EXPECT_TRUE(backend->messages().back().text.startsWith(QStringLiteral("Claude could not start: ")))
+        << backend->messages().back().text.toStdString();
+    EXPECT_FALSE(backend->currentPhase().has_value()) << "nothing stays busy";
+}
+
 TEST_F(CliAgentPluginTest, AnExitEndsTheSessionAndTheNextSendStartsANewConversation)
 {
     start({{QStringLiteral("start"), emptyBox},

@@ -31,6 +31,9 @@ public:
     // sendMessage waits this long on the engine's clock, then fails with sendFailure when set.
     Duration sendDelay{};
     std::optional<Error> sendFailure;
+    // Phases published while a failing send runs (a back-end that starts, then gives up); only for
+    // the first five sends, so that a caller which sends again at every turn end comes to a stop.
+    std::vector<std::optional<QString>> phasesOfAFailedSend;
     // What logUiAction received, as "tag: text".
     QStringList uiLog;
     QStringList slashCommandsSent;
@@ -88,8 +91,12 @@ public:
             auto waiting = delay(sendDelay);
             co_await std::move(waiting);
         }
-        if (sendFailure)
+        if (sendFailure) {
+            if (sent.size() <= 5)
+                for (const std::optional<QString>& phase : phasesOfAFailedSend)
+                    publishPhase(phase);
             co_return tl::unexpected<Error>(*sendFailure);
+        }
         co_return Result<void>();
     }
     Task<Result<void>> sendSlashCommand(QString command) override
