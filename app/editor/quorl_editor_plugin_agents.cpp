@@ -266,11 +266,7 @@ AgentBackendsSource QuorlEditorPlugin::agentBackendsSource()
                     return router->backendIds();
                 return agent ? QStringList{agent->backendId()} : QStringList();
             },
-        .activeId =
-            [] {
-                const std::shared_ptr<AgentInterface> agent = firstAgent();
-                return agent ? agent->backendId() : QString();
-            },
+        .activeId = [this] { return activeAgentBackendId().value_or(QString()); },
         .revision = m_agentBackendRevision};
 }
 

@@ -433,11 +433,8 @@ std::shared_ptr<QuorlValueNotifier> QuorlParams::getValueNotifier(const Value& k
     const Value raw = rawValue(key);
     if (auto variable = quorlVariableOf(raw))
         return std::make_shared<QuorlValueNotifier>(std::move(variable));
-    if (auto expression = raw.hostAs<QuorlExpressionContext>()) {
-        auto notifier = std::make_shared<QuorlValueNotifier>(expression->asVariable());
-        notifier->followsExpression = true;
-        return notifier;
-    }
+    if (auto expression = raw.hostAs<QuorlExpressionContext>())
+        return QuorlValueNotifier::followingExpression(expression->asVariable());
     return nullptr;
 }
 

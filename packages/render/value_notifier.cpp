@@ -16,6 +16,14 @@ Value QuorlValueNotifier::value() const
     return m_variable ? m_variable->value() : Value();
 }
 
+std::shared_ptr<QuorlValueNotifier>
+QuorlValueNotifier::followingExpression(std::shared_ptr<QuorlSubscribeVariable> variable)
+{
+    auto notifier = std::make_shared<QuorlValueNotifier>(std::move(variable));
+    notifier->m_followsExpression = true;
+    return notifier;
+}
+
 void QuorlValueNotifier::setValue(const Value& value)
 {
     // A member view ignores writes by itself; the variable ignores an equal value.

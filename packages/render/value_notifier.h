@@ -25,10 +25,14 @@ public:
     explicit QuorlValueNotifier(std::shared_ptr<QuorlSubscribeVariable> variable,
                                 QString typeName = u"dynamic"_qs);
 
+    // The binding of an expression parameter ({...}), read through the expression's variable:
+    // what is written into it lasts only until the expression computes again, so a text field
+    // does not write.
+    [[nodiscard]] static std::shared_ptr<QuorlValueNotifier>
+    followingExpression(std::shared_ptr<QuorlSubscribeVariable> variable);
+
     const std::shared_ptr<QuorlSubscribeVariable>& variable() const { return m_variable; }
-    // Set for the variable an expression parameter ({...}) is read through: what is written
-    // into it lasts only until the expression computes again, so a text field does not write.
-    bool followsExpression = false;
+    [[nodiscard]] bool followsExpression() const { return m_followsExpression; }
 
     [[nodiscard]] Value value() const;
     void setValue(const Value& value);
@@ -44,6 +48,7 @@ public:
 private:
     std::shared_ptr<QuorlSubscribeVariable> m_variable;
     QString m_typeName;
+    bool m_followsExpression = false;
 };
 
 } // namespace quorl

@@ -84,7 +84,7 @@ private:
     void syncToVariable(const QString& text)
     {
         const auto& notifier = view().props().notifier;
-        if (!notifier || notifier->followsExpression || notifier->value() == Value(text))
+        if (!notifier || notifier->followsExpression() || notifier->value() == Value(text))
             return;
         notifier->setValue(Value(text));
     }
