@@ -341,7 +341,10 @@ TEST_F(StudioWindowTest, AProjectThatOpensWithAFileInATabTypesIntoItAtOnce)
         if (file.open(QIODevice::ReadOnly))
             text = QString::fromUtf8(file.readAll());
     }
-    EXPECT_EQ(text, u"QText 'typed'\n"_qs) << outputAndThreads().toStdString();
+    const std::optional<QImage> screen = m_screen.capture();
+    EXPECT_EQ(text, u"QText 'typed'\n"_qs)
+        << (screen ? keep(*screen, u"typed.png"_qs).toStdString() : std::string()) << "\n"
+        << outputAndThreads().toStdString();
 }
 
 TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)

@@ -242,9 +242,10 @@ public:
         openProject();
         installHooks();
         // The window's keys reach the studio's shortcuts from the first frame on, before the
-        // person clicks anywhere: the shell takes the focus from the screens around it.
+        // person clicks anywhere: the shell takes the focus from the screens around it, unless a
+        // pane inside it has just asked for it (the code of a project reopened with its tabs).
         m_frames->addPostFrameCallback([this, alive = anchor()] {
-            if (alive.mounted() && !m_focus->hasFocus())
+            if (alive.mounted() && !m_focus->hasFocus() && !m_focus->awaitsFocus())
                 m_focus->requestFocus();
         });
     }

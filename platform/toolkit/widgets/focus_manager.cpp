@@ -191,6 +191,12 @@ bool FocusNode::hasFocus() const
     return primary == this || primary->isDescendantOf(*this);
 }
 
+bool FocusNode::awaitsFocus() const
+{
+    const FocusNode* marked = m_manager ? m_manager->m_markedForFocus : nullptr;
+    return marked && (marked == this || marked->isDescendantOf(*this));
+}
+
 void FocusNode::requestFocus()
 {
     if (!m_manager) {
@@ -208,10 +214,7 @@ void FocusNode::unfocus()
 {
     if (!m_manager)
         return;
-    const bool pending =
-        m_manager->m_markedForFocus &&
-        (m_manager->m_markedForFocus == this || m_manager->m_markedForFocus->isDescendantOf(*this));
-    if (!hasFocus() && !pending)
+    if (!hasFocus() && !awaitsFocus())
         return;
     FocusScopeNode* scope = isScope() && !m_parent ? nullptr : enclosingScope();
     if (!scope)

@@ -120,6 +120,9 @@ public:
     bool hasPrimaryFocus() const;
     // This node or one below it has primary focus.
     bool hasFocus() const;
+    // This node or one below it is to take primary focus when the pending focus change applies
+    // (it was asked for during this frame).
+    bool awaitsFocus() const;
     // Asks for primary focus; a node that is not attached or may not take focus is reported and
     // left alone.
     void requestFocus();

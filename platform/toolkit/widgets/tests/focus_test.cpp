@@ -469,6 +469,29 @@ TEST(Focus, ChangesNotifyTheNodesWhoseFocusChangedAndRemovedNodesGiveItBack)
     EXPECT_TRUE(issues[0].message.contains(u"not in the focus tree"));
 }
 
+// Focus asked for during a frame applies in a microtask: until then the node and the nodes around
+// it say that it is coming, so that an ancestor deciding after the request whether to take the
+// focus itself (a shell's first-frame focus) leaves it to the child.
+TEST(Focus, ANodeAskedForFocusAndItsAncestorsAwaitItUntilTheChangeApplies)
+{
+    ViewTester t;
+    const FocusNodePtr outer = node(u"outer"_qs), inner = node(u"inner"_qs),
+                       beside = node(u"beside"_qs);
+    t.pumpView(layers(
+        {at(0, 0, make<Focus>({.child = make<Focus>({.child = box(10, 10), .focusNode = inner}),
+                               .focusNode = outer})),
+         at(0, 20, make<Focus>({.child = box(10, 10), .focusNode = beside}))}));
+    inner->requestFocus();
+    EXPECT_FALSE(outer->hasFocus());
+    EXPECT_TRUE(inner->awaitsFocus());
+    EXPECT_TRUE(outer->awaitsFocus());
+    EXPECT_FALSE(beside->awaitsFocus());
+    t.pump();
+    EXPECT_TRUE(inner->hasPrimaryFocus());
+    EXPECT_FALSE(outer->awaitsFocus()) << "nothing is pending once the change applied";
+    EXPECT_FALSE(inner->awaitsFocus());
+}
+
 // A control that goes away with the focus leaves it on its scope, where keys reach no control,
 // and Tab or Shift+Tab goes on from where the control was (not from what the scope had focused
 // earlier), unless the same change names another node.
