@@ -90,7 +90,8 @@ makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& b
                                              .model = std::move(model),
                                              .services = std::move(services),
                                              .inspectAlways = context.keepInspecting,
-                                             .editingEnabled = true});
+                                             .editingEnabled = true,
+                                             .toolbarFocus = context.toolbarFocus});
     };
 }
 

@@ -262,6 +262,40 @@ TEST_F(StudioWindowTest, TheRightPanelsTabsAreReachedByF6AndOpenedByKeyboard)
         << m_output.toStdString();
 }
 
+// The running app in the preview keeps Tab and Shift+Tab for itself, so the toolbar above it is
+// a stop of the F6 ring of its own: after the app has had the keys, F6 comes back to the toolbar,
+// whose first control (the next preview source) Enter presses.
+TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarAfterTheRunningAppHadTheKeys)
+{
+    QTemporaryDir projects;
+    const QString project = projects.filePath(u"toolbar"_qs);
+    QProcess creating;
+    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
+    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+        << creating.readAll().toStdString();
+    writeText(project + u"/quorl/main.quorl"_qs, u"Container color:'#FF2E8B57'\n  Text 'app'\n"_qs);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] pane focus: right"_qs)) << m_output.toStdString();
+    const QRgb green = qRgb(0x2E, 0x8B, 0x57);
+    const std::optional<QImage> screen = waitForColour(green, 50'000);
+    ASSERT_TRUE(screen && countColour(*screen, green) > 50'000)
+        << "the app never showed\n" << outputAndThreads().toStdString();
+    focusTheWindow();
+    ASSERT_TRUE(focusPane(u"preview"_qs)) << m_output.toStdString();
+    ASSERT_TRUE(focusPane(u"preview-toolbar"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"Return"_qs});
+    const QString state = project + u"/.quorl/state.json"_qs;
+    QDeadlineTimer written(20'000);
+    QByteArray text;
+    while (!written.hasExpired() && !text.contains("\"previewSource\": \"toolbar_web\"")) {
+        processEventsFor(200);
+        QFile file(state);
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+    }
+    EXPECT_TRUE(text.contains("\"previewSource\": \"toolbar_web\"")) << text.toStdString();
+}
+
 // The preview's select mode: an element clicked in the running app puts the code's caret on the
 // line and column it was written at, so what is typed next lands there.
 TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)

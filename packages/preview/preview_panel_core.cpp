@@ -1387,7 +1387,8 @@ Task<> PreviewPanelCore::syncWebPreview()
         // Pick mode outlives the change of source: the served pages pick from their first.
         if (m_selectMode && m_webBackend)
             (void)m_webBackend->setSelectMode(true);
-        appendLog(u"[web-preview] serving the site of the configuration "_qs + configuration);
+        // A line for the debug log: the panel's own status line is for what needs the person.
+        qInfo().noquote() << u"[web-preview] serving the site of the configuration "_qs + configuration;
     }
     QStringList languages;
     if (const std::optional<QString> locale = effectiveLocale())

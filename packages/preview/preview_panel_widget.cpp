@@ -24,6 +24,8 @@
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/focus_traversal.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/images/image_cache.h"
 #include "toolkit/images/image_provider.h"
 #include "toolkit/images/precache_image.h"
@@ -125,7 +127,7 @@ public:
     ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        std::vector<ViewPtr> children{toolbar(), divider(colors)};
+        std::vector<ViewPtr> children{focusableToolbar(), divider(colors)};
         if (presetByName(m_core->settings().preset).custom) {
             children.push_back(customSize());
             children.push_back(divider(colors));
@@ -145,6 +147,20 @@ private:
     static ViewPtr divider(const QuorlColors& colors)
     {
         return make<tk::Container>({.color = colors.border, .height = 1});
+    }
+
+    // The toolbar, under the node the window's pane ring moves to when there is one; Tab walks
+    // its controls in their order, then goes on into the preview.
+    ViewPtr focusableToolbar()
+    {
+        ViewPtr bar = toolbar();
+        if (!view().props().toolbarFocus)
+            return bar;
+        return make<tk::Focus>(
+            {.child = make<tk::FocusTraversalGroup>(
+                 {.policy = std::make_shared<tk::WidgetOrderTraversalPolicy>(),
+                  .child = std::move(bar)}),
+             .focusNode = view().props().toolbarFocus});
     }
 
     ViewPtr toolbar()
@@ -451,7 +467,8 @@ public:
                                              },
                                          .onStarted = props.onStarted,
                                          .liveOverlay = props.liveOverlay,
-                                         .editBoard = props.editBoard});
+                                         .editBoard = props.editBoard,
+                                         .toolbarFocus = props.toolbarFocus});
     }
 
 private:

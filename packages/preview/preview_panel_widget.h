@@ -23,6 +23,7 @@
 #include "preview/preview_panel_core.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/focus_manager.h"
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ public:
         std::function<void(PreviewPanelCore&)> onStarted{};
         std::function<tk::ViewPtr(PreviewPanelCore&, PreviewSize shown)> liveOverlay{};
         std::function<tk::ViewPtr(PreviewPanelCore&)> editBoard{};
+        // The toolbar's controls sit under this node when given: a window's pane ring moves the
+        // focus to the toolbar as to a pane of its own, since the running app below it keeps Tab.
+        tk::FocusNodePtr toolbarFocus{};
     };
     TK_VIEW_CLASS(PreviewPanelWidget)
     TK_VIEW_FACTORY(PreviewPanelWidget)
@@ -70,6 +74,7 @@ public:
         std::function<void(PreviewPanelCore&)> onStarted{};
         std::function<tk::ViewPtr(PreviewPanelCore&, PreviewSize shown)> liveOverlay{};
         std::function<tk::ViewPtr(PreviewPanelCore&)> editBoard{};
+        tk::FocusNodePtr toolbarFocus{};
     };
     TK_VIEW_CLASS(EditorPreviewPanel)
     TK_VIEW_FACTORY(EditorPreviewPanel)

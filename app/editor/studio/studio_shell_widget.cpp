@@ -75,6 +75,7 @@ const QString kEditorCommandPrefix = QStringLiteral("editor:");
 const QString kHeaderStop = u"header"_qs;
 const QString kProblemsStop = u"problems"_qs;
 const QString kRightTabsStop = u"right-tabs"_qs;
+const QString kPreviewToolbarStop = u"preview-toolbar"_qs;
 
 const QStringList kShellKeys = {u"search"_qs,   u"toggleMode"_qs, u"toggleInspector"_qs,
                                 u"closeTab"_qs, u"openFolder"_qs, u"toggleChat"_qs};
@@ -610,7 +611,8 @@ private:
                     m_model, {.selection = m_selection,
                               .session = m_session.get(),
                               .keepInspecting = std::find(m_shownPanes.begin(), m_shownPanes.end(),
-                                                          StudioPane::Right) != m_shownPanes.end()}));
+                                                          StudioPane::Right) != m_shownPanes.end(),
+                              .toolbarFocus = m_paneFocus.nodeFor(kPreviewToolbarStop)}));
             return studioPaneNote(
                 u"Live preview"_qs,
                 u"The open file renders here once the live preview panel is part of this build."_qs,
@@ -937,9 +939,12 @@ private:
         std::vector<PaneFocusRing::Stop> stops{{.name = kHeaderStop}};
         for (StudioPane pane : m_shownPanes) {
             PaneFocusRing::Stop stop{.name = studioPaneName(pane)};
-            // The right panel's tabs come first, as they stand above its content.
+            // The right panel's tabs and the preview's toolbar come first, as they stand above
+            // their content; the running app under the toolbar keeps Tab, so F6 is the way back.
             if (pane == StudioPane::Right)
                 stops.push_back({.name = kRightTabsStop});
+            if (pane == StudioPane::Preview)
+                stops.push_back({.name = kPreviewToolbarStop});
             if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code)
                 stop.enter = [this] {
                     // Without a tab the pane shows the welcome page, whose first control the

@@ -23,6 +23,7 @@
 #include "diagnostics/quorl_issue.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/shortcuts.h"
 
 #include <QString>
@@ -63,6 +64,8 @@ struct StudioPreviewContext {
     // The inspector's edit session, which the preview lends its reader and edit runner.
     EditSessionController* session = nullptr;
     bool keepInspecting = false;
+    // The node the preview's toolbar sits under: a stop of the window's pane ring of its own.
+    tk::FocusNodePtr toolbarFocus{};
 };
 
 // What the window hands its studio; everything outlives the shell.

@@ -199,6 +199,8 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
     core->selectPreviewConfig(u"Site"_qs);
     clock->flush();
     ASSERT_NE(core->webServer(), nullptr) << "a website configuration is served";
+    EXPECT_EQ(core->statusLog(), QStringList())
+        << "a site served as asked leaves nothing in the panel's status line";
     core->update(PreviewPanelInputs{u"Text \"typed, not saved\""_qs, main, 120, false});
     clock->advanceMillis(200);
     clock->flush();
