@@ -255,7 +255,9 @@ EditorDiagnostics& QuorlEditorPlugin::editorDiagnostics()
     if (!m_editorDiagnostics) {
         m_editorDiagnostics = std::make_unique<EditorDiagnostics>(EditorDiagnostics::Options{
             .watcher = &folderWatcher(),
-            .inputs = {.registry = [this] { return m_builtinRegistry; },
+            // What the code editor checks its text against, so that a sweep finds in an open file
+            // what the editor underlines there.
+            .inputs = {.registry = [this] { return workspace().effectiveRegistry(); },
                        // The sources come from the disk while the editor lists none yet.
                        .contentProvider = [this]() -> std::shared_ptr<QuorlContentProvider> {
                            return std::make_shared<DiskListedContentProvider>(
@@ -266,7 +268,12 @@ EditorDiagnostics& QuorlEditorPlugin::editorDiagnostics()
                                [this] { return projectState().projectRoot().value_or(QString()); });
                        },
                        .projectRoot =
-                           [this] { return projectState().projectRoot().value_or(QString()); }}});
+                           [this] { return projectState().projectRoot().value_or(QString()); },
+                       .themeCatalog = [this] { return workspace().themeCatalogSnapshot(); },
+                       .assetCatalog = [this] { return workspace().assetCatalogSnapshot(); },
+                       .fontCatalog = [this] { return workspace().fontCatalogSnapshot(); }}});
+        m_factsSweep = workspace().projectFacts.addListener(
+            [this] { m_editorDiagnostics->sweeper().scheduleSweep(); });
     }
     return *m_editorDiagnostics;
 }

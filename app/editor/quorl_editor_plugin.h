@@ -493,6 +493,9 @@ private:
     // The built-in vocabulary; none until loaded.
     std::shared_ptr<const BuilderRegistry> m_builtinRegistry;
     std::unique_ptr<WindowWorkspace> m_workspace;
+    // The project's vocabulary, theme or files changed: the problems of every file are checked
+    // again against them.
+    Subscription m_factsSweep;
     std::unique_ptr<ChromeContentSource> m_chromeSource;
     std::unique_ptr<ChromeAssetLoader> m_chromeAssets;
     std::unique_ptr<ProjectHistory> m_projectHistory;

@@ -80,10 +80,12 @@ makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& b
             tk::valueKey(Value(std::int64_t(reinterpret_cast<std::intptr_t>(model.get()))));
         // The studio's panel offers Live/Edit and the framed device's editing look.
         // The shell's selection is held by the services for as long as the panel asks for them.
-        auto services = [windowWide, selection = context.selection, session = context.session] {
+        auto services = [windowWide, selection = context.selection, session = context.session,
+                         showProblems = context.showProblems] {
             PreviewPanelServices made = windowWide();
             made.selection = selection.get();
             made.editSession = session;
+            made.showProblems = showProblems;
             return made;
         };
         return tk::make<EditorPreviewPanel>({.key = key,

@@ -264,8 +264,8 @@ TEST_F(StudioWindowTest, TheRightPanelsTabsAreReachedByF6AndOpenedByKeyboard)
 
 // The running app in the preview keeps Tab and Shift+Tab for itself, so the toolbar above it is
 // a stop of the F6 ring of its own: after the app has had the keys, F6 comes back to the toolbar,
-// whose first control (the next preview source) Enter presses.
-TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarAfterTheRunningAppHadTheKeys)
+// where Tab reaches the problem count, and Enter on it opens the problems strip under the code.
+TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarWhoseProblemCountOpensTheProblems)
 {
     QTemporaryDir projects;
     const QString project = projects.filePath(u"toolbar"_qs);
@@ -273,7 +273,9 @@ TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarAfterTheRunningAppHadThe
     creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
     ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
         << creating.readAll().toStdString();
-    writeText(project + u"/quorl/main.quorl"_qs, u"Container color:'#FF2E8B57'\n  Text 'app'\n"_qs);
+    // One warning (a theme token that is not there), which leaves the page drawn.
+    writeText(project + u"/quorl/main.quorl"_qs,
+              u"Container color:'#FF2E8B57'\n  Text 'app'\n    #style color:$theme.colors.nope\n"_qs);
     start({u"--open"_qs, project});
     ASSERT_TRUE(waitForOutput(u"[studio] pane focus: right"_qs)) << m_output.toStdString();
     const QRgb green = qRgb(0x2E, 0x8B, 0x57);
@@ -283,17 +285,12 @@ TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarAfterTheRunningAppHadThe
     focusTheWindow();
     ASSERT_TRUE(focusPane(u"preview"_qs)) << m_output.toStdString();
     ASSERT_TRUE(focusPane(u"preview-toolbar"_qs)) << m_output.toStdString();
+    // The source's and the device's buttons and pickers, the orientation, the appearance, then
+    // the problem count.
+    for (int control = 0; control < 6; ++control)
+        xdotool({u"key"_qs, u"Tab"_qs});
     xdotool({u"key"_qs, u"Return"_qs});
-    const QString state = project + u"/.quorl/state.json"_qs;
-    QDeadlineTimer written(20'000);
-    QByteArray text;
-    while (!written.hasExpired() && !text.contains("\"previewSource\": \"toolbar_web\"")) {
-        processEventsFor(200);
-        QFile file(state);
-        if (file.open(QIODevice::ReadOnly))
-            text = file.readAll();
-    }
-    EXPECT_TRUE(text.contains("\"previewSource\": \"toolbar_web\"")) << text.toStdString();
+    EXPECT_TRUE(focusPane(u"problems"_qs)) << m_output.toStdString();
 }
 
 // The preview's select mode: an element clicked in the running app puts the code's caret on the

@@ -612,7 +612,12 @@ private:
                               .session = m_session.get(),
                               .keepInspecting = std::find(m_shownPanes.begin(), m_shownPanes.end(),
                                                           StudioPane::Right) != m_shownPanes.end(),
-                              .toolbarFocus = m_paneFocus.nodeFor(kPreviewToolbarStop)}));
+                              .toolbarFocus = m_paneFocus.nodeFor(kPreviewToolbarStop),
+                              .showProblems =
+                                  [this, alive = anchor()] {
+                                      if (alive.mounted())
+                                          showProblems();
+                                  }}));
             return studioPaneNote(
                 u"Live preview"_qs,
                 u"The open file renders here once the live preview panel is part of this build."_qs,

@@ -66,6 +66,8 @@ struct StudioPreviewContext {
     bool keepInspecting = false;
     // The node the preview's toolbar sits under: a stop of the window's pane ring of its own.
     tk::FocusNodePtr toolbarFocus{};
+    // The toolbar's problem counts open the problems strip under the code.
+    std::function<void()> showProblems{};
 };
 
 // What the window hands its studio; everything outlives the shell.

@@ -3,12 +3,14 @@
 // disk raises the window's ambient revision once, and the design system writes land in the open
 // project's theme layer.
 
+#include "editor/editor_diagnostics.h"
 #include "editor/quorl_editor_plugin.h"
 #include "editor/window_workspace.h"
 
 #include "agent_chat/chat_image_store.h"
 #include "ai_ui/chrome/chrome_assets.h"
 #include "analyzer/project_catalogues.h"
+#include "code_editor/diagnostics_hub.h"
 #include "common/app_logger.h"
 #include "editor_core/design_system_controller.h"
 #include "editor_core/editor_project_state.h"
@@ -308,6 +310,40 @@ TEST_F(WindowWorkspaceTest, TheDesignSystemWritesTheOpenProjectsLayerAndTheCatal
     EXPECT_EQ(QString::fromUtf8(layer.readAll()),
               u"{\n  \"colors\": {\n    \"onlyC\": \"#112233\",\n    \"brandMark\": \"#ABCDEF\"\n  "
               u"}\n}\n"_qs);
+}
+
+// The problems of the whole project are checked against what the code editor checks the open
+// text against: the project's own elements and theme tokens are no problems, a token that is not
+// there is; and when the theme changes (its other mode here), the list follows without an edit.
+TEST_F(WindowWorkspaceTest, TheProjectsProblemsKnowItsVocabularyAndThemeAndFollowTheTheme)
+{
+    const QString root = makeProject(m_projects, u"D"_qs);
+    writeFile(root + u"/quorl/main.quorl"_qs,
+              u"Column\n  OnlyD\n  Text 'a'\n    #style color:$theme.colors.onlyD\n"
+              u"  Text 'b'\n    #style color:$theme.colors.nowhere\n"_qs);
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    auto loading = editor.loadBuiltinVocabulary();
+    runUntil([&] { return loading.isReady(); });
+    editor.workspace().ensureControllers();
+    editor.workspace().themeController()->setMode(u"light"_qs);
+    open(editor, root);
+    EditorDiagnostics& diagnostics = editor.editorDiagnostics();
+    diagnostics.followProject(root);
+    const auto found = [&] {
+        QStringList codes;
+        for (const QuorlIssue& issue : diagnostics.hub().forFile(u"quorl/main.quorl"_qs))
+            codes << wireCode(issue.code) + u':' + QString::number(issue.range.start.line + 1);
+        codes.sort();
+        return codes;
+    };
+    runUntil([&] { return !found().isEmpty(); }, Duration::fromMilliseconds(50));
+    EXPECT_EQ(found(), QStringList({u"unknown_theme_token:6"_qs}));
+
+    // The dark mode's theme has no "onlyD".
+    editor.workspace().themeController()->setMode(u"dark"_qs);
+    runUntil([&] { return found().size() == 2; }, Duration::fromMilliseconds(50));
+    EXPECT_EQ(found(), QStringList({u"unknown_theme_token:4"_qs, u"unknown_theme_token:6"_qs}));
+    editor.workspace().themeController()->setMode(u"light"_qs);
 }
 
 } // namespace
