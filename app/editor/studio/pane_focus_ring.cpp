@@ -1,5 +1,6 @@
 #include "pane_focus_ring.h"
 
+#include "toolkit/widgets/editable_text_client.h"
 #include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
 
@@ -104,18 +105,36 @@ bool PaneFocusRing::enter(const Stop& stop)
     }
     if (stop.enter && stop.enter())
         return true;
-    // The first that Tab would reach: the pane's views in their order, which is not the order in
-    // which their focus nodes were attached (a view built again attaches its node again).
-    std::vector<tk::FocusNode*> candidates;
-    for (tk::FocusNode* node : pane->descendants())
-        if (node->isTraversable() && !inInnerPane(*node, pane))
-            candidates.push_back(node);
-    const std::vector<tk::FocusNode*> ordered =
-        tk::WidgetOrderTraversalPolicy().sort(std::move(candidates));
+    const std::vector<tk::FocusNode*> ordered = traversableInOrder(pane);
     if (ordered.empty())
         return false;
     ordered.front()->requestFocus();
     return true;
+}
+
+bool PaneFocusRing::focusFirstTextInput(const QString& name)
+{
+    const tk::FocusNodePtr& pane = nodeFor(name);
+    if (!pane->attached())
+        return false;
+    for (tk::FocusNode* node : traversableInOrder(pane)) {
+        if (tk::editableTextOf(*node)) {
+            node->requestFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<tk::FocusNode*> PaneFocusRing::traversableInOrder(const tk::FocusNodePtr& pane) const
+{
+    // The pane's views in their order, which is not the order in which their focus nodes were
+    // attached (a view built again attaches its node again).
+    std::vector<tk::FocusNode*> candidates;
+    for (tk::FocusNode* node : pane->descendants())
+        if (node->isTraversable() && !inInnerPane(*node, pane))
+            candidates.push_back(node);
+    return tk::WidgetOrderTraversalPolicy().sort(std::move(candidates));
 }
 
 bool PaneFocusRing::inInnerPane(const tk::FocusNode& node, const tk::FocusNodePtr& pane) const

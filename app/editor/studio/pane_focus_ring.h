@@ -50,7 +50,13 @@ public:
     // The shown pane that holds the primary focus (the innermost, where panes nest), or -1.
     int focusedIndex(const std::vector<Stop>& shown) const;
 
+    // Focuses the first text input of the pane `name` in the order Tab walks it (a chat's message
+    // field below its other controls); false when it shows none. A stop's entry.
+    bool focusFirstTextInput(const QString& name);
+
 private:
+    // The pane's nodes that Tab would reach, outside the panes nested in it, in Tab's order.
+    std::vector<tk::FocusNode*> traversableInOrder(const tk::FocusNodePtr& pane) const;
     bool enter(const Stop& stop);
     // Where `move` counts from when no shown pane holds the focus.
     int startWithoutFocus(const std::vector<Stop>& shown, int step) const;

@@ -950,6 +950,9 @@ private:
                 stops.push_back({.name = kRightTabsStop});
             if (pane == StudioPane::Preview)
                 stops.push_back({.name = kPreviewToolbarStop});
+            // The chat is entered at its message field, below the mode switch and its history.
+            if (pane == StudioPane::Chat)
+                stop.enter = [this] { return m_paneFocus.focusFirstTextInput(studioPaneName(StudioPane::Chat)); };
             if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code)
                 stop.enter = [this] {
                     // Without a tab the pane shows the welcome page, whose first control the

@@ -12,7 +12,12 @@ void EditableTextClient::handleTextInput(const TextInputEdit&) {}
 EditableTextClient* focusedEditableText(const FocusManager& manager)
 {
     FocusNode* focus = manager.primaryFocus();
-    Element* context = focus ? focus->context() : nullptr;
+    return focus ? editableTextOf(*focus) : nullptr;
+}
+
+EditableTextClient* editableTextOf(const FocusNode& node)
+{
+    Element* context = node.context();
     if (!context)
         return nullptr;
     // The view that shows the node may itself be the editable text, or lie inside it.

@@ -11,6 +11,7 @@
 namespace tk {
 
 class FocusManager;
+class FocusNode;
 
 class EditableTextClient {
 public:
@@ -24,6 +25,8 @@ public:
     virtual void handleTextInput(const TextInputEdit& edit);
 };
 
+// The editable text view around (or at) the node, or null (also for a node not shown).
+[[nodiscard]] EditableTextClient* editableTextOf(const FocusNode& node);
 // The editable text view around (or at) the node with primary focus, or null.
 [[nodiscard]] EditableTextClient* focusedEditableText(const FocusManager& manager);
 

@@ -28,6 +28,7 @@
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_views.h"
@@ -455,6 +456,42 @@ TEST(PaneFocusRingTest, WithNoPaneFocusedItCountsFromThePaneEnteredLast)
     EXPECT_TRUE(inRight->hasPrimaryFocus());
     loseFocus();
     EXPECT_EQ(ring.move(stops, 1), 3) << "forward from the right pane is its problems strip";
+}
+
+// A pane whose entry is its first text input (the chat, whose mode switch and history stand
+// above its message field) is entered there, so that what is typed after F6 is the message.
+TEST(PaneFocusRingTest, APaneEnteredAtItsTextInputTakesTheTypingThere)
+{
+    tk::ViewTester tester{{.size = {400, 300}}};
+    PaneFocusRing ring;
+    const tk::FocusNodePtr modeButton = std::make_shared<tk::FocusNode>();
+    const tk::FocusNodePtr inTree = std::make_shared<tk::FocusNode>();
+    tk::TextEditingController message;
+    tester.pumpView(themed(make<tk::Column>(
+        {.children = {
+             ring.wrap(u"tree"_qs, make<tk::Focus>({.child = make<tk::SizedBox>({.height = 20}),
+                                                    .focusNode = inTree})),
+             ring.wrap(u"chat"_qs,
+                       make<tk::Column>(
+                           {.children = {make<tk::Focus>({.child = make<tk::SizedBox>({.height = 20}),
+                                                          .focusNode = modeButton}),
+                                         make<tk::SizedBox>(
+                                             {.width = 200,
+                                              .height = 24,
+                                              .child = make<tk::EditableText>(
+                                                  {.controller = &message})})}})),
+         }})));
+    std::vector<PaneFocusRing::Stop> stops{{.name = u"tree"_qs}, {.name = u"chat"_qs}};
+    stops[1].enter = [&ring] { return ring.focusFirstTextInput(u"chat"_qs); };
+    ASSERT_EQ(ring.move(stops, 1), 0);
+    tester.pump();
+    ASSERT_EQ(ring.move(stops, 1), 1);
+    tester.pump();
+    EXPECT_FALSE(modeButton->hasFocus()) << "the first control is passed over for the field";
+    tester.binding().handleTextInput(tk::TextInputEdit{.commit = u"hello"_qs});
+    tester.pump();
+    EXPECT_EQ(message.text(), u"hello"_qs);
+    EXPECT_FALSE(ring.focusFirstTextInput(u"tree"_qs)) << "a pane without a field has no such entry";
 }
 
 // A pane is entered again where its focus was, unless Tab can no longer reach that node: the
