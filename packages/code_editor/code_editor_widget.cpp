@@ -613,7 +613,10 @@ private:
             {.model = m_model, .colors = &colors, .style = style, .generation = m_generation});
         auto caret = make<CaretLayerView>(
             {.model = m_model, .color = colors.primary, .generation = m_generation});
-        return make<tk::Listener>(
+        // The popups lie above the text's pointer handling, not inside it: a press on a row of
+        // the completion list or in a value editor is theirs alone, where the text's press would
+        // first move the caret there and close the list.
+        std::vector<ViewPtr> layers{make<tk::Listener>(
             {.callbacks = {
                  .onPointerDown =
                      [this](const tk::PointerEvent& event) {
@@ -650,10 +653,13 @@ private:
                   .onExit = [this](const tk::PointerEvent&) { m_model->dismissHover(); },
                   .cursor = tk::MouseCursor::text,
                   .child = make<tk::Stack>(
-                      {.fit = tk::StackFit::expand, .children = textLayers(rows, caret)})})});
+                      {.fit = tk::StackFit::expand, .children = textLayers(rows, caret)})})})};
+        for (ViewPtr& popup : popupLayers())
+            layers.push_back(std::move(popup));
+        return make<tk::Stack>({.fit = tk::StackFit::expand, .children = std::move(layers)});
     }
 
-    // ---- Layers above the rows: value indicators, the caret, and the popups
+    // ---- Layers above the rows: value indicators and the caret
 
     std::vector<ViewPtr> textLayers(ViewPtr rows, ViewPtr caret)
     {
@@ -678,6 +684,16 @@ private:
             }
         }
         layers.push_back(std::move(caret));
+        return layers;
+    }
+
+    // ---- The popups: the hover card, the completion list and an open value editor
+
+    std::vector<ViewPtr> popupLayers()
+    {
+        CodeEditorModel& model = *m_model;
+        const InlineAffordanceRegistry& editors = InlineAffordanceRegistry::standard();
+        std::vector<ViewPtr> layers;
         if (const std::optional<EditorPopupOrigin> at = model.hoverOrigin())
             layers.push_back(popupInside(
                 {at->left, at->top},
@@ -690,19 +706,19 @@ private:
                 m_completionItems = std::make_shared<const std::vector<CompletionItem>>(
                     model.autocomplete().items());
             }
-            layers.push_back(make<tk::Positioned>(
-                {.left = at->left,
-                 .top = at->top,
-                 .child = make<tk::TapRegion>(
-                     {.onTapOutside =
-                          [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
-                      .child = make<AutocompleteOverlay>(
-                          {.key = tk::valueKey(Value(u"editor:completion"_qs)),
-                           .items = m_completionItems,
-                           .selectedIndex = model.autocomplete().selectedIndex(),
-                           .onSelect = [this](const CompletionItem& item) {
-                               m_model->acceptCompletion(item);
-                           }})})}));
+            // The list, like the hover card and the value editors, ends inside the editor.
+            layers.push_back(popupInside(
+                {at->left, at->top},
+                make<tk::TapRegion>(
+                    {.onTapOutside =
+                         [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
+                     .child = make<AutocompleteOverlay>(
+                         {.key = tk::valueKey(Value(u"editor:completion"_qs)),
+                          .items = m_completionItems,
+                          .selectedIndex = model.autocomplete().selectedIndex(),
+                          .onSelect = [this](const CompletionItem& item) {
+                              m_model->acceptCompletion(item);
+                          }})})));
         }
         if (const std::optional<EditorPopupOrigin> at = model.affordanceEditorOrigin()) {
             const ValueAffordance& open = *model.openAffordance();
@@ -722,18 +738,17 @@ private:
                          },
                      .onPreview =
                          [this](const QString& text) { m_model->previewAffordance(text); }});
-                layers.push_back(make<tk::Positioned>(
-                    {.left = at->left,
-                     .top = at->top,
-                     .child = make<tk::TapRegion>(
-                         {.onTapOutside =
-                              [this](const tk::PointerEvent&) {
-                                  m_model->dismissAffordanceEditor();
-                              },
-                          .child = make<tk::KeyedSubtree>(
-                              {.key = tk::valueKey(Value(u"editor:value:"_qs +
-                                                         QString::number(open.range.start.offset))),
-                               .child = std::move(popup)})})}));
+                layers.push_back(popupInside(
+                    {at->left, at->top},
+                    make<tk::TapRegion>(
+                        {.onTapOutside =
+                             [this](const tk::PointerEvent&) {
+                                 m_model->dismissAffordanceEditor();
+                             },
+                         .child = make<tk::KeyedSubtree>(
+                             {.key = tk::valueKey(Value(u"editor:value:"_qs +
+                                                        QString::number(open.range.start.offset))),
+                              .child = std::move(popup)})})));
             }
         }
         return layers;

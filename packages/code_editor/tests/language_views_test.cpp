@@ -257,6 +257,25 @@ TEST_F(EditorPopupsTest, TypingOpensTheListAndATapAcceptsARow)
     EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"editor:completion"_s))).empty());
 }
 
+// Typed near the editor's right edge, the list moves left to end inside the editor, whole; a
+// tap on a row that stands over other text accepts the row, where the word was typed (the text
+// under it neither takes the press nor moves the caret there).
+TEST_F(EditorPopupsTest, TheListOfAWordTypedAtTheRightEdgeEndsInsideTheEditorAndTakesATap)
+{
+    open(u"Page\n"_s + QString(60, u' ') + u"\nBox\nBox\nBox\n"_s);
+    model->document().setCursor({1, 60});
+    tester.binding().handleTextInput({.commit = u"T"_s});
+    settle(2);
+    const tk::Rect popup = tester.globalRect(tk::Finder::byKey(Value(u"editor:completion"_s)));
+    ASSERT_GT(popup.width(), 0);
+    EXPECT_LE(popup.right, 600) << "the editor is 600 wide";
+    EXPECT_GT(popup.left, 0);
+    tester.tap(tk::Finder::byKey(Value(u"completion:1"_s)));
+    settle(2);
+    EXPECT_EQ(model->document().text(),
+              u"Page\n"_s + QString(60, u' ') + u"TextField\nBox\nBox\nBox\n"_s);
+}
+
 TEST_F(EditorPopupsTest, AColourValueShowsItsSwatchAndOpensThePickerOnAPress)
 {
     open(u"Box\n  color: #FF0000\n"_s);
