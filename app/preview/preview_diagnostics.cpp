@@ -337,14 +337,27 @@ QStringList PreviewDegradeObserver::messages() const
 
 // ---- PreviewErrorMarker
 
+namespace {
+
+// The marker's side along an axis with no bound.
+constexpr double kUnboundedMarkerSide = 24;
+
+} // namespace
+
 tk::ViewPtr PreviewErrorMarker::build(tk::BuildContext&) const
 {
+    // It fills the room the failed element had; where that room is unbounded (in a column as
+    // tall as its children, a row as wide) it takes a small fixed size instead, since filling
+    // there would be a layout error of its own that breaks the rest of the screen.
     return tk::make<tk::DecoratedBox>(
         {.decoration = tk::BoxDecoration::make(
              {.color = tk::Color(0x14F44747),
               .border = tk::Border::all({.color = tk::Color(0x33F44747), .width = 1}),
               .borderRadius = tk::BorderRadius::circular(4)}),
-         .child = tk::SizedBox::expand()});
+         .child = tk::make<tk::LimitedBox>(
+             {.maxWidth = kUnboundedMarkerSide,
+              .maxHeight = kUnboundedMarkerSide,
+              .child = tk::SizedBox::expand()})});
 }
 
 } // namespace quorl

@@ -107,22 +107,31 @@ TEST(GuestDiagnostics, ExpressionErrorsAreReportedOncePerRenderWithTheirLine)
     EXPECT_EQ(guest.eventsNamed(u"error"_qs).size(), 3u) << "a new render reports it again";
 }
 
+// Where the element stands the screen shows the faint marker and renders the rest, also in a
+// column as tall as its children (no height to fill): the element is the one error.
 TEST(GuestDiagnostics, AnUnknownElementIsReportedWhereItStands)
 {
-    GuestDriver guest({});
-    guest.clearEvents();
-    guest.send(u"updateContent"_qs,
-               guestArguments({{u"quorl"_qs, u"Column\n  Text 'a'\n  NoSuchThing\n"_qs}}));
-    guest.settle();
-    bool reported = false;
-    for (const GuestEvent& event : guest.eventsNamed(u"error"_qs))
-        if (event.field(u"element"_qs) == Value(u"NoSuchThing"_qs)) {
-            reported = true;
-            EXPECT_TRUE(
-                event.field(u"message"_qs).toString().startsWith(u"Element \"NoSuchThing\""_qs));
-        }
-    EXPECT_TRUE(reported) << guest.eventNames().join(u',').toStdString();
-    EXPECT_TRUE(guest.shows(u"a"_qs)) << "the rest of the screen renders";
+    const char16_t* pages[] = {
+        u"Column\n  Text 'a'\n  NoSuchThing\n  Text 'b'\n",
+        u"Scaffold\n  Center\n    Column mainAxisSize:min\n      Text 'a'\n      NoSuchThing\n      Text 'b'\n",
+        u"Row\n  Text 'a'\n  NoSuchThing\n  Text 'b'\n",
+    };
+    for (const char16_t* page : pages) {
+        SCOPED_TRACE(QString::fromUtf16(page).toStdString());
+        GuestDriver guest({});
+        guest.clearEvents();
+        guest.send(u"updateContent"_qs,
+                   guestArguments({{u"quorl"_qs, QString::fromUtf16(page)}}));
+        guest.settle();
+        QStringList errors;
+        // A render begins by clearing the errors before it; those events carry no message.
+        for (const GuestEvent& event : guest.eventsNamed(u"error"_qs))
+            if (event.field(u"message"_qs).isString())
+                errors << event.field(u"message"_qs).toString();
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(u"Element \"NoSuchThing\""_qs)) << errors[0].toStdString();
+        EXPECT_TRUE(guest.shows(u"a"_qs) && guest.shows(u"b"_qs)) << "the rest of the screen renders";
+    }
 }
 
 // The host places the problem on the line of the element that failed: the report carries the
