@@ -238,9 +238,10 @@ protected:
     QTemporaryDir m_runtime;
 };
 
-// The chat's history by keyboard alone: F6 brings the chat pane, whose Tab goes through its views
-// in their order (the mode switch, the bar's new-chat and history buttons); Enter opens the
-// history, Tab reaches a chat's row and then its menu, whose second entry archives the chat.
+// The chat's history by keyboard alone: F6 brings the chat pane at its message field, whose
+// Shift+Tab goes back through the views before it (the attach button, the messages, which the
+// keyboard can select from, then the bar's history button); Enter opens the history, Tab reaches
+// a chat's row and then its menu, whose second entry archives the chat.
 TEST_F(StudioAgentsTest, TheChatsHistoryIsWalkedByTabAndItsMenuArchivesAChat)
 {
     const QString project = makeProject(u"history"_qs, "Text 'Hello'\n");
@@ -258,8 +259,7 @@ TEST_F(StudioAgentsTest, TheChatsHistoryIsWalkedByTabAndItsMenuArchivesAChat)
 
     focusTheWindow();
     ASSERT_TRUE(focusPane(u"chat"_qs)) << m_output.toStdString();
-    // Designer has the focus first; then Developer, the new chat and the history button.
-    for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs})
+    for (const QString& key : {u"shift+Tab"_qs, u"shift+Tab"_qs, u"shift+Tab"_qs, u"Return"_qs})
         xdotool({u"key"_qs, key});
     // The chat's row, then its menu: Rename, Archive, Delete.
     for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Return"_qs, u"Down"_qs, u"Return"_qs})

@@ -65,6 +65,16 @@ protected:
         return screen;
     }
 
+    // A project in `project` as `quorl new` makes it: its page opens in a tab, the preview's
+    // source.
+    static void createWithQuorlNew(const QString& project)
+    {
+        QProcess creating;
+        creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
+        ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
+            << creating.readAll().toStdString();
+    }
+
     static void writeText(const QString& path, const QString& text)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -269,10 +279,7 @@ TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarWhoseProblemCountOpensTh
 {
     QTemporaryDir projects;
     const QString project = projects.filePath(u"toolbar"_qs);
-    QProcess creating;
-    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
-    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
-        << creating.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(createWithQuorlNew(project));
     // One warning (a theme token that is not there), which leaves the page drawn.
     writeText(project + u"/quorl/main.quorl"_qs,
               u"Container color:'#FF2E8B57'\n  Text 'app'\n    #style color:$theme.colors.nope\n"_qs);
@@ -298,12 +305,8 @@ TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarWhoseProblemCountOpensTh
 TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
 {
     QTemporaryDir projects;
-    // A project as `quorl new` makes it opens with its page in a tab, the preview's source.
     const QString project = projects.filePath(u"picked"_qs);
-    QProcess creating;
-    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
-    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
-        << creating.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(createWithQuorlNew(project));
     const QString main = project + u"/quorl/main.quorl"_qs;
     writeText(main, u"Container color:'#FF2E8B57'\n  Center\n    Text 'Pick me'\n"
                     u"      #style fontSize:40\n"_qs);
@@ -353,10 +356,7 @@ TEST_F(StudioWindowTest, AProjectThatOpensWithAFileInATabTypesIntoItAtOnce)
 {
     QTemporaryDir projects;
     const QString project = projects.filePath(u"typed"_qs);
-    QProcess creating;
-    creating.start(QStringLiteral(QUORL_PROGRAM), {u"new"_qs, project});
-    ASSERT_TRUE(creating.waitForFinished(30'000) && creating.exitCode() == 0)
-        << creating.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(createWithQuorlNew(project));
     const QString main = project + u"/quorl/main.quorl"_qs;
     writeText(main, u"Text 'typed'\n"_qs);
     start({u"--open"_qs, project});
