@@ -1388,7 +1388,8 @@ Task<> PreviewPanelCore::syncWebPreview()
         if (m_selectMode && m_webBackend)
             (void)m_webBackend->setSelectMode(true);
         // A line for the debug log: the panel's own status line is for what needs the person.
-        qInfo().noquote() << u"[web-preview] serving the site of the configuration "_qs + configuration;
+        qInfo().noquote() << u"[web-preview] serving the site of the configuration "_qs +
+                                 configuration;
     }
     QStringList languages;
     if (const std::optional<QString> locale = effectiveLocale())

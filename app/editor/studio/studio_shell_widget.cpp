@@ -952,7 +952,7 @@ private:
                 stops.push_back({.name = kPreviewToolbarStop});
             // The chat is entered at its message field, below the mode switch and its history.
             if (pane == StudioPane::Chat)
-                stop.enter = [this] { return m_paneFocus.focusFirstTextInput(studioPaneName(StudioPane::Chat)); };
+                stop.enter = [this, name = stop.name] { return m_paneFocus.focusFirstTextInput(name); };
             if (pane == StudioPane::Right && m_rightTab == RightPanelTab::code)
                 stop.enter = [this] {
                     // Without a tab the pane shows the welcome page, whose first control the
