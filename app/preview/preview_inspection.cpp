@@ -81,7 +81,7 @@ void PreviewInspection::updateBadge(const std::shared_ptr<QuorlElement>& element
 {
     std::optional<PreviewBadge>& holder = selection ? m_selectionBadge : m_hoverBadge;
     std::optional<PreviewBadge> badge;
-    if (element)
+    if (element && (!selection || m_inspector->selectionMarked()))
         badge = badgeOf(*element, selection, *m_inspector, orderedNodes(),
                         m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr);
     setBadge(holder, std::move(badge));
@@ -102,7 +102,8 @@ void PreviewInspection::scheduleBadgeSync()
         if (!living || !*living)
             return;
         m_badgeSyncScheduled = false;
-        if (const std::shared_ptr<QuorlElement> selected = m_inspector->selected())
+        if (const std::shared_ptr<QuorlElement> selected = m_inspector->selected();
+            selected && m_inspector->selectionMarked())
             updateBadge(selected, true);
     });
 }
@@ -264,7 +265,7 @@ void PreviewInspection::reanchorSelection()
     }
     const std::shared_ptr<QuorlElement> target =
         reanchorTarget(ordered, *m_selectionPath, name, sourcePath, start);
-    m_inspector->select(target);
+    m_inspector->select(target, m_inspector->selectionMarked());
     if (!target) {
         setBadge(m_selectionBadge, std::nullopt);
         return;
@@ -275,7 +276,7 @@ void PreviewInspection::reanchorSelection()
 
 // ---- Commands
 
-Value PreviewInspection::highlightReply(const Value& id)
+Value PreviewInspection::highlightReply(const Value& id, bool marked)
 {
     const QString idText = id.isNull() ? u"null"_qs : valueToText(id);
     const std::shared_ptr<QuorlElement> element =
@@ -283,7 +284,7 @@ Value PreviewInspection::highlightReply(const Value& id)
     if (!element)
         return Value(
             guestEventFields({{u"error"_qs, QString(u"element not found: "_qs + idText)}}));
-    m_inspector->select(element);
+    m_inspector->select(element, marked);
     updateBadge(element, true);
     MapRef fields = guestEventFields({{u"ok"_qs, true}, {u"name"_qs, element->name()}});
     tk::RenderBox* root = m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr;
@@ -394,7 +395,11 @@ void PreviewInspection::addCommands(PreviewCommandTable& table)
     };
     table.add({u"highlightElement"_qs, u"bounds"_qs,
                [this, reply](CommandArguments a) -> Task<Result<void>> {
-                   reply(a.raw(u"requestId"), highlightReply(a.raw(u"id")).toMap());
+                   // "marked": false selects without the outline and the badge, for a host
+                   // that draws the selection itself.
+                   const Value marked = a.raw(u"marked");
+                   reply(a.raw(u"requestId"),
+                         highlightReply(a.raw(u"id"), !marked.isBool() || marked.toBool()).toMap());
                    co_return Result<void>();
                }});
     table.add({u"clearHighlight"_qs, u"bounds"_qs,

@@ -85,7 +85,7 @@ private:
     [[nodiscard]] std::optional<tk::Offset> toContent(tk::Offset globalPoint);
     [[nodiscard]] std::vector<int> pickListAt(tk::Offset point);
     [[nodiscard]] std::shared_ptr<QuorlElement> elementForId(const QString& id);
-    [[nodiscard]] Value highlightReply(const Value& id);
+    [[nodiscard]] Value highlightReply(const Value& id, bool marked);
     [[nodiscard]] Value collectSelection();
     [[nodiscard]] Value collectTree();
     [[nodiscard]] Value rootSize();

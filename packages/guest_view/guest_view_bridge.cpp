@@ -292,9 +292,12 @@ Task<Result<Value>> GuestViewBridge::inspectScreen()
     co_return co_await std::move(asking);
 }
 
-Task<Result<Value>> GuestViewBridge::highlightElement(QString id)
+Task<Result<Value>> GuestViewBridge::highlightElement(QString id, bool marked)
 {
-    auto asking = request(u"highlightElement"_qs, BridgeEventType::bounds, mapOf({{u"id"_qs, id}}));
+    Value arguments = mapOf({{u"id"_qs, id}});
+    if (!marked)
+        arguments.toMap()->insert(u"marked"_qs, false);
+    auto asking = request(u"highlightElement"_qs, BridgeEventType::bounds, arguments);
     co_return co_await std::move(asking);
 }
 

@@ -125,7 +125,8 @@ public:
                                               std::optional<Value> records);
     [[nodiscard]] Task<Result<Value>> inspectTree();
     [[nodiscard]] Task<Result<Value>> inspectScreen();
-    [[nodiscard]] Task<Result<Value>> highlightElement(QString id);
+    // `marked` false selects the element without the guest's outline and badge.
+    [[nodiscard]] Task<Result<Value>> highlightElement(QString id, bool marked = true);
     [[nodiscard]] Task<Result<Value>> clearHighlight();
     [[nodiscard]] Task<Result<Value>> textMetrics(Value request);
     // PNG bytes, or none.

@@ -27,6 +27,10 @@ struct PreviewTree {
     std::optional<InspectorSize> screenSize;
 };
 
+// How the preview shows an element it is asked to select: outlined with its badge, or selected
+// alone, under a host that draws the selection over the preview itself (the edit overlay).
+enum class HighlightLook { marked, unmarked };
+
 struct PreviewCapabilities {
     bool filmRender = true;
 };
@@ -63,7 +67,7 @@ public:
     [[nodiscard]] virtual Task<Result<void>> setSceneTime(double seconds) = 0;
     [[nodiscard]] virtual Task<Result<void>> setSelectMode(bool enabled) = 0;
     [[nodiscard]] virtual Task<Result<Value>> setVariable(QString target, QString value) = 0;
-    [[nodiscard]] virtual Task<Result<Value>> highlightElement(QString id) = 0;
+    [[nodiscard]] virtual Task<Result<Value>> highlightElement(QString id, HighlightLook look) = 0;
     [[nodiscard]] virtual Task<Result<Value>> clearHighlight() = 0;
     // The selection map ("id", "source", "chain"...), or none.
     [[nodiscard]] virtual Task<Result<std::optional<Value>>> selection() = 0;

@@ -344,7 +344,7 @@ Task<std::optional<Value>> PreviewAgentHandlers::highlight(Value args)
     const QString id = textOf(arg(args, u"id")).value_or(QString());
     if (GuestInspectorBus* bus = m_core.services().inspectorBus)
         bus->setSelectedId(id);
-    auto asking = m_lifetime.guard(backend->highlightElement(id));
+    auto asking = m_lifetime.guard(backend->highlightElement(id, m_core.highlightLook()));
     std::optional<Result<Value>> reply = co_await std::move(asking);
     if (!reply)
         co_return std::nullopt;

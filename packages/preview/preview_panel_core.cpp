@@ -1039,7 +1039,7 @@ void PreviewPanelCore::bindInspectorBus()
     LifetimeWatch alive = m_lifetime.watch();
     bus->onHighlight = [this, alive](QString id) -> Task<> {
         if (alive.alive() && activeBackend()) {
-            auto asking = activeBackend()->highlightElement(std::move(id));
+            auto asking = activeBackend()->highlightElement(std::move(id), highlightLook());
             co_await std::move(asking);
         }
     };
@@ -1275,7 +1275,7 @@ void PreviewPanelCore::onSelectionChainStep()
                                       {u"line"_qs, link.source.line},
                                       {u"column"_qs, link.source.column}}));
     if (link.id && activeBackend())
-        (void)activeBackend()->highlightElement(*link.id);
+        (void)activeBackend()->highlightElement(*link.id, highlightLook());
 }
 
 // ---- The status log

@@ -12,6 +12,7 @@
 // it tells `onChanged` when what the panel shows changed. The services belong to the window and
 // outlive it. Engine thread only.
 
+#include "preview/live_preview_backend.h"
 #include "preview/pending_render.h"
 #include "preview/preview_agent_handlers.h"
 #include "preview/preview_cover_snapshot.h"
@@ -52,7 +53,6 @@ class EditorToolSlots;
 class GuestInspectorBus;
 class GuestViewBridge;
 class GuestViewEngine;
-class LivePreviewBackend;
 class ProjectService;
 class PreviewToolService;
 class QuorlAudioSourceInterface;
@@ -261,6 +261,12 @@ public:
     [[nodiscard]] bool capturing() const { return m_capturing; }
     void setEditMode(bool on);
     [[nodiscard]] bool editMode() const { return m_editMode; }
+    // In edit mode the layout overlay draws the selection, so the guest selects without its own
+    // outline and badge, which would lie over the overlay's label.
+    [[nodiscard]] HighlightLook highlightLook() const
+    {
+        return m_editMode ? HighlightLook::unmarked : HighlightLook::marked;
+    }
     // Chooses a preset ("Responsive" also turns landscape off) and persists it.
     void choosePreset(const QString& name);
     void setLandscape(bool landscape);

@@ -139,10 +139,10 @@ Task<Result<Value>> ToolkitEmbeddedBackend::setVariable(QString target, QString 
     co_return co_await std::move(asking);
 }
 
-Task<Result<Value>> ToolkitEmbeddedBackend::highlightElement(QString id)
+Task<Result<Value>> ToolkitEmbeddedBackend::highlightElement(QString id, HighlightLook look)
 {
     auto bridge = m_bridge;
-    auto asking = bridge->highlightElement(std::move(id));
+    auto asking = bridge->highlightElement(std::move(id), look == HighlightLook::marked);
     co_return co_await std::move(asking);
 }
 

@@ -142,7 +142,8 @@ Task<Result<Value>> WebBackend::setVariable(QString target, QString value)
     co_return webOkMap();
 }
 
-Task<Result<Value>> WebBackend::highlightElement(QString id)
+// The page draws its own selection box either way.
+Task<Result<Value>> WebBackend::highlightElement(QString id, HighlightLook)
 {
     m_context.server->highlightElement(id);
     co_return webOkMap();

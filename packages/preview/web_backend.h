@@ -33,7 +33,7 @@ public:
     Task<Result<void>> setSceneTime(double seconds) override;
     Task<Result<void>> setSelectMode(bool enabled) override;
     Task<Result<Value>> setVariable(QString target, QString value) override;
-    Task<Result<Value>> highlightElement(QString id) override;
+    Task<Result<Value>> highlightElement(QString id, HighlightLook look) override;
     Task<Result<Value>> clearHighlight() override;
     Task<Result<std::optional<Value>>> selection() override;
     Task<Result<Value>> sceneAudio(QString path, double fromSeconds, double toSeconds) override;

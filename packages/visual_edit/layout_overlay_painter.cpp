@@ -49,14 +49,23 @@ std::unique_ptr<tk::Paragraph> layoutText(const QString& text, double size, int 
     return paragraph;
 }
 
+std::unique_ptr<tk::Paragraph> labelText(const QString& text)
+{
+    return layoutText(text, 8, 700);
+}
+
+QRectF labelBoxOf(const QRectF& rect, tk::Paragraph& paragraph)
+{
+    const double height = paragraph.height();
+    const double top = std::clamp(rect.top() - height - 3, 0.0, std::max(0.0, rect.top()));
+    return QRectF(rect.left(), top, paragraph.maxIntrinsicWidth() + 6, height + 3);
+}
+
 // White bold text on a box of `color`, just above the rectangle (inside it at the top edge).
 void drawLabel(Canvas& canvas, const QRectF& rect, const QString& text, Color color)
 {
-    const std::unique_ptr<tk::Paragraph> paragraph = layoutText(text, 8, 700);
-    const double width = paragraph->maxIntrinsicWidth();
-    const double height = paragraph->height();
-    const double top = std::clamp(rect.top() - height - 3, 0.0, std::max(0.0, rect.top()));
-    const Rect box = Rect::fromLTWH(rect.left(), top, width + 6, height + 3);
+    const std::unique_ptr<tk::Paragraph> paragraph = labelText(text);
+    const Rect box = toRect(labelBoxOf(rect, *paragraph));
     canvas.drawRRect(tk::RRect::fromRectXY(box, 2, 2), Paint::fill(color));
     paragraph->paint(canvas, Offset{box.left + 3, box.top + 1.5});
 }
@@ -171,6 +180,11 @@ QString LayoutOverlayPainter::selectionLabel(const QString& name, const QRectF& 
     const double s = unitDivisor(scale);
     return name + QStringLiteral(" · ") + QString::number(qint64(std::round(rect.width() / s))) +
            QStringLiteral("×") + QString::number(qint64(std::round(rect.height() / s)));
+}
+
+QRectF LayoutOverlayPainter::labelBox(const QRectF& rect, const QString& text)
+{
+    return labelBoxOf(rect, *labelText(text));
 }
 
 void LayoutOverlayPainter::paint(tk::Canvas& canvas, tk::Size) const

@@ -38,6 +38,9 @@ public:
 
     // The selection label's text: the type name and the size in design units ("Row · 400×200").
     static QString selectionLabel(const QString& name, const QRectF& rect, double scale);
+    // The box a label of `text` takes over `rect`: just above it, or inside it at the top edge
+    // when there is no room above.
+    static QRectF labelBox(const QRectF& rect, const QString& text);
 
 private:
     OverlayPalette m_palette;

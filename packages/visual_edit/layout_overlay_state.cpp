@@ -21,7 +21,11 @@ constexpr double kTapWalkReach = 6;
 constexpr double kHysteresis = 7;
 constexpr double kToolbarHeight = 34;
 constexpr double kToolbarWidth = 84;
-constexpr double kToolbarGap = 40;
+// The toolbar stands above the label that names the selection (8 px text on its box, 3 px above
+// the element), which it would otherwise cover; without room there, below the element.
+constexpr double kSelectionLabelBand = 18;
+constexpr double kToolbarGap = kToolbarHeight + kSelectionLabelBand;
+constexpr double kToolbarGapBelow = 6;
 constexpr double kEditorMinWidth = 60;
 constexpr double kHintHeight = 20;
 
@@ -529,7 +533,9 @@ std::optional<QRectF> LayoutOverlayState::toolbarRect() const
         return std::nullopt;
     const QRectF& r = m_selected->rect;
     const QSizeF& view = m_config.viewSize;
-    const double top = clampTo(r.top() - kToolbarGap, 0, view.height() - kToolbarHeight);
+    const double above = r.top() - kToolbarGap;
+    const double top = clampTo(above >= 0 ? above : r.bottom() + kToolbarGapBelow, 0,
+                               view.height() - kToolbarHeight);
     const double left = clampTo(r.left(), 0, view.width() - kToolbarWidth);
     return QRectF(left, top, kToolbarWidth, kToolbarHeight);
 }

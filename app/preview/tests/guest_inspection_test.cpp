@@ -6,6 +6,7 @@
 #include "base/json.h"
 #include "base/value_map.h"
 #include "fs/files.h"
+#include "render/inspector/guest_inspector.h"
 
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/testing/golden/image_golden.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -169,6 +171,49 @@ TEST_F(GuestInspectionTest, TheSelectionShowsANameBadgeWithItsSize)
     ask(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e2"_qs}, {u"requestId"_qs, 1}}));
     EXPECT_FALSE(guest.shows(u"SizedBox \u00b7 120 \u00d7 48"_qs));
     EXPECT_TRUE(guest.showsTextContaining(u"Text \u00b7 "_qs));
+}
+
+// A host that draws the selection itself (the studio's edit overlay) asks for it unmarked: the
+// element is selected, as the state tells, without the guest's outline or badge over the host's.
+TEST_F(GuestInspectionTest, AnUnmarkedHighlightSelectsWithoutTheOutlineOrTheBadge)
+{
+    render(u"Container color:'#FFFFFFFF'\n  Center\n    SizedBox width:120 height:48\n"_qs);
+    const QString badge = u"SizedBox \u00b7 120 \u00d7 48"_qs;
+    const auto outlinePixels = [&] {
+        const Value shot = ask(u"captureScreenshot"_qs,
+                               guestArguments({{u"requestId"_qs, 6}, {u"pixelRatio"_qs, 1.0}}),
+                               u"screenshot"_qs);
+        const QImage image = QImage::fromData(
+            QByteArray::fromBase64(shot.toMap()->value(Value(u"png"_qs)).toString().toLatin1()),
+            "PNG");
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == kSelectionColor;
+        return count;
+    };
+    const auto highlight = [&](std::optional<bool> marked) {
+        Value arguments = guestArguments({{u"id"_qs, u"e2"_qs}, {u"requestId"_qs, 1}});
+        if (marked)
+            arguments.toMap()->insert(u"marked"_qs, *marked);
+        const Value reply = ask(u"highlightElement"_qs, arguments);
+        EXPECT_EQ(reply.toMap()->value(Value(u"ok"_qs)), Value(true));
+    };
+
+    highlight(false);
+    EXPECT_FALSE(guest.shows(badge));
+    EXPECT_EQ(outlinePixels(), 0);
+    const Value state = ask(u"inspectState"_qs, guestArguments({{u"requestId"_qs, 4}}), u"state"_qs);
+    const Value selection = state.toMap()->value(Value(u"selection"_qs));
+    ASSERT_TRUE(selection.isMap());
+    EXPECT_EQ(selection.toMap()->value(Value(u"name"_qs)), Value(u"SizedBox"_qs));
+
+    highlight(std::nullopt);
+    EXPECT_TRUE(guest.shows(badge));
+    EXPECT_GT(outlinePixels(), 300) << "a marked selection is outlined";
+    highlight(false);
+    EXPECT_FALSE(guest.shows(badge));
+    EXPECT_EQ(outlinePixels(), 0) << "the same element unmarked loses its outline";
 }
 
 TEST_F(GuestInspectionTest, ClicksOnOneSpotDrillOutwardsAndEachSaysWhereTheElementIsWritten)

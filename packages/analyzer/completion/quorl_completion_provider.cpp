@@ -718,10 +718,15 @@ Items Completion::elementNames(bool nested) const
     return items;
 }
 
+// Every view that draws children takes element names under it: a multi-view element (a Scaffold
+// takes its slots' views by their "id" too) and a one-child view (Center, Padding) alike. Views that
+// draw no child (Text, Icon) and non-view builders take none.
 bool Completion::acceptsChildElements(const QString& name) const
 {
     const BuilderMetadata* builder = m_registry.getBuilder(name);
-    return builder && builder->type == BuilderType::multiWidget && builder->childMacros.empty();
+    if (!builder || builder->childless)
+        return false;
+    return builder->type == BuilderType::multiWidget || builder->type == BuilderType::widget;
 }
 
 } // namespace

@@ -78,9 +78,17 @@ TEST_F(CompletionTest, ContextsDecideTheLabelsInOrder)
          u"Column\n  Te^"_s,
          {u"Text"_s, u"TextField"_s}},
         {"an empty step ends the classification", u"Text Col^"_s, {}},
-        {"child macros of a slot element",
+        {"child macros of a slot element, then the views it takes by id",
          u"Scaffold ^"_s,
-         {u"backgroundColor"_s, u"appBar"_s, u"body"_s, u"id"_s, u"if"_s}},
+         [] {
+             QStringList labels{u"backgroundColor"_s, u"appBar"_s, u"body"_s, u"id"_s, u"if"_s};
+             return labels + allElements();
+         }()},
+        {"a child line under a slot element", u"Scaffold\n  Te^"_s, {u"Text"_s, u"TextField"_s}},
+        {"a child line under a one-child view",
+         u"AnimatedOpacity opacity:1\n  Te^"_s,
+         {u"Text"_s, u"TextField"_s}},
+        {"a child line under a view that draws no child", u"Text \"a\"\n  Te^"_s, {}},
         {"an import line without paths", u"import ^"_s, {}},
     };
     for (const Case& c : cases) {

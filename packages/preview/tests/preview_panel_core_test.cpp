@@ -426,9 +426,19 @@ TEST_F(PreviewPanelCoreTest, TheInspectorBusReachesTheGuestWhileItRuns)
     ASSERT_TRUE(bus.onHighlight);
     auto highlighting = bus.onHighlight(u"e3"_qs);
     clock->flush();
-    const auto highlights = commandsNamed(u"highlightElement"_qs);
+    auto highlights = commandsNamed(u"highlightElement"_qs);
     ASSERT_EQ(highlights.size(), 1u);
     EXPECT_EQ(fieldOf(highlights[0].arguments, u"id"_qs), Value(u"e3"_qs));
+    EXPECT_TRUE(fieldOf(highlights[0].arguments, u"marked"_qs).isNull())
+        << "the live preview outlines the selection itself";
+    // In edit mode the layout overlay draws the selection: the guest only selects.
+    core->setEditMode(true);
+    auto editing = bus.onHighlight(u"e4"_qs);
+    clock->flush();
+    highlights = commandsNamed(u"highlightElement"_qs);
+    ASSERT_EQ(highlights.size(), 2u);
+    EXPECT_EQ(fieldOf(highlights[1].arguments, u"marked"_qs), Value(false));
+    core->setEditMode(false);
     auto clearing = bus.onClearCollection(u"notes"_qs);
     clock->flush();
     const auto records = commandsNamed(u"records"_qs);

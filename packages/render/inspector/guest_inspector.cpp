@@ -45,12 +45,14 @@ void GuestInspector::unregisterBox(tk::RenderBox& box)
 
 bool GuestInspector::shouldHighlight(const QuorlElement& element) const
 {
-    return m_selected.lock().get() == &element || m_hovered.lock().get() == &element;
+    return (m_selectionMarked && m_selected.lock().get() == &element) ||
+           m_hovered.lock().get() == &element;
 }
 
 std::uint32_t GuestInspector::highlightColorFor(const QuorlElement& element) const
 {
-    return m_selected.lock().get() == &element ? kSelectionColor : kHoverColor;
+    return m_selectionMarked && m_selected.lock().get() == &element ? kSelectionColor
+                                                                    : kHoverColor;
 }
 
 // ---- Tags
@@ -87,8 +89,12 @@ std::optional<tk::Rect> GuestInspector::boundsOf(const QuorlElement& element,
 
 // ---- Selection and hover
 
-void GuestInspector::select(const std::shared_ptr<QuorlElement>& element)
+void GuestInspector::select(const std::shared_ptr<QuorlElement>& element, bool marked)
 {
+    if (marked != m_selectionMarked) {
+        m_selectionMarked = marked;
+        repaint(m_selected.lock().get());
+    }
     change(m_selected, element, *this);
 }
 

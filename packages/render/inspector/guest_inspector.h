@@ -54,10 +54,13 @@ public:
     [[nodiscard]] int elementCount() const { return static_cast<int>(m_entries.size()); }
 
     // ---- Selection and hover
-    void select(const std::shared_ptr<QuorlElement>& element);
+    // `marked` false selects without an outline: a host that draws the selection over the
+    // preview itself (the studio's edit overlay) asks for the selection alone.
+    void select(const std::shared_ptr<QuorlElement>& element, bool marked = true);
     void hover(const std::shared_ptr<QuorlElement>& element);
     [[nodiscard]] std::shared_ptr<QuorlElement> selected() const { return m_selected.lock(); }
     [[nodiscard]] std::shared_ptr<QuorlElement> hovered() const { return m_hovered.lock(); }
+    [[nodiscard]] bool selectionMarked() const { return m_selectionMarked; }
 
 private:
     struct Entry {
@@ -77,6 +80,7 @@ private:
     QHash<const tk::RenderBox*, const QuorlElement*> m_elementOfBox;
     std::weak_ptr<QuorlElement> m_selected;
     std::weak_ptr<QuorlElement> m_hovered;
+    bool m_selectionMarked = true;
 };
 
 } // namespace quorl

@@ -1,7 +1,10 @@
 #include "visual_edit/layout_overlay_view.h"
 
+#include "visual_edit/layout_overlay_painter.h"
+
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,39 @@ TEST(LayoutOverlayView, ADragGrabsThePressedElementWhenItsFirstMotionLandsOnTheN
     t.pumpAndSettle();
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.last(), u"reorder 1 0->2 1"_s) << calls.join(u", "_s).toStdString();
+}
+
+// The selected Text's edit button sits above the label that names the selection and leaves it
+// readable, also where the element is near the top of the view.
+TEST(LayoutOverlayView, TheTextEditButtonLeavesTheSelectionLabelUncovered)
+{
+    for (const double top : {120.0, 40.0}) {
+        SCOPED_TRACE(top);
+        EditSelectionController selection;
+        LayoutOverlayConfig config;
+        config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(std::vector{
+            textNode(u"c"_s, u"Column"_s, 0, 0, 300, 1), textNode(u"t"_s, u"Text"_s, 1, top, 30, 2)});
+        config.guestSize = QSizeF(200, 300);
+        config.viewSize = QSizeF(200, 300);
+        config.editSelection = &selection;
+        tk::ViewTester t;
+        t.pumpView(tk::make<LayoutOverlay>({.config = config}), tk::Size{200, 300});
+        t.pump();
+        t.tapAt({100, top + 15});
+        t.pumpAndSettle();
+        ASSERT_EQ(selection.selectedId(), u"t"_s);
+        const tk::Finder icon = tk::Finder::byType<tk::Icon>();
+        ASSERT_EQ(t.findAll(icon).size(), 1u) << "the Text's edit button shows";
+        // The button is its icon on a padding of 9.
+        const tk::Rect shown = t.globalRect(icon).inflate(9);
+        const QRectF button(shown.left, shown.top, shown.width(), shown.height());
+        const QRectF selected(0, top, 200, 30);
+        const QRectF label = LayoutOverlayPainter::labelBox(
+            selected, LayoutOverlayPainter::selectionLabel(u"Text"_s, selected, 1));
+        EXPECT_FALSE(button.intersects(label))
+            << "button " << button.top() << ".." << button.bottom() << ", label " << label.top()
+            << ".." << label.bottom();
+    }
 }
 
 } // namespace
