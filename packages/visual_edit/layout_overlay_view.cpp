@@ -185,6 +185,12 @@ public:
              .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
                  if (event.kind != tk::KeyEventKind::down)
                      return tk::KeyEventResult::ignored;
+                 // Enter submits the text being edited; Shift+Enter goes on to the field as a
+                 // line break.
+                 if (m_overlay->textEdit() && m_editor && isPlainEnter(event)) {
+                     (void)m_overlay->commitTextEdit(m_editor->text());
+                     return tk::KeyEventResult::handled;
+                 }
                  return m_overlay->keyDown(overlayKeyOf(event.logical), modifiersOf(event.modifiers))
                             ? tk::KeyEventResult::handled
                             : tk::KeyEventResult::ignored;
@@ -192,6 +198,14 @@ public:
     }
 
 private:
+    static bool isPlainEnter(const tk::KeyEvent& event)
+    {
+        return (event.logical == tk::LogicalKeyboardKey::enter ||
+                event.logical == tk::LogicalKeyboardKey::numpadEnter) &&
+               !(event.modifiers & (tk::kShiftModifier | tk::kControlModifier |
+                                    tk::kAltModifier | tk::kMetaModifier));
+    }
+
     tk::ViewPtr toolbar(const QRectF& bar)
     {
         const tk::Color primary = view().props().palette.primary;

@@ -4,6 +4,8 @@
 
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/icon.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +132,45 @@ TEST(LayoutOverlayView, TheTextEditButtonLeavesTheSelectionLabelUncovered)
             << "button " << button.top() << ".." << button.bottom() << ", label " << label.top()
             << ".." << label.bottom();
     }
+}
+
+// The text edit opened from the button takes the keys: Shift+Enter breaks the line, Enter
+// writes the text.
+TEST(LayoutOverlayView, EnterWritesTheEditedTextAndShiftEnterBreaksTheLine)
+{
+    EditSelectionController selection;
+    QStringList committed;
+    LayoutOverlayConfig config;
+    config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(std::vector{
+        textNode(u"c"_s, u"Column"_s, 0, 0, 300, 1), textNode(u"t"_s, u"Text"_s, 1, 120, 30, 2)});
+    config.guestSize = QSizeF(200, 300);
+    config.viewSize = QSizeF(200, 300);
+    config.editSelection = &selection;
+    config.callbacks.onBeginEdit = [](InspectorNodeSource) -> Task<std::optional<EditTarget>> {
+        co_return EditTarget{u"Hi"_s, std::nullopt};
+    };
+    config.callbacks.onCommitText = [&](InspectorNodeSource source, QString text) -> Task<bool> {
+        committed << u"%1: %2"_s.arg(source.line).arg(text);
+        co_return true;
+    };
+    tk::ViewTester t;
+    t.pumpView(tk::make<LayoutOverlay>({.config = config}), tk::Size{200, 300});
+    t.pump();
+    t.tapAt({100, 135});
+    t.pumpAndSettle();
+    t.tap(tk::Finder::byType<tk::Icon>());
+    t.pump(Duration::fromMilliseconds(50));
+    ASSERT_EQ(t.findAll(tk::Finder::byType<tk::EditableText>()).size(), 1u) << "the editor opens";
+    t.sendKey(tk::LogicalKeyboardKey::enter, 0, tk::kShiftModifier);
+    t.pump(Duration::fromMilliseconds(50));
+    EXPECT_TRUE(committed.isEmpty()) << committed.join(u", "_s).toStdString();
+    EXPECT_TRUE(t.sendKey(tk::LogicalKeyboardKey::enter));
+    t.pump(Duration::fromMilliseconds(50));
+    ASSERT_EQ(committed.size(), 1);
+    EXPECT_TRUE(committed.front().startsWith(u"2: "_s));
+    EXPECT_TRUE(committed.front().contains(u"Hi"_s));
+    EXPECT_TRUE(committed.front().contains(u'\n')) << committed.front().toStdString();
+    EXPECT_TRUE(t.findAll(tk::Finder::byType<tk::EditableText>()).empty()) << "the editor closes";
 }
 
 } // namespace
