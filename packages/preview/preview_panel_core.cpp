@@ -866,8 +866,11 @@ void PreviewPanelCore::pushEnvironment()
         designWidth = *m_services.project->manifest().value()->designWidth;
     else if (const std::optional<PreviewSize> size = effectiveSize())
         designWidth = size->width;
-    if (activeBackend())
-        (void)activeBackend()->setEnvironment(designWidth);
+    // Both back-ends know it: a website served is also edited on the guest.
+    if (m_backend)
+        (void)m_backend->setEnvironment(designWidth);
+    if (m_webBackend)
+        (void)m_webBackend->setEnvironment(designWidth);
     (void)syncWebPreview();
 }
 

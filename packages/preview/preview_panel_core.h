@@ -159,10 +159,14 @@ public:
 
     [[nodiscard]] const std::shared_ptr<GuestViewEngine>& engine() const { return m_engine; }
     [[nodiscard]] const std::shared_ptr<GuestViewBridge>& bridge() const { return m_bridge; }
-    // The back-end every operation goes to: the web back-end while a website is previewed.
+    // The back-end every operation goes to: the web back-end while a website is previewed, the
+    // guest while it is edited.
     [[nodiscard]] LivePreviewBackend* backend() const { return activeBackend(); }
     // ---- The web preview (a "website" configuration)
     [[nodiscard]] bool usesExternalBackend() const;
+    // The served page shows, not the guest: a website edited is shown by the guest, under the
+    // layout overlay.
+    [[nodiscard]] bool showsWebPreview() const { return usesExternalBackend() && !m_editMode; }
     [[nodiscard]] WebPreviewServer* webServer() const { return m_webServer.get(); }
     // The served site's base address; none while it is not served.
     [[nodiscard]] const std::optional<QString>& webUrl() const { return m_webUrl; }
@@ -284,7 +288,7 @@ private:
     [[nodiscard]] Task<> initEmbeddedEngine();
     [[nodiscard]] LivePreviewBackend* activeBackend() const
     {
-        return m_webBackend ? m_webBackend.get() : m_backend.get();
+        return m_webBackend && !m_editMode ? m_webBackend.get() : m_backend.get();
     }
     void stopWebPreview();
     [[nodiscard]] Task<> reloadWeb();

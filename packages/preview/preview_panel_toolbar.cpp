@@ -217,6 +217,9 @@ void PreviewPanelCore::setEditMode(bool on)
         return;
     m_editMode = on;
     if (on) {
+        // A website is edited on the guest: it shows the source as it is now.
+        if (m_webBackend)
+            renderPreview(true);
         startInspectPolling();
     } else {
         if (m_services.selection)

@@ -199,7 +199,7 @@ private:
             if (m_editing && m_editing->showsBoard())
                 return editBoard();
         }
-        if (m_core->usesExternalBackend())
+        if (m_core->showsWebPreview())
             return webArea();
         if (!m_core->engine())
             return content(std::nullopt);

@@ -221,6 +221,50 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
         << "each address serves once";
 }
 
+// A website is edited on the guest under the layout overlay, not on the served page: in edit mode
+// the guest renders what is typed, and leaving it serves the page with the text as it is then.
+TEST_F(PreviewAgentHandlersTest, AWebsiteIsEditedOnTheGuestAndServedAgainAfterwards)
+{
+    registerBuiltInPreviewBackends();
+    QFile entry(main);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("Text \"x\"");
+    entry.close();
+    startPanel();
+    plugin.guestEvent(core->engine()->handle(), u"ready"_qs, mapOf({}));
+    core->selectPreviewConfig(u"Site"_qs);
+    clock->advanceMillis(200);
+    clock->flush();
+    ASSERT_NE(core->webServer(), nullptr);
+    EXPECT_TRUE(core->showsWebPreview());
+    const auto guestRenders = [&] {
+        std::vector<Value> renders;
+        for (const testing::RecordedCall& call : plugin.commands())
+            if (call.method == u"renderPreview"_qs)
+                renders.push_back(call.arguments);
+        return renders;
+    };
+    const std::size_t before = guestRenders().size();
+
+    core->setEditMode(true);
+    clock->advanceMillis(200);
+    clock->flush();
+    EXPECT_FALSE(core->showsWebPreview()) << "the guest shows the site being edited";
+    ASSERT_GT(guestRenders().size(), before) << "the guest renders the site's entry";
+    EXPECT_EQ(fieldOf(guestRenders().back(), u"entryPath"_qs), Value(main));
+    core->update(PreviewPanelInputs{u"Text \"edited\""_qs, main, 120, false});
+    clock->advanceMillis(200);
+    clock->flush();
+    EXPECT_EQ(core->webServer()->mergedOverrides(root).at(main), u"Text \"x\""_qs)
+        << "the served page waits while the site is edited";
+
+    core->setEditMode(false);
+    clock->advanceMillis(200);
+    clock->flush();
+    EXPECT_TRUE(core->showsWebPreview());
+    EXPECT_EQ(core->webServer()->mergedOverrides(root).at(main), u"Text \"edited\""_qs);
+}
+
 // The toolbar's two buttons of a served site: the person's browser and a window of its own, each
 // sent to a one-time address of the page, never the preview's lasting secret.
 TEST_F(PreviewAgentHandlersTest, TheSiteOpensInTheBrowserAndInAWindowOfItsOwn)
