@@ -858,14 +858,19 @@ void PreviewPanelCore::sendAppearance()
         (void)activeBackend()->setAppearance(m_settings.brightness, effectiveLocale());
 }
 
-void PreviewPanelCore::pushEnvironment()
+double PreviewPanelCore::designWidth() const
 {
-    double designWidth = 0;
     if (m_services.project && m_services.project->manifest().value() &&
         m_services.project->manifest().value()->designWidth)
-        designWidth = *m_services.project->manifest().value()->designWidth;
-    else if (const std::optional<PreviewSize> size = effectiveSize())
-        designWidth = size->width;
+        return *m_services.project->manifest().value()->designWidth;
+    if (const std::optional<PreviewSize> size = effectiveSize())
+        return size->width;
+    return 0;
+}
+
+void PreviewPanelCore::pushEnvironment()
+{
+    const double designWidth = this->designWidth();
     // Both back-ends know it: a website served is also edited on the guest.
     if (m_backend)
         (void)m_backend->setEnvironment(designWidth);
@@ -1103,6 +1108,25 @@ void PreviewPanelCore::startInspectPolling()
     m_pollTimer = Timer::periodic(kPollInterval, [this] { (void)pollInspectTree(); });
 }
 
+void inDesignUnits(PreviewTree& tree, double designWidth)
+{
+    if (!(designWidth > 0) || !tree.screenSize || !(tree.screenSize->width > 0))
+        return;
+    const double toDesign = designWidth / tree.screenSize->width;
+    if (std::abs(toDesign - 1) < 1e-9)
+        return;
+    for (InspectorTreeNode& node : tree.nodes) {
+        node.width *= toDesign;
+        node.height *= toDesign;
+        if (node.left)
+            *node.left *= toDesign;
+        if (node.top)
+            *node.top *= toDesign;
+    }
+    tree.screenSize->width = designWidth;
+    tree.screenSize->height *= toDesign;
+}
+
 void PreviewPanelCore::stopInspectPolling()
 {
     m_pollTimer.cancel();
@@ -1119,9 +1143,15 @@ Task<> PreviewPanelCore::pollInspectTree()
     if (!tree)
         co_return;
     m_pollRunning = false;
-    if (*tree && m_services.inspectorBus)
-        m_services.inspectorBus->setData(std::move((*tree)->nodes), std::move((*tree)->variables),
-                                         (*tree)->screenSize);
+    if (!*tree || !m_services.inspectorBus)
+        co_return;
+    // The guest lays a design out at its width and scales it into the window it is shown in,
+    // and reports what it drew in the window's pixels; the inspector and the overlay measure in
+    // the design's own.
+    if (!m_webBackend || m_editMode)
+        inDesignUnits(**tree, designWidth());
+    m_services.inspectorBus->setData(std::move((*tree)->nodes), std::move((*tree)->variables),
+                                     (*tree)->screenSize);
 }
 
 void PreviewPanelCore::onSceneClock()

@@ -137,6 +137,11 @@ struct PreviewPanelServices {
     std::function<void(bool editing)> onEditModeChanged{};
 };
 
+// A tree the guest measured in the pixels of the window it draws in, turned into the units of
+// the design laid out at `designWidth` and scaled into that window; as it is without a design
+// width or a screen size.
+void inDesignUnits(PreviewTree& tree, double designWidth);
+
 class PreviewPanelCore {
 public:
     // How often the guest is restarted by itself after it was lost, per minute.
@@ -265,6 +270,9 @@ public:
     [[nodiscard]] bool capturing() const { return m_capturing; }
     void setEditMode(bool on);
     [[nodiscard]] bool editMode() const { return m_editMode; }
+    // The width the guest lays the previewed screen out at: the project's design width, else the
+    // device's; 0 when the screen takes the window's.
+    [[nodiscard]] double designWidth() const;
     // In edit mode the layout overlay draws the selection, so the guest selects without its own
     // outline and badge, which would lie over the overlay's label.
     [[nodiscard]] HighlightLook highlightLook() const

@@ -399,6 +399,52 @@ TEST_F(PreviewPanelCoreTest, ASlowTreeKeepsOnePollInFlight)
     EXPECT_EQ(commandsNamed(u"inspectTree"_qs).size(), 2u);
 }
 
+// The guest draws a device's design scaled into the window and measures in the window's pixels;
+// the inspector and the overlay are given the design's units, which the source is written in.
+TEST_F(PreviewPanelCoreTest, TheTreeReachesTheInspectorInTheDesignsUnits)
+{
+    startPanel({u"x"_qs, kMain, 120, true});
+    core->choosePreset(u"iPhone SE"_qs);
+    event(u"ready"_qs);
+    clock->advanceMillis(1200);
+    const auto asked = commandsNamed(u"inspectTree"_qs);
+    ASSERT_FALSE(asked.empty());
+    // Shown at half its 375 x 667 in the window.
+    event(u"bounds"_qs,
+          mapOf({{u"requestId"_qs, fieldOf(asked.back().arguments, u"requestId"_qs)},
+                 {u"tree"_qs, Value::list({mapOf({{u"id"_qs, u"e1"_qs},
+                                                   {u"name"_qs, u"Text"_qs},
+                                                   {u"left"_qs, 10},
+                                                   {u"top"_qs, 20},
+                                                   {u"width"_qs, 100},
+                                                   {u"height"_qs, 15}})})},
+                 {u"root"_qs, mapOf({{u"width"_qs, 187.5}, {u"height"_qs, 333.5}})}}));
+    ASSERT_EQ(bus.nodes().size(), 1u);
+    const InspectorTreeNode& node = bus.nodes().front();
+    EXPECT_EQ(node.left, 20);
+    EXPECT_EQ(node.top, 40);
+    EXPECT_EQ(node.width, 200);
+    EXPECT_EQ(node.height, 30);
+    ASSERT_TRUE(bus.rootSize());
+    EXPECT_EQ(bus.rootSize()->width, 375);
+    EXPECT_EQ(bus.rootSize()->height, 667);
+}
+
+TEST(PreviewDesignUnits, LeavesATreeWithoutADesignWidthOrAScreenAsItIs)
+{
+    InspectorTreeNode node;
+    node.width = 100;
+    node.height = 15;
+    for (const auto& [designWidth, screen] :
+         std::vector<std::pair<double, std::optional<InspectorSize>>>{
+             {0, InspectorSize{187.5, 333.5}}, {375, std::nullopt}, {375, InspectorSize{0, 0}}}) {
+        PreviewTree tree{{node}, {}, screen};
+        inDesignUnits(tree, designWidth);
+        EXPECT_EQ(tree.nodes.front().width, 100);
+        EXPECT_FALSE(tree.nodes.front().left) << "a node without a place gets none";
+    }
+}
+
 TEST_F(PreviewPanelCoreTest, APickedElementOpensItsSourceAndIsPublished)
 {
     startPanel();
