@@ -37,10 +37,12 @@ bool routeStudioHeaderAction(const QString& action, const StudioHeaderRoutes& ro
     return routes.studioActionHook && routes.studioActionHook(action);
 }
 
+// The strip switches the mode and nothing else: the actions of every document on the screen
+// pass its handler, the header's own windows ("studio:history") too, which the header opens.
 bool routeStudioModeStripAction(const QString& action,
                                 const std::function<void(const QString&)>& headerAction)
 {
-    return handleEditorHeaderAction(action, headerAction);
+    return action.startsWith(kModePrefix) && handleEditorHeaderAction(action, headerAction);
 }
 
 StudioHeaderActionHandler::StudioHeaderActionHandler(EditorShellController& shell,

@@ -70,10 +70,13 @@ TEST(StudioHeaderRoutesTest, GitFirstThenTheHeaderThenTheHook)
         EXPECT_EQ(heard.join(u';'), QString::fromUtf8(c.heard)) << c.action;
     }
 
-    // The mode strip offers only the header router's actions.
+    // The mode strip takes only its modes: the header's windows, which the strip's handler hears
+    // too, are the header's to open (a toast from the strip said they were missing).
     heard.clear();
     EXPECT_TRUE(routeStudioModeStripAction(QStringLiteral("mode:developer"), header));
     EXPECT_FALSE(routeStudioModeStripAction(QStringLiteral("git:commit"), header));
+    EXPECT_FALSE(routeStudioModeStripAction(QStringLiteral("studio:history"), header));
+    EXPECT_FALSE(routeStudioModeStripAction(QStringLiteral("studio:skills"), header));
     EXPECT_EQ(heard, QStringList{QStringLiteral("header mode:developer")});
 }
 
