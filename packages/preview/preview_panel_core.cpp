@@ -755,6 +755,7 @@ Task<std::optional<QString>> PreviewPanelCore::resolveConfigEntryPath()
             warnOnce(entryPointNotFoundLine(source));
             co_return std::nullopt;
         }
+        forgetLogLine(entryPointNotFoundLine(source));
         co_return *entry;
     }
     auto resolving = m_lifetime.guard(m_services.project->resolveEntryPointPath(configuration));
@@ -765,6 +766,9 @@ Task<std::optional<QString>> PreviewPanelCore::resolveConfigEntryPath()
         m_statusLog.clear();
         appendLog(entryPointNotFoundLine(source));
         changed();
+    } else {
+        // Found again (the file is back, or the manifest names another): the warning is over.
+        forgetLogLine(entryPointNotFoundLine(source));
     }
     co_return *resolved;
 }
@@ -1321,6 +1325,12 @@ void PreviewPanelCore::appendLog(const QString& line)
 void PreviewPanelCore::removeLogLines(QStringView tag)
 {
     m_statusLog.removeIf([tag](const QString& line) { return line.startsWith(tag); });
+}
+
+void PreviewPanelCore::forgetLogLine(const QString& line)
+{
+    if (m_statusLog.removeAll(line) > 0)
+        changed();
 }
 
 void PreviewPanelCore::warnOnce(const QString& line)

@@ -371,6 +371,8 @@ private:
     void appendLog(const QString& line);
     void removeLogLines(QStringView tag);
     void warnOnce(const QString& line);
+    // Takes a line out of the status log, when it is there.
+    void forgetLogLine(const QString& line);
     void changed();
 
     PreviewPanelServices m_services;

@@ -221,6 +221,29 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
         << "each address serves once";
 }
 
+// A configuration whose entry is missing says so under the preview, and says it no more once
+// the entry is back.
+TEST_F(PreviewAgentHandlersTest, TheMissingEntryWarningEndsWhenTheEntryIsBack)
+{
+    startPanel();
+    plugin.guestEvent(core->engine()->handle(), u"ready"_qs, mapOf({}));
+    core->selectPreviewConfig(u"Phone"_qs);
+    clock->advanceMillis(200);
+    clock->flush();
+    const QString warning = u"[warn] entry point not found for configuration \"Phone\""_qs;
+    ASSERT_TRUE(core->statusLog().contains(warning)) << core->statusLog().join(u'|').toStdString();
+
+    QFile entry(main);
+    ASSERT_TRUE(QDir().mkpath(root + u"/quorl"_qs));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("Text \"back\"");
+    entry.close();
+    core->renderPreview(true);
+    clock->advanceMillis(200);
+    clock->flush();
+    EXPECT_FALSE(core->statusLog().contains(warning)) << core->statusLog().join(u'|').toStdString();
+}
+
 // A website is edited on the guest under the layout overlay, not on the served page: in edit mode
 // the guest renders what is typed, and leaving it serves the page with the text as it is then.
 TEST_F(PreviewAgentHandlersTest, AWebsiteIsEditedOnTheGuestAndServedAgainAfterwards)
