@@ -581,15 +581,16 @@ TEST_F(EditModeWindowTest, ATranslatedTextEditedInPlaceIsWrittenToItsTranslation
                                    "  \"bye\": \"Bye\"\n}\n"));
     startProgram({1024, 900}, {u"preview"_qs, main, u"--edit"_qs});
     // The text's first line under the 45-pixel toolbar; once selected, the text button sits
-    // over its left end. Until the guest's element tree has reached the overlay a click does
-    // nothing: it tries again.
+    // under its left end (there is no room above the text for it and the text's label), 6
+    // pixels below the line. Until the guest's element tree has reached the overlay a click
+    // does nothing: it tries again.
     const QByteArray written = "{\n  \"title\": \"Shop\",\n  \"greeting\": \"Welcome\",\n"
                                "  \"bye\": \"Bye\"\n}\n";
     bool done = false;
     for (int attempt = 0; attempt < 20 && !done; ++attempt) {
         xdo({u"mousemove"_qs, u"25"_qs, u"60"_qs, u"click"_qs, u"1"_qs});
         QThread::msleep(300);
-        xdo({u"mousemove"_qs, u"15"_qs, u"62"_qs, u"click"_qs, u"1"_qs});
+        xdo({u"mousemove"_qs, u"15"_qs, u"97"_qs, u"click"_qs, u"1"_qs});
         QThread::msleep(300);
         xdo({u"key"_qs, u"ctrl+a"_qs});
         xdo({u"type"_qs, u"--delay"_qs, u"40"_qs, u"Welcome"_qs});
