@@ -1,5 +1,6 @@
 #include "agent_chat/chat_blocks.h"
 
+#include "agent_chat/chat_pressable.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/tool_blocks.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -104,23 +105,26 @@ public:
         const bool ru = russian(context);
         const QString label = m_copied ? (ru ? u"Скопировано"_qs : u"Copied"_qs)
                                        : (ru ? u"Копировать"_qs : u"Copy"_qs);
-        const tk::Color color = chatColors(context).textMuted;
-        return tk::make<tk::GestureDetector>({
-            .key = tk::valueKey(Value(u"chat-copy"_qs)),
-            .child = tk::make<tk::Row>({
-                .mainAxisSize = tk::MainAxisSize::min,
-                .children = {tk::make<tk::Icon>({.icon = tk::IconData::material(
-                                                     m_copied ? u"check"_qs : u"content_copy"_qs),
-                                                 .size = 12.0,
-                                                 .color = color}),
-                             tk::make<tk::SizedBox>({.width = 4.0}),
-                             tk::make<tk::Text>(
-                                 {.data = label,
-                                  .style = tk::TextStyle{.color = color, .fontSize = 11.0}})},
-            }),
-            .behavior = tk::HitTestBehavior::opaque,
-            .onTap = [this] { copy(); },
-        });
+        const QuorlColors& colors = chatColors(context);
+        const tk::Color color = colors.textMuted;
+        // Tab reaches it and Enter copies, as a click does.
+        return chatPressable(
+            colors, tk::valueKey(Value(u"chat-copy"_qs)),
+            tk::make<tk::Padding>(
+                {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::symmetric(4, 2)),
+                 .child = tk::make<tk::Row>({
+                     .mainAxisSize = tk::MainAxisSize::min,
+                     .children = {tk::make<tk::Icon>(
+                                      {.icon = tk::IconData::material(
+                                           m_copied ? u"check"_qs : u"content_copy"_qs),
+                                       .size = 12.0,
+                                       .color = color}),
+                                  tk::make<tk::SizedBox>({.width = 4.0}),
+                                  tk::make<tk::Text>(
+                                      {.data = label,
+                                       .style = tk::TextStyle{.color = color, .fontSize = 11.0}})},
+                 })}),
+            [this] { copy(); });
     }
 
 private:

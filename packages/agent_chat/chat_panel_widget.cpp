@@ -335,6 +335,9 @@ private:
             body = tk::make<tk::Center>(
                 {.child = tk::make<tk::ConstrainedBox>(
                      {.constraints = tk::BoxConstraints{.maxWidth = 760}, .child = body})});
+        // The messages' texts are stops of Tab (the keys select in them): they show it.
+        body = tk::make<tk::SelectableTextFocusColor>(
+            {.color = chatColors(context()).shadowFocus, .child = std::move(body)});
         return tk::make<ChatPanelScope>(
             {.controller = m_controller,
              .child =

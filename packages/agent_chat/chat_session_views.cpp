@@ -1,5 +1,6 @@
 #include "agent_chat/chat_session_views.h"
 
+#include "agent_chat/chat_pressable.h"
 #include "agent_chat/chat_style.h"
 #include "agent_model/agent_time.h"
 
@@ -63,20 +64,6 @@ tk::ViewPtr menuLabel(const QuorlColors& colors, const QString& icon, const QStr
                                          .color = colors.textSecondary}),
                      tk::make<tk::SizedBox>({.width = 8.0}), label(text, 12, colors.textPrimary)},
     });
-}
-
-// A row that a tap or, once Tab has reached it, Enter or Space activates, with the palette's
-// focus colour while it has the focus.
-tk::ViewPtr pressableRow(const QuorlColors& colors, tk::KeyPtr key, tk::ViewPtr child,
-                         std::function<void()> onTap)
-{
-    return tk::make<tk::Material>(
-        {.key = std::move(key),
-         .type = tk::MaterialType::transparency,
-         .child = tk::make<tk::InkWell>({.child = std::move(child),
-                                         .onTap = std::move(onTap),
-                                         .focusColor = colors.shadowFocus,
-                                         .hoverColor = colors.backgroundHover})});
 }
 
 tk::ViewPtr sessionMenu(const QuorlColors& colors, const AgentChatSession& session,
@@ -152,7 +139,7 @@ tk::ViewPtr sessionRow(const QuorlColors& colors, const AgentChatSession& sessio
     }
     const QString id = session.id;
     const ChatSessionCallback select = calls.select;
-    return pressableRow(
+    return chatPressable(
         colors, tk::valueKey(Value(u"session-"_qs + id)),
                 tk::make<tk::Container>(
                     {
@@ -198,7 +185,7 @@ tk::ViewPtr emptyList(const QuorlColors& colors, bool russian)
 tk::ViewPtr archiveHeader(const QuorlColors& colors, std::size_t count, bool open,
                           std::function<void()> onToggle, bool russian)
 {
-    return pressableRow(
+    return chatPressable(
         colors, tk::valueKey(Value(u"sessions-archive"_qs)),
                 tk::make<tk::Container>(
                     {

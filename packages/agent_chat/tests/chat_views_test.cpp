@@ -80,6 +80,21 @@ TEST(ChatBlocksTest, CopyShowsCopiedForFifteenHundredMillisecondsAfterTheLastPre
     EXPECT_FALSE(t.findAll(Finder::byText(u"Copy"_qs)).empty());
 }
 
+// By keyboard alone: Tab reaches the code's Copy and Enter copies, as a click does.
+TEST(ChatBlocksTest, TabReachesCopyAndEnterCopiesTheCode)
+{
+    tk::ViewTester t;
+    t.pumpView(inPage(tk::make<ChatCodeBlock>({.language = QString(), .code = u"x = 1\n"_qs})));
+    t.pumpAndSettle();
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    EXPECT_TRUE(t.sendKey(tk::LogicalKeyboardKey::enter));
+    t.pump();
+    EXPECT_EQ(t.clipboard().text(), u"x = 1"_qs);
+    EXPECT_FALSE(t.findAll(Finder::byText(u"Copied"_qs)).empty());
+    t.pumpAndSettle();
+}
+
 TEST(ChatBlocksTest, ThinkingOpensOnATapAndAnEmptyAgentTileTakesNoRoom)
 {
     tk::ViewTester t;

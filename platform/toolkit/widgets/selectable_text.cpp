@@ -1,6 +1,8 @@
 #include "toolkit/widgets/selectable_text.h"
 
+#include "toolkit/painting/borders.h"
 #include "toolkit/painting/canvas.h"
+#include "toolkit/painting/decoration.h"
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/rendering/paragraph_box.h"
 #include "toolkit/rendering/single_child_box.h"
@@ -12,6 +14,7 @@
 #include "toolkit/widgets/actions.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/build_context.h"
+#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
@@ -131,9 +134,11 @@ class SelectableTextState final : public State<SelectableText> {
 public:
     void dispose() override { hideMenu(); }
 
-    ViewPtr build(BuildContext&) override
+    ViewPtr build(BuildContext& context) override
     {
         const auto& props = view().props();
+        const std::optional<Color> focusColor =
+            props.focusColor ? props.focusColor : SelectableTextFocusColor::of(context);
         RenderSelectionHighlight::Look look{
             .selection = m_selection,
             .selectionColor = props.selectionColor.value_or(kDefaultSelectionColor),
@@ -147,6 +152,11 @@ public:
                                    .textScaler = props.textScaler,
                                    .maxLines = props.maxLines});
         ViewPtr highlighted = make<SelectionHighlight>({.look = look, .child = std::move(text)});
+        if (focusColor && m_keyboardFocus)
+            highlighted = make<DecoratedBox>(
+                {.decoration = BoxDecoration::make({.color = *focusColor,
+                                                    .borderRadius = BorderRadius::circular(4)}),
+                 .child = std::move(highlighted)});
         ViewPtr gestures = make<GestureDetector>(
             {.child = std::move(highlighted),
              .onSecondaryTapUp = [this](const TapUpDetails& d) { showMenuAt(d.globalPosition); },
@@ -170,6 +180,10 @@ public:
                  [this](bool focused) {
                      if (!focused)
                          hideMenu();
+                     // A press asked for the focus just before; anything else is the keyboard.
+                     const bool byKeyboard = focused && !std::exchange(m_pressAsked, false);
+                     if (byKeyboard != m_keyboardFocus)
+                         setState([&] { m_keyboardFocus = byKeyboard; });
                  },
              .onKeyEvent = [this](FocusNode&, const KeyEvent& event) { return handleKey(event); }});
         // With nothing selected, copying stays free for the shortcuts around the text.
@@ -200,6 +214,9 @@ private:
     {
         if (!(event.buttons & kPrimaryButton))
             return;
+        if (m_keyboardFocus)
+            setState([&] { m_keyboardFocus = false; });
+        m_pressAsked = !m_focusNode->hasFocus();
         m_focusNode->requestFocus();
         const int offset = offsetAt(event.localPosition);
         const bool again = m_lastClick &&
@@ -278,6 +295,7 @@ private:
     void showMenuAt(Offset globalPosition)
     {
         hideMenu();
+        m_pressAsked = !m_focusNode->hasFocus();
         m_focusNode->requestFocus();
         m_menu =
             showTextSelectionMenu(context(), globalPosition, menuItems(), [this] { hideMenu(); });
@@ -309,6 +327,9 @@ private:
 
     TextSelectionRange m_selection;
     FocusNodePtr m_focusNode = std::make_shared<FocusNode>();
+    // A press asked for the focus, which applies later; and whether the focus held came by key.
+    bool m_pressAsked = false;
+    bool m_keyboardFocus = false;
     // The last press that was not the second of a double click.
     std::optional<Click> m_lastClick;
     // The open selection menu, if any.
@@ -322,6 +343,19 @@ std::unique_ptr<StateBase> SelectableText::createState() const
     return std::make_unique<SelectableTextState>();
 }
 
+std::optional<Color> SelectableTextFocusColor::of(BuildContext& context)
+{
+    if (const SelectableTextFocusColor* found = context.dependOn<SelectableTextFocusColor>())
+        return found->m_props.color;
+    return std::nullopt;
+}
+
+bool SelectableTextFocusColor::updateShouldNotify(const InheritedView& oldView) const
+{
+    return static_cast<const SelectableTextFocusColor&>(oldView).m_props.color != m_props.color;
+}
+
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::SelectableText)
+TK_DEFINE_VIEW_FACTORY(tk::SelectableTextFocusColor)

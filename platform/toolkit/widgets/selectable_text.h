@@ -12,12 +12,16 @@
 // while not all of it is; choosing an item, a tap outside the menu, Escape or the text losing
 // focus closes it.
 //
+// With a focus colour (its own, else the nearest SelectableTextFocusColor's), the text shows it
+// while Tab (not a press) gave it the focus.
+//
 // Engine thread only.
 
 #include "toolkit/foundation/color.h"
 #include "toolkit/text/text_span.h"
 #include "toolkit/text/text_style.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/inherited.h"
 
 #include <functional>
 #include <optional>
@@ -52,6 +56,9 @@ public:
         // A translucent blue when absent.
         std::optional<Color> selectionColor{};
         std::function<void(const TextSelectionRange&)> onSelectionChanged{};
+        // Filled behind the text (rounded) while the keyboard brought the focus to it, so that a
+        // Tab onto the text shows where the keys go; a press's focus shows nothing. None: no sign.
+        std::optional<Color> focusColor{};
     };
     TK_VIEW_CLASS(SelectableText)
     TK_VIEW_FACTORY(SelectableText)
@@ -61,6 +68,30 @@ public:
     {}
     const Props& props() const { return m_props; }
     std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+// The focus colour of the selectable texts below that set none of their own: a panel of many
+// texts gives them all its theme's focus sign in one place.
+class SelectableTextFocusColor final : public InheritedView {
+public:
+    struct Props {
+        KeyPtr key{};
+        Color color{};
+        ViewPtr child{};
+    };
+    TK_VIEW_CLASS(SelectableTextFocusColor)
+    TK_VIEW_FACTORY(SelectableTextFocusColor)
+    explicit SelectableTextFocusColor(Props props)
+        : InheritedView(props.key, props.child)
+        , m_props(std::move(props))
+    {}
+
+    // The nearest one's colour, depending on it; none without one.
+    static std::optional<Color> of(BuildContext& context);
+    bool updateShouldNotify(const InheritedView& oldView) const override;
 
 private:
     Props m_props;

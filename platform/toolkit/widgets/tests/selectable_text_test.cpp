@@ -346,5 +346,40 @@ TEST_F(SelectableTextTest, NoMenuWithoutAnOverlay)
     EXPECT_FALSE(menuShown());
 }
 
+// Tab onto the text shows its focus colour behind it; a press that focuses it shows none, and
+// the colour goes with the focus.
+TEST_F(SelectableTextTest, TheFocusColourShowsWhileTheKeyboardBroughtTheFocus)
+{
+    const Color focus(0xFF123456);
+    // The colour of a panel's texts, given once above them.
+    tester.pumpView(make<SelectableTextFocusColor>(
+        {.color = focus,
+         .child = make<Align>(
+             {.alignment = Alignment::topLeft(),
+              .child = make<SelectableText>(
+                  {.text = TextSpan{.text = kText},
+                   .style = TextStyle{.fontFamily = kInterFamily, .fontSize = 20}})})}));
+    const auto focusShown = [&] {
+        bool found = false;
+        for (const DisplayOp& op : tester.binding().lastScene()->ops())
+            if (const auto* rrect = std::get_if<DrawRRectOp>(&op))
+                found = found || rrect->paint.color == focus;
+        return found;
+    };
+    EXPECT_FALSE(focusShown());
+    tester.sendKey(LogicalKeyboardKey::tab);
+    tester.pump();
+    EXPECT_TRUE(focusShown()) << "Tab brought the focus";
+    tester.tapAt(textStart());
+    tester.pump();
+    EXPECT_FALSE(focusShown()) << "a press on the focused text takes the sign away";
+    tester.binding().focusManager().primaryFocus()->unfocus();
+    tester.pump();
+    tester.pump(quorl::Duration::fromSeconds(1));
+    tester.tapAt(textStart());
+    tester.pump();
+    EXPECT_FALSE(focusShown()) << "a press gave the focus";
+}
+
 } // namespace
 } // namespace tk
