@@ -13,6 +13,7 @@
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/selectable_text.h"
