@@ -75,6 +75,15 @@ protected:
         clock->flush();
     }
 
+    // The entry document on disk, where the served site and a configuration's entry are read.
+    void writeEntry(const QByteArray& text)
+    {
+        ASSERT_TRUE(QDir().mkpath(root + u"/quorl"_qs));
+        QFile entry(main);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(text);
+    }
+
     // Runs a handler's task to its end on the fake clock.
     std::optional<Value> run(Task<std::optional<Value>> task)
     {
@@ -191,10 +200,7 @@ TEST_F(PreviewAgentHandlersTest, AnEditOfTheActiveTabReachesTheServedSite)
 {
     registerBuiltInPreviewBackends();
     // The site is served from the folder; its entry document is the manifest's default.
-    QFile entry(main);
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("Text \"x\"");
-    entry.close();
+    writeEntry("Text \"x\"");
     startPanel();
     core->selectPreviewConfig(u"Site"_qs);
     clock->flush();
@@ -233,11 +239,7 @@ TEST_F(PreviewAgentHandlersTest, TheMissingEntryWarningEndsWhenTheEntryIsBack)
     const QString warning = u"[warn] entry point not found for configuration \"Phone\""_qs;
     ASSERT_TRUE(core->statusLog().contains(warning)) << core->statusLog().join(u'|').toStdString();
 
-    QFile entry(main);
-    ASSERT_TRUE(QDir().mkpath(root + u"/quorl"_qs));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("Text \"back\"");
-    entry.close();
+    writeEntry("Text \"back\"");
     core->renderPreview(true);
     clock->advanceMillis(200);
     clock->flush();
@@ -249,10 +251,7 @@ TEST_F(PreviewAgentHandlersTest, TheMissingEntryWarningEndsWhenTheEntryIsBack)
 TEST_F(PreviewAgentHandlersTest, AWebsiteIsEditedOnTheGuestAndServedAgainAfterwards)
 {
     registerBuiltInPreviewBackends();
-    QFile entry(main);
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("Text \"x\"");
-    entry.close();
+    writeEntry("Text \"x\"");
     startPanel();
     plugin.guestEvent(core->engine()->handle(), u"ready"_qs, mapOf({}));
     core->selectPreviewConfig(u"Site"_qs);
