@@ -41,7 +41,16 @@ void CodeEditorModel::openSearch(bool replace)
         m_search->setQuery(*selected);
     else if (!m_lastQuery.isEmpty() && m_search->query().isEmpty())
         m_search->setQuery(m_lastQuery);
+    barMovesText();
     notifyListeners();
+}
+
+// A bar that opens or closes above the text moves it: a card shown over the text would point at
+// another line.
+void CodeEditorModel::barMovesText()
+{
+    dismissHover();
+    dismissCompletion();
 }
 
 void CodeEditorModel::closeSearch()
@@ -50,6 +59,7 @@ void CodeEditorModel::closeSearch()
     m_search.reset();
     m_searchMatches.clear();
     m_currentMatch = -1;
+    barMovesText();
     if (onRequestFocus)
         onRequestFocus();
     notifyListeners();
@@ -118,12 +128,14 @@ void CodeEditorModel::onReplace(const QString& query, const QString& replacement
 void CodeEditorModel::openGoToLine()
 {
     m_goToLineOpen = true;
+    barMovesText();
     notifyListeners();
 }
 
 void CodeEditorModel::closeGoToLine()
 {
     m_goToLineOpen = false;
+    barMovesText();
     if (onRequestFocus)
         onRequestFocus();
     notifyListeners();

@@ -447,6 +447,8 @@ private:
 
     // Find.
     void onSearchNavigate(int index);
+    // Dismisses the hover card and the completion list, which the bar moved away from.
+    void barMovesText();
     void onReplace(const QString& query, const QString& replacement, bool all);
     void updateSearchContent();
 

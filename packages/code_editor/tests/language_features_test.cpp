@@ -322,6 +322,23 @@ TEST_F(LanguageFeaturesTest, HoverShowsBelowTheLineAndNotifiesOnlyOnChange)
     EXPECT_EQ(model->hoverOrigin()->top, -100) << "a hidden line puts the tooltip out of sight";
 }
 
+// The find and go-to-line bars move the text when they open or close: a card shown over it
+// would point at another line.
+TEST_F(LanguageFeaturesTest, TheFindAndGoToLineBarsDismissTheHoverCard)
+{
+    show(u"Page\n  Column\n    Text\nRow\n"_s);
+    const std::function<void()> bars[] = {[this] { model->openSearch(); },
+                                           [this] { model->closeSearch(); },
+                                           [this] { model->openGoToLine(); },
+                                           [this] { model->closeGoToLine(); }};
+    for (const std::function<void()>& bar : bars) {
+        model->handleHover(0, 1);
+        ASSERT_TRUE(model->hover().info());
+        bar();
+        EXPECT_FALSE(model->hover().info());
+    }
+}
+
 TEST_F(LanguageFeaturesTest, NoHoverBeforeTheFirstAnalysisOrInJson)
 {
     files.putFile(u"/p/fresh.quorl"_s, u"Page\n"_s);
