@@ -193,10 +193,21 @@ Task<std::optional<ProjectBuild>> PlatformBuildsController::start(QString config
     const PlatformSyncService* sync = liveSync();
     const std::optional<BuildConfiguration> configuration =
         sync ? sync->configurationNamed(configurationName) : std::nullopt;
-    if (!linked() || !configuration)
+    if (!linked())
+        co_return refuseUnlinked();
+    if (!configuration)
         co_return std::nullopt;
     auto running = runBuild(configuration->name, configuration->target, true);
     co_return co_await std::move(running);
+}
+
+// A build or a publication asked of a project the cloud does not know fails with the reason,
+// which the dialog shows under its buttons (not "the build did not start").
+std::optional<ProjectBuild> PlatformBuildsController::refuseUnlinked()
+{
+    error = QString::fromUtf16(kNotLinkedError);
+    notifyListeners();
+    return std::nullopt;
 }
 
 Task<std::optional<ProjectBuild>> PlatformBuildsController::publishContent()
@@ -204,7 +215,9 @@ Task<std::optional<ProjectBuild>> PlatformBuildsController::publishContent()
     const PlatformSyncService* sync = liveSync();
     const std::optional<BuildConfiguration> app =
         sync ? appConfigurationOf(sync->configurations()) : std::nullopt;
-    if (!linked() || !app)
+    if (!linked())
+        co_return refuseUnlinked();
+    if (!app)
         co_return std::nullopt;
     auto running = runBuild(app->name, u"app_content"_qs, false);
     co_return co_await std::move(running);

@@ -32,6 +32,9 @@ class PlatformSyncService;
 // The build as the window shows it; an unknown status reads as failed.
 [[nodiscard]] ProjectBuild projectBuildOf(const BuildTask& task);
 
+// What a build or a publication of a project the cloud does not know fails with.
+inline constexpr char16_t kNotLinkedError[] = u"The project is not linked to the cloud yet: link it first.";
+
 class PlatformBuildsController : public ChangeNotifier {
 public:
     struct Options {
@@ -79,6 +82,7 @@ public:
 private:
     [[nodiscard]] bool linked() const;
     [[nodiscard]] std::shared_ptr<BuildsApi> api() const;
+    std::optional<ProjectBuild> refuseUnlinked();
     [[nodiscard]] Task<std::optional<ProjectBuild>> runBuild(QString configurationName,
                                                              QString target, bool countAttempts);
     [[nodiscard]] Task<std::optional<BuildTask>> follow(std::shared_ptr<BuildsApi> api,

@@ -327,7 +327,7 @@ TEST_F(PlatformBuildsTest, FollowingEndsAtItsLimitWithTheBuildAsItStood)
     EXPECT_FALSE(limited.busy);
 }
 
-TEST_F(PlatformBuildsTest, ARefusedStartIsKeptAndAnUnlinkedProjectStartsNothing)
+TEST_F(PlatformBuildsTest, ARefusedStartIsKeptAndAMissingConfigurationStartsNothing)
 {
     openLinked();
     platform->fail(FakePlatformOp::enqueueBuild,
@@ -343,6 +343,20 @@ TEST_F(PlatformBuildsTest, ARefusedStartIsKeptAndAnUnlinkedProjectStartsNothing)
     EXPECT_EQ(content->target, u"app_content"_qs);
     EXPECT_EQ(content->configurationName, u"release"_qs);
     EXPECT_FALSE(controller->error) << "a new start clears the failure";
+}
+
+TEST_F(PlatformBuildsTest, AnUnlinkedProjectStartsAndPublishesNothingAndSaysWhy)
+{
+    put(root, u"project.json"_qs,
+        R"({"title": "Shop", "configurations": [{"name": "release", "target": "android"}]})");
+    put(root, u"quorl/main.quorl"_qs, "Text 'one'\n");
+    open(root);
+    EXPECT_FALSE(runOnFakeTime(controller->start(u"release"_qs)));
+    EXPECT_EQ(controller->error, QString::fromUtf16(kNotLinkedError));
+    controller->error.reset();
+    EXPECT_FALSE(runOnFakeTime(controller->publishContent()));
+    EXPECT_EQ(controller->error, QString::fromUtf16(kNotLinkedError));
+    EXPECT_EQ(platform->calls(FakePlatformOp::push), 0) << "nothing was uploaded";
 }
 
 TEST_F(PlatformBuildsTest, TheSessionDownloadsIntoTheChosenFileOrLeavesItWhole)
