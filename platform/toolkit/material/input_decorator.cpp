@@ -233,9 +233,15 @@ ViewPtr InputDecoratorViewState::build(BuildContext& context)
     const double horizontal = 16;
     const double labelRoom = hasLabel() && !outline ? (dense ? 16 : 18) : 0;
     const double vertical = dense ? 8 : 16;
-    EdgeInsets padding = d.contentPadding.value_or(EdgeInsets::fromLTRB(
-        horizontal, outline ? vertical : vertical - (hasLabel() ? 8 : 0) + labelRoom, horizontal,
-        outline ? vertical : vertical - (hasLabel() ? 8 : 0)));
+    // A collapsed decoration of the full form takes no room of its own unless it names some.
+    EdgeInsets padding = d.contentPadding.value_or(
+        d.isCollapsed.value_or(false)
+            ? EdgeInsets{}
+            : EdgeInsets::fromLTRB(horizontal,
+                                   outline ? vertical
+                                           : vertical - (hasLabel() ? 8 : 0) + labelRoom,
+                                   horizontal,
+                                   outline ? vertical : vertical - (hasLabel() ? 8 : 0)));
     const bool hasPrefixIcon = d.prefixIcon != nullptr;
     const bool hasSuffixIcon = d.suffixIcon != nullptr;
     if (hasPrefixIcon)

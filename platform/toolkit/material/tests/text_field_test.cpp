@@ -96,6 +96,24 @@ TEST_F(TextFieldTest, TheLabelFloatsOverItsTransitionAndTheHintFadesIn)
     EXPECT_EQ(tester.globalRect(labelFinder(u"Name"_qs)).top, resting.top);
 }
 
+// "isCollapsed" in the full form: no padding of the decoration's own, so the field is as tall as
+// its line (a padding it names still applies).
+TEST_F(TextFieldTest, ACollapsedFullDecorationTakesNoPaddingOfItsOwn)
+{
+    const auto heightWith = [this](InputDecoration decoration) {
+        decoration.border = InputBorder::none();
+        show({.decoration = decoration});
+        return tester.globalRect(Finder::byType<TextField>()).height();
+    };
+    const double line = heightWith(InputDecoration{.collapsed = true, .hintText = u"Find"_qs});
+    EXPECT_EQ(heightWith(InputDecoration{.hintText = u"Find"_qs, .isCollapsed = true}), line);
+    EXPECT_GT(heightWith(InputDecoration{.hintText = u"Find"_qs}), line + 20);
+    EXPECT_EQ(heightWith(InputDecoration{.hintText = u"Find"_qs,
+                                         .isCollapsed = true,
+                                         .contentPadding = EdgeInsets::all(4)}),
+              line + 8);
+}
+
 TEST_F(TextFieldTest, TheCounterCountsGraphemes)
 {
     show({.editable = {.maxLength = 5}, .decoration = InputDecoration{}});
