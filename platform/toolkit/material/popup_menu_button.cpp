@@ -3,7 +3,6 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/material/ink_well.h"
 #include "toolkit/material/menu_overlay.h"
-#include "toolkit/material/theme.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/layout_views.h"
@@ -61,11 +60,8 @@ private:
                 item.onSelected = [this, value = entry.value] { choose(value); };
             items.push_back(std::move(item));
         }
-        // The menu is the button's: it takes the surface of the theme the button is under, which
-        // the overlay it opens in may lie above.
         m_menu = showMenuOverlay(context(), {.position = anchor + p.offset,
                                              .entries = std::move(items),
-                                             .color = Theme::of(context()).cardColor,
                                              .onDismiss = [this] { cancel(); }});
     }
 

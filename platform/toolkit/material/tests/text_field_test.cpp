@@ -15,7 +15,6 @@
 #include "toolkit/material/segmented_button.h"
 #include "toolkit/material/text_field.h"
 #include "toolkit/material/text_form_field.h"
-#include "toolkit/material/theme.h"
 #include "toolkit/material/toggle_buttons.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/golden/image_golden.h"
@@ -726,32 +725,6 @@ TEST(PopupMenuButtonTest, ItemsAreBuiltAtOpenAndPlacedOverOrUnderWithTheOffset)
         tester.pump();
         EXPECT_EQ(builds, 2) << "built again at each opening";
     }
-}
-
-// The menu opens in an overlay above the button's theme and still wears that theme's surface.
-TEST(PopupMenuButtonTest, TheMenuTakesTheSurfaceOfTheThemeTheButtonIsUnder)
-{
-    ViewTester tester;
-    OverlayEntryPtr page;
-    ThemeData themed = ThemeData::light();
-    themed.cardColor = Color(0xFF123456);
-    tester.pumpView(inOverlay(
-        make<Theme>({.data = themed,
-                     .child = make<PopupMenuButton>(
-                         {.itemBuilder =
-                              [](BuildContext&) {
-                                  return std::vector<PopupMenuItem>{
-                                      {.value = Value(1), .child = make<Text>({.data = u"One"_qs})}};
-                              },
-                          .child = make<Text>({.data = u"Open"_qs})})}),
-        {20, 20}, page));
-    tester.tap(Finder::byType<PopupMenuButton>());
-    tester.pump();
-    const std::vector<Element*> menus = tester.findAll(Finder::byType<Material>());
-    ASSERT_EQ(menus.size(), 1u) << "the menu's surface";
-    EXPECT_EQ(static_cast<const Material&>(menus.front()->view()).props().color,
-              Color(0xFF123456));
-    tester.pumpAndSettle();
 }
 
 // A menu taller than the window scrolls inside it, and one with a maximum height and no width
