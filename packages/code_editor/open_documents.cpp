@@ -121,10 +121,11 @@ void OpenDocuments::rename(const QString& oldPath, const QString& newPath)
     if (!entry)
         return;
     entry->path = newPath;
-    entry->document->updatePathAfterRename(newPath);
     m_files.push_back(entry);
     if (m_activePath == oldPath)
         m_activePath = newPath;
+    // Last: the document tells its listeners, who look the active file up by its new path.
+    entry->document->updatePathAfterRename(newPath);
 }
 
 Task<> OpenDocuments::retain(QStringList paths)

@@ -46,6 +46,8 @@ protected:
             .diagnosticsHub = &hub,
             .mcpService = &mcp,
             .clipboard = [this] { return &clipboard; },
+            .onSaveStatus = [this](bool hasError, bool hasPath,
+                                   bool isDirty) { saveStatuses.push_back({hasError, hasPath, isDirty}); },
         });
         made->setViewportSize(400, 200);
         made->setFocused(true);
@@ -96,6 +98,12 @@ protected:
         return error ? error->toString() : QString();
     }
 
+    struct SaveStatus {
+        bool hasError = false;
+        bool hasPath = false;
+        bool isDirty = false;
+    };
+    std::vector<SaveStatus> saveStatuses;
     int shown = 0;
     RecordingFileSystem files;
     DiagnosticsHub hub;
@@ -462,6 +470,23 @@ TEST_F(CodeEditorModelTest, TheLastNoticeOfAChangeOfFileComesWithItsDocument)
         ASSERT_FALSE(noticed.empty());
         EXPECT_EQ(noticed.back(), step.path);
     }
+}
+
+TEST_F(CodeEditorModelTest, TheShownFileRenamedInTheTreeStaysSavedUnderItsNewName)
+{
+    model->tabs().openFile(u"/p/a.quorl"_s);
+    runCodeEditorUntilIdle();
+    // The tree moves the file on the disk, tells the editor, then opens the new name.
+    files.memory.putFile(u"/p/c.quorl"_s, u"first\nsecond\n"_s);
+    model->fileRenamed(u"/p/a.quorl"_s, u"/p/c.quorl"_s);
+    model->tabs().openFile(u"/p/c.quorl"_s);
+    runCodeEditorUntilIdle();
+    EXPECT_EQ(model->document().path(), u"/p/c.quorl"_s);
+    ASSERT_FALSE(saveStatuses.empty());
+    // No report of a file without a path in between: the header would show no save state.
+    for (const SaveStatus& status : saveStatuses)
+        EXPECT_TRUE(status.hasPath);
+    EXPECT_FALSE(saveStatuses.back().isDirty);
 }
 
 TEST_F(CodeEditorModelTest, OpeningTheBarWithAWordSelectsItsFirstOccurrence)
