@@ -94,6 +94,8 @@ class WorkspaceTrustStore;
 // What opening a folder in this window came to.
 struct OpenProjectAnswer {
     std::optional<QString> error;
+    // The person was asked and did not agree (the error says so).
+    bool declined = false;
     // Another window holds the folder; it was brought to the front.
     bool openElsewhere = false;
 };
@@ -394,6 +396,10 @@ public:
     // is opened only after the person agreed; a folder another window holds is brought forward
     // there instead.
     [[nodiscard]] Task<OpenProjectAnswer> openProjectControl(QString path, bool fromLink);
+    // A launch or a link that did not open its folder: the debug line, and a notification unless
+    // the person declined it (a window started from a file manager has no terminal to read).
+    void reportProjectNotOpened(const QString& origin, const QString& path,
+                                const OpenProjectAnswer& answer);
     // Whether another window of this process may open (or holds) the folder; a holder is brought
     // to the front and the person told.
     [[nodiscard]] Task<bool> mayOpenWindowFor(QString path);

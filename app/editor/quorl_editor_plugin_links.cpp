@@ -175,8 +175,7 @@ Task<> QuorlEditorPlugin::serveOpenProjectLink(QString path, bool fromLink)
     case OpenProjectDisposition::here: {
         auto opening = openProjectControl(path, fromLink);
         const OpenProjectAnswer answer = co_await std::move(opening);
-        if (answer.error)
-            printDebugLine(u"[deep link] не открыт "_qs + path + u": " + *answer.error);
+        reportProjectNotOpened(u"[deep link]"_qs, path, answer);
         break;
     }
     case OpenProjectDisposition::newWindow: {
@@ -252,6 +251,7 @@ Task<OpenProjectAnswer> QuorlEditorPlugin::openProjectControl(QString path, bool
             co_return answer;
         if (!agreed) {
             answer.error = u"the person did not open it"_qs;
+            answer.declined = true;
             co_return answer;
         }
     }
@@ -260,6 +260,21 @@ Task<OpenProjectAnswer> QuorlEditorPlugin::openProjectControl(QString path, bool
     if (!opened)
         answer.openElsewhere = true;
     co_return answer;
+}
+
+void QuorlEditorPlugin::reportProjectNotOpened(const QString& origin, const QString& path,
+                                               const OpenProjectAnswer& answer)
+{
+    if (!answer.error)
+        return;
+    printDebugLine(origin + u" не открыт " + path + u": " + *answer.error);
+    if (answer.declined)
+        return;
+    QString body = *answer.error;
+    if (!body.isEmpty())
+        body[0] = body[0].toUpper();
+    notifications->post(QString(), body + u'.', u"project-not-opened:"_qs + path,
+                        u"The project did not open"_qs);
 }
 
 Task<> QuorlEditorPlugin::openLaunchProject()
@@ -286,8 +301,7 @@ Task<> QuorlEditorPlugin::openLaunchProject()
     const OpenProjectAnswer answer = co_await std::move(opening);
     if (!watch.alive())
         co_return;
-    if (answer.error)
-        printDebugLine(u"[launch] не открыт "_qs + *path + u": " + *answer.error);
+    reportProjectNotOpened(u"[launch]"_qs, *path, answer);
     // The project the window was started for opens in its studio.
     if (!answer.error && !answer.openElsewhere && projectState().projectRoot() == *path)
         showStudioOnceRouted(*this);

@@ -459,6 +459,28 @@ TEST_F(EditorLinksTest, AWindowStartedForAFolderAnotherWindowHoldsClosesItself)
     EXPECT_FALSE(editor.projectState().projectRoot());
 }
 
+TEST_F(EditorLinksTest, AWindowStartedForAMissingFolderSaysSoInItsNotifications)
+{
+    auto manager = std::make_shared<RecordingWindowManager>(true, project(u"gone"));
+    QuorlEditorPlugin& editor = window(manager);
+    bool done = false;
+    auto launching = editor.openLaunchProject().then([&] { done = true; });
+    runUntil([&] { return done; });
+    EXPECT_FALSE(editor.projectState().projectRoot());
+    const std::vector<AppNotification> told = editor.notifications->items();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].title, u"The project did not open"_qs);
+    EXPECT_EQ(told[0].body, u"No project folder at " + project(u"gone") + u'.');
+    EXPECT_FALSE(told[0].read);
+
+    // A link the person declined is not news to them.
+    agree = false;
+    auto refused = editor.serveOpenProjectLink(project(u"shop"));
+    settle();
+    EXPECT_EQ(questions, QStringList{project(u"shop")});
+    EXPECT_EQ(editor.notifications->items().size(), 1u);
+}
+
 TEST_F(EditorLinksTest, APickProjectLaunchCommandRunsInOneWindowOfTheProcess)
 {
     int picked = 0;

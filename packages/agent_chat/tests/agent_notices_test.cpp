@@ -166,15 +166,6 @@ protected:
         tester.pump();
     }
 
-    // The drawn text itself (the markup's Text and the RichText it builds both carry it).
-    static Finder drawn(const QString& text)
-    {
-        return Finder::byPredicate(u"drawn "_qs + text, [text](const tk::Element& element) {
-            const auto* rich = dynamic_cast<const tk::RichText*>(&element.view());
-            return rich && rich->props().text.toPlainText() == text;
-        });
-    }
-
     bool shows(const QString& text) const
     {
         for (tk::Element* element : tester.findAll(Finder::byType<tk::RichText>()))
@@ -200,7 +191,7 @@ TEST_F(AgentNoticeScreenTest, TheScreenTitlesTheReasonAndOffersOnlyTheGivenWaysO
     EXPECT_FALSE(shows(u"How to set up →"_qs));
     // The native row is not there: the screen draws the notice.
     EXPECT_TRUE(tester.findAll(Finder::byKey(Value(u"notice-topup"_qs))).empty());
-    tester.tap(drawn(u"Top up"_qs));
+    tester.tap(Finder::byPaintedText(u"Top up"_qs));
     EXPECT_EQ(topUps, 1);
 
     show({.reason = u"limitReached"_qs, .markup = screenText()});
@@ -215,8 +206,8 @@ TEST_F(AgentNoticeScreenTest, TheScreenTitlesTheReasonAndOffersOnlyTheGivenWaysO
           .onSignIn = [&] { ++signIns; },
           .onSetup = [&] { ++setups; }});
     EXPECT_TRUE(shows(u"Sign in to continue"_qs));
-    tester.tap(drawn(u"Sign in"_qs));
-    tester.tap(drawn(u"How to set up →"_qs));
+    tester.tap(Finder::byPaintedText(u"Sign in"_qs));
+    tester.tap(Finder::byPaintedText(u"How to set up →"_qs));
     EXPECT_EQ(signIns, 1);
     EXPECT_EQ(setups, 1);
 }

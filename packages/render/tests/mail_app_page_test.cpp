@@ -37,18 +37,9 @@ protected:
         QuorlNavigatorController::clearExternalHook(m_hook);
         OverlayPageTest::TearDown();
     }
-    // The painted text (not the Text view around it), so that one element answers.
-    static tk::Finder paintedText(const QString& text)
-    {
-        return tk::Finder::byPredicate(
-            u"painted text \""_qs + text + u'"', [text](const tk::Element& element) {
-                return dynamic_cast<const tk::RichText*>(&element.view()) &&
-                       element.view().shownText() == text;
-            });
-    }
     void tapText(const QString& text)
     {
-        tester.tap(paintedText(text));
+        tester.tap(tk::Finder::byPaintedText(text));
         tester.pumpAndSettle();
     }
     void tapRect(const tk::Rect& rect)
@@ -101,7 +92,7 @@ TEST_F(MailAppPageTest, TheChipsChangeThePage)
 
     // The label chip goes when its delete icon empties the label.
     ASSERT_TRUE(shows(u"Work"_qs));
-    const tk::Rect chip = tester.globalRect(paintedText(u"Work"_qs));
+    const tk::Rect chip = tester.globalRect(tk::Finder::byPaintedText(u"Work"_qs));
     tester.tapAt({chip.right + 14, (chip.top + chip.bottom) / 2});
     tester.pumpAndSettle();
     EXPECT_EQ(valueOf(u"label"_qs), Value(u""_qs));
@@ -137,8 +128,8 @@ TEST_F(MailAppPageTest, TheSortingPopoverChoosesAndATapOutsideDismissesIt)
 {
     tapText(u"Sort: date"_qs);
     ASSERT_TRUE(shows(u"By sender"_qs));
-    const tk::Rect anchor = tester.globalRect(paintedText(u"Sort: date"_qs));
-    EXPECT_GE(tester.globalRect(paintedText(u"By date"_qs)).top, anchor.bottom);
+    const tk::Rect anchor = tester.globalRect(tk::Finder::byPaintedText(u"Sort: date"_qs));
+    EXPECT_GE(tester.globalRect(tk::Finder::byPaintedText(u"By date"_qs)).top, anchor.bottom);
     tapText(u"By sender"_qs);
     EXPECT_FALSE(shows(u"By sender"_qs));
     EXPECT_TRUE(shows(u"Sort: sender"_qs));
@@ -170,7 +161,7 @@ TEST_F(MailAppPageTest, TheFramesButtonsReachThePageAndTheLinkGoesOutside)
     tapRect(rects.back());
     const tk::Rect compose = tester.globalRect(tk::Finder::byType<tk::FloatingActionButton>());
     EXPECT_GT(compose.left, kPhone.width / 2);
-    EXPECT_LT(compose.bottom, tester.globalRect(paintedText(u"Chat"_qs)).top);
+    EXPECT_LT(compose.bottom, tester.globalRect(tk::Finder::byPaintedText(u"Chat"_qs)).top);
     tapRect(compose);
     EXPECT_EQ(pageActions, (QStringList{u"search"_qs, u"more"_qs, u"compose"_qs}));
 }

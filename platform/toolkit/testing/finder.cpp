@@ -1,5 +1,7 @@
 #include "toolkit/testing/finder.h"
 
+#include "toolkit/widgets/text_views.h"
+
 #include <algorithm>
 
 namespace tk {
@@ -19,6 +21,13 @@ Finder Finder::byText(const QString& text)
 {
     return Finder(u"text \"" + text + u'"',
                   [text](const Element& e) { return e.view().shownText() == text; });
+}
+
+Finder Finder::byPaintedText(const QString& text)
+{
+    return Finder(u"painted text \"" + text + u'"', [text](const Element& e) {
+        return &e.view().viewClass() == &RichText::kViewClass && e.view().shownText() == text;
+    });
 }
 
 Finder Finder::byPredicate(QString description, Predicate predicate)

@@ -31,7 +31,10 @@ public:
         return Finder(QString::fromLatin1(V::kViewClass.name),
                       [](const Element& e) { return &e.view().viewClass() == &V::kViewClass; });
     }
+    // Any view showing exactly `text`: a Text and the RichText it builds both match.
     static Finder byText(const QString& text);
+    // Only the RichText that paints `text`, so that one element answers for a Text.
+    static Finder byPaintedText(const QString& text);
     static Finder byPredicate(QString description, Predicate predicate);
     // Matches of `matching` inside the subtree of a match of `of` (excluding that match).
     static Finder descendant(const Finder& of, const Finder& matching);

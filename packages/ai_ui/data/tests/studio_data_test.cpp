@@ -16,11 +16,14 @@
 
 #include "render/element_register.h"
 
+#include "toolkit/material/theme.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +33,15 @@
 namespace quorl::testing {
 namespace {
 
+QString shippedDocument(const char* path)
+{
+    QFile file(QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/") + QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QString paletteDocument()
 {
-    QFile file(
-        QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/chrome/components/command_palette.quorl"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return shippedDocument("chrome/components/command_palette.quorl");
 }
 
 class PaletteDocumentTest : public ::testing::Test {
@@ -135,20 +142,28 @@ protected:
                  })});
     }
 
+    // The document on a page of a Material app, where its menus open.
     void show(const QString& document, const QString& route = u"/home"_qs)
     {
-        tester.pumpView(tk::make<tk::AppRoot>(
-            {.child = tk::make<RoutePathScope>(
-                 {.path = route,
-                  // A new document is a new surface.
-                  .child = tk::make<ChromeSurface>(
-                      {.key = tk::valueKey(Value(document)),
-                       .load = [document]() -> Task<std::optional<QString>> { co_return document; },
-                       .fallback =
-                           [](tk::BuildContext&) {
-                               return tk::make<tk::Text>({.data = u"native"_qs});
-                           },
-                       .path = u"chrome/test.quorl"_qs})})}));
+        const tk::ViewPtr surface = tk::make<RoutePathScope>(
+            {.path = route,
+             // A new document is a new surface.
+             .child = tk::make<ChromeSurface>(
+                 {.key = tk::valueKey(Value(document)),
+                  .load = [document]() -> Task<std::optional<QString>> { co_return document; },
+                  .fallback =
+                      [](tk::BuildContext&) { return tk::make<tk::Text>({.data = u"native"_qs}); },
+                  .path = u"chrome/test.quorl"_qs,
+                  .onAction =
+                      [this](const QString& action) {
+                          actions << action;
+                          return true;
+                      }})});
+        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [surface](tk::BuildContext&, const tk::AnimationPtr&) { return surface; }});
+        tester.pumpView(tk::make<tk::MaterialApp>(
+            {.home = tk::make<tk::Navigator>(
+                 {.key = tk::valueKey(Value(route + document)), .initialRoutes = {page}})}));
         tester.pumpAndSettle();
     }
 
@@ -161,6 +176,7 @@ protected:
     }
 
     tk::ViewTester tester;
+    QStringList actions;
     std::vector<RecentProjectInfo> recents;
     QHash<QString, QString> assets;
     std::shared_ptr<SignedInAccount> auth = std::make_shared<SignedInAccount>();
@@ -206,6 +222,24 @@ TEST_F(ShellDataTest, TopbarDataPublishesTheAccountTheThemeAndTheNotifications)
     services->shell->setThemeMode(u"light"_qs);
     tester.pumpAndSettle();
     EXPECT_EQ(shownTexts().at(3), u"light set-theme:dark false");
+}
+
+TEST_F(ShellDataTest, TheTopBarsMenuListsEachNotificationAndOpensTheOneChosen)
+{
+    services->notifications->post(u"home-session:s1"_qs, u"A shop"_qs, u"s1"_qs, u"Done"_qs);
+    services->notifications->post({}, u"No project folder at /gone."_qs, u"n2"_qs,
+                                  u"The project did not open"_qs);
+    show(shippedDocument("chrome/topbar.quorl"));
+    tester.tap(tk::Finder::byPaintedText(u"● Notifications"_qs));
+    tester.pumpAndSettle();
+    const QStringList texts = shownTexts();
+    for (const QString& expected : {u"Mark all read"_qs, u"● The project did not open"_qs,
+                                    u"No project folder at /gone."_qs, u"● Done"_qs, u"A shop"_qs})
+        EXPECT_TRUE(texts.contains(expected))
+            << expected.toStdString() << " in " << texts.join(u" | "_qs).toStdString();
+    tester.tap(tk::Finder::byPaintedText(u"● Done"_qs));
+    tester.pumpAndSettle();
+    EXPECT_EQ(actions, QStringList{u"notification:s1"_qs});
 }
 
 TEST_F(ShellDataTest, ChromeDataDecodesItsAssetOrPublishesNothing)
