@@ -45,7 +45,7 @@ protected:
         QuorlRegister::instance().addAllBuilders(sampleScreenBuilders(nullptr));
     }
 
-    void show(const QString& document)
+    void show(const QString& document, tk::Size window = tk::Size{1600, 1000})
     {
         ASSERT_FALSE(document.isEmpty());
         tester.pumpView(
@@ -62,7 +62,7 @@ protected:
                               actions << action;
                               return false;
                           }})}),
-            tk::Size{1600, 1000});
+            window);
         settle();
         ASSERT_FALSE(shows(u"native"_qs)) << "the document fell back";
     }
@@ -95,6 +95,20 @@ TEST_F(SampleDocumentsTest, OutputThemeDocumentSwitchesItsThemeAndTint)
     settle();
     EXPECT_FALSE(shows(u"✓ Dark applied to all screens"_qs));
     EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(SampleDocumentsTest, OutputThemeFiguresStayOnOneLineInTheNarrowCardsOfASmallWindow)
+{
+    // The screen beside the studio's sidebar in a window 1280 wide.
+    show(sampleChromeDocument("output_theme.quorl"), tk::Size{1048, 744});
+    const tk::Rect figure = tester.globalRect(tk::Finder::byPaintedText(u"3 480"_qs));
+    const tk::Rect other = tester.globalRect(tk::Finder::byPaintedText(u"92%"_qs));
+    EXPECT_LE(figure.height(), other.height()) << "the figure broke at its space";
+    EXPECT_EQ(tester.globalRect(tk::Finder::byPaintedText(u"+12%"_qs)).top,
+              tester.globalRect(tk::Finder::byPaintedText(u"+4pp"_qs)).top)
+        << "the cards are as high as each other";
+    // The plan's chips take a second line rather than overflow its card (the tester fails
+    // on an overflow it is not told of).
 }
 
 // The document's CSS is the native screen's, byte for byte: a copy from either gives one text.
