@@ -7,14 +7,18 @@
 #include "ai_ui/screens/ai_spec_handoff_screen.h"
 #include "ai_ui/screens/ai_version_history_screen.h"
 
+#include "design_tokens/quorl_editor_theme.h"
 #include "render/element_register.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
 
+#include "toolkit/rendering/render_box.h"
 #include "toolkit/testing/fake_clipboard.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -48,9 +52,10 @@ protected:
     void show(const QString& document, tk::Size window = tk::Size{1600, 1000})
     {
         ASSERT_FALSE(document.isEmpty());
+        // Under the studio's theme, whose type the window's texts are measured in.
         tester.pumpView(
             tk::make<tk::AppRoot>(
-                {.child = tk::make<ChromeSurface>(
+                {.child = EditorThemeScope::wrap(QuorlEditorTheme::light(), tk::make<ChromeSurface>(
                      {.load = [document]() -> Task<std::optional<QString>> { co_return document; },
                       .fallback =
                           [](tk::BuildContext&) {
@@ -61,7 +66,7 @@ protected:
                           [this](const QString& action) {
                               actions << action;
                               return false;
-                          }})}),
+                          }}))}),
             window);
         settle();
         ASSERT_FALSE(shows(u"native"_qs)) << "the document fell back";
@@ -109,6 +114,25 @@ TEST_F(SampleDocumentsTest, OutputThemeFiguresStayOnOneLineInTheNarrowCardsOfASm
         << "the cards are as high as each other";
     // The plan's chips take a second line rather than overflow its card (the tester fails
     // on an overflow it is not told of).
+}
+
+TEST_F(SampleDocumentsTest, TheHelpScreensCategoryCardsAreOneHeight)
+{
+    // Larger text, where some descriptions take two lines.
+    tk::PlatformSettings settings = tester.binding().platformSettings();
+    settings.textScaleFactor = 1.15;
+    tester.binding().setPlatformSettings(settings);
+    show(sampleChromeDocument("help.quorl"), tk::Size{1048, 744});
+    std::vector<double> heights;
+    for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::Container>())) {
+        const auto& card = static_cast<const tk::Container&>(element->view());
+        const auto* box = dynamic_cast<tk::RenderBox*>(element->renderObject());
+        if (card.props().width == 270.0 && box)
+            heights.push_back(box->size().height);
+    }
+    ASSERT_EQ(heights.size(), 6u);
+    for (double height : heights)
+        EXPECT_EQ(height, heights.front()) << "a description on two lines made its card taller";
 }
 
 // The document's CSS is the native screen's, byte for byte: a copy from either gives one text.
