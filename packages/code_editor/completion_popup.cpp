@@ -1,5 +1,6 @@
 #include "code_editor/completion_popup.h"
 
+#include "code_editor/syntax_highlighter.h"
 #include "design_tokens/quorl_editor_theme.h"
 
 #include "toolkit/widgets/decoration_views.h"
@@ -105,7 +106,7 @@ private:
         std::vector<ViewPtr> cells{
             make<tk::Icon>({.icon = tk::IconData::lucide(look.glyph),
                             .size = 14,
-                            .color = tk::Color(look.argb)}),
+                            .color = tk::Color(codeColorOn(colors, look.argb))}),
             make<tk::SizedBox>({.width = 6}),
             make<tk::Flexible>({.child = make<tk::Text>({.data = item.label,
                                                          .style = labelStyle,

@@ -1,6 +1,7 @@
 #include "code_editor/file_outline_widget.h"
 
 #include "analyzer/analysis_result.h"
+#include "code_editor/syntax_highlighter.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/markup/element.h"
@@ -75,13 +76,15 @@ namespace {
 thread_local std::uint64_t rowListsBuilt = 0;
 
 tk::ViewPtr outlineRowView(const OutlineRow& row, int index, const std::function<void(int)>& select,
-                           tk::Color textColor, tk::Color lineColor)
+                           tk::Color textColor, tk::Color lineColor, bool lightCode)
 {
     const QString mark = row.name.startsWith(u'@')   ? u"ƒ"_qs
                          : row.name.startsWith(u'#') ? u"#"_qs
                                                      : u"◇"_qs;
     std::vector<tk::ViewPtr> line{
-        outlineText(mark, row.color, 11), tk::make<tk::SizedBox>({.width = 6}),
+        outlineText(mark,
+                    lightCode ? tk::Color(lightCodeColor(row.color.value())) : row.color, 11),
+        tk::make<tk::SizedBox>({.width = 6}),
         tk::make<tk::Expanded>(
             {.child = outlineText(row.detail ? row.name + u' ' + *row.detail : row.name,
                                   textColor)})};
@@ -125,9 +128,10 @@ public:
         // Rows are built as they scroll into view, from the list worked out once per analysis.
         auto builder = [rows = m_rows, select = view().props().onSelectLine,
                         textColor = colors.textSecondary,
-                        lineColor = colors.textFaint](tk::BuildContext&, int index) {
+                        lineColor = colors.textFaint,
+                        lightCode = colors == QuorlColors::light()](tk::BuildContext&, int index) {
             return outlineRowView(rows->at(std::size_t(index)), index, select, textColor,
-                                  lineColor);
+                                  lineColor, lightCode);
         };
         return tk::make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

@@ -1,5 +1,6 @@
 #include "code_editor/hover_tooltip.h"
 
+#include "code_editor/syntax_highlighter.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "vocabulary/descriptor_docs.h"
@@ -46,10 +47,11 @@ ViewPtr signature(const QuorlColors& colors, const ParamDescriptor& param, doubl
 {
     tk::TextStyle base = hoverStyle(colors.textMuted, size, true);
     tk::TextStyle name = base;
-    name.color = tk::Color(0xFF9CDCFE);
-    return make<tk::RichText>({.text = tk::TextSpan{.style = base,
-                                                    .children = {{.text = param.name, .style = name},
-                                                                 {.text = u": "_qs + param.hostType}}}});
+    name.color = tk::Color(codeColorOn(colors, 0xFF9CDCFE));
+    return make<tk::RichText>(
+        {.text = tk::TextSpan{.style = base,
+                              .children = {{.text = param.name, .style = name},
+                                           {.text = u": "_qs + param.hostType}}}});
 }
 
 void addBlock(std::vector<ViewPtr>& column, const QuorlColors& colors, const QString& language,
@@ -61,12 +63,13 @@ void addBlock(std::vector<ViewPtr>& column, const QuorlColors& colors, const QSt
         return;
     }
     if (block.title)
-        column.push_back(hoverText(*block.title, hoverStyle(colors.textMuted, 11, false, 400, true)));
+        column.push_back(
+            hoverText(*block.title, hoverStyle(colors.textMuted, 11, false, 400, true)));
     column.push_back(hoverGap(2));
     column.push_back(make<tk::Container>(
         {.padding = tk::EdgeInsets::all(6),
-         .decoration = tk::BoxDecoration::make({.color = colors.backgroundPage,
-                                                .borderRadius = tk::BorderRadius::circular(3)}),
+         .decoration = tk::BoxDecoration::make(
+             {.color = colors.backgroundPage, .borderRadius = tk::BorderRadius::circular(3)}),
          .child = hoverText(block.code, hoverStyle(colors.textSecondary, 11, true))}));
 }
 
@@ -77,8 +80,11 @@ tk::ViewPtr HoverTooltip::build(tk::BuildContext& context) const
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     const QString language = EditorLocalizations::of(context).localeName();
     const HoverInfo& info = m_props.info;
+    const auto code = [&colors](std::uint32_t dark) {
+        return tk::Color(codeColorOn(colors, dark));
+    };
     std::vector<ViewPtr> column{
-        hoverText(info.element, hoverStyle(tk::Color(0xFF569CD6), 13, true, 700))};
+        hoverText(info.element, hoverStyle(code(0xFF569CD6), 13, true, 700))};
     if (info.hoveredParam) {
         const ParamDescriptor& param = *info.hoveredParam;
         column.push_back(hoverGap(4));
@@ -86,7 +92,7 @@ tk::ViewPtr HoverTooltip::build(tk::BuildContext& context) const
         if (param.allowedValues) {
             column.push_back(hoverGap(2));
             column.push_back(hoverText(u"allowed: "_qs + param.allowedValues->join(u", "_qs),
-                                       hoverStyle(tk::Color(0xFFCE9178), 11, false)));
+                                       hoverStyle(code(0xFFCE9178), 11, false)));
         }
         for (const ContentBlock& block : param.content) {
             column.push_back(hoverGap(2));
@@ -95,12 +101,11 @@ tk::ViewPtr HoverTooltip::build(tk::BuildContext& context) const
     }
     if (info.variableInfo) {
         column.push_back(hoverGap(4));
-        column.push_back(
-            hoverText(*info.variableInfo, hoverStyle(tk::Color(0xFF4EC9B0), 12, false)));
+        column.push_back(hoverText(*info.variableInfo, hoverStyle(code(0xFF4EC9B0), 12, false)));
     }
     if (info.macroInfo) {
         column.push_back(hoverGap(4));
-        column.push_back(hoverText(*info.macroInfo, hoverStyle(tk::Color(0xFFC586C0), 12, false)));
+        column.push_back(hoverText(*info.macroInfo, hoverStyle(code(0xFFC586C0), 12, false)));
     }
     for (const ContentBlock& block : info.content) {
         column.push_back(hoverGap(4));

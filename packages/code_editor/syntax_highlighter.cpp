@@ -1,6 +1,7 @@
 #include "code_editor/syntax_highlighter.h"
 
 #include "analyzer/analysis_result.h"
+#include "design_tokens/quorl_colors.h"
 
 #include <algorithm>
 
@@ -56,6 +57,11 @@ std::uint32_t lightCodeColor(std::uint32_t darkColor)
         if (pair.dark == darkColor)
             return pair.light;
     return darkColor;
+}
+
+std::uint32_t codeColorOn(const QuorlColors& colors, std::uint32_t darkColor)
+{
+    return colors == QuorlColors::light() ? lightCodeColor(darkColor) : darkColor;
 }
 
 SemanticTokenType classifyBareName(const QString& name)

@@ -20,6 +20,7 @@
 namespace quorl {
 
 class AnalysisResult;
+struct QuorlColors;
 
 // The colour of each token type, opaque, as 0xAARRGGBB.
 [[nodiscard]] std::uint32_t semanticTokenColor(SemanticTokenType type);
@@ -28,6 +29,10 @@ inline constexpr std::uint32_t kPlainCodeColor = 0xFFD4D4D4;
 // The colours above are for a dark editor; this is the one a light editor draws instead of
 // `darkColor` (a colour that is not one of them stays as it is).
 [[nodiscard]] std::uint32_t lightCodeColor(std::uint32_t darkColor);
+// `darkColor` as code drawn in the editor palette `colors` shows it: its light counterpart on the
+// light palette, else itself. For everything that shows code's colours beside the text (the
+// hover card, the completion list, the outline).
+[[nodiscard]] std::uint32_t codeColorOn(const QuorlColors& colors, std::uint32_t darkColor);
 
 // The class of a bare name standing first on a line: "import", "Chain" and "Macros" are keywords,
 // "@name" and "$Name" macros, other "$" names variables, "#name" and ":#name" operators, anything

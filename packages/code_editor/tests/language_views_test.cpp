@@ -46,9 +46,9 @@ tk::Finder plainText(const QString& text)
     });
 }
 
-tk::ViewPtr themed(tk::ViewPtr child)
+tk::ViewPtr themed(tk::ViewPtr child, const QuorlEditorTheme& theme = QuorlEditorTheme::dark())
 {
-    return EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+    return EditorThemeScope::wrap(theme,
                                   tk::make<EditorLocalizationsScope>({.child = std::move(child)}));
 }
 
@@ -119,6 +119,34 @@ TEST(HoverTooltipTest, ListsTenParametersAndCountsTheRest)
     const double height = tester.globalRect(tk::Finder::byKey(Value(u"card"_s))).height();
     EXPECT_GT(height, 40);
     EXPECT_LT(height, 120);
+}
+
+// The card's names take the colours of the code they stand for: the light editor's own on the
+// light theme, where the dark editor's pale blue could not be read.
+TEST(HoverTooltipTest, NamesTakeTheCodeColoursOfTheTheme)
+{
+    tk::ViewTester tester{{.size = {600, 400}}};
+    const HoverInfo info{.element = u"Box"_s, .params = {paramOf(u"width"_s, u"double"_s)}};
+    const auto colourOf = [&](const QString& text, bool firstSpan) {
+        for (tk::Element* element : tester.findAll(tk::Finder::byPaintedText(text))) {
+            const tk::TextSpan& span = static_cast<const tk::RichText&>(element->view()).props().text;
+            const tk::TextSpan& named = firstSpan ? span.children.front() : span;
+            if (named.style && named.style->color)
+                return named.style->color->value();
+        }
+        return 0u;
+    };
+    const struct {
+        const QuorlEditorTheme& theme;
+        std::uint32_t element;
+        std::uint32_t param;
+    } cases[] = {{QuorlEditorTheme::dark(), 0xFF569CD6, 0xFF9CDCFE},
+                 {QuorlEditorTheme::light(), 0xFF0000FF, 0xFF001080}};
+    for (const auto& c : cases) {
+        tester.pumpView(themed(tk::make<HoverTooltip>({.info = info}), c.theme));
+        EXPECT_EQ(colourOf(u"Box"_s, false), c.element);
+        EXPECT_EQ(colourOf(u"width: double"_s, true), c.param);
+    }
 }
 
 // ---- The value editors
