@@ -22,18 +22,40 @@ QuorlIssue runtimeIssue(const QString& file, int line, const QString& message, Q
     return issue;
 }
 
+QuorlIssue webWarningIssue(const CompileWarning& warning, const QString& file, int line)
+{
+    const DiagnosticSpec* row = diagnosticSpecForWire(warning.code);
+    const QString title = row ? row->titleRu : QStringLiteral("Веб-рендер");
+    return runtimeIssue(file, line, warning.message, warning.code,
+                        title + QStringLiteral(": ") + warning.message);
+}
+
 std::vector<QuorlIssue> webWarningIssues(const std::vector<CompileWarning>& warnings,
                                          const QString& file)
 {
     std::vector<QuorlIssue> issues;
     issues.reserve(warnings.size());
-    for (const CompileWarning& warning : warnings) {
-        const DiagnosticSpec* row = diagnosticSpecForWire(warning.code);
-        const QString title = row ? row->titleRu : QStringLiteral("Веб-рендер");
-        issues.push_back(runtimeIssue(file, 0, warning.message, warning.code,
-                                      title + QStringLiteral(": ") + warning.message));
-    }
+    for (const CompileWarning& warning : warnings)
+        issues.push_back(webWarningIssue(warning, file, 0));
     return issues;
+}
+
+std::map<QString, std::vector<QuorlIssue>>
+placedWebWarningIssues(const std::vector<CompileWarning>& warnings, const QString& pageFile)
+{
+    std::map<QString, std::vector<QuorlIssue>> byFile;
+    for (const CompileWarning& warning : warnings) {
+        const qsizetype colon = warning.location.lastIndexOf(u':');
+        bool numbered = false;
+        const int line = colon > 0 ? warning.location.sliced(colon + 1).toInt(&numbered) : 0;
+        if (numbered && line >= 1) {
+            const QString file = warning.location.first(colon);
+            byFile[file].push_back(webWarningIssue(warning, file, line - 1));
+        } else {
+            byFile[pageFile].push_back(webWarningIssue(warning, pageFile, 0));
+        }
+    }
+    return byFile;
 }
 
 } // namespace quorl

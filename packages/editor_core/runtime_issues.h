@@ -7,6 +7,7 @@
 #include "diagnostics/quorl_issue.h"
 #include "web_render/compile_warning.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,9 +21,18 @@ namespace quorl {
                                       std::optional<QString> messageRu = std::nullopt,
                                       std::optional<int> offset = std::nullopt);
 
-// One runtime issue per warning, in order, on line 0 of `file`; the Russian message leads with
+// The runtime issue of a web compiler warning on `line` of `file`; the Russian message leads with
 // the row's Russian title ("Веб-рендер" when the code is not catalogued).
+[[nodiscard]] QuorlIssue webWarningIssue(const CompileWarning& warning, const QString& file,
+                                         int line);
+
+// One runtime issue per warning, in order, on line 0 of `file`.
 [[nodiscard]] std::vector<QuorlIssue> webWarningIssues(const std::vector<CompileWarning>& warnings,
                                                        const QString& file);
+
+// The issues of a page's warnings by file: a warning the site placed ("file:line", the line
+// 1-based) on its file and line, any other on line 0 of `pageFile`.
+[[nodiscard]] std::map<QString, std::vector<QuorlIssue>>
+placedWebWarningIssues(const std::vector<CompileWarning>& warnings, const QString& pageFile);
 
 } // namespace quorl

@@ -1498,13 +1498,20 @@ void PreviewPanelCore::onWebWarnings()
         return;
     m_webWarnings = m_webServer->warnings().value();
     const QString key = relativeToRoot(m_inputs.filePath).value_or(u"preview"_qs);
+    // A warning stands on the line of the element it is about, where the site placed it.
+    std::map<QString, std::vector<QuorlIssue>> byFile = placedWebWarningIssues(m_webWarnings, key);
+    byFile.try_emplace(key);
+    QStringList keys;
     if (m_services.diagnostics) {
         for (const QString& old : std::as_const(m_webWarningKeys))
-            if (old != key)
+            if (!byFile.contains(old))
                 m_services.diagnostics->publish(IssueOrigin::runtime, old, {});
-        m_services.diagnostics->publish(IssueOrigin::runtime, key, webWarningIssues(m_webWarnings, key));
+        for (auto& [file, issues] : byFile) {
+            m_services.diagnostics->publish(IssueOrigin::runtime, file, std::move(issues));
+            keys << file;
+        }
     }
-    m_webWarningKeys = {key};
+    m_webWarningKeys = keys;
     changed();
 }
 

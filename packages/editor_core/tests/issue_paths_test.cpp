@@ -202,5 +202,32 @@ TEST(RuntimeIssues, WebWarningsLeadTheirRussianMessageWithTheTitle)
     }
 }
 
+// The site places a warning on the line of its element ("file:line"); the issue stands there, in
+// that file, and a warning it could not place stays on the page's first line.
+TEST(RuntimeIssues, PlacedWebWarningsStandOnTheirElementsLine)
+{
+    CompileWarning inPage{QStringLiteral("web_unsupported_element"),
+                          QStringLiteral("unsupported widget: Txet"),
+                          QStringLiteral("quorl/main.quorl:31")};
+    CompileWarning inComponent{QStringLiteral("web_frozen_read"), QStringLiteral("frozen"),
+                               QStringLiteral("quorl/components/card.quorl:4")};
+    CompileWarning unplaced{QStringLiteral("web_result_limit"), QStringLiteral("too long"),
+                            QStringLiteral("quorl/main.quorl")};
+    const std::map<QString, std::vector<QuorlIssue>> byFile =
+        placedWebWarningIssues({inPage, inComponent, unplaced}, QStringLiteral("quorl/main.quorl"));
+    ASSERT_EQ(byFile.size(), 2u);
+    const std::vector<QuorlIssue>& page = byFile.at(QStringLiteral("quorl/main.quorl"));
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].range.start.line, 30);
+    EXPECT_EQ(page[0].message, QStringLiteral("unsupported widget: Txet"));
+    EXPECT_EQ(page[1].range.start.line, 0);
+    const std::vector<QuorlIssue>& component =
+        byFile.at(QStringLiteral("quorl/components/card.quorl"));
+    ASSERT_EQ(component.size(), 1u);
+    EXPECT_EQ(component[0].file, QStringLiteral("quorl/components/card.quorl"));
+    EXPECT_EQ(component[0].range.start.line, 3);
+    EXPECT_TRUE(placedWebWarningIssues({}, QStringLiteral("quorl/main.quorl")).empty());
+}
+
 } // namespace
 } // namespace quorl
