@@ -3,8 +3,10 @@
 #include "editor/embedded_mcp_service.h"
 #include "editor/export_dialog.h"
 #include "editor/quorl_editor_plugin.h"
+#include "editor/skills_plugins_dialog.h"
 #include "editor/version_history_dialog.h"
 
+#include "editor_core/editor_project_state.h"
 #include "editor_core/platform_sync_service.h"
 #include "editor_core/project_service.h"
 #include "editor_core/screenshot_saver.h"
@@ -204,6 +206,15 @@ bool openProjectWindow(QuorlEditorPlugin& plugin, tk::BuildContext& context, con
     }
     if (action == u"studio:export") {
         openFilmExport(plugin, context, std::move(loader));
+        return true;
+    }
+    if (action == u"studio:skills") {
+        SkillsAndPlugins content = registeredPlugins();
+        if (const std::optional<QString> root = plugin.projectState().projectRoot()) {
+            content.hasProject = true;
+            content.skills = readProjectSkills(*root);
+        }
+        (void)showSkillsPluginsDialog(context, std::move(content));
         return true;
     }
     return false;

@@ -191,4 +191,10 @@ Task<SkillInstallReport> installQuorlSkills(QThreadPool& workers, QString projec
     co_return co_await std::move(installing);
 }
 
+QStringList installedSkillIds(const QString& projectRoot)
+{
+    const Result<ResolvedFolder> root = resolveFolder(projectRoot);
+    return root ? readManifest(*root).ids : QStringList();
+}
+
 } // namespace quorl

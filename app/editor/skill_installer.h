@@ -61,4 +61,8 @@ struct SkillInstallReport {
 [[nodiscard]] Task<SkillInstallReport> installQuorlSkills(QThreadPool& workers, QString projectRoot,
                                                           std::vector<InstallableSkill> skills);
 
+// The ids of the skills the editor installed in the project, as its manifest lists them; none
+// when there is no manifest of ours. Reads the disk.
+[[nodiscard]] QStringList installedSkillIds(const QString& projectRoot);
+
 } // namespace quorl

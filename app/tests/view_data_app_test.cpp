@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
@@ -119,18 +120,12 @@ protected:
         const Result<quint16> port = server->listen(0);
         ASSERT_TRUE(port.has_value());
         ASSERT_TRUE(screen.start({500, 500})) << "Xvfb did not start";
-        writeFile(project.filePath(u"page.quorl"_qs), pageFor(*port).toUtf8());
-        writeFile(chosen.filePath(u"notes for you.txt"_qs), "the picked file's bytes\n");
+        testing::writeTestFile(project.filePath(u"page.quorl"_qs), pageFor(*port).toUtf8());
+        testing::writeTestFile(chosen.filePath(u"notes for you.txt"_qs),
+                               "the picked file's bytes\n");
     }
 
     void TearDown() override { testing::endProcessGroup(viewer); }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
 
     QProcessEnvironment environment() const
     {

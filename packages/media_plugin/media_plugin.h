@@ -29,6 +29,10 @@ public:
     static void registerWith(std::shared_ptr<DspLib> dsp = {});
 
     Task<Result<void>> initialize() override;
+    [[nodiscard]] QString description() const override
+    {
+        return QStringLiteral("Media: sound, video, film export and the media elements");
+    }
     Task<Result<QuorlMediaSessionRef>> open(QuorlMediaRequest request) override;
 
     [[nodiscard]] const std::shared_ptr<DspLib>& dsp() const { return m_dsp; }

@@ -16,6 +16,10 @@ public:
     [[nodiscard]] static std::shared_ptr<PanelsPlugin> instance();
 
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
+    [[nodiscard]] QString description() const override
+    {
+        return QStringLiteral("Panels: the PanelLayout element");
+    }
 };
 
 } // namespace quorl

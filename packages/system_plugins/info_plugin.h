@@ -23,6 +23,10 @@ public:
     static void registerWith(QString deviceId);
 
     Task<Result<void>> initialize() override;
+    [[nodiscard]] QString description() const override
+    {
+        return QStringLiteral("System information for the platform's reports");
+    }
     std::optional<SystemInfo> systemInfo() const override { return m_info; }
 
 private:

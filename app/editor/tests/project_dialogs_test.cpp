@@ -4,6 +4,7 @@
 #include "editor/editor_window_sessions.h"
 #include "editor/export_dialog.h"
 #include "editor/project_open_elsewhere_dialog.h"
+#include "editor/skills_plugins_dialog.h"
 #include "editor/template_picker.h"
 #include "editor/version_history_dialog.h"
 
@@ -116,6 +117,39 @@ TEST_F(ProjectDialogsTest, RevisionLinesJoinTheirDateAndFileCount)
     };
     for (const Case& c : cases)
         EXPECT_EQ(revisionDetailLine(c.revision, c.russian), c.line) << c.name;
+}
+
+TEST_F(ProjectDialogsTest, SkillsAndPluginsListsWhatTheProjectAndTheProgramHave)
+{
+    startWindow();
+    const SkillsAndPlugins content{
+        .hasProject = true,
+        .skills = {{.id = u"tools"_qs,
+                    .name = u"quorl-editor-tools"_qs,
+                    .description = u"Edit small."_qs,
+                    .builtIn = true},
+                   {.id = u"mine"_qs, .name = u"mine"_qs, .description = {}, .builtIn = false}},
+        .backends = {{u"Claude Code"_qs, false}, {u"DeepSeek"_qs, true}},
+        .plugins = {u"Media: sound"_qs}};
+    tk::RouteFuture shown = showSkillsPluginsDialog(home(), content);
+    tester.pumpAndSettle();
+    for (const QString& text : {u"Skills & Plugins"_qs, u"quorl-editor-tools"_qs, u"Edit small."_qs,
+                                u"Built in"_qs, u"mine"_qs, u"Claude Code"_qs, u"DeepSeek"_qs,
+                                u"In use"_qs, u"Media: sound"_qs})
+        EXPECT_TRUE(shows(text)) << text.toStdString();
+    EXPECT_EQ(tester.findAll(tk::Finder::byText(u"Built in"_qs)).size(),
+              tester.findAll(tk::Finder::byText(u"In use"_qs)).size())
+        << "one chip each: the installed skill and the back-end in use";
+    // Enter presses Close, which has the focus.
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    tester.pumpAndSettle();
+    EXPECT_FALSE(shows(u"Skills & Plugins"_qs));
+
+    // Without a project there are no skills to list, and the window says why.
+    tk::RouteFuture bare = showSkillsPluginsDialog(home(), SkillsAndPlugins{});
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shows(u"Open a project to see its skills."_qs));
+    EXPECT_TRUE(shows(u"No agent back-end in this build."_qs));
 }
 
 TEST_F(ProjectDialogsTest, TheNativeHistoryRestoresOnlyAfterItsQuestion)

@@ -21,9 +21,12 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
+
+using quorl::testing::writeTestFile;
 
 using namespace value_fields;
 
@@ -55,13 +58,6 @@ Value mapOfEntries(std::initializer_list<std::pair<QString, Value>> entries)
     return map;
 }
 
-void writeFile(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
 
 class SiteCaptureHandlersTest : public ::testing::Test {
 protected:
@@ -69,10 +65,10 @@ protected:
     {
         if (!QFile::exists(chromium()))
             GTEST_SKIP() << "Chromium is not installed (scripts/install-deps.sh installs it)";
-        writeFile(project.filePath(u"project.json"_qs),
+        writeTestFile(project.filePath(u"project.json"_qs),
                   R"({"title": "Tall", "configurations": [{"name": "site", "target": "web",)"
                   R"( "kind": "website"}]})");
-        writeFile(project.filePath(u"quorl/main.quorl"_qs),
+        writeTestFile(project.filePath(u"quorl/main.quorl"_qs),
                   "Container height:3000 color:'#FF2E8B57'\n");
         ASSERT_TRUE(server.start(project.path(), u"site"_qs).has_value());
         handlers = makeHandlers(browserForTests());
@@ -96,7 +92,7 @@ protected:
     QString script(const QString& name, const QByteArray& body)
     {
         const QString path = tools.filePath(name);
-        writeFile(path, "#!/bin/sh\n" + body);
+        writeTestFile(path, "#!/bin/sh\n" + body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }

@@ -12,19 +12,15 @@
 #include <cerrno>
 
 #include <gtest/gtest.h>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
 
+using quorl::testing::writeTestFile;
+
 const QString sessionId = QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e");
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -66,8 +62,8 @@ protected:
 
 TEST_F(SessionHandoffTest, TheTranscriptAndItsSideFolderMoveAndTheProjectRegistryNamesTheSession)
 {
-    writeFile(transcriptIn(scratch), "{\"type\":\"user\"}\n");
-    writeFile(sideFolderIn(scratch) + QStringLiteral("/subagents/agent-a.jsonl"), "sub\n");
+    writeTestFile(transcriptIn(scratch), "{\"type\":\"user\"}\n");
+    writeTestFile(sideFolderIn(scratch) + QStringLiteral("/subagents/agent-a.jsonl"), "sub\n");
     SessionMeta other;
     other.id = QStringLiteral("11111111-2222-4333-8444-555555555555");
     other.createdAt = other.updatedAt = QDateTime::currentDateTime();
@@ -94,9 +90,9 @@ TEST_F(SessionHandoffTest, TheTranscriptAndItsSideFolderMoveAndTheProjectRegistr
 
 TEST_F(SessionHandoffTest, AcrossFileSystemsTheFilesAreCopiedButLinksAreNot)
 {
-    writeFile(transcriptIn(scratch), "transcript\n");
-    writeFile(sideFolderIn(scratch) + QStringLiteral("/subagents/a.jsonl"), "a\n");
-    writeFile(root.filePath(QStringLiteral("secret")), "secret\n");
+    writeTestFile(transcriptIn(scratch), "transcript\n");
+    writeTestFile(sideFolderIn(scratch) + QStringLiteral("/subagents/a.jsonl"), "a\n");
+    writeTestFile(root.filePath(QStringLiteral("secret")), "secret\n");
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("secret")),
                             sideFolderIn(scratch) + QStringLiteral("/subagents/link.jsonl")));
     int renames = 0;
@@ -126,14 +122,14 @@ TEST_F(SessionHandoffTest, OutcomesWithoutAMove)
     // Neither transcript: nothing to carry.
     EXPECT_EQ(carry(SessionHandoff(config)).value(), HandoffOutcome::noTranscript);
     // Only the target's: the conversation is there already.
-    writeFile(transcriptIn(project), "there\n");
+    writeTestFile(transcriptIn(project), "there\n");
     EXPECT_EQ(carry(SessionHandoff(config)).value(), HandoffOutcome::alreadyThere);
     // The same folder.
     EXPECT_EQ(testing_support::runToEnd(SessionHandoff(config).carry(project, sessionId, project))
                   ->value(),
               HandoffOutcome::alreadyThere);
     // A failing rename that is not EXDEV.
-    writeFile(transcriptIn(scratch), "here\n");
+    writeTestFile(transcriptIn(scratch), "here\n");
     EXPECT_EQ(carry(SessionHandoff(config, [](const QString&, const QString&) { return EACCES; }))
                   .value(),
               HandoffOutcome::failed);
@@ -153,9 +149,9 @@ TEST_F(SessionHandoffTest, OutcomesWithoutAMove)
 
 TEST_F(SessionHandoffTest, SweepingDeletesOnlyTranscriptFoldersAndNeverFollowsLinks)
 {
-    writeFile(transcriptIn(scratch), "old\n");
+    writeTestFile(transcriptIn(scratch), "old\n");
     const QString keep = root.filePath(QStringLiteral("keep/file"));
-    writeFile(keep, "keep\n");
+    writeTestFile(keep, "keep\n");
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("keep")),
                             QFileInfo(transcriptIn(scratch)).path() + QStringLiteral("/linked")));
     testing_support::runToEnd(

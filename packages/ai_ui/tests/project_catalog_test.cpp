@@ -7,9 +7,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
+
+using quorl::testing::writeTestFile;
 
 TEST(CoverPalette, StringHashMatchesKnownVectors)
 {
@@ -106,12 +109,6 @@ TEST(CatalogFilter, SortsByDateNameOrUsage)
               (QStringList{u"app"_qs, u"apple"_qs, u"Banana"_qs, u"арбуз"_qs}));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 TEST(LocalCatalog, ListsHistoryFoldersWithTheirKinds)
 {
@@ -119,12 +116,12 @@ TEST(LocalCatalog, ListsHistoryFoldersWithTheirKinds)
     const QString root = dir.path();
     for (const char* name : {"site", "plain", "broken", "none"})
         QDir(root).mkpath(QString::fromLatin1(name));
-    writeFile(root + u"/site/project.json"_qs,
+    writeTestFile(root + u"/site/project.json"_qs,
               R"({"title":"S","entry":"quorl/main.quorl","configurations":[)"
               R"({"name":"web","target":"web","kind":"website"}]})");
-    writeFile(root + u"/plain/project.json"_qs,
+    writeTestFile(root + u"/plain/project.json"_qs,
               R"({"title":"P","entry":"quorl/main.quorl","configurations":[]})");
-    writeFile(root + u"/broken/project.json"_qs, "{not json");
+    writeTestFile(root + u"/broken/project.json"_qs, "{not json");
 
     const std::vector<ProjectListItem> items =
         loadLocalCatalog({root + u"/site/"_qs, root + u"/plain"_qs, root + u"/broken"_qs,

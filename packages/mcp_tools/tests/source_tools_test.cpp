@@ -22,22 +22,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
+
+using quorl::testing::writeTestFile;
 
 using testing::awaitTask;
 using testing::json;
 using testing::resultIsError;
 using testing::resultText;
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-}
 
 // A 1x1 PNG.
 QByteArray tinyPng()
@@ -94,18 +90,18 @@ protected:
         write(u"data/theme/light.json"_qs, "{\n  \"colors\": {\n    \"primary\": \"#FF5500\"\n  "
                                            "},\n  \"spacing\": {\"sm\": 8}\n}\n");
         write(u"data/menu.json"_qs, "{\n  \"dish\": \"Sochi salad\"\n}\n");
-        writeFile(root + u"/data/logo.png", tinyPng());
-        writeFile(root + u"/.quorl/attachments/x.png", tinyPng());
-        writeFile(root + u"/data/icon.svg",
+        writeTestFile(root + u"/data/logo.png", tinyPng());
+        writeTestFile(root + u"/.quorl/attachments/x.png", tinyPng());
+        writeTestFile(root + u"/data/icon.svg",
                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"16\"></svg>");
-        writeFile(root + u"/data/bad.quorl", "\xff\xfe not utf8");
-        writeFile(outside.path() + u"/secret.quorl", "Text \"secret Sochi\"\n");
+        writeTestFile(root + u"/data/bad.quorl", "\xff\xfe not utf8");
+        writeTestFile(outside.path() + u"/secret.quorl", "Text \"secret Sochi\"\n");
         QFile::link(outside.path() + u"/secret.quorl", root + u"/pages/leak.quorl");
     }
 
     void write(const QString& relative, const char* text)
     {
-        writeFile(root + u'/' + relative, text);
+        writeTestFile(root + u'/' + relative, text);
     }
 
     Value run(const char* tool, const char* args)
@@ -238,7 +234,7 @@ TEST_F(SourceToolsTest, PicturesAndNoSources)
 {
     QTemporaryDir empty;
     for (const char* name : {"a.png", "b/c.jpg", "d.svg"})
-        writeFile(empty.path() + u"/data/" + QString::fromUtf8(name), tinyPng());
+        writeTestFile(empty.path() + u"/data/" + QString::fromUtf8(name), tinyPng());
     registry.setWorkspace(empty.path());
     EXPECT_EQ(
         text("quorl_list_files", "{}"),

@@ -12,9 +12,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
+
+using quorl::testing::writeTestFile;
 
 class ScriptedLocation final : public LocationService {
 public:
@@ -161,21 +164,14 @@ TEST(GeoDurationText, HoursMinutesSecondsAndMicros)
     EXPECT_EQ(durationText(Duration{3723000250}), u"1:02:03.000250"_qs);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 TEST(InfoPlugin, FactsComeFromOsReleaseAndDmi)
 {
     QTemporaryDir root;
-    writeFile(root.filePath(u"etc/os-release"_qs),
+    writeTestFile(root.filePath(u"etc/os-release"_qs),
               "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
               "VERSION='12 (bookworm)'\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
-    writeFile(root.filePath(u"sys/class/dmi/id/sys_vendor"_qs), "LENOVO\n");
+    writeTestFile(root.filePath(u"sys/class/dmi/id/sys_vendor"_qs), "LENOVO\n");
     InfoPlugin plugin(u"a1b2"_qs, root.path());
     EXPECT_FALSE(plugin.systemInfo());
     std::optional<Result<void>> ready;

@@ -10,17 +10,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using quorl::testing::writeTestFile;
+
 
 class ProjectImportLoaderTest : public testing::MarkupTest {
 protected:
@@ -29,11 +25,11 @@ protected:
         ASSERT_TRUE(m_outside.isValid());
         ASSERT_TRUE(m_project.isValid());
         m_root = m_project.path();
-        writeFile(m_root + QStringLiteral("/quorl/components/card.quorl"), "@Card\n  Text 'card'");
-        writeFile(m_root + QStringLiteral("/quorl/plain"), "@Plain\n  Text");
-        writeFile(m_root + QStringLiteral("/quorl/pages/local.quorl"), "@Local\n  Text");
-        writeFile(m_outside.path() + QStringLiteral("/secret.quorl"), "@Secret\n  Text 'secret'");
-        writeFile(m_root + QStringLiteral("/quorl/bad.quorl"), QByteArray("\xff\xfe bad", 6));
+        writeTestFile(m_root + QStringLiteral("/quorl/components/card.quorl"), "@Card\n  Text 'card'");
+        writeTestFile(m_root + QStringLiteral("/quorl/plain"), "@Plain\n  Text");
+        writeTestFile(m_root + QStringLiteral("/quorl/pages/local.quorl"), "@Local\n  Text");
+        writeTestFile(m_outside.path() + QStringLiteral("/secret.quorl"), "@Secret\n  Text 'secret'");
+        writeTestFile(m_root + QStringLiteral("/quorl/bad.quorl"), QByteArray("\xff\xfe bad", 6));
         QFile::link(m_outside.path() + QStringLiteral("/secret.quorl"),
                     m_root + QStringLiteral("/quorl/link.quorl"));
         // Links whose targets do not exist yet, one outside and one inside, and a device.
