@@ -1,17 +1,20 @@
 #include "git_session/git_service.h"
 
-#include <QFile>
-
 #include "git_session/git_calls.h"
 
 #include "code_editor/open_documents.h"
 #include "common/app_logger.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_service.h"
+#include "fs/files.h"
+#include "fs/path_guard.h"
 
 namespace quorl {
 
 namespace {
+
+// A screen or data file larger than this is not drawn in a snapshot.
+constexpr qint64 kSnapshotFileBytes = qint64(1) << 20;
 
 void serviceLog(const QString& line)
 {
@@ -140,12 +143,17 @@ GitService::GitService(Options options)
 {
     m_snapshots = std::make_shared<OffscreenScreenSnapshots>();
     m_snapshots->recipeProvider = m_options.snapshotRecipe;
-    m_snapshots->diskLoader = [](const QString& path) -> std::optional<QString> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+    // The working tree is read below the project only: the paths come from its documents.
+    m_snapshots->diskLoader = [root = m_snapshotRoot](const QString& path) -> std::optional<QString> {
+        if (!*root)
             return std::nullopt;
-        return QString::fromUtf8(file.read(qint64(1) << 20));
+        const Result<QString> inside = resolveInside(**root, path);
+        if (!inside)
+            return std::nullopt;
+        Result<QString> text = readTextFile(*inside, kSnapshotFileBytes);
+        return text ? std::optional<QString>(std::move(*text)) : std::nullopt;
     };
+    m_snapshots->workingTreeRoot = [root = m_snapshotRoot] { return *root; };
     GitSession::Collaborators collaborators{
         std::make_shared<AuthorStore>(m_options.prefs),
         [this] { return m_buffers; },
@@ -192,6 +200,7 @@ void GitService::onProjectRoot(std::optional<QString> root)
 {
     if (m_disposed)
         return;
+    *m_snapshotRoot = root;
     locateEngine();
     (void)m_session->onProjectRoot(std::move(root));
 }

@@ -108,6 +108,9 @@ private:
     std::shared_ptr<WorktreeBuffers> m_buffers;
     std::shared_ptr<SidecarGitEngine> m_engine;
     std::shared_ptr<OffscreenScreenSnapshots> m_snapshots;
+    // The open project's folder, which the screen snapshots read below.
+    std::shared_ptr<std::optional<QString>> m_snapshotRoot =
+        std::make_shared<std::optional<QString>>();
     std::shared_ptr<GitSession> m_session;
     Subscription m_projectSub;
     std::vector<Subscription> m_watchSubs;

@@ -83,6 +83,27 @@ private:
     QHash<QString, QString> m_files;
 };
 
+// The working tree's data files, read from the disk below the project folder.
+class WorkingTreeData final : public QuorlDataLoaderInterface {
+public:
+    using DiskLoader = std::function<std::optional<QString>(const QString& path)>;
+    WorkingTreeData(QString root, DiskLoader disk)
+        : m_root(std::move(root))
+        , m_disk(std::move(disk))
+    {}
+    Task<std::optional<QString>> loadString(QString path) override
+    {
+        QString key = forwardSlashes(path);
+        while (key.startsWith(u"./"))
+            key = key.mid(2);
+        co_return m_disk(m_root + u'/' + key);
+    }
+
+private:
+    QString m_root;
+    DiskLoader m_disk;
+};
+
 // Resumes the waiting coroutine at the end of the next frame, or when the limit has passed;
 // answers whether the frame came.
 class FrameWait {
@@ -469,9 +490,19 @@ OffscreenScreenSnapshots::worldFor(SnapshotSide side)
 {
     const std::optional<SnapshotRecipe> recipe =
         recipeProvider ? recipeProvider() : std::nullopt;
-    if (!recipe || side.files.empty())
+    if (!recipe)
         co_return std::shared_ptr<World>();
-    const auto data = std::make_shared<RevisionData>(side.files);
+    // Both sides are drawn in the project's own theme: the working tree reads its data files
+    // from the disk, a revision from its files.
+    std::shared_ptr<QuorlDataLoaderInterface> data;
+    if (!side.files.empty()) {
+        data = std::make_shared<RevisionData>(side.files);
+    } else {
+        const std::optional<QString> root = workingTreeRoot ? workingTreeRoot() : std::nullopt;
+        if (!root || !diskLoader)
+            co_return std::shared_ptr<World>();
+        data = std::make_shared<WorkingTreeData>(forwardSlashes(*root), diskLoader);
+    }
     auto world = std::make_shared<World>();
     world->ambient = std::make_shared<QuorlAmbientScope>();
     if (!recipe->baseThemeDocuments.empty() || !recipe->themeLayers.empty())

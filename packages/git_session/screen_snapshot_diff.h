@@ -88,8 +88,13 @@ public:
     };
 
     std::function<tk::OverlayState*()> overlayProvider;
-    // A working-tree file's text by absolute path; none on any failure.
+    // A working-tree file's text by absolute path; none on any failure (a path outside the
+    // project among them).
     std::function<std::optional<QString>(const QString& path)> diskLoader;
+    // The working tree's project folder, whose data files (its theme layers, its strings) the
+    // working-tree side reads through `diskLoader`; none: that side is drawn in the editor's
+    // own theme.
+    std::function<std::optional<QString>()> workingTreeRoot;
     std::function<std::optional<SnapshotRecipe>()> recipeProvider;
     Limits limits;
 

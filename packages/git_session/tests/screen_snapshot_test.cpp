@@ -5,12 +5,17 @@
 
 #include "git_session/screen_snapshot_diff.h"
 
+#include "theme_scheme/default_theme.h"
+
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +282,49 @@ TEST_F(ScreenSnapshotRender, ComparisonsAskedTogetherRunOneAfterAnother)
     for (int i = 0; i < 4000 && ended.size() < 2; ++i)
         tester.pump(Duration::fromMilliseconds(16));
     EXPECT_EQ(ended, (std::vector<int>{1, 2}));
+}
+
+// The working tree and a revision of one screen are drawn in the same theme, the project's: the
+// working tree reads its theme file from the disk, as the revision reads it from its files.
+TEST_F(ScreenSnapshotRender, TheWorkingTreeIsDrawnInTheProjectsThemeLikeTheRevision)
+{
+    QTemporaryDir project;
+    const QString theme = u"{\"colors\": {\"primary\": \"#00AA00\"}}"_s;
+    ASSERT_TRUE(QDir().mkpath(project.filePath(u"data/theme"_s)));
+    QFile file(project.filePath(u"data/theme/light.json"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(theme.toUtf8());
+    file.close();
+    const QString screen = u"ColoredBox color:{theme.colors.primary}\n"
+                           u"  SizedBox width:390 height:844\n"_s;
+    snapshots->recipeProvider = [] {
+        SnapshotRecipe recipe;
+        recipe.baseThemeDocuments = defaultThemeDocuments();
+        recipe.themeLayers = {{u"light"_s, {u"data/theme/light.json"_s}}};
+        recipe.themeMode = u"light"_s;
+        return std::optional<SnapshotRecipe>(recipe);
+    };
+    QStringList read;
+    snapshots->diskLoader = [&read](const QString& at) -> std::optional<QString> {
+        read << at;
+        QFile disk(at);
+        if (!disk.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(disk.readAll());
+    };
+    snapshots->workingTreeRoot = [&project] { return std::optional<QString>(project.path()); };
+    path = project.filePath(u"quorl/home.quorl"_s);
+
+    const SnapshotSide revision{screen,
+                                {{u"quorl/home.quorl"_s, screen}, {u"data/theme/light.json"_s, theme}}};
+    const std::optional<SnapshotDiffResult> result =
+        compareSides(revision, SnapshotSide{screen, {}});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ratio, 0.0) << "one theme on both sides";
+    EXPECT_EQ(QColor(picture(result->afterKey).pixel(195, 400)), QColor(u"#00AA00"_s));
+    EXPECT_EQ(QColor(picture(result->beforeKey).pixel(195, 400)), QColor(u"#00AA00"_s));
+    EXPECT_TRUE(read.contains(project.filePath(u"data/theme/light.json"_s)))
+        << read.join(u", "_s).toStdString();
 }
 
 } // namespace
