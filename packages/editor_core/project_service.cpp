@@ -118,14 +118,17 @@ Task<> ProjectService::reload()
             co_return; // the service is gone: touch none of its members
         loaded = std::move(*read);
     }
+    QString error;
     if (!loaded) {
         log().warning(QString(QStringLiteral("Failed to load ") + projectManifestPath(*root) +
                               QStringLiteral(": ") + loaded.error().message));
+        error = QStringLiteral("project.json could not be read: ") + loaded.error().message;
         loaded = ManifestRef();
     }
     // A newer read or a save overtook this one, or the window moved on to another project.
     if (ticket != m_manifestGeneration || root != m_projectRoot)
         co_return;
+    m_manifestError.setValue(std::move(error));
     apply(std::move(*loaded));
 }
 
@@ -163,6 +166,7 @@ Task<Result<void>> ProjectService::save(ProjectManifest manifest)
     if (m_projectRoot == root) {
         // Reads that started before the write would bring back the old manifest.
         ++m_manifestGeneration;
+        m_manifestError.setValue(QString());
         apply(std::make_shared<const ProjectManifest>(std::move(manifest)));
     }
     co_return Result<void>{};

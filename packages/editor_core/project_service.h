@@ -63,6 +63,9 @@ public:
     // read. The mutable forms are for adding listeners; only the service sets the values.
     [[nodiscard]] const ValueNotifier<ManifestRef>& manifest() const { return m_manifest; }
     [[nodiscard]] ValueNotifier<ManifestRef>& manifest() { return m_manifest; }
+    // Why the project's project.json could not be read at the last load ("project.json could
+    // not be read: ..."); empty when it was read, or when there is none.
+    [[nodiscard]] ValueNotifier<QString>& manifestError() { return m_manifestError; }
     [[nodiscard]] const ValueNotifier<std::optional<QString>>& selectedConfigurationName() const
     {
         return m_selectedConfigurationName;
@@ -139,6 +142,7 @@ private:
 
     std::optional<QString> m_projectRoot;
     ValueNotifier<ManifestRef> m_manifest;
+    ValueNotifier<QString> m_manifestError;
     ValueNotifier<std::optional<QString>> m_selectedConfigurationName;
     StreamController<QStringList> m_sourceChanges;
     StreamController<AmbientChange> m_ambientChanges;

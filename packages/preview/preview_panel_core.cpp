@@ -148,9 +148,13 @@ void PreviewPanelCore::start()
                 onProjectLoaded();
         });
     subscribeProject();
-    if (m_services.project)
+    if (m_services.project) {
         m_manifestListener =
             m_services.project->manifest().addListener([this] { onManifestChanged(); });
+        m_manifestErrorListener = m_services.project->manifestError().addListener(
+            [this] { showManifestError(m_services.project->manifestError().value()); });
+        showManifestError(m_services.project->manifestError().value());
+    }
     if (m_services.inspectorBus)
         m_busListener = m_services.inspectorBus->addListener([this] { onInspectorBusChanged(); });
     if (m_services.selection)
@@ -654,6 +658,20 @@ void PreviewPanelCore::onManifestChanged()
 {
     scheduleMicrotask(m_lifetime.bind([this] { healPreviewSource(); }));
     pushEnvironment();
+}
+
+void PreviewPanelCore::showManifestError(const QString& error)
+{
+    // The project's settings are gone until project.json reads again: say why, once.
+    const QString line = error.isEmpty() ? QString() : u"[error] "_qs + error;
+    if (line == m_manifestErrorLine)
+        return;
+    if (!m_manifestErrorLine.isEmpty())
+        forgetLogLine(m_manifestErrorLine);
+    m_manifestErrorLine = line;
+    if (!line.isEmpty())
+        appendLog(line);
+    changed();
 }
 
 void PreviewPanelCore::healPreviewSource()

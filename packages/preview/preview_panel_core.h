@@ -324,6 +324,8 @@ private:
     void onAssetChanges(const QStringList& paths);
     void onManifestChanged();
     void healPreviewSource();
+    // The status line of a project.json that does not read ("[error] ..."); none for empty.
+    void showManifestError(const QString& error);
     void onProjectLoaded();
     [[nodiscard]] Task<std::optional<QString>> resolveConfigEntryPath();
     [[nodiscard]] const BuildConfiguration* effectiveConfig() const;
@@ -439,6 +441,8 @@ private:
     Subscription m_ambientChanges;
     Subscription m_assetChanges;
     Subscription m_manifestListener;
+    Subscription m_manifestErrorListener;
+    QString m_manifestErrorLine;
     Subscription m_projectLoaded;
     Subscription m_busListener;
     Subscription m_selectionListener;

@@ -129,7 +129,17 @@ TEST_F(ProjectServiceTest, AnUnreadableManifestIsLoggedAndLeavesNoManifest)
         if (!c.logged.isEmpty()) {
             EXPECT_EQ(messages[0], c.logged);
         }
+        // The window says so too, with the reason the log gives.
+        EXPECT_EQ(service->manifestError().value(),
+                  QStringLiteral("project.json could not be read: ") +
+                      messages[0].sliced(prefix.size()));
     }
+    // Mended on the disk: read again, and nothing more to say.
+    files.putFile(at(QStringLiteral("project.json")), kManifest);
+    changed(QStringLiteral("project.json"));
+    clock->advanceMillis(600);
+    EXPECT_TRUE(service->isProject());
+    EXPECT_EQ(service->manifestError().value(), QString());
 }
 
 TEST_F(ProjectServiceTest, SelectionFallsBackToTheFirstConfigurationAndPersistsIt)

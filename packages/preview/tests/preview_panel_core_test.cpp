@@ -7,12 +7,18 @@
 #include "code_editor/editor_tool_slots.h"
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor_core/editor_project_state.h"
 #include "editor_core/in_memory_editor_file_system.h"
+#include "editor_core/project_history.h"
+#include "editor_core/project_service.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
 #include "timeline/scene_clock_controller.h"
+#include "watch/fake_folder_watch.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +317,39 @@ TEST_F(PreviewPanelCoreTest, AFailedStartIsLoggedAndNothingRenders)
     core->renderPreview(true);
     clock->advanceMillis(500);
     EXPECT_EQ(renders(), 0u);
+}
+
+// A project.json that does not read leaves the project without its settings; the preview's status
+// line says why until the file reads again.
+TEST_F(PreviewPanelCoreTest, AnUnreadableManifestIsShownUntilItReadsAgain)
+{
+    QTemporaryDir userFolder;
+    ProjectHistory history{{userFolder.filePath(u"projects.json"_qs)}};
+    EditorProjectState state{files, history};
+    FakeFolderWatcher watcher;
+    ProjectService project{state, files, watcher};
+    files.putFile(kRoot + u"/project.json"_qs, u"{\"title\": "_qs);
+    bool opened = false;
+    auto opening = state.setProjectRoot(kRoot, RememberProject::No).then([&](bool done) {
+        opened = done;
+    });
+    clock->flush();
+    ASSERT_TRUE(opened);
+    ASSERT_FALSE(project.manifestError().value().isEmpty());
+    PreviewPanelServices withProject = services();
+    withProject.project = &project;
+    core = std::make_unique<PreviewPanelCore>(withProject, PreviewPanelInputs{}, [this] { ++changes; });
+    core->start();
+    clock->flush();
+    const QStringList shown = core->statusLog().filter(u"project.json could not be read: "_qs);
+    ASSERT_EQ(shown.size(), 1) << core->statusLog().join(u" | "_qs).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(u"[error] "_qs));
+
+    files.putFile(kRoot + u"/project.json"_qs, u"{\"title\": \"Mended\"}"_qs);
+    watcher.emitChange(kRoot, FolderChangeKind::Modified, kRoot + u"/project.json"_qs);
+    clock->advanceMillis(600);
+    EXPECT_TRUE(core->statusLog().filter(u"project.json"_qs).isEmpty());
+    core.reset();
 }
 
 TEST_F(PreviewPanelCoreTest, RuntimeErrorsAreFiledUnderTheirFileAndClearedTogether)
