@@ -209,6 +209,14 @@ TEST_F(ChatMessageScreenTest, AGroupOfQuestionsAsksOneAtATimeAndSendsTheStepsAns
         return rich && rich->props().text.toPlainText() == u"Large";
     }));
     EXPECT_EQ(heard, QStringList{u"chat:clarify:step:q1:1:Large"_qs});
+
+    // By keyboard: Tab reaches the step's first option and Enter answers with it.
+    heard.clear();
+    tester.sendKey(tk::LogicalKeyboardKey::tab);
+    tester.pump();
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    tester.pump();
+    EXPECT_EQ(heard, QStringList{u"chat:clarify:step:q1:1:Small"_qs});
 }
 
 TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)
