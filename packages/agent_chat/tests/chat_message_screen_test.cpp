@@ -219,6 +219,31 @@ TEST_F(ChatMessageScreenTest, AGroupOfQuestionsAsksOneAtATimeAndSendsTheStepsAns
     EXPECT_EQ(heard, QStringList{u"chat:clarify:step:q1:1:Small"_qs});
 }
 
+// A plan is approved or sent back, a project consent allowed or not, by keyboard as by taps:
+// each choice is an ink well that Tab reaches and Enter presses.
+TEST_F(ChatMessageScreenTest, APlanAndAConsentOfferBothChoicesToTheKeyboard)
+{
+    AgentChatMessage planning(u"p1"_qs, AgentMessageRole::agent, u"Here is my plan."_qs);
+    planning.planProposal =
+        AgentPlanProposal{.plan = u"1. Add a header"_qs, .isCreate = false, .decision = {}};
+    AgentChatMessage asking(u"c1"_qs, AgentMessageRole::agent, u"May I?"_qs);
+    asking.projectConsent = AgentProjectConsent{.id = u"pc_1"_qs,
+                                                .action = u"open"_qs,
+                                                .path = u"/tmp/site"_qs,
+                                                .name = std::nullopt,
+                                                .templateName = std::nullopt,
+                                                .decision = std::nullopt};
+    show(AgentMessageList{planning, asking});
+    for (int i = 0; i < 4; ++i) {
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        tester.pump();
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        tester.pump();
+    }
+    EXPECT_EQ(heard, (QStringList{u"chat:plan:approve"_qs, u"chat:plan:refine:"_qs,
+                                  u"chat:consent:yes:pc_1"_qs, u"chat:consent:no:pc_1"_qs}));
+}
+
 TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)
 {
     show(transcript(), {u"a1"_qs, u"e1"_qs});
