@@ -100,8 +100,7 @@ ViewPtr contentView(tk::BuildContext& context, const SkillsAndPlugins& content)
          .child = make<tk::ConstrainedBox>(
              {.constraints = tk::BoxConstraints{0, kWindowWidth, 0, kListHeight},
               .child = make<tk::SingleChildScrollView>(
-                  {.options = {.shrinkWrap = true},
-                   .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                  {.child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
                                               .crossAxisAlignment = tk::CrossAxisAlignment::start,
                                               .children = std::move(column)})})})});
 }

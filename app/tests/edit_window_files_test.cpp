@@ -226,6 +226,22 @@ TEST_F(EditWindowFilesTest, AThirtyMegabyteLineOpensInBoundedMemoryAndTakesEvery
     GTEST_SKIP() << "under the address sanitizer its shadow memory and address space limit make "
                     "the program's peak memory no measure of the program's own";
 #endif
+    // What the window takes of itself, its fonts and engines, with a one-line file: the bound
+    // below is on what the 30 MB line adds to that.
+    const QString small = folder.filePath(u"small.txt"_qs);
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("alpha\n");
+    }
+    startEditorOn(small);
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"x"_qs});
+    xdo({u"key"_qs, u"ctrl+s"_qs});
+    ASSERT_TRUE(waitFor([&] { return QFile(small).size() == 7; }, 10'000));
+    const qint64 baseline = peakResidentBytes(editor.processId());
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
+    ASSERT_TRUE(editor.waitForFinished(30'000)) << "the editor did not end";
+
     // One line of 30 MB, as a minified script or a data dump has it.
     const QByteArray words = "alpha beta = (gamma) delta; ";
     QByteArray line;
@@ -263,8 +279,10 @@ TEST_F(EditWindowFilesTest, AThirtyMegabyteLineOpensInBoundedMemoryAndTakesEvery
     EXPECT_TRUE(saved.endsWith(tail)) << saved.last(40).toStdString();
     // The text is held as UTF-16, in the buffer, the last saved copy, a few undo steps and the
     // copies a save makes; laying the line out whole took a hundred times the file.
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 20 * qint64(line.size())) << peak / (1 << 20) << " MiB";
+    EXPECT_GT(baseline, 0);
+    EXPECT_GT(peak, baseline);
+    EXPECT_LT(peak - baseline, 20 * qint64(line.size()))
+        << peak / (1 << 20) << " MiB at the peak, " << baseline / (1 << 20) << " MiB without it";
 }
 
 } // namespace edit_window_files_test

@@ -122,8 +122,12 @@ ViewPtr GridView::build(BuildContext& context) const
 
 ViewPtr SingleChildScrollView::build(BuildContext& context) const
 {
+    // One box scrolls in a viewport as long as the box and no longer, within the room it has: a
+    // short child under a loose bound leaves no empty band below it.
+    ScrollViewOptions options = m_props.options;
+    options.shrinkWrap = true;
     ViewPtr adapter = make<SliverToBoxAdapter>({.child = m_props.child});
-    return buildScrollView(context, m_props.options, {padded(m_props.padding, std::move(adapter))});
+    return buildScrollView(context, options, {padded(m_props.padding, std::move(adapter))});
 }
 
 } // namespace tk

@@ -414,6 +414,30 @@ TEST(ScrollViewSizeTest, AcrossAnUnboundedAxisASingleChildViewTakesItsChildsExte
     EXPECT_TRUE(issues[0].message.contains(u"unbounded height"));
 }
 
+// Along its axis a single-child view is as long as its child, up to the room it has, and scrolls
+// only past it: a short text under "at most 160" leaves no empty band below it.
+TEST(ScrollViewSizeTest, AlongItsAxisASingleChildViewIsItsChildsLengthUpToItsBound)
+{
+    const struct {
+        double child;
+        double shown;
+        double scrollable;
+    } cases[] = {{40, 40, 0}, {160, 160, 0}, {400, 160, 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.child);
+        ViewTester t({.size = {300, 400}});
+        t.pumpView(make<Align>(
+            {.alignment = Alignment::topLeft(),
+             .child = make<ConstrainedBox>(
+                 {.constraints = BoxConstraints{0, 300, 0, 160},
+                  .child = make<SingleChildScrollView>(
+                      {.key = valueKey(Value(u"single"_qs)),
+                       .child = make<SizedBox>({.width = 300, .height = c.child})})})}));
+        EXPECT_EQ(t.globalRect(Finder::byKey(valueKey(Value(u"single"_qs)))).height(), c.shown);
+        EXPECT_EQ(positionIn(t).maxScrollExtent(), c.scrollable);
+    }
+}
+
 TEST(PageViewTest, AFlingSnapsToTheNextPageAndReportsIt)
 {
     ViewTester t({.size = {300, 200}});
