@@ -28,7 +28,8 @@ constexpr double kListHeight = 420;
 ViewPtr label(const QString& text, tk::Color color, double size, int weight = 400)
 {
     return make<tk::Text>(
-        {.data = text, .style = tk::TextStyle{.color = color, .fontSize = size, .fontWeight = weight}});
+        {.data = text,
+         .style = tk::TextStyle{.color = color, .fontSize = size, .fontWeight = weight}});
 }
 
 ViewPtr heading(const QString& text, const QuorlColors& colors)
@@ -50,7 +51,8 @@ ViewPtr chip(const QString& text, const QuorlColors& colors)
 ViewPtr row(const QuorlColors& colors, const QString& name, const QString& chipText,
             const QString& detail)
 {
-    std::vector<ViewPtr> title{make<tk::Flexible>({.child = label(name, colors.textPrimary, 13, 600)})};
+    std::vector<ViewPtr> title{
+        make<tk::Flexible>({.child = label(name, colors.textPrimary, 13, 600)})};
     if (!chipText.isEmpty()) {
         title.push_back(make<tk::SizedBox>({.width = 8}));
         title.push_back(chip(chipText, colors));
@@ -62,8 +64,8 @@ ViewPtr row(const QuorlColors& colors, const QString& name, const QString& chipT
     }
     return make<tk::Padding>(
         {.padding = tk::EdgeInsets::symmetric(0, 5),
-         .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::start,
-                                    .children = std::move(lines)})});
+         .child = make<tk::Column>(
+             {.crossAxisAlignment = tk::CrossAxisAlignment::start, .children = std::move(lines)})});
 }
 
 ViewPtr contentView(tk::BuildContext& context, const SkillsAndPlugins& content)
@@ -85,9 +87,9 @@ ViewPtr contentView(tk::BuildContext& context, const SkillsAndPlugins& content)
                              skill.description));
     column.push_back(heading(dialogText(ru, u"AGENT BACK-ENDS", u"АГЕНТЫ"), colors));
     if (content.backends.empty())
-        column.push_back(label(dialogText(ru, u"No agent back-end in this build.",
-                                          u"В этой сборке агентов нет."),
-                               colors.textMuted, 12));
+        column.push_back(label(
+            dialogText(ru, u"No agent back-end in this build.", u"В этой сборке агентов нет."),
+            colors.textMuted, 12));
     for (const SkillsAndPlugins::Backend& backend : content.backends)
         column.push_back(row(colors, backend.label,
                              backend.active ? dialogText(ru, u"In use", u"Выбран") : QString(),
@@ -117,7 +119,8 @@ SkillsAndPlugins registeredPlugins()
             continue;
         }
         if (const auto agent = std::dynamic_pointer_cast<AgentInterface>(plugin)) {
-            found.backends.push_back({agentBackendLabel(agent->backendId()), found.backends.empty()});
+            found.backends.push_back(
+                {agentBackendLabel(agent->backendId()), found.backends.empty()});
             continue;
         }
         found.plugins.push_back(plugin->description());
@@ -146,9 +149,8 @@ ViewPtr skillsPluginsView(SkillsAndPlugins content)
 
 tk::RouteFuture showSkillsPluginsDialog(tk::BuildContext& opener, SkillsAndPlugins content)
 {
-    return showEditorDialog(opener, [content = std::move(content)] {
-        return skillsPluginsView(content);
-    });
+    return showEditorDialog(opener,
+                            [content = std::move(content)] { return skillsPluginsView(content); });
 }
 
 } // namespace quorl

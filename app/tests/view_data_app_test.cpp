@@ -6,6 +6,7 @@
 #include "async/event_waits.h"
 #include "engine/engine_context.h"
 #include "http/http_server.h"
+#include "testing/support/test_files.h"
 #include "xvfb_screen.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {

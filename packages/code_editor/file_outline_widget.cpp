@@ -82,12 +82,11 @@ tk::ViewPtr outlineRowView(const OutlineRow& row, int index, const std::function
                          : row.name.startsWith(u'#') ? u"#"_qs
                                                      : u"◇"_qs;
     std::vector<tk::ViewPtr> line{
-        outlineText(mark,
-                    lightCode ? tk::Color(lightCodeColor(row.color.value())) : row.color, 11),
+        outlineText(mark, lightCode ? tk::Color(lightCodeColor(row.color.value())) : row.color, 11),
         tk::make<tk::SizedBox>({.width = 6}),
         tk::make<tk::Expanded>(
-            {.child = outlineText(row.detail ? row.name + u' ' + *row.detail : row.name,
-                                  textColor)})};
+            {.child =
+                 outlineText(row.detail ? row.name + u' ' + *row.detail : row.name, textColor)})};
     if (row.line)
         line.push_back(outlineText(QString::number(*row.line + 1), lineColor, 11));
     tk::ViewPtr item = tk::make<tk::Container>(
@@ -127,11 +126,10 @@ public:
                 {.child = outlineText(texts.text(u"outlineEmpty"), colors.textMuted)});
         // Rows are built as they scroll into view, from the list worked out once per analysis.
         auto builder = [rows = m_rows, select = view().props().onSelectLine,
-                        textColor = colors.textSecondary,
-                        lineColor = colors.textFaint,
+                        textColor = colors.textSecondary, lineColor = colors.textFaint,
                         lightCode = colors == QuorlColors::light()](tk::BuildContext&, int index) {
-            return outlineRowView(rows->at(std::size_t(index)), index, select, textColor,
-                                  lineColor, lightCode);
+            return outlineRowView(rows->at(std::size_t(index)), index, select, textColor, lineColor,
+                                  lightCode);
         };
         return tk::make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,

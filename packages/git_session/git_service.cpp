@@ -144,7 +144,8 @@ GitService::GitService(Options options)
     m_snapshots = std::make_shared<OffscreenScreenSnapshots>();
     m_snapshots->recipeProvider = m_options.snapshotRecipe;
     // The working tree is read below the project only: the paths come from its documents.
-    m_snapshots->diskLoader = [root = m_snapshotRoot](const QString& path) -> std::optional<QString> {
+    const std::shared_ptr<std::optional<QString>> root = m_snapshotRoot;
+    m_snapshots->diskLoader = [root](const QString& path) -> std::optional<QString> {
         if (!*root)
             return std::nullopt;
         const Result<QString> inside = resolveInside(**root, path);
@@ -153,7 +154,7 @@ GitService::GitService(Options options)
         Result<QString> text = readTextFile(*inside, kSnapshotFileBytes);
         return text ? std::optional<QString>(std::move(*text)) : std::nullopt;
     };
-    m_snapshots->workingTreeRoot = [root = m_snapshotRoot] { return *root; };
+    m_snapshots->workingTreeRoot = [root] { return *root; };
     GitSession::Collaborators collaborators{
         std::make_shared<AuthorStore>(m_options.prefs),
         [this] { return m_buffers; },

@@ -133,9 +133,9 @@ TEST_F(ProjectDialogsTest, SkillsAndPluginsListsWhatTheProjectAndTheProgramHave)
         .plugins = {u"Media: sound"_qs}};
     tk::RouteFuture shown = showSkillsPluginsDialog(home(), content);
     tester.pumpAndSettle();
-    for (const QString& text : {u"Skills & Plugins"_qs, u"quorl-editor-tools"_qs, u"Edit small."_qs,
-                                u"Built in"_qs, u"mine"_qs, u"Claude Code"_qs, u"DeepSeek"_qs,
-                                u"In use"_qs, u"Media: sound"_qs})
+    for (const QString& text :
+         {u"Skills & Plugins"_qs, u"quorl-editor-tools"_qs, u"Edit small."_qs, u"Built in"_qs,
+          u"mine"_qs, u"Claude Code"_qs, u"DeepSeek"_qs, u"In use"_qs, u"Media: sound"_qs})
         EXPECT_TRUE(shows(text)) << text.toStdString();
     EXPECT_EQ(tester.findAll(tk::Finder::byText(u"Built in"_qs)).size(),
               tester.findAll(tk::Finder::byText(u"In use"_qs)).size())

@@ -2,19 +2,18 @@
 // matter, marked when the editor installed them, and never read from outside the project.
 
 #include "editor/project_skills.h"
+#include "testing/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
 
 using quorl::testing::writeTestFile;
-
 
 TEST(SkillFrontMatter, ReadsTheNameAndDescriptionBetweenTheMarks)
 {
@@ -43,13 +42,14 @@ TEST(ProjectSkills, ListsEachSkillFolderByNameAndMarksTheInstalledOnes)
     QTemporaryDir elsewhere;
     const QString skills = project.filePath(u".claude/skills"_qs);
     writeTestFile(skills + u"/zeta/SKILL.md"_qs,
-              "---\nname: Alpha tools\ndescription: Installed by the editor.\n---\nBody\n");
+                  "---\nname: Alpha tools\ndescription: Installed by the editor.\n---\nBody\n");
     writeTestFile(skills + u"/mine/SKILL.md"_qs, "No front matter at all.\n");
     ASSERT_TRUE(QDir().mkpath(skills + u"/empty"_qs));
     writeTestFile(elsewhere.filePath(u"outside/SKILL.md"_qs), "---\nname: Outside\n---\n");
     ASSERT_TRUE(QFile::link(elsewhere.filePath(u"outside"_qs), skills + u"/linked"_qs));
-    writeTestFile(project.filePath(u".quorl/skills.json"_qs),
-              R"({"version": "1", "skills": [{"id": "zeta", "version": "2", "source": "builtin"}]})");
+    writeTestFile(
+        project.filePath(u".quorl/skills.json"_qs),
+        R"({"version": "1", "skills": [{"id": "zeta", "version": "2", "source": "builtin"}]})");
 
     const std::vector<ProjectSkill> found = readProjectSkills(project.path());
     ASSERT_EQ(found.size(), 2u) << "no SKILL.md, and a folder leading out, are left out";
@@ -57,8 +57,9 @@ TEST(ProjectSkills, ListsEachSkillFolderByNameAndMarksTheInstalledOnes)
                                       .name = u"Alpha tools"_qs,
                                       .description = u"Installed by the editor."_qs,
                                       .builtIn = true}));
-    EXPECT_EQ(found[1],
-              (ProjectSkill{.id = u"mine"_qs, .name = u"mine"_qs, .description = {}, .builtIn = false}));
+    EXPECT_EQ(
+        found[1],
+        (ProjectSkill{.id = u"mine"_qs, .name = u"mine"_qs, .description = {}, .builtIn = false}));
 
     QTemporaryDir bare;
     EXPECT_TRUE(readProjectSkills(bare.path()).empty());

@@ -10,6 +10,7 @@
 #include "engine/system_clock.h"
 #include "engine_host/bytes_value.h"
 #include "web_preview/web_preview_server.h"
+#include "testing/support/test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
@@ -58,7 +58,6 @@ Value mapOfEntries(std::initializer_list<std::pair<QString, Value>> entries)
     return map;
 }
 
-
 class SiteCaptureHandlersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,10 +65,10 @@ protected:
         if (!QFile::exists(chromium()))
             GTEST_SKIP() << "Chromium is not installed (scripts/install-deps.sh installs it)";
         writeTestFile(project.filePath(u"project.json"_qs),
-                  R"({"title": "Tall", "configurations": [{"name": "site", "target": "web",)"
-                  R"( "kind": "website"}]})");
+                      R"({"title": "Tall", "configurations": [{"name": "site", "target": "web",)"
+                      R"( "kind": "website"}]})");
         writeTestFile(project.filePath(u"quorl/main.quorl"_qs),
-                  "Container height:3000 color:'#FF2E8B57'\n");
+                      "Container height:3000 color:'#FF2E8B57'\n");
         ASSERT_TRUE(server.start(project.path(), u"site"_qs).has_value());
         handlers = makeHandlers(browserForTests());
     }

@@ -3,6 +3,7 @@
 
 #include "agent_cli_test_support.h"
 #include "engine/engine_context.h"
+#include "testing/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <cerrno>
 
 #include <gtest/gtest.h>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
@@ -20,7 +20,6 @@ namespace {
 using quorl::testing::writeTestFile;
 
 const QString sessionId = QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e");
-
 
 QByteArray readFile(const QString& path)
 {

@@ -1,13 +1,13 @@
 #include "ai_ui/projects/catalog_rules.h"
 #include "ai_ui/projects/cover_palette.h"
 #include "ai_ui/projects/local_catalog.h"
+#include "testing/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
@@ -109,7 +109,6 @@ TEST(CatalogFilter, SortsByDateNameOrUsage)
               (QStringList{u"app"_qs, u"apple"_qs, u"Banana"_qs, u"арбуз"_qs}));
 }
 
-
 TEST(LocalCatalog, ListsHistoryFoldersWithTheirKinds)
 {
     QTemporaryDir dir;
@@ -117,10 +116,10 @@ TEST(LocalCatalog, ListsHistoryFoldersWithTheirKinds)
     for (const char* name : {"site", "plain", "broken", "none"})
         QDir(root).mkpath(QString::fromLatin1(name));
     writeTestFile(root + u"/site/project.json"_qs,
-              R"({"title":"S","entry":"quorl/main.quorl","configurations":[)"
-              R"({"name":"web","target":"web","kind":"website"}]})");
+                  R"({"title":"S","entry":"quorl/main.quorl","configurations":[)"
+                  R"({"name":"web","target":"web","kind":"website"}]})");
     writeTestFile(root + u"/plain/project.json"_qs,
-              R"({"title":"P","entry":"quorl/main.quorl","configurations":[]})");
+                  R"({"title":"P","entry":"quorl/main.quorl","configurations":[]})");
     writeTestFile(root + u"/broken/project.json"_qs, "{not json");
 
     const std::vector<ProjectListItem> items =

@@ -46,8 +46,10 @@ protected:
             .diagnosticsHub = &hub,
             .mcpService = &mcp,
             .clipboard = [this] { return &clipboard; },
-            .onSaveStatus = [this](bool hasError, bool hasPath,
-                                   bool isDirty) { saveStatuses.push_back({hasError, hasPath, isDirty}); },
+            .onSaveStatus =
+                [this](bool hasError, bool hasPath, bool isDirty) {
+                    saveStatuses.push_back({hasError, hasPath, isDirty});
+                },
         });
         made->setViewportSize(400, 200);
         made->setFocused(true);

@@ -129,7 +129,8 @@ TEST(HoverTooltipTest, NamesTakeTheCodeColoursOfTheTheme)
     const HoverInfo info{.element = u"Box"_s, .params = {paramOf(u"width"_s, u"double"_s)}};
     const auto colourOf = [&](const QString& text, bool firstSpan) {
         for (tk::Element* element : tester.findAll(tk::Finder::byPaintedText(text))) {
-            const tk::TextSpan& span = static_cast<const tk::RichText&>(element->view()).props().text;
+            const tk::TextSpan& span =
+                static_cast<const tk::RichText&>(element->view()).props().text;
             const tk::TextSpan& named = firstSpan ? span.children.front() : span;
             if (named.style && named.style->color)
                 return named.style->color->value();

@@ -315,8 +315,8 @@ TEST_F(ScreenSnapshotRender, TheWorkingTreeIsDrawnInTheProjectsThemeLikeTheRevis
     snapshots->workingTreeRoot = [&project] { return std::optional<QString>(project.path()); };
     path = project.filePath(u"quorl/home.quorl"_s);
 
-    const SnapshotSide revision{screen,
-                                {{u"quorl/home.quorl"_s, screen}, {u"data/theme/light.json"_s, theme}}};
+    const SnapshotSide revision{
+        screen, {{u"quorl/home.quorl"_s, screen}, {u"data/theme/light.json"_s, theme}}};
     const std::optional<SnapshotDiffResult> result =
         compareSides(revision, SnapshotSide{screen, {}});
     ASSERT_TRUE(result);

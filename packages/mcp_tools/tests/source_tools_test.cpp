@@ -14,6 +14,7 @@
 #include "mcp_tools/theme_catalog.h"
 #include "mcp_tools/tool_registry.h"
 #include "plugin_manager/quorl_content_provider.h"
+#include "testing/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
@@ -33,7 +33,6 @@ using testing::awaitTask;
 using testing::json;
 using testing::resultIsError;
 using testing::resultText;
-
 
 // A 1x1 PNG.
 QByteArray tinyPng()
@@ -92,8 +91,9 @@ protected:
         write(u"data/menu.json"_qs, "{\n  \"dish\": \"Sochi salad\"\n}\n");
         writeTestFile(root + u"/data/logo.png", tinyPng());
         writeTestFile(root + u"/.quorl/attachments/x.png", tinyPng());
-        writeTestFile(root + u"/data/icon.svg",
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"16\"></svg>");
+        writeTestFile(
+            root + u"/data/icon.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"16\"></svg>");
         writeTestFile(root + u"/data/bad.quorl", "\xff\xfe not utf8");
         writeTestFile(outside.path() + u"/secret.quorl", "Text \"secret Sochi\"\n");
         QFile::link(outside.path() + u"/secret.quorl", root + u"/pages/leak.quorl");

@@ -330,15 +330,15 @@ TEST_F(PreviewPanelCoreTest, AnUnreadableManifestIsShownUntilItReadsAgain)
     ProjectService project{state, files, watcher};
     files.putFile(kRoot + u"/project.json"_qs, u"{\"title\": "_qs);
     bool opened = false;
-    auto opening = state.setProjectRoot(kRoot, RememberProject::No).then([&](bool done) {
-        opened = done;
-    });
+    auto opening =
+        state.setProjectRoot(kRoot, RememberProject::No).then([&](bool done) { opened = done; });
     clock->flush();
     ASSERT_TRUE(opened);
     ASSERT_FALSE(project.manifestError().value().isEmpty());
     PreviewPanelServices withProject = services();
     withProject.project = &project;
-    core = std::make_unique<PreviewPanelCore>(withProject, PreviewPanelInputs{}, [this] { ++changes; });
+    core = std::make_unique<PreviewPanelCore>(withProject, PreviewPanelInputs{},
+                                              [this] { ++changes; });
     core->start();
     clock->flush();
     const QStringList shown = core->statusLog().filter(u"project.json could not be read: "_qs);

@@ -6,13 +6,13 @@
 
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "testing/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
@@ -164,13 +164,12 @@ TEST(GeoDurationText, HoursMinutesSecondsAndMicros)
     EXPECT_EQ(durationText(Duration{3723000250}), u"1:02:03.000250"_qs);
 }
 
-
 TEST(InfoPlugin, FactsComeFromOsReleaseAndDmi)
 {
     QTemporaryDir root;
     writeTestFile(root.filePath(u"etc/os-release"_qs),
-              "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
-              "VERSION='12 (bookworm)'\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+                  "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
+                  "VERSION='12 (bookworm)'\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     writeTestFile(root.filePath(u"sys/class/dmi/id/sys_vendor"_qs), "LENOVO\n");
     InfoPlugin plugin(u"a1b2"_qs, root.path());
     EXPECT_FALSE(plugin.systemInfo());

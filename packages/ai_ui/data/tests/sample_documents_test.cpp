@@ -14,10 +14,10 @@
 
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/testing/fake_clipboard.h"
-#include "toolkit/widgets/binding.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/text_views.h"
@@ -55,18 +55,22 @@ protected:
         // Under the studio's theme, whose type the window's texts are measured in.
         tester.pumpView(
             tk::make<tk::AppRoot>(
-                {.child = EditorThemeScope::wrap(QuorlEditorTheme::light(), tk::make<ChromeSurface>(
-                     {.load = [document]() -> Task<std::optional<QString>> { co_return document; },
-                      .fallback =
-                          [](tk::BuildContext&) {
-                              return tk::make<tk::Text>({.data = u"native"_qs});
-                          },
-                      .path = u"chrome/sample.quorl"_qs,
-                      .onAction =
-                          [this](const QString& action) {
-                              actions << action;
-                              return false;
-                          }}))}),
+                {.child = EditorThemeScope::wrap(
+                     QuorlEditorTheme::light(),
+                     tk::make<ChromeSurface>({.load = [document]() -> Task<std::optional<QString>> {
+                                                  co_return document;
+                                              },
+                                              .fallback =
+                                                  [](tk::BuildContext&) {
+                                                      return tk::make<tk::Text>(
+                                                          {.data = u"native"_qs});
+                                                  },
+                                              .path = u"chrome/sample.quorl"_qs,
+                                              .onAction =
+                                                  [this](const QString& action) {
+                                                      actions << action;
+                                                      return false;
+                                                  }}))}),
             window);
         settle();
         ASSERT_FALSE(shows(u"native"_qs)) << "the document fell back";

@@ -4,19 +4,18 @@
 #include "element_parser/markup/root_element.h"
 
 #include "element_parser/testing/markup_test_support.h"
+#include "testing/support/test_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "testing/support/test_files.h"
 
 namespace quorl {
 namespace {
 
 using quorl::testing::writeTestFile;
-
 
 class ProjectImportLoaderTest : public testing::MarkupTest {
 protected:
@@ -25,10 +24,12 @@ protected:
         ASSERT_TRUE(m_outside.isValid());
         ASSERT_TRUE(m_project.isValid());
         m_root = m_project.path();
-        writeTestFile(m_root + QStringLiteral("/quorl/components/card.quorl"), "@Card\n  Text 'card'");
+        writeTestFile(m_root + QStringLiteral("/quorl/components/card.quorl"),
+                      "@Card\n  Text 'card'");
         writeTestFile(m_root + QStringLiteral("/quorl/plain"), "@Plain\n  Text");
         writeTestFile(m_root + QStringLiteral("/quorl/pages/local.quorl"), "@Local\n  Text");
-        writeTestFile(m_outside.path() + QStringLiteral("/secret.quorl"), "@Secret\n  Text 'secret'");
+        writeTestFile(m_outside.path() + QStringLiteral("/secret.quorl"),
+                      "@Secret\n  Text 'secret'");
         writeTestFile(m_root + QStringLiteral("/quorl/bad.quorl"), QByteArray("\xff\xfe bad", 6));
         QFile::link(m_outside.path() + QStringLiteral("/secret.quorl"),
                     m_root + QStringLiteral("/quorl/link.quorl"));
