@@ -136,7 +136,10 @@ TEST_F(AccountDocumentsTest, SettingsShowsTheAccountAndRefusesATakenCombination)
     EXPECT_FALSE(shows(u"Billing"_qs));
 
     tapText(u"Keyboard"_qs);
-    EXPECT_TRUE(shows(u"palette"_qs));
+    // Each binding by what it does, not by its id.
+    EXPECT_TRUE(shows(u"Command palette"_qs));
+    EXPECT_TRUE(shows(u"Show or hide the right panel"_qs));
+    EXPECT_FALSE(shows(u"palette"_qs));
     EXPECT_TRUE(shows(u"Ctrl+K"_qs));
     // The first "Change" is the palette's.
     tester.tap(tk::Finder::byPredicate(u"first Change"_qs, [seen = false](const tk::Element& e) mutable {
@@ -148,6 +151,7 @@ TEST_F(AccountDocumentsTest, SettingsShowsTheAccountAndRefusesATakenCombination)
     settle();
     EXPECT_EQ(actions.value(0), u"keymap:capture:palette");
     EXPECT_EQ(keymap->capturing(), u"palette");
+    EXPECT_TRUE(shows(u"Press the new combination for Command palette — Esc cancels."_qs));
     keymap->captureStroke(*KeyStroke::parse(u"mod+s"_qs));
     settle();
     EXPECT_TRUE(shows(u"Уже занято: editorSave"_qs));
