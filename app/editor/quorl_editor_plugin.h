@@ -115,7 +115,7 @@ public:
     // vocabulary, owner link, updates, MCP service, agent, debug control, then the project and
     // the shutdown. A preview guest skips the editor-only steps. A failing awaited step ends it.
     [[nodiscard]] Task<Result<void>> initialize() override;
-    [[nodiscard]] QString description() const override
+    [[nodiscard]] QString displayName() const override
     {
         return QStringLiteral("Studio: the editor, its screens and the agents' tool server");
     }

@@ -123,7 +123,7 @@ SkillsAndPlugins registeredPlugins()
                 {agentBackendLabel(agent->backendId()), found.backends.empty()});
             continue;
         }
-        found.plugins.push_back(plugin->description());
+        found.plugins.push_back(plugin->displayName());
     }
     return found;
 }

@@ -18,7 +18,7 @@ public:
 
     // Adds the five builders to the engine's element register, replacing same-named ones.
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
-    [[nodiscard]] QString description() const override
+    [[nodiscard]] QString displayName() const override
     {
         return QStringLiteral("App elements: routes, app content and the PIN field");
     }

@@ -29,7 +29,7 @@ public:
     static void registerWith(std::shared_ptr<DspLib> dsp = {});
 
     Task<Result<void>> initialize() override;
-    [[nodiscard]] QString description() const override
+    [[nodiscard]] QString displayName() const override
     {
         return QStringLiteral("Media: sound, video, film export and the media elements");
     }

@@ -16,7 +16,7 @@ public:
     [[nodiscard]] static std::shared_ptr<PanelsPlugin> instance();
 
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
-    [[nodiscard]] QString description() const override
+    [[nodiscard]] QString displayName() const override
     {
         return QStringLiteral("Panels: the PanelLayout element");
     }

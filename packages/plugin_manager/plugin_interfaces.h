@@ -28,6 +28,9 @@ public:
     [[nodiscard]] QString typeName() const;
     // How reports name the plug-in; its type name unless it says more.
     [[nodiscard]] virtual QString description() const { return typeName(); }
+    // How the person is told what the plug-in is ("Media: sound, video, ..."); its description
+    // unless it says it in words of its own.
+    [[nodiscard]] virtual QString displayName() const { return description(); }
 };
 
 // A plug-in that contributes markup elements.

@@ -23,7 +23,7 @@ public:
     static void registerWith(QString deviceId);
 
     Task<Result<void>> initialize() override;
-    [[nodiscard]] QString description() const override
+    [[nodiscard]] QString displayName() const override
     {
         return QStringLiteral("System information for the platform's reports");
     }

@@ -7,6 +7,8 @@
 #include "editor/skills_plugins_dialog.h"
 #include "editor/template_picker.h"
 #include "editor/version_history_dialog.h"
+#include "plugin_manager/plugin_manager.h"
+#include "plugin_manager/testing/fake_backend.h"
 
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/project_commands.h"
@@ -150,6 +152,28 @@ TEST_F(ProjectDialogsTest, SkillsAndPluginsListsWhatTheProjectAndTheProgramHave)
     tester.pumpAndSettle();
     EXPECT_TRUE(shows(u"Open a project to see its skills."_qs));
     EXPECT_TRUE(shows(u"No agent back-end in this build."_qs));
+}
+
+// The window names a plug-in in the words it gives for people, and an agent back-end by its label.
+TEST_F(ProjectDialogsTest, SkillsAndPluginsNamesTheRegisteredPlugins)
+{
+    class NamedPlugin final : public PluginManagerInterface {
+    public:
+        QString displayName() const override { return u"Media: sound and video"_qs; }
+    };
+    const auto named = std::make_shared<NamedPlugin>();
+    const auto agent = std::make_shared<testing::FakeBackend>(u"claude"_qs);
+    PluginManager::instance().registerPlugin(named);
+    PluginManager::instance().registerPlugin(agent);
+    const SkillsAndPlugins found = registeredPlugins();
+    PluginManager::instance().unregisterPlugin(named.get());
+    PluginManager::instance().unregisterPlugin(agent.get());
+    EXPECT_TRUE(found.plugins.contains(u"Media: sound and video"_qs))
+        << found.plugins.join(u", "_qs).toStdString();
+    ASSERT_EQ(found.backends.size(), 1u);
+    EXPECT_EQ(found.backends[0].label, u"Claude Code"_qs);
+    EXPECT_TRUE(found.backends[0].active);
+    EXPECT_FALSE(found.hasProject);
 }
 
 TEST_F(ProjectDialogsTest, TheNativeHistoryRestoresOnlyAfterItsQuestion)
