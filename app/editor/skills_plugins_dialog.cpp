@@ -100,7 +100,7 @@ ViewPtr contentView(tk::BuildContext& context, const SkillsAndPlugins& content)
     return make<tk::SizedBox>(
         {.width = kWindowWidth,
          .child = make<tk::ConstrainedBox>(
-             {.constraints = tk::BoxConstraints{0, kWindowWidth, 0, kListHeight},
+             {.constraints = tk::BoxConstraints{.maxHeight = kListHeight},
               .child = make<tk::SingleChildScrollView>(
                   {.child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
                                               .crossAxisAlignment = tk::CrossAxisAlignment::start,

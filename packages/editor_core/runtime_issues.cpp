@@ -22,6 +22,8 @@ QuorlIssue runtimeIssue(const QString& file, int line, const QString& message, Q
     return issue;
 }
 
+namespace {
+
 QuorlIssue webWarningIssue(const CompileWarning& warning, const QString& file, int line)
 {
     const DiagnosticSpec* row = diagnosticSpecForWire(warning.code);
@@ -30,15 +32,7 @@ QuorlIssue webWarningIssue(const CompileWarning& warning, const QString& file, i
                         title + QStringLiteral(": ") + warning.message);
 }
 
-std::vector<QuorlIssue> webWarningIssues(const std::vector<CompileWarning>& warnings,
-                                         const QString& file)
-{
-    std::vector<QuorlIssue> issues;
-    issues.reserve(warnings.size());
-    for (const CompileWarning& warning : warnings)
-        issues.push_back(webWarningIssue(warning, file, 0));
-    return issues;
-}
+} // namespace
 
 std::map<QString, std::vector<QuorlIssue>>
 placedWebWarningIssues(const std::vector<CompileWarning>& warnings, const QString& pageFile)

@@ -21,17 +21,10 @@ namespace quorl {
                                       std::optional<QString> messageRu = std::nullopt,
                                       std::optional<int> offset = std::nullopt);
 
-// The runtime issue of a web compiler warning on `line` of `file`; the Russian message leads with
-// the row's Russian title ("Веб-рендер" when the code is not catalogued).
-[[nodiscard]] QuorlIssue webWarningIssue(const CompileWarning& warning, const QString& file,
-                                         int line);
-
-// One runtime issue per warning, in order, on line 0 of `file`.
-[[nodiscard]] std::vector<QuorlIssue> webWarningIssues(const std::vector<CompileWarning>& warnings,
-                                                       const QString& file);
-
-// The issues of a page's warnings by file: a warning the site placed ("file:line", the line
-// 1-based) on its file and line, any other on line 0 of `pageFile`.
+// The issues of a page's web compiler warnings by file, in order: a warning the site placed
+// ("file:line", the line 1-based) on its file and line, any other on line 0 of `pageFile`; the
+// Russian message leads with the row's Russian title ("Веб-рендер" when the code is not
+// catalogued).
 [[nodiscard]] std::map<QString, std::vector<QuorlIssue>>
 placedWebWarningIssues(const std::vector<CompileWarning>& warnings, const QString& pageFile);
 

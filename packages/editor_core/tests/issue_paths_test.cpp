@@ -176,12 +176,13 @@ TEST(RuntimeIssues, IssuesTakeTheirRowOrTheRenderExceptionRow)
 
 TEST(RuntimeIssues, WebWarningsLeadTheirRussianMessageWithTheTitle)
 {
-    EXPECT_TRUE(webWarningIssues({}, QStringLiteral("main.quorl")).empty());
-    const std::vector<QuorlIssue> issues =
-        webWarningIssues({{QStringLiteral("param_degraded"), QStringLiteral("width ignored")},
-                          {QStringLiteral("web_unknown"), QStringLiteral("no web form")},
-                          {QStringLiteral("web_frozen_read"), QStringLiteral("frozen")}},
-                         QStringLiteral("main.quorl"));
+    const std::map<QString, std::vector<QuorlIssue>> byFile =
+        placedWebWarningIssues({{QStringLiteral("param_degraded"), QStringLiteral("width ignored")},
+                                {QStringLiteral("web_unknown"), QStringLiteral("no web form")},
+                                {QStringLiteral("web_frozen_read"), QStringLiteral("frozen")}},
+                               QStringLiteral("main.quorl"));
+    ASSERT_EQ(byFile.size(), 1u) << "unplaced warnings all go to the page";
+    const std::vector<QuorlIssue>& issues = byFile.at(QStringLiteral("main.quorl"));
     ASSERT_EQ(issues.size(), 3u);
     EXPECT_EQ(issues[0].messageRu,
               QStringLiteral("Параметр получил не тот тип и заменён значением по умолчанию: width "
