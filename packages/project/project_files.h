@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorl {
 
 struct BuildConfiguration;
@@ -34,5 +36,13 @@ struct ProjectManifest;
 [[nodiscard]] Result<QString> resolvePageDocument(const QString& root,
                                                   const BuildConfiguration& configuration,
                                                   const QString& pageKey);
+
+// The manifest after a file or folder of the project moved from `fromPath` to `toPath` (both
+// project-relative, "/"-separated): every document it names there (the entry, the theme files,
+// each configuration's entry, theme and pages) names the new place, so that a rename in the
+// editor does not leave the project pointing at nothing. Without an entry of its own, a moved
+// "quorl/main.quorl" becomes the manifest's entry. Nothing when the manifest names nothing there.
+[[nodiscard]] std::optional<ProjectManifest>
+manifestAfterMove(const ProjectManifest& manifest, const QString& fromPath, const QString& toPath);
 
 } // namespace quorl

@@ -62,6 +62,21 @@ bool readsOnly(const HttpRequest& request)
     return request.method == "GET" || request.method == "HEAD";
 }
 
+// A browser asks for a page as HTML; other callers (scripts, the agents' tools) read text.
+bool acceptsHtml(const HttpRequest& request)
+{
+    const std::optional<QByteArray> accept = request.header("accept");
+    return accept && accept->contains("text/html");
+}
+
+QString missingPage(const QString& text)
+{
+    const QString escaped = text.toHtmlEscaped();
+    return QStringLiteral("<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>") +
+           escaped + QStringLiteral("</title></head><body><pre>") + escaped +
+           QStringLiteral("</pre></body></html>\n");
+}
+
 void answer(const HttpRequest& request, const HttpResponder& responder, int status,
             const QByteArray& body, const QByteArray& contentType = QByteArray(kPlainTextUtf8),
             const HttpHeaders& headers = {})
@@ -368,12 +383,21 @@ void WebPreviewServer::servePage(const HttpRequest& request, const HttpResponder
         const QString error = rendered.error().message;
         setWarnings({CompileWarning(QStringLiteral("web_render_failed"),
                                     QStringLiteral("страница не собралась: ") + error)});
+        // The failure page keeps the bridge, so that it reloads once the page builds again.
         answer(request, responder, 500,
-               renderFailurePage(error, m_locale.value_or(QStringLiteral("en"))).toUtf8(), kHtml);
+               injectBridge(renderFailurePage(error, m_locale.value_or(QStringLiteral("en"))))
+                   .toUtf8(),
+               kHtml);
         return;
     }
     if (!rendered->html) {
-        answer(request, responder, 404, (QStringLiteral("no such page: ") + resolved.page).toUtf8());
+        const QString missing = QStringLiteral("no such page: ") + resolved.page;
+        // A browser gets the same words in a page that stays connected: it reloads itself when
+        // the page is there again (a renamed entry, a file written a moment later).
+        if (acceptsHtml(request))
+            answer(request, responder, 404, injectBridge(missingPage(missing)).toUtf8(), kHtml);
+        else
+            answer(request, responder, 404, missing.toUtf8());
         return;
     }
     setWarnings(rendered->warnings);

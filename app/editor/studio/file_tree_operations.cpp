@@ -1,8 +1,13 @@
 #include "file_tree_operations.h"
 
 #include "editor_core/editor_file_system.h"
+#include "editor_core/project_service.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "project/project_files.h"
+#include "project/project_manifest.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -55,6 +60,22 @@ Task<Result<QString>> renameTreeEntry(EditorFileSystem& fileSystem, QString root
     if (!moved)
         co_return tl::unexpected(moved.error());
     co_return to;
+}
+
+Task<Result<void>> followRenameInManifest(ProjectService& project, QString root, QString from,
+                                          QString to)
+{
+    const ProjectService::ManifestRef manifest = project.manifest().value();
+    if (!manifest)
+        co_return Result<void>{};
+    const QDir folder(root);
+    std::optional<ProjectManifest> moved =
+        manifestAfterMove(*manifest, folder.relativeFilePath(from), folder.relativeFilePath(to));
+    if (!moved)
+        co_return Result<void>{};
+    auto saving = project.save(std::move(*moved));
+    Result<void> saved = co_await std::move(saving);
+    co_return saved;
 }
 
 Task<Result<void>> deleteTreeEntry(EditorFileSystem& fileSystem, QString root, QString path)

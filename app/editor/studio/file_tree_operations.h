@@ -18,11 +18,19 @@ namespace quorl {
 class EditorLocalizations;
 
 class EditorFileSystem;
+class ProjectService;
 
 // The new absolute path after renaming `path` (inside `root`) to `newName` in its folder.
 // Errors: "tree.bad_name", "tree.name_taken", and the file system's ("fs.outside", ...).
 [[nodiscard]] Task<Result<QString>> renameTreeEntry(EditorFileSystem& fileSystem, QString root,
                                                     QString path, QString newName);
+
+// After `from` was renamed to `to` (absolute paths inside `root`), points the project's manifest
+// at the new place of every document it named there, so that the project does not lose its entry,
+// theme or pages. Does nothing without a manifest or when it names nothing there; fails with the
+// manifest write's error.
+[[nodiscard]] Task<Result<void>> followRenameInManifest(ProjectService& project, QString root,
+                                                        QString from, QString to);
 
 // Deletes the file or folder `path` inside `root` (a folder with everything in it).
 [[nodiscard]] Task<Result<void>> deleteTreeEntry(EditorFileSystem& fileSystem, QString root,

@@ -474,6 +474,18 @@ private:
             config().onFileRenamed(from, *renamed);
         if (m_scanner)
             m_scanner->requestScan();
+        if (ProjectService* project = view().props().projectService) {
+            auto following = followRenameInManifest(*project, *config().rootPath, from,
+                                                    QFileInfo(from).path() + u'/' + name);
+            const Result<void> followed = co_await std::move(following);
+            if (!followed && alive.mounted()) {
+                setState([&] {
+                    m_message = QStringLiteral("Renamed, but project.json still names the old "
+                                               "place: %1")
+                                    .arg(followed.error().message);
+                });
+            }
+        }
     }
 
     Task<> confirmDelete(QString path)

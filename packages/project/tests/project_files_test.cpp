@@ -6,6 +6,7 @@
 #include "project/project_manifest.h"
 #include "project/scaffold_writer.h"
 
+#include "base/json.h"
 #include "fs/files.h"
 #include "test_support.h"
 
@@ -118,6 +119,71 @@ TEST_F(ProjectFolder, DocumentsResolveOnlyInsideTheProject)
     EXPECT_EQ(resolveProjectDocument(root(), QStringLiteral("/etc/passwd")).error().kind,
               QStringLiteral("project.outside"));
     EXPECT_EQ(entryDocumentOf(*manifest, nullptr), QStringLiteral("quorl/main.quorl"));
+}
+
+// A file or folder renamed in the editor takes the manifest's references along; the manifest's
+// text after the move shows each case.
+TEST(ManifestAfterMove, EveryDocumentTheManifestNamesFollowsTheMove)
+{
+    const char16_t* manifestText =
+        u"{\"entry\": \"quorl/home.quorl\", \"theme\": {\"light\": \"quorl/theme.quorl\", "
+        u"\"dark\": \"styles/dark.quorl\"}, \"configurations\": [{\"name\": \"site\", "
+        u"\"target\": \"web\", \"entry\": \"./quorl/home.quorl\", \"theme\": "
+        u"\"quorl/theme.quorl\", \"pages\": {\"about\": \"quorl/pages/about.quorl\", \"blog\": "
+        u"\"blog/index.quorl\"}}]}";
+    const Result<ProjectManifest> manifest = decodeProjectManifest(manifestText);
+    ASSERT_TRUE(manifest.has_value());
+
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* expected; // the encoded manifest after the move; nullptr: nothing to rewrite
+    };
+    const Case cases[] = {
+        {"quorl/home.quorl", "quorl/start.quorl",
+         R"({"entry":"quorl/start.quorl","theme":{"light":"quorl/theme.quorl","dark":"styles/dark.quorl"},)"
+         R"("configurations":[{"name":"site","target":"web","entry":"quorl/start.quorl",)"
+         R"("theme":"quorl/theme.quorl","pages":{"about":"quorl/pages/about.quorl","blog":"blog/index.quorl"}}]})"},
+        {"quorl", "src",
+         R"({"entry":"src/home.quorl","theme":{"light":"src/theme.quorl","dark":"styles/dark.quorl"},)"
+         R"("configurations":[{"name":"site","target":"web","entry":"src/home.quorl",)"
+         R"("theme":"src/theme.quorl","pages":{"about":"src/pages/about.quorl","blog":"blog/index.quorl"}}]})"},
+        {"styles/dark.quorl", "styles/night.quorl",
+         R"({"entry":"quorl/home.quorl","theme":{"light":"quorl/theme.quorl","dark":"styles/night.quorl"},)"
+         R"("configurations":[{"name":"site","target":"web","entry":"./quorl/home.quorl",)"
+         R"("theme":"quorl/theme.quorl","pages":{"about":"quorl/pages/about.quorl","blog":"blog/index.quorl"}}]})"},
+        {"blog", "posts",
+         R"({"entry":"quorl/home.quorl","theme":{"light":"quorl/theme.quorl","dark":"styles/dark.quorl"},)"
+         R"("configurations":[{"name":"site","target":"web","entry":"./quorl/home.quorl",)"
+         R"("theme":"quorl/theme.quorl","pages":{"about":"quorl/pages/about.quorl","blog":"posts/index.quorl"}}]})"},
+        // A name that only starts like a named folder is another entry.
+        {"quorl/home", "quorl/other", nullptr},
+        {"qu", "x", nullptr},
+        {"quorl/main.quorl", "quorl/app.quorl", nullptr},
+        {"quorl/home.quorl", "quorl/home.quorl", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        const std::optional<ProjectManifest> moved =
+            manifestAfterMove(*manifest, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        if (!c.expected) {
+            EXPECT_FALSE(moved.has_value());
+            continue;
+        }
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_EQ(encodeJson(moved->toJson()).value().toStdString(), c.expected);
+    }
+
+    // Without an entry of its own the project starts at "quorl/main.quorl": moving that file
+    // names the new place; any other move leaves the entry absent.
+    const Result<ProjectManifest> plain = decodeProjectManifest(u"{\"title\": \"Plain\"}");
+    ASSERT_TRUE(plain.has_value());
+    const std::optional<ProjectManifest> movedMain = manifestAfterMove(
+        *plain, QStringLiteral("quorl/main.quorl"), QStringLiteral("quorl/app.quorl"));
+    ASSERT_TRUE(movedMain.has_value());
+    EXPECT_EQ(movedMain->entry, QStringLiteral("quorl/app.quorl"));
+    EXPECT_FALSE(manifestAfterMove(*plain, QStringLiteral("quorl/x.quorl"), QStringLiteral("y"))
+                     .has_value());
 }
 
 TEST_F(ProjectFolder, BrandKitFilesAndArtifacts)

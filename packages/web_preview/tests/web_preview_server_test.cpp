@@ -133,6 +133,23 @@ TEST_F(WebPreviewServerTest, AnswersWhoMayAskAndWhatTheyAsk)
     }
 }
 
+// A page that is missing, asked by a browser, stays connected to the editor, so that it reloads
+// itself once the page is there; a script still reads the plain words.
+TEST_F(WebPreviewServerTest, AMissingPageKeepsTheBridgeForABrowser)
+{
+    const HttpAnswer browser =
+        get(QStringLiteral("/nowhere"),
+            {QStringLiteral("-H"), QStringLiteral("Accept: text/html,application/xhtml+xml")});
+    EXPECT_EQ(browser.status, 404);
+    EXPECT_TRUE(browser.header("content-type").value_or(QByteArray()).startsWith("text/html"));
+    EXPECT_TRUE(browser.body.contains("<pre>no such page: nowhere</pre>"));
+    EXPECT_TRUE(browser.body.contains(bridgeClientScript().toUtf8()));
+
+    const HttpAnswer script = get(QStringLiteral("/nowhere"));
+    EXPECT_EQ(script.status, 404);
+    EXPECT_EQ(script.body, "no such page: nowhere");
+}
+
 TEST_F(WebPreviewServerTest, AOneTimeAddressWorksOnce)
 {
     const QString address = *server.openUrl(baseUrl + QStringLiteral("docs?x=1"));
@@ -211,6 +228,8 @@ TEST_F(WebPreviewServerTest, AFailingPageAnswersTheFailurePageAndAWarning)
                                      *limited.baseUrl()});
     EXPECT_EQ(page.status, 500);
     EXPECT_EQ(page.header("content-type"), QByteArrayLiteral("text/html; charset=utf-8"));
+    EXPECT_TRUE(page.body.contains(bridgeClientScript().toUtf8()))
+        << "the failure page reloads itself once the page builds again";
     ASSERT_EQ(limited.warnings().value().size(), 1u);
     EXPECT_EQ(limited.warnings().value().front().code, QStringLiteral("web_render_failed"));
     EXPECT_TRUE(limited.warnings().value().front().message.startsWith(u"страница не собралась: "));

@@ -16,6 +16,7 @@
 #include "editor_core/project_history.h"
 #include "editor_core/project_service.h"
 #include "fs/files.h"
+#include "project/project_manifest.h"
 #include "studio_test_support.h"
 #include "watch/fake_folder_watch.h"
 
@@ -577,6 +578,38 @@ TEST_F(StudioFolderTest, ARenameOntoATakenNameIsRefusedAndLosesNothing)
     EXPECT_EQ(renamed,
               QStringList{at(u"quorl/about.quorl"_qs) + u" -> "_qs + at(u"quorl/team.quorl"_qs)});
     EXPECT_TRUE(QFileInfo::exists(at(u"quorl/team.quorl"_qs)));
+}
+
+// Renaming the folder that holds the entry document takes project.json along, so the project
+// still opens at its entry; the manifest the service holds says the same.
+TEST_F(StudioFolderTest, RenamingTheEntrysFolderRewritesTheManifest)
+{
+    write(u"project.json"_qs, u"{\"title\": \"Shop\", \"entry\": \"quorl/home.quorl\"}\n"_qs);
+    bool reloaded = false;
+    auto reloading = [](ProjectService& project, bool* done) -> Task<> {
+        auto reading = project.reload();
+        co_await std::move(reading);
+        *done = true;
+    }(service, &reloaded);
+    runUntil([&] { return reloaded; });
+    ASSERT_TRUE(service.manifest().value());
+
+    showTree();
+    tester.tap(row(u"quorl"_qs));
+    tester.pump();
+    tester.tap(tk::Finder::byKey(Value(u"tree:rename"_qs)));
+    tester.pump();
+    const tk::EditableText* field = renameField();
+    ASSERT_TRUE(field);
+    field->props().onSubmitted(u"src"_qs);
+    runUntil([&] {
+        return readTextFile(at(u"project.json"_qs)).value_or(QString()).contains(u"src/"_qs);
+    });
+    EXPECT_EQ(readTextFile(at(u"project.json"_qs)).value_or(QString()),
+              u"{\n  \"title\": \"Shop\",\n  \"entry\": \"src/home.quorl\",\n"
+              u"  \"configurations\": []\n}\n"_qs);
+    EXPECT_TRUE(QFileInfo::exists(at(u"src/home.quorl"_qs)));
+    EXPECT_EQ(service.manifest().value()->entry, u"src/home.quorl"_qs);
 }
 
 TEST_F(StudioFolderTest, DeletingAFolderAsksNamingUnsavedChangesThenDeletesIt)
