@@ -110,6 +110,10 @@ public:
             if (!value && descriptor.alias && *descriptor.alias >= 0 &&
                 *descriptor.alias < positional.size())
                 value = positional[*descriptor.alias];
+            // A parameter written as its block ("#padding all 32") is that block's group row;
+            // an empty row beside it would show the default as if nothing were set.
+            if (!value && blocks.contains(u'#' + descriptor.name))
+                continue;
             m_rows.push_back(parameterRow(path, descriptor.name, depth, value, &descriptor));
         }
         for (const auto& [name, value] : named) {
@@ -156,8 +160,15 @@ private:
                 if (!candidate.isPositional && u'#' + candidate.name == group)
                     descriptor = &candidate;
             }
+            const bool present = blocks.contains(group);
+            QString directive;
+            if (present) {
+                TRY_ASSIGN(arguments,
+                           QuorlStructuralEdit::readArguments(m_input.text, m_offset, groupPath));
+                directive = arguments.join(u' ');
+            }
             m_rows.push_back(
-                groupRow(group, key, depth, collapsed, blocks.contains(group), descriptor));
+                groupRow(group, key, depth, collapsed, present, directive, descriptor));
             if (collapsed)
                 continue;
             std::vector<ParamDescriptor> nested;
@@ -211,8 +222,9 @@ private:
              {u"unsetAction", Value(value ? u"inspector:unset:"_qs + pathText : QString())}});
     }
 
+    // `directive`: what the block line writes after its name ("all 32"), shown beside it.
     Value groupRow(const QString& group, const QString& key, int depth, bool collapsed, bool isSet,
-                   const ParamDescriptor* descriptor) const
+                   const QString& directive, const ParamDescriptor* descriptor) const
     {
         return editorRow({{u"name", Value(group)},
                           {u"path", Value(key)},
@@ -223,7 +235,7 @@ private:
                           {u"isExpression", Value(false)},
                           {u"type", Value(u"group"_qs)},
                           {u"value", Value(u""_qs)},
-                          {u"display", Value(u""_qs)},
+                          {u"display", Value(directive)},
                           {u"number", Value()},
                           {u"decimals", Value(0)},
                           {u"boolean", Value(false)},

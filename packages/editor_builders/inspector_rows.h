@@ -3,7 +3,9 @@
 // The inspector's rows for one picked element, read from the element's source text: one row per
 // parameter the vocabulary describes or the source writes, and one per parameter group (a block
 // line "#padding" or a described object parameter), each with the action texts with which the
-// inspector screen edits, previews, clears or folds it. A filter query keeps the rows whose name
+// inspector screen edits, previews, clears or folds it. A group row shows what its block line
+// writes after the name ("#padding all 32" shows "all 32"), and a parameter the source writes only
+// as its block has that group row alone. A filter query keeps the rows whose name
 // or value contains it, with their enclosing groups, and whole groups that match.
 //
 // Pure functions; engine thread only (the values they build belong to the engine).

@@ -133,6 +133,39 @@ TEST_F(InspectorRowsTest, TheRowsOfAnElementWithItsGroups)
     EXPECT_EQ(field(r[9], u"unsetAction"), Value(u"inspector:unset:#margin"_qs));
 }
 
+// A parameter written as its block ("#padding all 32") shows once, as the block's group with what
+// the block line writes; the default never stands beside it as if nothing were set.
+TEST_F(InspectorRowsTest, AParameterWrittenAsItsBlockShowsTheBlocksDirective)
+{
+    auto registry = BuilderRegistry::fromQuorl(
+        u"Builder \"Padding\"\n"
+        u"  Param \"padding\" hostType:\"EdgeInsets?\" default:\"zero\"\n"
+        u"    Variant \"all\"\n"
+        u"      Argument hostType:\"QuorlLength\"\n"
+        u"    Variant \"symmetric\"\n"
+        u"      Param \"horizontal\" hostType:\"QuorlLength?\"\n"_qs);
+    ASSERT_TRUE(registry.has_value());
+    struct Case {
+        const char16_t* source;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {u"Padding\n  #padding all 32\n  Text 'x'\n", {u"#padding group =all 32 *"_qs}},
+        {u"Padding\n  #padding symmetric horizontal:8\n",
+         {u"#padding group =symmetric *"_qs, u"  #padding horizontal text =8 *"_qs}},
+        {u"Padding\n  Text 'x'\n", {u"padding text"_qs}},
+    };
+    for (const Case& c : cases) {
+        const Result<ValueList> rows = buildInspectorRows({.text = QString::fromUtf16(c.source),
+                                                           .line = 1,
+                                                           .column = 0,
+                                                           .elementName = u"Padding"_qs,
+                                                           .registry = registry->get()});
+        ASSERT_TRUE(rows.has_value()) << rows.error().message.toStdString();
+        EXPECT_EQ(summary(*rows), c.rows) << QString::fromUtf16(c.source).toStdString();
+    }
+}
+
 TEST_F(InspectorRowsTest, TogglingFlipsWhetherAGroupIsOpen)
 {
     const auto registry = cardRegistry();
@@ -355,6 +388,21 @@ TEST_F(InspectorDataTest, TheScreensFieldSendsTheTypedValueOnEnter)
     for (int frame = 0; frame < 4; ++frame)
         tester.pump(Duration::fromMilliseconds(16));
     EXPECT_EQ(fieldText(), u"2.57"_qs);
+}
+
+// The screen shows what a block line writes beside the block's name.
+TEST_F(InspectorDataTest, TheScreenShowsABlocksDirectiveBesideItsName)
+{
+    QFile screen(QStringLiteral(QUORL_SEALED_CONTENT_DIR "/quorl/chrome/inspector.quorl"));
+    ASSERT_TRUE(screen.open(QIODevice::ReadOnly));
+    attachReader();
+    files.insert(u"quorl/boxed.quorl"_qs, u"Card 'Boxed'\n  #margin all 4\n"_qs);
+    pick(u"n1"_qs, u"quorl/boxed.quorl"_qs, 1, 0);
+    show(QString::fromUtf8(screen.readAll()), {400, 600});
+    tester.pumpAndSettle();
+    const QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"▾ #margin"_qs)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"all 4"_qs)) << texts.join(u'|').toStdString();
 }
 
 TEST_F(InspectorDataTest, OnlyTheNewestReadIsPublished)
