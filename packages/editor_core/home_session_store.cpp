@@ -1,10 +1,11 @@
 #include "editor_core/home_session_store.h"
 
 #include "base/value_fields.h"
-#include "common/app_logger.h"
 #include "base/value_map.h"
+#include "common/app_logger.h"
 #include "editor_core/registry_entries.h"
 #include "editor_core/user_folders.h"
+#include "element_parser/markdown/markdown.h"
 #include "engine/clock.h"
 #include "engine/engine_context.h"
 
@@ -275,7 +276,8 @@ bool HomeSessionStore::isSessionId(const QString& id)
 
 std::optional<QString> HomeSessionStore::replyNote(const QString& reply)
 {
-    QString note = reply.simplified();
+    // The note is a preview line: the reply's words, without its Markdown marks and code.
+    QString note = markdownPlainLine(reply);
     if (note.isEmpty())
         return std::nullopt;
     if (note.size() > kReplyNoteLimit) {

@@ -83,8 +83,9 @@ public:
 
     // Whether `id` has the form the store makes.
     [[nodiscard]] static bool isSessionId(const QString& id);
-    // The note kept of a reply: white space collapsed, cut to 199 units and "…" when longer
-    // than 200; nothing when the reply is blank.
+    // The note kept of a reply: its words without Markdown marks and code blocks
+    // (markdownPlainLine), white space collapsed, cut to 199 units and "…" when longer than 200;
+    // nothing when no words are left.
     [[nodiscard]] static std::optional<QString> replyNote(const QString& reply);
 
 private:

@@ -249,6 +249,12 @@ TEST_F(RegistriesTest, ReplyNotesAreOneLineOfAtMostTwoHundredUnits)
         {"white space collapses", QStringLiteral("  Done:\n\tthe  page\r\nis ready  "),
          QStringLiteral("Done: the page is ready")},
         {"blank", QStringLiteral(" \n\t "), std::nullopt},
+        {"Markdown marks and code go",
+         QStringLiteral(
+             "Here is a page for **A recipe site**:\n\n```quorl\nColumn\n  Text 'Hi'\n```\n"
+             "I read it with `quorl_check`."),
+         QStringLiteral("Here is a page for A recipe site: I read it with quorl_check.")},
+        {"only code", QStringLiteral("```quorl\nText 'x'\n```"), std::nullopt},
         {"exactly 200", twoHundred, twoHundred},
         {"250 cut to 199", QString(250, u'x'), QString(199, u'x') + QChar(0x2026)},
         {"a cut that ends in white space", long250, QString(198, u'a') + QChar(0x2026)},

@@ -663,4 +663,37 @@ MdSpans parseMarkdownSpans(QStringView text)
     return SpanScanner(text).run();
 }
 
+namespace {
+
+void appendSpans(QString& out, const MdSpans& spans)
+{
+    for (const MdSpan& span : spans)
+        out += span.text;
+    out += u' ';
+}
+
+} // namespace
+
+QString markdownPlainLine(const QString& text)
+{
+    QString out;
+    for (const MdBlock& block : parseMarkdown(text)) {
+        std::visit(
+            [&out](const auto& b) {
+                using Block = std::decay_t<decltype(b)>;
+                if constexpr (std::is_same_v<Block, MdTable>) {
+                    for (const MdSpans& cell : b.header)
+                        appendSpans(out, cell);
+                    for (const QList<MdSpans>& row : b.rows)
+                        for (const MdSpans& cell : row)
+                            appendSpans(out, cell);
+                } else if constexpr (requires { b.spans; }) {
+                    appendSpans(out, b.spans);
+                }
+            },
+            block);
+    }
+    return out.simplified();
+}
+
 } // namespace quorl

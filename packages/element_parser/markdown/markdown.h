@@ -88,4 +88,9 @@ using MdBlock =
 // The inline spans of one text; never fails.
 [[nodiscard]] MdSpans parseMarkdownSpans(QStringView text);
 
+// The words a reader sees of a Markdown text, on one line: the text of its paragraphs, headings,
+// list items, quotes and table cells without their marks, joined by single spaces; code blocks
+// and rules are left out. For previews of a message in a list.
+[[nodiscard]] QString markdownPlainLine(const QString& text);
+
 } // namespace quorl

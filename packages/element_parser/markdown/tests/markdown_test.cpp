@@ -208,5 +208,28 @@ TEST(MarkdownSpans, PathologicalLinesStayLinear)
     EXPECT_EQ(hostile.last(), (MdSpan{QString(), false, false, true, std::nullopt}));
 }
 
+// A message's preview line: what a reader sees, without marks or code.
+TEST(MarkdownPlainLine, KeepsTheWordsAndDropsTheMarksAndTheCode)
+{
+    struct Case {
+        const char* markdown;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Here is a page for **A small recipe site**:\n\n```quorl\nColumn\n  Text "
+         "'Hello'\n```\n\nI read "
+         "it with `quorl_check`.",
+         "Here is a page for A small recipe site: I read it with quorl_check."},
+        {"# Plan\n- one *step*\n- [docs](https://example.org)\n> quoted\n---\n",
+         "Plan one step docs quoted"},
+        {"| a | b |\n|---|---|\n| 1 | 2 |\n", "a b 1 2"},
+        {"", ""},
+        {"```\nonly code\n```", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markdownPlainLine(QString::fromUtf8(c.markdown)).toStdString(), c.line)
+            << c.markdown;
+}
+
 } // namespace
 } // namespace quorl
