@@ -10,8 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "quorl_program.h"
 #include "base/sanitizer_build.h"
+#include "diagnostics/diagnostic_catalogue.h"
+#include "quorl_program.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,37 @@ TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
     EXPECT_TRUE(run.out.contains(u"Did you mean 'w600'?"_s)) << run.out.toStdString();
     // The macro's own parameter, read with $, is no finding.
     EXPECT_FALSE(run.out.contains(u"'name'"_s)) << run.out.toStdString();
+}
+
+// The editor's own checks are catalogued, so that its problems list shows them; each row's bad
+// example raises its code and its good one does not.
+TEST_F(AnalyzeCommandTest, TheEditorsOwnChecksRaiseTheirCataloguedCodes)
+{
+    const DiagnosticCode codes[] = {
+        DiagnosticCode::duplicateId,           DiagnosticCode::duplicateStorageKey,
+        DiagnosticCode::elementUnderParameter, DiagnosticCode::expressionInList,
+        DiagnosticCode::unclosedList,          DiagnosticCode::unexpectedChild};
+    for (const DiagnosticCode code : codes) {
+        const DiagnosticSpec& spec = diagnosticSpecFor(code);
+        write(u"bad/"_s + spec.wire() + u".quorl"_s, spec.bad.front());
+        write(u"good/"_s + spec.wire() + u".quorl"_s, spec.good.front());
+    }
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, u"--json"_s, u"--no-project"_s,
+                                               dir.filePath(u"bad"_s), dir.filePath(u"good"_s)});
+    QMap<QString, QStringList> codesByFile;
+    for (const QJsonValue& finding : QJsonDocument::fromJson(run.out.toUtf8()).array())
+        codesByFile[QFileInfo(finding[u"file"_s].toString()).dir().dirName() + u'/' +
+                    QFileInfo(finding[u"file"_s].toString()).completeBaseName()]
+            << finding[u"code"_s].toString();
+    for (const DiagnosticCode code : codes) {
+        const QString wire = wireCode(code);
+        EXPECT_TRUE(codesByFile.value(u"bad/"_s + wire).contains(wire))
+            << wire.toStdString() << "\n"
+            << run.out.toStdString();
+        EXPECT_FALSE(codesByFile.value(u"good/"_s + wire).contains(wire))
+            << wire.toStdString() << "\n"
+            << run.out.toStdString();
+    }
 }
 
 // A call of a function that does not exist gives nothing, and render says so at its line.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The diagnostic catalogue: one constant row per DiagnosticCode (120 rows) saying where the code
+// The diagnostic catalogue: one constant row per DiagnosticCode (126 rows) saying where the code
 // is seen, who raises it, its nominal severity, its Russian title and consequence, whether the
 // issue lists offer "Fix" for it, and example sources that raise it and that do not.
 //
@@ -53,7 +53,7 @@ struct DiagnosticSpec {
     friend bool operator==(const DiagnosticSpec&, const DiagnosticSpec&) = default;
 };
 
-// The constant list of the 120 rows, one per code, in the enumeration's order.
+// The constant list of the 126 rows, one per code, in the enumeration's order.
 [[nodiscard]] const std::vector<DiagnosticSpec>& allDiagnosticSpecs();
 
 // kDiagnosticsByCode: the row of a code; every code has one.
@@ -66,7 +66,7 @@ struct DiagnosticSpec {
 // Whether `wire` is the wire code of a catalogued code.
 [[nodiscard]] bool isCataloguedWireCode(QStringView wire);
 
-// The number of entries of the two lookups (120 each for a sound catalogue); for tests.
+// The number of entries of the two lookups (126 each for a sound catalogue); for tests.
 [[nodiscard]] int diagnosticsByCodeCount();
 [[nodiscard]] int diagnosticsByWireCount();
 

@@ -133,10 +133,16 @@ constexpr QStringView kCodeNames[] = {
     u"collectionNoFixture",
     u"vendoredArtifactOutdated",
     u"pageWithoutScroller",
+    u"duplicateId",
+    u"duplicateStorageKey",
+    u"elementUnderParameter",
+    u"expressionInList",
+    u"unclosedList",
+    u"unexpectedChild",
 };
 
 static_assert(std::size(kCodeNames) == kDiagnosticCodeCount);
-static_assert(int(DiagnosticCode::pageWithoutScroller) + 1 == kDiagnosticCodeCount);
+static_assert(int(DiagnosticCode::unexpectedChild) + 1 == kDiagnosticCodeCount);
 
 // Every capital letter becomes "_" and its lower-case letter.
 QString snakeCase(QStringView name)

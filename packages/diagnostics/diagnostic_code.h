@@ -16,7 +16,7 @@
 
 namespace quorl {
 
-// The 120 codes, in the catalogue's order.
+// The 126 codes, in the catalogue's order.
 enum class DiagnosticCode {
     unknownVariable,
     variableOutOfScope,
@@ -138,9 +138,17 @@ enum class DiagnosticCode {
     collectionNoFixture,
     vendoredArtifactOutdated,
     pageWithoutScroller,
+    // The editor's own markup checks beyond the list above: a line that never shows, a value
+    // that overwrites another.
+    duplicateId,
+    duplicateStorageKey,
+    elementUnderParameter,
+    expressionInList,
+    unclosedList,
+    unexpectedChild,
 };
 
-inline constexpr int kDiagnosticCodeCount = 120;
+inline constexpr int kDiagnosticCodeCount = 126;
 
 // The code at `index` of the enumeration (0 to kDiagnosticCodeCount - 1).
 [[nodiscard]] constexpr DiagnosticCode diagnosticCodeAt(int index)

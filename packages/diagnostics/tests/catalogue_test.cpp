@@ -38,7 +38,9 @@ const char* const kCatalogueWireCodeList =
     "expr_degraded, dead_layer, dead_air, value_jump, web_unsupported_element, web_frozen_read, "
     "web_noop_action, web_unsupported_value, web_inner_page_scroller, web_duplicate_id, "
     "web_render_failed, web_result_limit, web_scripted_loop, orphan_screen, route_no_screen, "
-    "unreachable_route, collection_no_fixture, vendored_artifact_outdated, page_without_scroller";
+    "unreachable_route, collection_no_fixture, vendored_artifact_outdated, page_without_scroller, "
+    "duplicate_id, duplicate_storage_key, element_under_parameter, expression_in_list, "
+    "unclosed_list, unexpected_child";
 
 QStringList catalogueSpecWireCodes()
 {
@@ -102,6 +104,13 @@ const CatalogueGroup kCatalogueGroups[] = {
      "unreachable_route collection_no_fixture page_without_scroller"},
     {Exerciser::catalogCompare, EvidenceLevel::advisory, DiagnosticSeverity::warning,
      "vendored_artifact_outdated"},
+    // The editor's own markup checks.
+    {Exerciser::analyzer, EvidenceLevel::tree, DiagnosticSeverity::warning,
+     "duplicate_id duplicate_storage_key"},
+    {Exerciser::analyzer, EvidenceLevel::tree, DiagnosticSeverity::error,
+     "element_under_parameter unexpected_child"},
+    {Exerciser::analyzer, EvidenceLevel::text, DiagnosticSeverity::warning, "expression_in_list"},
+    {Exerciser::analyzer, EvidenceLevel::text, DiagnosticSeverity::error, "unclosed_list"},
 };
 
 // Written independently of the implementation: a capital letter becomes "_" and its lower case.
