@@ -82,6 +82,7 @@ class CommandPaletteDataState final : public EditorDataState<CommandPaletteDataV
                 rows.push_back(editorRow(
                     {{u"group", Value(row.group)},
                      {u"title", Value(row.title)},
+                     {u"detail", Value(row.detail)},
                      {u"icon", Value(row.icon)},
                      {u"selected", Value(i == selected)},
                      {u"selectAction", Value(u"palette:select:"_qs + QString::number(i))}}));

@@ -150,21 +150,28 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
         ValueList recents;
         const std::vector<RecentProjectInfo> projects =
             s.recentProjects ? s.recentProjects() : std::vector<RecentProjectInfo>{};
+        // Names that two recent projects share (two copies of a template): their cards also
+        // name the folder.
+        QHash<QString, int> nameUses;
+        for (const RecentProjectInfo& p : projects)
+            ++nameUses[p.name];
         for (const RecentProjectInfo& p : projects) {
             const CoverGradient cover = coverPalette(p.path);
-            recents.push_back(
-                editorRow({{u"path", Value(p.path)},
-                           {u"name", Value(p.name)},
-                           {u"daysAgo", Value(daysAgo(p.openedAt, now))},
-                           {u"dateLabel",
-                            Value(p.openedAt > 0
-                                      ? catalogDateLabel(QDateTime::fromMSecsSinceEpoch(p.openedAt))
-                                      : QString())},
-                           {u"workspaceName", Value(QString())},
-                           {u"coverFrom", Value(coverColorText(cover.from))},
-                           {u"coverTo", Value(coverColorText(cover.to))},
-                           {u"openAction", Value(u"open-project:"_qs + p.path)},
-                           {u"removeAction", Value(u"remove-project:"_qs + p.path)}}));
+            recents.push_back(editorRow(
+                {{u"path", Value(p.path)},
+                 {u"name", Value(p.name)},
+                 {u"folder",
+                  Value(nameUses.value(p.name) > 1 ? projectFolderName(p.path) : QString())},
+                 {u"daysAgo", Value(daysAgo(p.openedAt, now))},
+                 {u"dateLabel",
+                  Value(p.openedAt > 0
+                            ? catalogDateLabel(QDateTime::fromMSecsSinceEpoch(p.openedAt))
+                            : QString())},
+                 {u"workspaceName", Value(QString())},
+                 {u"coverFrom", Value(coverColorText(cover.from))},
+                 {u"coverTo", Value(coverColorText(cover.to))},
+                 {u"openAction", Value(u"open-project:"_qs + p.path)},
+                 {u"removeAction", Value(u"remove-project:"_qs + p.path)}}));
         }
         out.write(u"recentCount", Value(std::int64_t(recents.size())));
         out.write(u"recents", editorList(std::move(recents)));

@@ -1,5 +1,7 @@
 #include "ai_ui/shell/command_palette_controller.h"
 
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -58,18 +60,26 @@ std::vector<PaletteRow> paletteCatalogue(bool russian, const std::vector<RecentP
                             callbacks.openFromDisk();
                     })});
     QSet<QString> recentPaths;
+    for (const RecentProjectInfo& project : recent)
+        recentPaths.insert(project.path);
+    // Names that two listed projects share: their rows also name the folder.
+    QHash<QString, int> nameUses;
+    for (const RecentProjectInfo& project : recent)
+        ++nameUses[project.name];
+    for (const RecentProjectInfo& project : known)
+        if (!recentPaths.contains(project.path))
+            ++nameUses[project.name];
     const auto openRow = [&](const QString& group, const QString& icon,
                              const RecentProjectInfo& project) {
         const QString path = project.path;
         rows.push_back({group, project.name, icon, closeThen([callbacks, path] {
                             if (callbacks.openProject)
                                 callbacks.openProject(path);
-                        })});
+                        }),
+                        nameUses.value(project.name) > 1 ? QFileInfo(path).fileName() : QString()});
     };
-    for (const RecentProjectInfo& project : recent) {
-        recentPaths.insert(project.path);
+    for (const RecentProjectInfo& project : recent)
         openRow(u"paletteGroupRecent"_qs, u"folder_open"_qs, project);
-    }
     for (const RecentProjectInfo& project : known) {
         if (!recentPaths.contains(project.path))
             openRow(u"paletteGroupProjects"_qs, u"folder"_qs, project);

@@ -28,6 +28,9 @@ struct PaletteRow {
     // An icon name of the editor's icon font.
     QString icon;
     std::function<void()> action;
+    // Shown beside the title to tell rows of one title apart: a project's folder name when
+    // another project of the palette has the same name; empty otherwise.
+    QString detail{};
 };
 
 // What the palette's rows do.

@@ -76,6 +76,23 @@ TEST(CommandPaletteTest, CatalogueListsARecentAndKnownProjectOnce)
                                     u"close"_qs, u"disk"_qs}));
 }
 
+// Projects of one name (two copies of a template) are told apart by their folders; a project
+// whose name is its own keeps no detail.
+TEST(CommandPaletteTest, ProjectsOfOneNameShowTheirFolders)
+{
+    PaletteFixture f;
+    CommandPaletteController palette =
+        f.palette(false, {{u"/p/site"_qs, u"One-page site"_qs, 1}, {u"/p/shop"_qs, u"shop"_qs, 0}},
+                  {{u"/p/site_2"_qs, u"One-page site"_qs, 0}, {u"/p/shop"_qs, u"shop"_qs, 0}});
+    palette.search(u"site"_qs);
+    ASSERT_EQ(palette.shown().size(), 2u);
+    EXPECT_EQ(palette.shownRow(0).detail, u"site"_qs);
+    EXPECT_EQ(palette.shownRow(1).detail, u"site_2"_qs);
+    palette.search(u"shop"_qs);
+    ASSERT_EQ(palette.shown().size(), 1u);
+    EXPECT_EQ(palette.shownRow(0).detail, QString());
+}
+
 TEST(CommandPaletteTest, RussianTitlesFollowTheLocalisation)
 {
     PaletteFixture f;

@@ -278,6 +278,16 @@ TEST_F(ScreenDataTest, TheHomeDocumentShowsAndSendsItsActions)
     EXPECT_FALSE(texts.contains(u"four"_qs)) << "only the three most recent projects show";
     EXPECT_TRUE(texts.contains(u"earlier idea"_qs));
 
+    // Two copies of one template are told apart by their folders.
+    recents[1] = {.path = u"/projects/shop_2"_qs, .name = u"three"_qs, .openedAt = 0};
+    show(document + u"\n\n"_qs);
+    EXPECT_TRUE(shownTexts().contains(u"shop_2 · /projects/shop_2"_qs))
+        << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(shownTexts().contains(u"three · /projects/three"_qs))
+        << shownTexts().join(u'|').toStdString();
+    recents[1] = recent(u"two"_qs);
+    show(document);
+
     tester.tap(label(u"two"_qs));
     settle();
     EXPECT_EQ(opened, QStringList{u"/projects/two"_qs});
