@@ -8,6 +8,7 @@
 #include "render/quorl_builder.h"
 
 #include "ai_ui/chrome/chrome_assets.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "async/subscription.h"
 #include "element_parser/markup/root_element.h"
 #include "plugin_manager/startup_trace.h"
@@ -16,6 +17,8 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -87,12 +90,25 @@ private:
         scheduler.scheduleFrame();
     }
 
+    // The host's variables, and the interface's language as "language" ("en", "ru") unless the
+    // host gives its own: every document can speak the language of the window around it.
+    std::vector<std::pair<QString, Value>> variablesWithLanguage()
+    {
+        std::vector<std::pair<QString, Value>> variables = view().props().variables;
+        const bool given = std::any_of(variables.begin(), variables.end(),
+                                       [](const auto& entry) { return entry.first == u"language"; });
+        if (!given)
+            variables.emplace_back(QStringLiteral("language"),
+                                   Value(EditorLocalizations::of(context()).localeName()));
+        return variables;
+    }
+
     void startLoad()
     {
         ChromeLoadRequest request{.load = view().props().load,
                                   .importLoader = view().props().importLoader,
                                   .path = view().props().path,
-                                  .variables = view().props().variables,
+                                  .variables = variablesWithLanguage(),
                                   .shown = std::nullopt};
         if (m_document)
             request.shown = std::make_pair(m_lastText, m_importTexts);

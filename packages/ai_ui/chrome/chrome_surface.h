@@ -50,7 +50,8 @@ public:
         // resolve against it and log lines name it.
         QString path{};
         ChromeImportLoader importLoader{};
-        // Added to the document's variables before it renders.
+        // Added to the document's variables before it renders. "language" ("en", "ru") is the
+        // interface's language unless given here.
         std::vector<std::pair<QString, Value>> variables{};
         // The host's action handler; answers whether it handled the text.
         std::function<bool(const QString& action)> onAction{};
