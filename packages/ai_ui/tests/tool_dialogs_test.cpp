@@ -12,6 +12,7 @@
 #include "toolkit/material/theme.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
