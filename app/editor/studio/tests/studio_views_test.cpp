@@ -602,9 +602,8 @@ TEST_F(StudioFolderTest, RenamingTheEntrysFolderRewritesTheManifest)
     const tk::EditableText* field = renameField();
     ASSERT_TRUE(field);
     field->props().onSubmitted(u"src"_qs);
-    runUntil([&] {
-        return readTextFile(at(u"project.json"_qs)).value_or(QString()).contains(u"src/"_qs);
-    });
+    // The file is written on the file worker; the service takes the manifest once it hears so.
+    runUntil([&] { return service.manifest().value()->entry == u"src/home.quorl"_qs; });
     EXPECT_EQ(readTextFile(at(u"project.json"_qs)).value_or(QString()),
               u"{\n  \"title\": \"Shop\",\n  \"entry\": \"src/home.quorl\",\n"
               u"  \"configurations\": []\n}\n"_qs);
