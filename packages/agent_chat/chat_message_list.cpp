@@ -8,6 +8,7 @@
 #include "agent_chat/path_text.h"
 #include "agent_chat/tool_naming.h"
 #include "agent_chat/tool_result_image.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
@@ -166,6 +167,8 @@ tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
     variables->emplace_back(u"msg"_qs,
                             chatMessageRow(message, m_props.expanded, m_props.media, m_props.backendId));
     variables->emplace_back(u"author"_qs, chatAuthorRow(message, m_props.brand, m_props.userLabel));
+    // The transcript's own words follow the interface's language.
+    variables->emplace_back(u"language"_qs, Value(EditorLocalizations::of(context).localeName()));
     // A copy of the tile for the fallback: the surface may outlive this build.
     auto self = std::make_shared<ChatMessageTile>(m_props);
     return tk::make<ChatMessageSurface>({

@@ -673,5 +673,137 @@ TEST_F(EditorScreenFixtureTest, TheRevisionAndExportDocumentsRenderTheirSessions
     EXPECT_TRUE(tester.takeIssues().empty());
 }
 
+// In a Russian interface the studio's panels and dialogs speak Russian: each document, shown
+// through a chrome surface with "language" "ru" over the state a person meets first, draws its
+// titles, captions and buttons in Russian and none of their English texts, without falling back.
+TEST_F(EditorScreenFixtureTest, ThePanelAndDialogDocumentsSpeakRussian)
+{
+    // Quick open with one row of each kind, so that every caption shows; the query finds nothing
+    // new.
+    class OneRowOfEachKind final : public SearchPanelController {
+    public:
+        void search(const QString&) override { notifyListeners(); }
+        const std::vector<SearchPanelRow>& rows() const override { return m_rows; }
+        bool offersCommands() const override { return true; }
+
+    private:
+        std::vector<SearchPanelRow> m_rows{{u"command"_qs, u"Format"_qs, u"Ctrl+Shift+F"_qs},
+                                           {u"line"_qs, u"12"_qs, u""_qs},
+                                           {u"file"_qs, u"home.quorl"_qs, u"pages/home.quorl"_qs},
+                                           {u"content"_qs, u"Text 'Hi'"_qs, u"home.quorl:3"_qs}};
+    };
+    OneRowOfEachKind quickOpen;
+    history->linked = true;
+    history->loadedOnce = true;
+    history->revisions = {RevisionSummary{.revisionId = u"rev-2"_qs,
+                                          .revision = 2,
+                                          .fileCount = 12,
+                                          .committedAt = u"2025-03-05T10:00:00Z"_qs},
+                          RevisionSummary{.revisionId = u"rev-1"_qs}};
+    history->syncedRevisionId = u"rev-1"_qs;
+    history->awaiting = u"rev-2"_qs;
+    exportController->filmFrame = MotionFrame{1080, 1920};
+    exportController->filmFps = 30;
+    exportController->duration = 12.5;
+    exportController->phase = ExportPhase::running;
+    exportController->done = 7;
+    exportController->total = 375;
+    const auto publishOneLayer = [this] {
+        InspectorTreeNode node;
+        node.id = u"title"_qs;
+        node.name = u"Text"_qs;
+        node.source = InspectorNodeSource{.file = u"pages/home.quorl"_qs,
+                                          .line = 3,
+                                          .column = 2,
+                                          .endLine = std::nullopt,
+                                          .endColumn = std::nullopt};
+        selection->publish(
+            u"quorl/main.quorl"_qs,
+            std::make_shared<std::vector<InspectorTreeNode>>(std::vector<InspectorTreeNode>{node}),
+            std::nullopt);
+    };
+    struct Case {
+        QString document;
+        std::function<void()> before;
+        QStringList russian;
+        QStringList english;
+    };
+    const std::vector<Case> cases{
+        {u"inspector.quorl"_qs,
+         {},
+         {u"Инспектор"_qs, u"Выберите элемент в предпросмотре, чтобы увидеть его свойства."_qs},
+         {u"Inspector"_qs, u"Select an element"_qs}},
+        {u"layers.quorl"_qs,
+         {},
+         {u"Слои · 0"_qs, u"Выберите элемент в превью"_qs},
+         {u"Layers"_qs, u"Select an element"_qs}},
+        {u"layers.quorl"_qs,
+         publishOneLayer,
+         {u"Слои · 1"_qs, u"Открыть"_qs},
+         {u"Layers"_qs, u"Open"_qs}},
+        {u"design_system.quorl"_qs,
+         {},
+         {u"Дизайн-система"_qs, u"Токенов: 0"_qs, u"В проекте пока нет токенов темы."_qs},
+         {u"Design system"_qs, u"tokens ·"_qs, u"no theme tokens"_qs}},
+        {u"components/search_panel.quorl"_qs,
+         {},
+         {u"Введите имя файла, «/» — команды, «:» и номер строки"_qs, u"Команды"_qs,
+          u"Перейти к строке"_qs, u"Файлы"_qs, u"В файлах"_qs},
+         {u"Type a file name"_qs, u"Commands"_qs, u"Go to line"_qs, u"Files"_qs, u"In files"_qs}},
+        {u"project_revisions.quorl"_qs,
+         {},
+         {u"История версий · 2"_qs, u"Обновить"_qs, u"Закрыть"_qs, u"Ревизия 2"_qs,
+          u"5.3.2025 · 12 файлов"_qs, u"Восстановить ревизию 2?"_qs, u"Отмена"_qs, u"Текущая"_qs},
+         {u"Version history"_qs, u"Reload"_qs, u"Close"_qs, u"Revision"_qs, u"files"_qs,
+          u"Restore"_qs, u"Cancel"_qs, u"Current"_qs}},
+        {u"export.quorl"_qs,
+         {},
+         {u"Экспорт видео · 1080×1920, "_qs, u" кадров/с, 12.5 с"_qs, u"Развернуть"_qs, u"Кодек"_qs,
+          u"Качество"_qs, u"Обычное"_qs, u"Частота кадров"_qs, u"Кадр 7 из 375"_qs,
+          u"Остановить"_qs},
+         {u"Export video"_qs, u"Maximise"_qs, u"Codec"_qs, u"Quality"_qs, u"Normal"_qs,
+          u"Frame rate"_qs, u"Frame 7"_qs, u"Stop"_qs}},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& shown = cases[index];
+        SCOPED_TRACE(shown.document.toStdString());
+        if (shown.before)
+            shown.before();
+        const QString document = chromeDocument(shown.document);
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                QuorlEditorTheme::dark(),
+                tk::make<tk::AppRoot>(
+                    {.child = tk::make<EditSelectionScope>(
+                         {.controller = selection,
+                          .child = tk::make<SearchPanelScope>(
+                              {.controller = &quickOpen,
+                               .child = tk::make<ChromeSurface>(
+                                   {.key = tk::valueKey(Value(double(index))),
+                                    .load = [document]() -> Task<std::optional<QString>> {
+                                        co_return document;
+                                    },
+                                    .fallback =
+                                        [](tk::BuildContext&) {
+                                            return tk::make<tk::Text>({.data = u"native"_qs});
+                                        },
+                                    .path = u"chrome/"_qs + shown.document,
+                                    .variables = {{u"language"_qs, Value(u"ru"_qs)}},
+                                    .onAction = [](const QString&) { return true; }})})})})),
+            tk::Size{680, 560});
+        settle();
+        const QString texts = shownTexts().join(u"\n"_qs);
+        EXPECT_FALSE(texts.contains(u"native"_qs)) << qPrintable(texts);
+        for (const QString& russian : shown.russian)
+            EXPECT_TRUE(texts.contains(russian))
+                << russian.toStdString() << " in " << texts.toStdString();
+        for (const QString& english : shown.english)
+            EXPECT_FALSE(texts.contains(english))
+                << english.toStdString() << " in " << texts.toStdString();
+        for (const tk::Issue& issue : tester.takeIssues())
+            ADD_FAILURE() << issue.message.toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -3,11 +3,13 @@
 
 #include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
+#include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_style.h"
 
 #include "base/value_map.h"
 #include "chat_log_capture.h"
 #include "chat_theme_ambient.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "render/ambient_scope.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -19,6 +21,7 @@
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/selectable_text.h"
@@ -269,6 +272,77 @@ TEST_F(ChatMessageScreenTest, TabReachesTheRowsActionsAndEnterSendsThem)
     }
     EXPECT_EQ(heard, (QStringList{u"chat:image:chat-image/att-u1-0"_qs, u"chat:thinking:th1"_qs,
                                   u"chat:tools:e1"_qs}));
+}
+
+// In a Russian interface the transcript's own words are Russian: each message drawn by the screen
+// with "language" "ru" (and the rows the tile gives it) shows its activity line, cards and buttons
+// in Russian and none of their English texts, without falling back to the native tile.
+TEST_F(ChatMessageScreenTest, InARussianInterfaceTheScreensOwnWordsAreRussian)
+{
+    const AgentChatMessage answer = transcript()[1];
+    AgentChatMessage planning(u"p1"_qs, AgentMessageRole::agent, u"Here is my plan."_qs);
+    planning.planProposal =
+        AgentPlanProposal{.plan = u"1. Add a header"_qs, .isCreate = false, .decision = {}};
+    AgentChatMessage approved(u"p2"_qs, AgentMessageRole::agent, u"A new site."_qs);
+    approved.planProposal = AgentPlanProposal{
+        .plan = u"1. Make the site"_qs, .isCreate = true, .decision = u"approved"_qs};
+    AgentChatMessage asking(u"c1"_qs, AgentMessageRole::agent, u"May I?"_qs);
+    asking.projectConsent = AgentProjectConsent{.id = u"pc_1"_qs,
+                                                .action = u"open"_qs,
+                                                .path = u"/tmp/site"_qs,
+                                                .name = std::nullopt,
+                                                .templateName = std::nullopt,
+                                                .decision = std::nullopt};
+    AgentChatMessage declined(u"c2"_qs, AgentMessageRole::agent, u"And this one?"_qs);
+    declined.projectConsent = AgentProjectConsent{.id = u"pc_2"_qs,
+                                                  .action = u"create"_qs,
+                                                  .path = u"/tmp/shop"_qs,
+                                                  .name = u"shop"_qs,
+                                                  .templateName = std::nullopt,
+                                                  .decision = u"declined"_qs};
+    AgentChatMessage picked(u"q1"_qs, AgentMessageRole::agent, u"Which colour?"_qs);
+    picked.clarificationOptions = QStringList{u"Blue"_qs, u"Green"_qs};
+    picked.clarificationAnswer = u"Blue"_qs;
+
+    // The tiles as the transcript mounts them, in a window whose interface is Russian: the tile
+    // tells the screen the language.
+    std::vector<tk::ViewPtr> tiles;
+    for (const AgentChatMessage& message : {answer, planning, approved, asking, declined, picked}) {
+        tiles.push_back(tk::make<ChatMessageTile>({.message = message,
+                                                   .onAction = [](const QString&) { return true; },
+                                                   .markup = screenText(),
+                                                   .brand = chatAuthorBrandOf(u"claude"_qs),
+                                                   .backendId = u"claude"_qs}));
+    }
+    tester.pumpView(
+        tk::make<tk::AppRoot>({.child = tk::make<EditorLocalizationsScope>(
+                                   {.texts = &EditorLocalizations::russian(),
+                                    .child = tk::make<tk::Container>(
+                                        {.color = QuorlColors::dark().backgroundSurface,
+                                         .child = tk::make<tk::Column>(
+                                             {.mainAxisSize = tk::MainAxisSize::min,
+                                              .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                              .children = std::move(tiles)})})})}),
+        tk::Size{520, 900});
+    tester.pump();
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
+        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    const QString text = allText();
+    EXPECT_FALSE(text.contains(u"native"_qs)) << text.toStdString();
+    for (const QString& russian :
+         {u"Edit: home.quorl  · ошибок: 1"_qs, u"План"_qs, u"Одобрить"_qs,
+          u"Вернуть на доработку"_qs, u"План нового проекта"_qs, u"Одобрено"_qs,
+          u"Открыть проект /tmp/site"_qs, u"Разрешить"_qs, u"Не сейчас"_qs,
+          u"Создать проект shop"_qs, u"Не разрешено"_qs, u"Отвечено: Blue"_qs})
+        EXPECT_TRUE(text.contains(russian))
+            << russian.toStdString() << " in " << text.toStdString();
+    for (const QString& english :
+         {u"failed"_qs, u"Plan"_qs, u"Approve"_qs, u"Send back"_qs, u"Open project"_qs,
+          u"Create project"_qs, u"Allow"_qs, u"Not now"_qs, u"Answered"_qs})
+        EXPECT_FALSE(text.contains(english))
+            << english.toStdString() << " in " << text.toStdString();
+    for (const tk::Issue& issue : tester.takeIssues())
+        ADD_FAILURE() << issue.message.toStdString();
 }
 
 } // namespace

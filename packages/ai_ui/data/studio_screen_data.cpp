@@ -10,6 +10,7 @@
 #include "editor_builders/editor_rows.h"
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_builds_session.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "render/quorl_params.h"
 
@@ -309,8 +310,11 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
         out.write(u"items", editorList(std::move(all)));
         out.write(u"workspaceItems", editorList(std::move(workspace)));
         out.write(u"deviceItems", editorList(std::move(device)));
-        out.write(u"workspaceTitle",
-                  Value(current && !current->name.isEmpty() ? current->name : u"Workspace"_qs));
+        const bool russian =
+            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+        out.write(u"workspaceTitle", Value(current && !current->name.isEmpty()
+                                               ? current->name
+                                               : (russian ? u"Воркспейс"_qs : u"Workspace"_qs)));
     }
 
     void publishTemplates(EditorDataWriter& out)

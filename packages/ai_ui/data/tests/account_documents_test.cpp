@@ -1,5 +1,6 @@
-// The settings, sign-in, help and publications documents with their data elements: each is
-// shown as the studio shows it, without falling back, and says what its state holds.
+// The settings, sign-in, help, publications and local-models documents with their data
+// elements: each is shown as the studio shows it, without falling back, says what its state holds,
+// and speaks the interface's language.
 
 #include "ai_ui/auth/auth_form_controller.h"
 #include "ai_ui/chrome/chrome_surface.h"
@@ -10,19 +11,26 @@
 #include "ai_ui/shell/platform_account.h"
 #include "ai_ui/support/support_controller.h"
 
-#include "editor_core/project_builds_session.h"
-#include "element_parser/expressions/subscribe_variable.h"
 #include "ai_ui/data/studio_screen_elements.h"
 #include "ai_ui/screens/studio_screen_services.h"
+#include "editor_builders/local_models_data.h"
+#include "editor_builders/services/local_models.h"
+#include "editor_core/project_builds_session.h"
+#include "element_parser/expressions/subscribe_variable.h"
 #include "render/element_register.h"
+
+#include "base/log_sink.h"
 
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +65,50 @@ public:
     std::vector<Publication> list;
 };
 
+// One model the catalogue offers, not downloaded; the question is not answered yet.
+class OfferedModels final : public LocalModelServices {
+public:
+    const std::vector<LocalModel>& models() const override { return list; }
+    QString storeRoot() const override { return u"/models"_qs; }
+    LocalModelsConsent consent() const override { return LocalModelsConsent::unasked; }
+    std::optional<QString> loadedModel() const override { return std::nullopt; }
+    void answerConsent(bool) override {}
+    void download(const QString&) override {}
+    void cancelDownload(const QString&) override {}
+    void remove(const QString&) override {}
+    void unloadEngine() override {}
+    void chooseStoreRoot() override {}
+    std::vector<LocalModel> list{{u"small"_qs, u"Small"_qs, 850'000'000}};
+};
+
+// The "[chrome]" lines written while it lives: a document that breaks falls back with one.
+class ChromeLines {
+public:
+    ChromeLines()
+    {
+        lines().clear();
+        m_previous = setLogSink(&capture);
+    }
+    ~ChromeLines() { setLogSink(m_previous); }
+    ChromeLines(const ChromeLines&) = delete;
+    ChromeLines& operator=(const ChromeLines&) = delete;
+
+    static QStringList& lines()
+    {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void capture(LogLevel, QStringView tag, QStringView message)
+    {
+        if (tag == u"chrome")
+            lines() << u"[chrome] "_qs + message.toString();
+    }
+
+    LogSink m_previous = nullptr;
+};
+
 class AccountDocumentsTest : public ::testing::Test {
 protected:
     AccountDocumentsTest()
@@ -69,6 +121,7 @@ protected:
              std::make_shared<EditorSettingsDataBuilder>(auth, std::nullopt),
              std::make_shared<AuthFormDataBuilder>(),
              std::make_shared<PublicationsDataBuilder>(publications),
+             makeLocalModelsDataBuilder([this] { return models; }),
              hostSlotBuilder(std::make_shared<StudioScreenServices>())});
     }
     ~AccountDocumentsTest() override { setActiveAuthForm(nullptr); }
@@ -122,6 +175,7 @@ protected:
     std::shared_ptr<KeymapController> keymap = std::make_shared<KeymapController>(nullptr);
     std::shared_ptr<NoPublished> published = std::make_shared<NoPublished>();
     std::shared_ptr<PublicationsServices> publications = std::make_shared<PublicationsServices>();
+    std::shared_ptr<OfferedModels> models = std::make_shared<OfferedModels>();
     QStringList actions;
 };
 
@@ -229,6 +283,146 @@ TEST_F(AccountDocumentsTest, ThePublicationsDocumentShowsEachPublicationAndItsBu
     EXPECT_TRUE(shows(u"Shop · android · rev 4"_qs));
     tapText(u"Download"_qs);
     EXPECT_EQ(actions.value(0), u"download-artifact:p1:android");
+}
+
+TEST_F(AccountDocumentsTest, EachDocumentSpeaksTheInterfacesLanguage)
+{
+    auto form = std::make_shared<AuthFormController>(u"me@b.c"_qs, AuthFormMode::signIn, QString());
+    setActiveAuthForm(form);
+    SupportController support(SupportDesk{
+        .identity = [] { return SupportIdentity{.email = std::nullopt, .signedIn = false}; },
+        .offered = {},
+        .context = {},
+        .pickFiles = {},
+        .upload = {},
+        .submit = {},
+        .newRequestId = {}});
+    const Publication shop{.projectId = u"p1"_qs,
+                           .projectSlug = u"shop"_qs,
+                           .name = u"Shop"_qs,
+                           .url = u"https://shop.example"_qs,
+                           .apps = {PublicationApp{.projectId = u"p1"_qs,
+                                                   .projectSlug = u"shop"_qs,
+                                                   .target = u"android"_qs,
+                                                   .active = true,
+                                                   .revision = u"4"_qs}}};
+
+    // What a person sees first of each document and of the states whose texts are built from
+    // data; `data` shows in both languages. `prepare` sets the state up and gives the host's
+    // variables, made anew for every showing as the screens make them.
+    using Variables = std::vector<std::pair<QString, Value>>;
+    struct Case {
+        const char* document;
+        std::function<Variables()> prepare;
+        QStringList english;
+        QStringList russian;
+        QStringList data;
+    };
+    const std::vector<Case> cases{
+        {"chrome/settings.quorl",
+         [] {
+             return Variables{{u"startSection"_qs, Value(u"account"_qs)}};
+         },
+         {u"Settings"_qs, u"Account"_qs, u"Keyboard"_qs,
+          u"Your platform session and its password."_qs, u"quorl.app platform"_qs,
+          u"Not signed in"_qs, u"Sign in"_qs},
+         {u"Настройки"_qs, u"Аккаунт"_qs, u"Клавиатура"_qs,
+          u"Сессия на платформе и пароль от неё."_qs, u"Платформа quorl.app"_qs,
+          u"Вход не выполнен"_qs, u"Войти"_qs},
+         {}},
+        // A binding waiting for its new combination: its name comes from the language's table.
+        {"chrome/settings.quorl",
+         [this] {
+             keymap->startCapture(u"palette"_qs);
+             return Variables{{u"startSection"_qs, Value(u"keyboard"_qs)}};
+         },
+         {u"Press the new combination for Command palette — Esc cancels."_qs, u"Press keys…"_qs,
+          u"Show or hide the right panel"_qs, u"Change"_qs, u"Cancel"_qs},
+         {u"Нажмите новое сочетание для «Палитра команд». Esc — отмена."_qs, u"Нажмите клавиши…"_qs,
+          u"Показать или скрыть правую панель"_qs, u"Изменить"_qs, u"Отменить"_qs},
+         {u"Ctrl+Alt+B"_qs}},
+        {"chrome/auth.quorl",
+         [&form] {
+             form->setMode(AuthFormMode::signIn);
+             form->setError(AccountError::serverUnreachable);
+             return Variables{};
+         },
+         {u"Sign in"_qs, u"E-mail"_qs, u"Password"_qs, u"Forgot the password?"_qs,
+          u"Create an account"_qs,
+          u"The server cannot be reached. Check the address and your connection."_qs},
+         {u"Вход"_qs, u"Войти"_qs, u"Электронная почта"_qs, u"Пароль"_qs, u"Забыли пароль?"_qs,
+          u"Создать аккаунт"_qs, u"Сервер недоступен. Проверьте адрес и подключение."_qs},
+         {}},
+        {"chrome/auth.quorl",
+         [&form] {
+             form->setMode(AuthFormMode::verify);
+             form->startCooldown(Duration::fromSeconds(60));
+             return Variables{};
+         },
+         {u"Check your mailbox"_qs,
+          u"We sent a confirmation link to me@b.c. Follow it, then sign in."_qs,
+          u"Send again in 60 s"_qs, u"Back to sign in"_qs},
+         {u"Проверьте почту"_qs,
+          u"Мы отправили ссылку для подтверждения на me@b.c. Перейдите по ней, затем войдите."_qs,
+          u"Повторная отправка через 60 с"_qs, u"Вернуться ко входу"_qs},
+         {}},
+        // "Generation" is both a category and a topic: neither stays English.
+        {"chrome/help.quorl",
+         [&support] {
+             return Variables{{u"support"_qs,
+                               Value(HostRef(QuorlSubscribeVariable::create(support.toMarkup())))}};
+         },
+         {u"SUPPORT CENTER"_qs, u"How can we help?"_qs, u"Generation"_qs, u"Other"_qs,
+          u"Contact Support"_qs, u"Sign in to your platform account to send a request."_qs,
+          u"Attachments (0 of 10, up to 25 MB each)"_qs, u"Send message"_qs},
+         {u"ЦЕНТР ПОДДЕРЖКИ"_qs, u"Чем можем помочь?"_qs, u"Генерация"_qs, u"Другое"_qs,
+          u"Написать в поддержку"_qs, u"Войдите в аккаунт на платформе, чтобы отправить заявку."_qs,
+          u"Вложения (0 из 10, до 25 МБ каждое)"_qs, u"Отправить"_qs},
+         {u"Brand Kit"_qs}},
+        {"chrome/publications.quorl",
+         [this] {
+             published->list = {};
+             return Variables{};
+         },
+         {u"Publications"_qs, u"Nothing published yet"_qs},
+         {u"Публикации"_qs, u"Пока ничего не опубликовано"_qs},
+         {}},
+        {"chrome/publications.quorl",
+         [this, &shop] {
+             published->list = {shop};
+             return Variables{};
+         },
+         {u"Published"_qs, u"Open"_qs, u"Take down"_qs, u"APP BUILDS"_qs,
+          u"Shop · android · rev 4"_qs, u"Download"_qs},
+         {u"Опубликовано"_qs, u"Открыть"_qs, u"Снять с публикации"_qs, u"СБОРКИ ПРИЛОЖЕНИЙ"_qs,
+          u"Shop · android · ревизия 4"_qs, u"Скачать"_qs},
+         {u"Shop"_qs, u"https://shop.example"_qs}},
+        {"chrome/local_models.quorl",
+         [] { return Variables{}; },
+         {u"Download local models to this computer?"_qs, u"Not now"_qs, u"Allow"_qs},
+         {u"Скачать локальные модели на этот компьютер?"_qs, u"Не сейчас"_qs, u"Разрешить"_qs},
+         {u"Small"_qs, u"850 MB"_qs}},
+    };
+
+    const ChromeLines chrome;
+    for (const Case& c : cases) {
+        for (const bool russian : {false, true}) {
+            SCOPED_TRACE(std::string(c.document) + (russian ? " in Russian" : " in English"));
+            // Each showing starts from a fresh surface, so that its document loads anew.
+            tester.pumpView(tk::make<tk::SizedBox>({}));
+            Variables variables = c.prepare();
+            variables.emplace_back(u"language"_qs, Value(russian ? u"ru"_qs : u"en"_qs));
+            show(c.document, std::move(variables));
+            ASSERT_FALSE(shows(u"native"_qs)) << ChromeLines::lines().join(u'\n').toStdString();
+            for (const QString& text : russian ? c.russian : c.english)
+                EXPECT_TRUE(shows(text)) << text.toStdString();
+            for (const QString& text : russian ? c.english : c.russian)
+                EXPECT_FALSE(shows(text)) << text.toStdString();
+            for (const QString& text : c.data)
+                EXPECT_TRUE(shows(text)) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(ChromeLines::lines().isEmpty()) << ChromeLines::lines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The sample screens' documents, shown as the studio shows them: each renders without falling
 // back and keeps its state in its own variables; the handoff document copies the same CSS
-// as the native screen. And the empty data elements of those screens.
+// as the native screen; in a Russian window they speak Russian. And the empty data elements of
+// those screens.
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/data/sample_screen_elements.h"
@@ -21,6 +22,8 @@
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/text_views.h"
+
+#include "base/log_sink.h"
 
 #include <QFile>
 
@@ -49,7 +52,8 @@ protected:
         QuorlRegister::instance().addAllBuilders(sampleScreenBuilders(nullptr));
     }
 
-    void show(const QString& document, tk::Size window = tk::Size{1600, 1000})
+    void show(const QString& document, tk::Size window = tk::Size{1600, 1000},
+              std::vector<std::pair<QString, Value>> variables = {})
     {
         ASSERT_FALSE(document.isEmpty());
         // Under the studio's theme, whose type the window's texts are measured in.
@@ -66,6 +70,7 @@ protected:
                                                           {.data = u"native"_qs});
                                                   },
                                               .path = u"chrome/sample.quorl"_qs,
+                                              .variables = std::move(variables),
                                               .onAction =
                                                   [this](const QString& action) {
                                                       actions << action;
@@ -198,6 +203,94 @@ TEST_F(SampleDocumentsTest, StyleLibraryDocumentFiltersAndItsDialogStartsPrivate
     ASSERT_TRUE(shows(u"Save style as recipe"_qs));
     tap(u"Save recipe"_qs);
     EXPECT_FALSE(shows(u"Save style as recipe"_qs));
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+QStringList& sampleDocumentProblems()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void captureSampleDocumentProblems(LogLevel level, QStringView tag, QStringView message)
+{
+    if (level == LogLevel::Warning || level == LogLevel::Error)
+        sampleDocumentProblems() << u"["_qs + tag.toString() + u"] "_qs + message.toString();
+}
+
+// In a Russian window each sample document shows its own texts in Russian, also those that only
+// a tap brings up, and none of their English counterparts; its sample data (names, figures) stays
+// as it is. Shown beside the studio's sidebar in a window 1280 wide, where the longer Russian
+// texts must still fit (the tester fails on an overflow it is not told of). A markup error in a
+// Russian branch falls back or logs, so the test watches the log too.
+TEST_F(SampleDocumentsTest, SampleDocumentsSpeakRussianInARussianWindow)
+{
+    struct Case {
+        const char* document;
+        std::vector<QString> russian;
+        std::vector<QString> english;
+        std::vector<QString> data;
+        QString tapped;
+        std::vector<QString> russianAfterTap;
+    };
+    const Case cases[] = {
+        {"spec_handoff.quorl",
+         {u"Инспектор"_qs, u"Скопировать CSS"_qs, u"✓ Готово к передаче"_qs, u"Поделиться"_qs,
+          u"Дизайн со скоростью мысли"_qs, u"РАЗМЕР · ПОЛОЖЕНИЕ"_qs, u"Интерлиньяж"_qs,
+          u"Скачать спецификацию"_qs},
+         {u"Inspector"_qs, u"Copy CSS"_qs, u"✓ Ready for handoff"_qs, u"Share link"_qs,
+          u"Design at the speed of thought"_qs, u"SIZE · POSITION"_qs, u"Line height"_qs,
+          u"Download spec"_qs},
+         {u"Heading · H1"_qs, u"0 0 8px · --sp-2 · 8px"_qs, u"Starter"_qs, u"W3C JSON"_qs},
+         u"Скопировать CSS"_qs,
+         {u"✓ CSS скопирован в буфер"_qs}},
+        {"output_theme.quorl",
+         {u"Тема вывода"_qs, u"ВАРИАНТ ТЕМЫ"_qs, u"Светлая"_qs, u"Системная"_qs, u"Выкл"_qs,
+          u"Все метрики в одном месте"_qs, u"Активные пользователи"_qs, u"Без лимитов"_qs,
+          u"Применить ко всем экранам"_qs},
+         {u"Output Theme"_qs, u"THEME VARIANT"_qs, u"Light"_qs, u"System"_qs, u"Off"_qs,
+          u"All your metrics, beautifully organized"_qs, u"Active users"_qs, u"Unlimited"_qs,
+          u"Apply to all screens"_qs},
+         {u"Acme Dashboard · v3"_qs, u"3 480"_qs, u"Brand Kit"_qs},
+         u"Применить ко всем экранам"_qs,
+         {u"✓ Светлая применена ко всем экранам"_qs}},
+        {"style_library.quorl",
+         {u"Библиотека стилей"_qs, u"0 рецептов"_qs, u"Сохранить текущий стиль как рецепт"_qs,
+          u"Перейти к Brand Kits"_qs, u"Все"_qs, u"Все стили"_qs, u"Брутальный"_qs},
+         {u"Style Library"_qs, u"0 recipes"_qs, u"Save current style as recipe"_qs,
+          u"Go to Brand Kits"_qs, u"All"_qs, u"All styles"_qs, u"Bold"_qs},
+         {u"QUORL"_qs},
+         u"Сохранить текущий стиль как рецепт"_qs,
+         {u"Сохранить стиль как рецепт"_qs, u"Только я"_qs, u"Сохранить рецепт"_qs}},
+        {"version_history.quorl",
+         {u"История версий"_qs, u"Именованные"_qs, u"Превью"_qs, u"Сравнить"_qs,
+          u"Восстановить эту версию"_qs},
+         {u"Version history"_qs, u"Named"_qs, u"Preview"_qs, u"Compare"_qs,
+          u"Restore this version"_qs},
+         {u"· 0"_qs},
+         u"Сравнить"_qs,
+         {u"Откуда"_qs, u"+0 добавлено"_qs, u"Изменения"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        // A new screen for each document: the surface that showed the previous one would keep it.
+        tester.pumpView(tk::make<tk::Text>({.data = u""_qs}));
+        sampleDocumentProblems().clear();
+        const LogSink previous = setLogSink(&captureSampleDocumentProblems);
+        show(sampleChromeDocument(c.document), tk::Size{1048, 744},
+             {{u"language"_qs, Value(u"ru"_qs)}});
+        for (const QString& text : c.russian)
+            EXPECT_TRUE(shows(text)) << text.toStdString();
+        for (const QString& text : c.english)
+            EXPECT_FALSE(shows(text)) << text.toStdString();
+        for (const QString& text : c.data)
+            EXPECT_TRUE(shows(text)) << text.toStdString();
+        tap(c.tapped);
+        for (const QString& text : c.russianAfterTap)
+            EXPECT_TRUE(shows(text)) << text.toStdString();
+        setLogSink(previous);
+        EXPECT_EQ(sampleDocumentProblems(), QStringList{});
+    }
     EXPECT_TRUE(actions.isEmpty());
 }
 

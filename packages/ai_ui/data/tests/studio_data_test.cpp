@@ -17,6 +17,7 @@
 #include "render/element_register.h"
 
 #include "toolkit/material/theme.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
@@ -51,7 +52,7 @@ protected:
         QuorlRegister::instance().addAllBuilders({std::make_shared<CommandPaletteDataBuilder>()});
     }
 
-    void show(const QString& document)
+    void show(const QString& document, std::vector<std::pair<QString, Value>> variables = {})
     {
         tester.pumpView(tk::make<tk::AppRoot>(
             {.child = tk::make<CommandPaletteScope>(
@@ -65,6 +66,7 @@ protected:
                                return tk::make<tk::Text>({.data = u"native"_qs});
                            },
                        .path = u"chrome/components/command_palette.quorl"_qs,
+                       .variables = std::move(variables),
                        .onAction =
                            [this](const QString& action) {
                                return handlePaletteAction(action, *palette,
@@ -109,6 +111,32 @@ TEST_F(PaletteDocumentTest, TheDocumentListsEveryRowAndSelectsTheFirst)
     EXPECT_EQ(palette->selected(), 0);
 }
 
+TEST_F(PaletteDocumentTest, TheDocumentSpeaksRussian)
+{
+    // A recent and a known project, so that every group's caption shows.
+    palette = std::make_shared<CommandPaletteController>(paletteCatalogue(
+        true, {{u"/p/shop"_qs, u"shop"_qs, 0}}, {{u"/p/site"_qs, u"site"_qs, 0}}, {}));
+    show(paletteDocument(), {{u"language"_qs, Value(u"ru"_qs)}});
+    QStringList texts = shownTexts();
+    const std::string all = texts.join(u" | "_qs).toStdString();
+    EXPECT_FALSE(texts.contains(u"native"_qs));
+    EXPECT_TRUE(texts.contains(u"Главная"_qs)) << all;
+    for (const QString& text :
+         {u"Поиск экранов, действий и проектов…"_qs, u"Перейти"_qs, u"Действие"_qs, u"Недавний"_qs,
+          u"Проект"_qs, u"↑↓ — выбрать, ↩ — открыть, Esc — закрыть"_qs})
+        EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " in " << all;
+    for (const QString& text :
+         {u"Search screens, actions and projects…"_qs, u"Go to"_qs, u"Action"_qs, u"Recent"_qs,
+          u"Project"_qs, u"↑↓ to move, ↩ to open, Esc to close"_qs})
+        EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+
+    palette->search(u"zzz"_qs);
+    tester.pump(Duration::fromMilliseconds(16));
+    texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"Ничего не подходит"_qs)) << texts.join(u" | "_qs).toStdString();
+    EXPECT_FALSE(texts.contains(u"Nothing matches"_qs));
+}
+
 class SignedInAccount final : public PlatformAuthCubit {
 public:
     AccountState state() const override { return current; }
@@ -143,7 +171,8 @@ protected:
     }
 
     // The document on a page of a Material app, where its menus open.
-    void show(const QString& document, const QString& route = u"/home"_qs)
+    void show(const QString& document, const QString& route = u"/home"_qs,
+              std::vector<std::pair<QString, Value>> variables = {})
     {
         const tk::ViewPtr surface = tk::make<RoutePathScope>(
             {.path = route,
@@ -154,6 +183,7 @@ protected:
                   .fallback =
                       [](tk::BuildContext&) { return tk::make<tk::Text>({.data = u"native"_qs}); },
                   .path = u"chrome/test.quorl"_qs,
+                  .variables = std::move(variables),
                   .onAction =
                       [this](const QString& action) {
                           actions << action;
@@ -240,6 +270,49 @@ TEST_F(ShellDataTest, TheTopBarsMenuListsEachNotificationAndOpensTheOneChosen)
     tester.tap(tk::Finder::byPaintedText(u"● Done"_qs));
     tester.pumpAndSettle();
     EXPECT_EQ(actions, QStringList{u"notification:s1"_qs});
+}
+
+TEST_F(ShellDataTest, TheSidebarAndTheTopBarSpeakRussian)
+{
+    QuorlRegister::instance().addAllBuilders({std::make_shared<SidebarDataBuilder>(services)});
+    const std::vector<std::pair<QString, Value>> russian = {{u"language"_qs, Value(u"ru"_qs)}};
+
+    // Signed out: the sidebar offers the sign-in where the workspace switcher stands.
+    show(shippedDocument("chrome/sidebar.quorl"), u"/home"_qs, russian);
+    QStringList texts = shownTexts();
+    EXPECT_FALSE(texts.contains(u"native"_qs));
+    for (const QString& text : {u"Войти"_qs, u"+  Новый проект"_qs, u"Помощь"_qs, u"Настройки"_qs})
+        EXPECT_TRUE(texts.contains(text))
+            << text.toStdString() << " in " << texts.join(u" | "_qs).toStdString();
+    for (const QString& text : {u"Sign in"_qs, u"+  New project"_qs, u"Help"_qs, u"Settings"_qs})
+        EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+
+    show(shippedDocument("chrome/topbar.quorl"), u"/home"_qs, russian);
+    texts = shownTexts();
+    EXPECT_FALSE(texts.contains(u"native"_qs));
+    EXPECT_TRUE(texts.contains(u"Поиск…"_qs)) << texts.join(u" | "_qs).toStdString();
+    EXPECT_TRUE(texts.contains(u"Уведомления"_qs));
+    EXPECT_FALSE(texts.contains(u"Search…"_qs));
+    EXPECT_FALSE(texts.contains(u"Notifications"_qs));
+
+    tester.tap(tk::Finder::byPaintedText(u"Уведомления"_qs));
+    tester.pumpAndSettle();
+    EXPECT_TRUE(shownTexts().contains(u"Нет уведомлений"_qs))
+        << shownTexts().join(u" | "_qs).toStdString();
+    EXPECT_FALSE(shownTexts().contains(u"No notifications"_qs));
+    tester.sendKey(tk::LogicalKeyboardKey::escape);
+    tester.pumpAndSettle();
+
+    // The account menu of a guest.
+    tester.tap(tk::Finder::byPaintedText(u"?"_qs));
+    tester.pumpAndSettle();
+    texts = shownTexts();
+    for (const QString& text :
+         {u"Гость"_qs, u"Войти"_qs, u"Зарегистрироваться"_qs, u"Настройки"_qs})
+        EXPECT_TRUE(texts.contains(text))
+            << text.toStdString() << " in " << texts.join(u" | "_qs).toStdString();
+    for (const QString& text : {u"Guest"_qs, u"Sign in"_qs, u"Register"_qs, u"Settings"_qs})
+        EXPECT_FALSE(texts.contains(text)) << text.toStdString();
 }
 
 TEST_F(ShellDataTest, ChromeDataDecodesItsAssetOrPublishesNothing)

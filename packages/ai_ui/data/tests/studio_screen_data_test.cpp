@@ -31,6 +31,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ protected:
              std::make_shared<TemplatesDataBuilder>(services), hostSlotBuilder(services)});
     }
 
-    void show(const QString& document)
+    void show(const QString& document, std::vector<std::pair<QString, Value>> variables = {})
     {
         tester.pumpView(
             tk::make<tk::AppRoot>(
@@ -131,6 +132,7 @@ protected:
                               return tk::make<tk::Text>({.data = u"native"_qs});
                           },
                       .path = u"chrome/test.quorl"_qs,
+                      .variables = std::move(variables),
                       .onAction =
                           [this](const QString& action) {
                               actions << action;
@@ -438,6 +440,81 @@ TEST_F(ScreenDataTest, TheProjectsAndTemplatesDocumentsShowWithoutFallingBack)
     show(editorDocument("chrome/templates.quorl"));
     EXPECT_FALSE(shownTexts().contains(u"native"_qs));
     EXPECT_TRUE(shownTexts().contains(u"App"_qs));
+}
+
+TEST_F(ScreenDataTest, TheHomeProjectsAndTemplatesDocumentsSpeakRussian)
+{
+    auth->current.status = AccountStatus::signedIn;
+    auth->current.account = u"ann@example.com"_qs;
+    recents = {recent(u"one"_qs)};
+    recents[0].openedAt = QDateTime(QDate(2025, 3, 7), QTime(12, 0)).toMSecsSinceEpoch();
+    (void)sessions->create(u"claude"_qs, u"earlier idea"_qs);
+    auto access = std::make_shared<StorageAccess>();
+    services->storageAccess = access;
+    access->refused();
+    catalog = {ProjectListItem{.name = u"Site"_qs, .path = u"/p/site"_qs},
+               ProjectListItem{.name = u"Cloud shop"_qs,
+                               .state = ProjectListItemState::cloudOnly,
+                               .orgId = u"o1"_qs,
+                               .workspaceName = u"Team"_qs,
+                               .id = u"c1"_qs}};
+    templates = {{.id = u"app"_qs, .name = u"App"_qs, .description = u"One page"_qs, .tags = {}}};
+
+    // The part of day is published in English; the Russian greeting must not show it.
+    const auto greeting = [](int hour) -> QString {
+        return u"Добрый "_qs + (partOfDayName(hour) == u"evening" ? u"вечер"_qs : u"день"_qs) +
+               u", ann"_qs;
+    };
+    const QString before = greeting(QTime::currentTime().hour());
+    const struct {
+        const char* document;
+        QStringList russian;
+        QStringList english;
+    } cases[] = {
+        {"chrome/home.quorl",
+         {u"С чего начнём?"_qs, u"Недавние проекты"_qs, u"Все проекты"_qs, u"Выбрать папку"_qs,
+          u"Обновлён 7.3.2025"_qs, u"Разговоры"_qs},
+         {u"Where shall we start?"_qs, u"Recent projects"_qs, u"See all projects"_qs,
+          u"Choose folder"_qs, u"Updated 7.3.2025"_qs, u"Conversations"_qs}},
+        {"chrome/projects.quorl",
+         {u"Проекты"_qs, u"2 проектов"_qs, u"Открыть"_qs, u"Новый проект"_qs, u"В облаке"_qs,
+          u"Скачать"_qs, u"На этом устройстве"_qs, u"Локальный"_qs},
+         {u"Projects"_qs, u"2 projects"_qs, u"Open"_qs, u"New project"_qs, u"In cloud"_qs,
+          u"Download"_qs, u"On this device"_qs, u"Local"_qs}},
+        {"chrome/templates.quorl",
+         {u"Шаблоны"_qs, u"Использовать"_qs},
+         {u"Templates"_qs, u"Use"_qs}},
+    };
+    for (const auto& c : cases) {
+        show(editorDocument(c.document), {{u"language"_qs, Value(u"ru"_qs)}});
+        const QStringList texts = shownTexts();
+        const std::string all = texts.join(u" | "_qs).toStdString();
+        EXPECT_FALSE(texts.contains(u"native"_qs)) << c.document;
+        EXPECT_FALSE(texts.isEmpty()) << c.document;
+        for (const QString& text : c.russian)
+            EXPECT_TRUE(texts.contains(text))
+                << c.document << ": " << text.toStdString() << " in " << all;
+        for (const QString& text : c.english)
+            EXPECT_FALSE(texts.contains(text)) << c.document << ": " << text.toStdString();
+        if (std::string_view(c.document) == "chrome/home.quorl") {
+            const QString after = greeting(QTime::currentTime().hour());
+            EXPECT_TRUE(texts.contains(before) || texts.contains(after)) << all;
+            // The session's age: today, or a number of days.
+            const QRegularExpression russianAge(u"^(Сегодня|[0-9]+ дн\\. назад)$"_qs);
+            const QRegularExpression englishAge(u"^(Today|[0-9]+ days ago)$"_qs);
+            EXPECT_FALSE(texts.filter(russianAge).isEmpty()) << all;
+            EXPECT_TRUE(texts.filter(englishAge).isEmpty()) << all;
+        }
+    }
+
+    // Without a name the greeting is the Russian welcome; with no templates, the Russian notice.
+    auth->current = {};
+    templates.clear();
+    show(editorDocument("chrome/home.quorl"), {{u"language"_qs, Value(u"ru"_qs)}});
+    EXPECT_TRUE(shows(u"Добро пожаловать"_qs));
+    EXPECT_FALSE(shows(u"Welcome"_qs));
+    show(editorDocument("chrome/templates.quorl"), {{u"language"_qs, Value(u"ru"_qs)}});
+    EXPECT_TRUE(shows(u"В этой установке нет шаблонов"_qs));
 }
 
 } // namespace
