@@ -3,6 +3,9 @@
 #include "base/value_map.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/element.h"
+
+#include <vector>
 
 namespace quorl {
 
@@ -182,12 +185,41 @@ tk::ViewPtr EditorThemeScope::wrap(const QuorlEditorTheme& theme, tk::ViewPtr ch
          .child = tk::make<EditorThemeScope>({.theme = &theme, .child = std::move(child)})});
 }
 
+namespace {
+
+// The theme of the outermost editor theme scope below `context`, breadth first: the theme of the
+// window when `context` stands above it (the window's own place for dialogs and toasts).
+const QuorlEditorTheme* themeBelow(tk::BuildContext& context)
+{
+    auto* start = dynamic_cast<tk::Element*>(&context);
+    if (!start)
+        return nullptr;
+    std::vector<tk::Element*> level{start};
+    while (!level.empty()) {
+        std::vector<tk::Element*> next;
+        for (tk::Element* element : level) {
+            if (const auto* scope = dynamic_cast<const EditorThemeScope*>(&element->view()))
+                return &scope->theme();
+            element->visitChildren([&next](tk::Element& child) { next.push_back(&child); });
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::function<tk::ViewPtr(tk::BuildContext&)>
 EditorThemeScope::themedLike(tk::BuildContext& opener,
                              std::function<tk::ViewPtr(tk::BuildContext&)> builder)
 {
-    // The two themes are constants, so the pointer outlives the opener.
-    const QuorlEditorTheme* theme = &QuorlEditorTheme::of(opener);
+    // The two themes are constants, so the pointer outlives the opener. An opener above every
+    // scope (the window's own context) opens in the window's theme, not in the default one.
+    const QuorlEditorTheme* theme = QuorlEditorTheme::maybeOf(opener);
+    if (!theme)
+        theme = themeBelow(opener);
+    if (!theme)
+        theme = &QuorlEditorTheme::dark();
     return [theme, builder = std::move(builder)](tk::BuildContext&) {
         return wrap(*theme, tk::make<tk::Builder>({.builder = builder}));
     };

@@ -138,7 +138,8 @@ public:
     // The subtree in the editor theme and the toolkit theme made from it.
     [[nodiscard]] static tk::ViewPtr wrap(const QuorlEditorTheme& theme, tk::ViewPtr child);
     // A route builder whose view is built under the editor theme `opener` is in. Dialogs and
-    // menus open in the overlay, above the theme of the view that opened them.
+    // menus open in the overlay, above the theme of the view that opened them. An opener above
+    // every theme scope (a window's own context) gives the theme of the outermost scope below it.
     [[nodiscard]] static std::function<tk::ViewPtr(tk::BuildContext&)>
     themedLike(tk::BuildContext& opener, std::function<tk::ViewPtr(tk::BuildContext&)> builder);
 

@@ -2,8 +2,10 @@
 
 #include "base/value_map.h"
 #include "toolkit/material/theme.h"
+#include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/element.h"
 #include "toolkit/widgets/layout_views.h"
 
 #include <QRegularExpression>
@@ -106,6 +108,47 @@ TEST(QuorlEditorThemeTest, LookupsFindTheScopeOrFallBackToDark)
     tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::light(), probe(true)));
     EXPECT_EQ(inside, &QuorlEditorTheme::light());
     EXPECT_EQ(toolkitInside.colorScheme.primary, QuorlColors::light().primary);
+}
+
+// A dialog opened from the window's own context (above every theme scope, where toasts and
+// window-wide dialogs start) is drawn in the window's theme, not in the default dark one.
+TEST(QuorlEditorThemeTest, ADialogOpenedAboveTheScopesTakesTheWindowsTheme)
+{
+    tk::ViewTester tester;
+    tk::BuildContext* above = nullptr;
+    tk::BuildContext* inside = nullptr;
+    const auto window = [&](const QuorlEditorTheme* theme) {
+        tk::ViewPtr content = tk::make<tk::Builder>({.builder = [&](tk::BuildContext& context) {
+            inside = &context;
+            return tk::make<tk::SizedBox>({});
+        }});
+        if (theme)
+            content = EditorThemeScope::wrap(*theme, std::move(content));
+        return tk::make<tk::Builder>({.builder = [&above, content](tk::BuildContext& context) {
+            above = &context;
+            return content;
+        }});
+    };
+    // What a dialog built through themedLike from `opener` sees as its theme.
+    const auto dialogThemeFrom = [&](tk::BuildContext& opener) {
+        const auto route = EditorThemeScope::themedLike(
+            opener, [](tk::BuildContext&) { return tk::make<tk::SizedBox>({}); });
+        const tk::ViewPtr dialog = route(opener);
+        const QuorlEditorTheme* seen = nullptr;
+        tk::ViewTester dialogTester;
+        dialogTester.pumpView(
+            tk::make<tk::Builder>({.builder = [&](tk::BuildContext&) { return dialog; }}));
+        for (tk::Element* element : dialogTester.findAll(tk::Finder::byType<EditorThemeScope>()))
+            seen = &static_cast<const EditorThemeScope&>(element->view()).theme();
+        return seen;
+    };
+
+    tester.pumpView(window(&QuorlEditorTheme::light()));
+    ASSERT_TRUE(above && inside);
+    EXPECT_EQ(dialogThemeFrom(*above), &QuorlEditorTheme::light());
+    EXPECT_EQ(dialogThemeFrom(*inside), &QuorlEditorTheme::light());
+    tester.pumpView(window(nullptr));
+    EXPECT_EQ(dialogThemeFrom(*above), &QuorlEditorTheme::dark()) << "no scope anywhere";
 }
 
 TEST(QuorlEditorThemeTest, ThemeDocumentNamesBrightnessColoursAndFonts)
