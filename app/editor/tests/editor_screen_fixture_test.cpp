@@ -669,6 +669,9 @@ TEST_F(EditorScreenFixtureTest, TheRevisionAndExportDocumentsRenderTheirSessions
     EXPECT_FALSE(film.contains(u"native"_qs)) << qPrintable(film);
     EXPECT_TRUE(film.contains(u"Frame 7 of 375"_qs)) << qPrintable(film);
     EXPECT_TRUE(film.contains(u"Stop"_qs)) << qPrintable(film);
+    // The frame-rate choices are whole numbers.
+    EXPECT_TRUE(film.contains(u"24 fps"_qs)) << qPrintable(film);
+    EXPECT_FALSE(film.contains(u"24.0 fps"_qs)) << qPrintable(film);
     EXPECT_FALSE(film.contains(u"Export\n"_qs)) << qPrintable(film);
     EXPECT_TRUE(tester.takeIssues().empty());
 }
