@@ -21,6 +21,7 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <optional>
 
 namespace quorl {
@@ -243,6 +244,21 @@ private:
         });
     }
 
+    // The field's text size follows the picked text as the preview shows it: its height in
+    // view pixels over its lines; never larger than the field's own size, so a paragraph that
+    // wraps keeps a readable field.
+    double editorFontSize() const
+    {
+        // A line of body text is 20 pixels for 14 of type.
+        constexpr double kLineHeight = 20.0 / 14.0;
+        constexpr double kMinimum = 8;
+        constexpr double kDefault = 14;
+        const TextEditSession& edit = *m_overlay->textEdit();
+        const double lines = double(edit.text.count(u'\n') + 1);
+        const double fitted = edit.rect.height() / (kLineHeight * lines);
+        return std::clamp(fitted, kMinimum, kDefault);
+    }
+
     tk::ViewPtr editor(const QRectF& field)
     {
         std::vector<tk::ViewPtr> parts;
@@ -258,6 +274,7 @@ private:
         parts.push_back(make<tk::TextField>(
             {.editable = {.controller = m_editor.get(),
                           .focusNode = m_editorFocus,
+                          .style = tk::TextStyle{.fontSize = editorFontSize()},
                           .autofocus = true,
                           .maxLines = std::nullopt,
                           .onSubmitted = [commit](const QString&) { commit(); },

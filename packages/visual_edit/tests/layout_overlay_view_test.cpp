@@ -173,5 +173,40 @@ TEST(LayoutOverlayView, EnterWritesTheEditedTextAndShiftEnterBreaksTheLine)
     EXPECT_TRUE(t.findAll(tk::Finder::byType<tk::EditableText>()).empty()) << "the editor closes";
 }
 
+// The in-place editor writes at the size the picked text has on screen (a preview at half size
+// shows a 28-pixel line 14 pixels high: type of 9.8), up to its own size for a tall
+// paragraph.
+TEST(LayoutOverlayView, TheTextEditorTakesThePickedTextsSizeOnScreen)
+{
+    const struct {
+        double height;
+        double fontSize;
+    } cases[] = {{28, 9.8}, {200, 14}};
+    for (const auto& c : cases) {
+        EditSelectionController selection;
+        LayoutOverlayConfig config;
+        config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(
+            std::vector{textNode(u"c"_s, u"Column"_s, 0, 0, 600, 1),
+                        textNode(u"t"_s, u"Text"_s, 1, 100, c.height, 2)});
+        config.guestSize = QSizeF(200, 600);
+        config.viewSize = QSizeF(100, 300);
+        config.editSelection = &selection;
+        config.callbacks.onBeginEdit = [](InspectorNodeSource) -> Task<std::optional<EditTarget>> {
+            co_return EditTarget{u"Hi"_s, std::nullopt};
+        };
+        tk::ViewTester t;
+        t.pumpView(tk::make<LayoutOverlay>({.config = config}), tk::Size{100, 300});
+        t.pump();
+        t.tapAt({50, 50 + c.height / 4});
+        t.pumpAndSettle();
+        t.tap(tk::Finder::byType<tk::Icon>());
+        t.pump(Duration::fromMilliseconds(50));
+        const std::vector<tk::Element*> fields = t.findAll(tk::Finder::byType<tk::EditableText>());
+        ASSERT_EQ(fields.size(), 1u) << c.height;
+        const auto& field = static_cast<const tk::EditableText&>(fields.front()->view());
+        EXPECT_NEAR(field.props().style.fontSize.value_or(0), c.fontSize, 1e-9) << c.height;
+    }
+}
+
 } // namespace
 } // namespace quorl
