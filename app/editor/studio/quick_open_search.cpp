@@ -273,6 +273,8 @@ Task<> QuickOpenSearch::searchContent(QString query, std::uint64_t generation,
     std::vector<Row> rows = std::move(fileRows);
     int contentRows = 0;
     for (QuickOpenContentMatch& match : *matches) {
+        if (isHiddenBelow(*m_projectRoot, match.path))
+            continue;
         if (contentRows++ >= kMaxContentRows)
             break;
         const QString where =

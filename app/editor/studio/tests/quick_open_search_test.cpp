@@ -65,6 +65,9 @@ protected:
             auto waiting = delay(Duration::fromMilliseconds(contentDelayMs));
             co_await std::move(waiting);
             std::vector<QuickOpenContentMatch> matches;
+            if (hiddenMatch)
+                matches.push_back(
+                    {root + QStringLiteral("/.claude/skills/home/SKILL.md"), 0, query + u" skill"});
             for (int i = 0; i < contentMatchCount; ++i)
                 matches.push_back({root + QStringLiteral("/home.quorl"), i, query + u" here"});
             co_return matches;
@@ -82,6 +85,8 @@ protected:
     QStringList contentQueries;
     int contentDelayMs = 0;
     int contentMatchCount = 0;
+    // The content search also finds the query in a tool's file below a dot folder.
+    bool hiddenMatch = false;
     QuickOpenSearch search{
         files,
         {{QStringLiteral("Save"), QStringLiteral("Ctrl+S"), QStringLiteral("save")},
@@ -154,6 +159,22 @@ TEST_F(QuickOpenSearchTest, AtMostTwentyFileRowsThenContentRowsCutAt100)
     ASSERT_EQ(search.rows().size(), 120u);
     EXPECT_EQ(shown(search.rows())[20], QStringLiteral("content: card here | home.quorl:1"));
     EXPECT_EQ(contentQueries, QStringList{QStringLiteral("card")});
+}
+
+// The lines found in the tools' files (agent skills, the editor's state) are not offered, as
+// their files are not.
+TEST_F(QuickOpenSearchTest, ContentInDotFoldersIsNotOffered)
+{
+    contentMatchCount = 1;
+    hiddenMatch = true;
+    type(QStringLiteral("card"));
+    clock->advance(QuickOpenSearch::kContentDelay);
+    clock->flush();
+    const QStringList rows = shown(search.rows());
+    EXPECT_TRUE(rows.contains(QStringLiteral("content: card here | home.quorl:1")))
+        << rows.join(u'\n').toStdString();
+    for (const QString& row : rows)
+        EXPECT_FALSE(row.contains(u".claude")) << row.toStdString();
 }
 
 TEST_F(QuickOpenSearchTest, AStaleQuerysContentRowsAreDropped)
