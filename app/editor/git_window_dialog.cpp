@@ -261,11 +261,13 @@ Task<> showGitWindowDialog(tk::BuildContext& context, ChromeMarkupLoader loader,
 {
     SurfaceInputs inputs{std::move(session), std::move(loader), std::move(openers),
                          selectChanges};
-    const auto builder = [inputs](tk::BuildContext& dialogContext) {
+    // The dialog opens in the overlay, above the scopes of the view that opened it: it takes the
+    // opener's language and theme with it.
+    const EditorLocalizations* texts = &EditorLocalizations::of(context);
+    const auto builder = EditorThemeScope::themedLike(context, [texts, inputs](tk::BuildContext&) {
         return tk::make<EditorLocalizationsScope>(
-            {.texts = &EditorLocalizations::of(dialogContext),
-             .child = std::make_shared<GitWindowSurface>(inputs)});
-    };
+            {.texts = texts, .child = std::make_shared<GitWindowSurface>(inputs)});
+    });
     tk::RouteFuture closed = tk::showDialog(context, builder, {.barrierDismissible = true});
     co_await std::move(closed);
 }

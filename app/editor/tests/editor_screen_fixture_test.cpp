@@ -355,6 +355,27 @@ protected:
         return texts;
     }
 
+    // Two revisions, the older one synced and the newer one waiting to be restored; a film of
+    // 375 frames being exported, 7 of them written.
+    void revisionsAndAnExportUnderWay()
+    {
+        history->linked = true;
+        history->loadedOnce = true;
+        history->revisions = {RevisionSummary{.revisionId = u"rev-2"_qs,
+                                              .revision = 2,
+                                              .fileCount = 12,
+                                              .committedAt = u"2025-03-05T10:00:00Z"_qs},
+                              RevisionSummary{.revisionId = u"rev-1"_qs}};
+        history->syncedRevisionId = u"rev-1"_qs;
+        history->awaiting = u"rev-2"_qs;
+        exportController->filmFrame = MotionFrame{1080, 1920};
+        exportController->filmFps = 30;
+        exportController->duration = 12.5;
+        exportController->phase = ExportPhase::running;
+        exportController->done = 7;
+        exportController->total = 375;
+    }
+
     tk::ViewTester tester;
     std::shared_ptr<FixtureProject> project = std::make_shared<FixtureProject>();
     std::shared_ptr<DiagnosticsHub> hub = std::make_shared<DiagnosticsHub>();
@@ -624,21 +645,7 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
 // show the states the people act on.
 TEST_F(EditorScreenFixtureTest, TheRevisionAndExportDocumentsRenderTheirSessions)
 {
-    history->linked = true;
-    history->loadedOnce = true;
-    history->revisions = {RevisionSummary{.revisionId = u"rev-2"_qs,
-                                          .revision = 2,
-                                          .fileCount = 12,
-                                          .committedAt = u"2025-03-05T10:00:00Z"_qs},
-                          RevisionSummary{.revisionId = u"rev-1"_qs}};
-    history->syncedRevisionId = u"rev-1"_qs;
-    history->awaiting = u"rev-2"_qs;
-    exportController->filmFrame = MotionFrame{1080, 1920};
-    exportController->filmFps = 30;
-    exportController->duration = 12.5;
-    exportController->phase = ExportPhase::running;
-    exportController->done = 7;
-    exportController->total = 375;
+    revisionsAndAnExportUnderWay();
     const auto render = [this](const QString& name) {
         const QString document = chromeDocument(name);
         tester.pumpView(EditorThemeScope::wrap(
@@ -696,21 +703,7 @@ TEST_F(EditorScreenFixtureTest, ThePanelAndDialogDocumentsSpeakRussian)
                                            {u"content"_qs, u"Text 'Hi'"_qs, u"home.quorl:3"_qs}};
     };
     OneRowOfEachKind quickOpen;
-    history->linked = true;
-    history->loadedOnce = true;
-    history->revisions = {RevisionSummary{.revisionId = u"rev-2"_qs,
-                                          .revision = 2,
-                                          .fileCount = 12,
-                                          .committedAt = u"2025-03-05T10:00:00Z"_qs},
-                          RevisionSummary{.revisionId = u"rev-1"_qs}};
-    history->syncedRevisionId = u"rev-1"_qs;
-    history->awaiting = u"rev-2"_qs;
-    exportController->filmFrame = MotionFrame{1080, 1920};
-    exportController->filmFps = 30;
-    exportController->duration = 12.5;
-    exportController->phase = ExportPhase::running;
-    exportController->done = 7;
-    exportController->total = 375;
+    revisionsAndAnExportUnderWay();
     const auto publishOneLayer = [this] {
         InspectorTreeNode node;
         node.id = u"title"_qs;

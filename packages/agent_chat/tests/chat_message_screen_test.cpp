@@ -222,13 +222,18 @@ TEST_F(ChatMessageScreenTest, AGroupOfQuestionsAsksOneAtATimeAndSendsTheStepsAns
     EXPECT_EQ(heard, QStringList{u"chat:clarify:step:q1:1:Small"_qs});
 }
 
-// A plan is approved or sent back, a project consent allowed or not, by keyboard as by taps:
-// each choice is an ink well that Tab reaches and Enter presses.
-TEST_F(ChatMessageScreenTest, APlanAndAConsentOfferBothChoicesToTheKeyboard)
+// An agent's plan that waits for the person's decision.
+AgentChatMessage planAwaitingADecision()
 {
     AgentChatMessage planning(u"p1"_qs, AgentMessageRole::agent, u"Here is my plan."_qs);
     planning.planProposal =
         AgentPlanProposal{.plan = u"1. Add a header"_qs, .isCreate = false, .decision = {}};
+    return planning;
+}
+
+// An agent's question whether it may open a project, not answered yet.
+AgentChatMessage consentToOpenASite()
+{
     AgentChatMessage asking(u"c1"_qs, AgentMessageRole::agent, u"May I?"_qs);
     asking.projectConsent = AgentProjectConsent{.id = u"pc_1"_qs,
                                                 .action = u"open"_qs,
@@ -236,6 +241,15 @@ TEST_F(ChatMessageScreenTest, APlanAndAConsentOfferBothChoicesToTheKeyboard)
                                                 .name = std::nullopt,
                                                 .templateName = std::nullopt,
                                                 .decision = std::nullopt};
+    return asking;
+}
+
+// A plan is approved or sent back, a project consent allowed or not, by keyboard as by taps:
+// each choice is an ink well that Tab reaches and Enter presses.
+TEST_F(ChatMessageScreenTest, APlanAndAConsentOfferBothChoicesToTheKeyboard)
+{
+    const AgentChatMessage planning = planAwaitingADecision();
+    const AgentChatMessage asking = consentToOpenASite();
     show(AgentMessageList{planning, asking});
     for (int i = 0; i < 4; ++i) {
         tester.sendKey(tk::LogicalKeyboardKey::tab);
@@ -280,19 +294,11 @@ TEST_F(ChatMessageScreenTest, TabReachesTheRowsActionsAndEnterSendsThem)
 TEST_F(ChatMessageScreenTest, InARussianInterfaceTheScreensOwnWordsAreRussian)
 {
     const AgentChatMessage answer = transcript()[1];
-    AgentChatMessage planning(u"p1"_qs, AgentMessageRole::agent, u"Here is my plan."_qs);
-    planning.planProposal =
-        AgentPlanProposal{.plan = u"1. Add a header"_qs, .isCreate = false, .decision = {}};
+    const AgentChatMessage planning = planAwaitingADecision();
     AgentChatMessage approved(u"p2"_qs, AgentMessageRole::agent, u"A new site."_qs);
     approved.planProposal = AgentPlanProposal{
         .plan = u"1. Make the site"_qs, .isCreate = true, .decision = u"approved"_qs};
-    AgentChatMessage asking(u"c1"_qs, AgentMessageRole::agent, u"May I?"_qs);
-    asking.projectConsent = AgentProjectConsent{.id = u"pc_1"_qs,
-                                                .action = u"open"_qs,
-                                                .path = u"/tmp/site"_qs,
-                                                .name = std::nullopt,
-                                                .templateName = std::nullopt,
-                                                .decision = std::nullopt};
+    const AgentChatMessage asking = consentToOpenASite();
     AgentChatMessage declined(u"c2"_qs, AgentMessageRole::agent, u"And this one?"_qs);
     declined.projectConsent = AgentProjectConsent{.id = u"pc_2"_qs,
                                                   .action = u"create"_qs,

@@ -97,7 +97,9 @@ Task<> showToolDialog(tk::BuildContext& context, ChromeMarkupLoader loader, Dial
         *slot = [entry = *press](const QString& action) { return entry->press(action); };
     }
     const auto shared = std::make_shared<const DialogSpec>(std::move(spec));
-    const auto builder = [shared, press, loader](tk::BuildContext& dialogContext) {
+    // The dialog opens in the overlay, above the opener's scopes: it takes its language along.
+    const EditorLocalizations* texts = &EditorLocalizations::of(context);
+    const auto builder = [shared, press, loader, texts](tk::BuildContext& dialogContext) {
         tk::BuildContext* at = &dialogContext;
         std::function<bool(const QString&)> onAction;
         if (*press) {
@@ -114,7 +116,7 @@ Task<> showToolDialog(tk::BuildContext& context, ChromeMarkupLoader loader, Dial
             };
         }
         return tk::make<EditorLocalizationsScope>(
-            {.texts = &EditorLocalizations::of(dialogContext),
+            {.texts = texts,
              .child = tk::make<tk::Center>(
                  {.child = tk::make<ChromeSurface>(
                       {.load = [loader, key = shared->key]() -> Task<std::optional<QString>> {

@@ -262,20 +262,26 @@ TEST_F(AccountDocumentsTest, TheHelpDocumentListsAttachmentsWithTheirSizes)
     EXPECT_TRUE(shows(u"Attachments (1 of 10, up to 25 MB each)"_qs));
 }
 
+// A published site with one active Android app of revision 4.
+Publication shopWithAnAndroidApp()
+{
+    return Publication{.projectId = u"p1"_qs,
+                       .projectSlug = u"shop"_qs,
+                       .name = u"Shop"_qs,
+                       .url = u"https://shop.example"_qs,
+                       .apps = {PublicationApp{.projectId = u"p1"_qs,
+                                               .projectSlug = u"shop"_qs,
+                                               .target = u"android"_qs,
+                                               .active = true,
+                                               .revision = u"4"_qs}}};
+}
+
 TEST_F(AccountDocumentsTest, ThePublicationsDocumentShowsEachPublicationAndItsBuilds)
 {
     show("chrome/publications.quorl");
     EXPECT_FALSE(shows(u"native"_qs));
     EXPECT_TRUE(shows(u"Nothing published yet"_qs));
-    published->list = {Publication{.projectId = u"p1"_qs,
-                                   .projectSlug = u"shop"_qs,
-                                   .name = u"Shop"_qs,
-                                   .url = u"https://shop.example"_qs,
-                                   .apps = {PublicationApp{.projectId = u"p1"_qs,
-                                                           .projectSlug = u"shop"_qs,
-                                                           .target = u"android"_qs,
-                                                           .active = true,
-                                                           .revision = u"4"_qs}}}};
+    published->list = {shopWithAnAndroidApp()};
     published->notifyListeners();
     settle();
     EXPECT_TRUE(shows(u"Shop"_qs));
@@ -297,15 +303,7 @@ TEST_F(AccountDocumentsTest, EachDocumentSpeaksTheInterfacesLanguage)
         .upload = {},
         .submit = {},
         .newRequestId = {}});
-    const Publication shop{.projectId = u"p1"_qs,
-                           .projectSlug = u"shop"_qs,
-                           .name = u"Shop"_qs,
-                           .url = u"https://shop.example"_qs,
-                           .apps = {PublicationApp{.projectId = u"p1"_qs,
-                                                   .projectSlug = u"shop"_qs,
-                                                   .target = u"android"_qs,
-                                                   .active = true,
-                                                   .revision = u"4"_qs}}};
+    const Publication shop = shopWithAnAndroidApp();
 
     // What a person sees first of each document and of the states whose texts are built from
     // data; `data` shows in both languages. `prepare` sets the state up and gives the host's
