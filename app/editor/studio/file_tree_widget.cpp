@@ -138,7 +138,7 @@ public:
         const auto& now = view().props().config.rootPath;
         if (before == now)
             return;
-        m_renaming.reset();
+        retireRename();
         m_message.reset();
         if (m_scanner && now)
             m_scanner->setRoot(*now);
@@ -420,7 +420,8 @@ private:
     {
         setState([&] {
             m_message.reset();
-            m_renaming.emplace(path);
+            retireRename();
+            m_renaming = std::make_unique<Renaming>(path);
             const QString name = QFileInfo(path).fileName();
             m_renaming->controller.setText(name);
             // The name without its ending is selected, as file managers do.
@@ -435,9 +436,20 @@ private:
         });
     }
 
+    // Ends the rename. The field stays in the tree until the next frame rebuilds it, and a focus
+    // change before then still reaches it: its controller and focus node live until that frame
+    // is drawn.
+    void retireRename()
+    {
+        if (!m_renaming)
+            return;
+        std::shared_ptr<Renaming> retired = std::move(m_renaming);
+        postFrame([retired] {});
+    }
+
     void cancelRename()
     {
-        setState([this] { m_renaming.reset(); });
+        setState([this] { retireRename(); });
         m_focus->requestFocus();
     }
 
@@ -461,7 +473,7 @@ private:
             co_return;
         }
         setState([&] {
-            m_renaming.reset();
+            retireRename();
             m_selected = *renamed;
             for (QString& open : m_expanded) {
                 if (open == from || open.startsWith(from + u'/'))
@@ -546,7 +558,7 @@ private:
     bool m_scannerHandedOver = false;
     QStringList m_expanded;
     std::optional<QString> m_selected;
-    std::optional<Renaming> m_renaming;
+    std::unique_ptr<Renaming> m_renaming;
     std::optional<QString> m_message;
     bool m_asking = false;
     tk::FocusNodePtr m_focus =

@@ -603,7 +603,12 @@ TEST_F(StudioFolderTest, RenamingTheEntrysFolderRewritesTheManifest)
     ASSERT_TRUE(field);
     field->props().onSubmitted(u"src"_qs);
     // The file is written on the file worker; the service takes the manifest once it hears so.
-    runUntil([&] { return service.manifest().value()->entry == u"src/home.quorl"_qs; });
+    // No frame is drawn meanwhile: the field the rename ended stays in the tree until the next
+    // one, and the focus moving back to the tree still reaches it.
+    QDeadlineTimer deadline(10'000);
+    while (service.manifest().value()->entry != u"src/home.quorl"_qs && !deadline.hasExpired())
+        processEventsOrWait(10);
+    tester.pump();
     EXPECT_EQ(readTextFile(at(u"project.json"_qs)).value_or(QString()),
               u"{\n  \"title\": \"Shop\",\n  \"entry\": \"src/home.quorl\",\n"
               u"  \"configurations\": []\n}\n"_qs);
