@@ -404,10 +404,14 @@ TEST_F(NetworkImageClientTest, ManyEndlessBodiesAreCutOffTogetherWithinTheBudget
     for (int i = 0; i < kImages; ++i)
         tasks.push_back(
             fetchInto(&limited, endless.url("/endless.png"), {}, &results[std::size_t(i)]));
-    ASSERT_TRUE(serveUntil([&] {
-        return std::all_of(results.begin(), results.end(),
-                           [](const auto& result) { return result.has_value(); });
-    }));
+    // Twelve mebibytes pass the loopback before the last one is cut off: a sanitized build on two
+    // busy cores has taken more than ten seconds for them, so the wait is generous.
+    ASSERT_TRUE(serveUntil(
+        [&] {
+            return std::all_of(results.begin(), results.end(),
+                               [](const auto& result) { return result.has_value(); });
+        },
+        120'000));
     for (const auto& result : results) {
         ASSERT_FALSE(result->has_value());
         EXPECT_TRUE(result->error().message.contains(u"is larger than 1 MiB"_qs))
