@@ -1,6 +1,7 @@
 #include "analyzer/child_groups.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_walk.h"
 #include "element_parser/markup/element.h"
 
 #include <QHash>
@@ -67,20 +68,26 @@ bool isChildLine(const QuorlElement& element)
     }
 }
 
+// A parent promoted by a later child line is one parent with the element that took its place:
+// its earlier lines stay recorded under the element it was.
 std::vector<ChildGroup> childGroupsByParsedParent(const AnalysisResult& result)
 {
     return groupBy(result, [](const ElementRanges::Entry& entry) -> const QuorlElement* {
-        return entry.parsedParent.get();
+        const QuorlElement* parsed = entry.parsedParent.get();
+        return parsed ? &promotedElementOf(*parsed) : nullptr;
     });
 }
 
+// A line whose element was promoted stands in the tree as the element that took its place, under
+// that element's parent: the replaced one still names the parent it had then, which may have
+// been promoted since.
 std::vector<ChildGroup> childGroupsAsWritten(const AnalysisResult& result)
 {
     return groupBy(result, [](const ElementRanges::Entry& entry) -> const QuorlElement* {
         const QuorlElement* written = entry.parsedParent.get();
         if (written && isMacroCall(*written))
             return written;
-        return entry.element->parent();
+        return promotedElementOf(*entry.element).parent();
     });
 }
 

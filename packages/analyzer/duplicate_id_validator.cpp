@@ -64,7 +64,8 @@ public:
         if (element->isObjectElement())
             return;
         const std::optional<QString> id = paramText(*element, u"id"_s);
-        const QuorlElement* parent = element->parent();
+        // A line promoted by its own second child stands in the tree as its replacement.
+        const QuorlElement* parent = promotedElementOf(*element).parent();
         if (!id || id->isEmpty() || id->startsWith(u'$') || id->startsWith(u'{') || !parent)
             return;
         QHash<QString, int>& siblings = m_idsByParent[parent];

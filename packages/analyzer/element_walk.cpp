@@ -53,11 +53,29 @@ const QuorlElement* lineParentOf(const AnalysisResult& result, const QuorlElemen
     return result.ranges().parsedParentOf(&element);
 }
 
+const QuorlElement& promotedElementOf(const QuorlElement& element)
+{
+    const QuorlElement* current = &element;
+    // A promoted element holds several children and is not promoted again; the bound only
+    // guards the walk.
+    for (int step = 0; step < 8; ++step) {
+        const QuorlElementRef next = current->promotedTo();
+        if (!next)
+            break;
+        // The tree holds the promoted element for as long as the analysis holds the tree.
+        current = next.get();
+    }
+    return *current;
+}
+
 const QuorlElement* placeInTree(const AnalysisResult& result, const QuorlElement& element)
 {
     const QuorlElement* parent = element.parent();
     if (element.kind() == QuorlElementKind::Root || (parent && parent->holdsChild(element)))
         return &element;
+    const QuorlElement& promoted = promotedElementOf(element);
+    if (&promoted != &element && promoted.parent() && promoted.parent()->holdsChild(promoted))
+        return &promoted;
     for (const ElementRanges::Entry& entry : result.ranges().entries()) {
         if (entry.parsedParent.get() == &element && entry.element->parent() &&
             entry.element->parent() != &element)

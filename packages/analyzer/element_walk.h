@@ -24,6 +24,10 @@ void forEachTreeElement(const QuorlElement& root,
 [[nodiscard]] const QuorlElement* lineParentOf(const AnalysisResult& result,
                                                const QuorlElement& element);
 
+// The element that took a recorded element's place when a second child promoted it (followed
+// on, should that one have been promoted too), or the element itself.
+[[nodiscard]] const QuorlElement& promotedElementOf(const QuorlElement& element);
+
 // The element that stands in the tree for a recorded element: the element itself, or, when a
 // second child replaced it by its sibling group, that group (found through the children the
 // parse recorded under it). Null when neither is in the tree.

@@ -79,7 +79,7 @@ public:
             (!parent || parent->kind() == QuorlElementKind::Root))
             found.push_back(ifOnRoot(range));
         if (element->name() == QStringLiteral("Visibility") && !keepsAnything(*element) &&
-            isAmongSiblings(element->parent()))
+            isAmongSiblings(promotedElementOf(*element).parent()))
             found.push_back(visibilityInsteadOfIf(range));
     }
 

@@ -78,6 +78,16 @@ TEST_F(ChildValidatorsTest, ASecondChildUnderAOneChildViewIsDropped)
     }
     EXPECT_EQ(dropped, (QStringList{u"Text"_s, u"Tip"_s, u"Tip"_s, u"Text"_s, u"Column"_s}));
 
+    // A first child with children of its own: the second child is still the parent's.
+    for (
+        const QString& nested :
+        {u"Padding\n  Column\n    Text \"a\"\n    Text \"b\"\n  Text \"c\"\n"_s,
+         u"Padding\n  Column\n    Column\n      Text \"a\"\n      Text \"b\"\n    Tip\n  Text \"c\"\n"_s}) {
+        EXPECT_EQ(findingsAt(testing::runVocabularyValidator(validator, *registry, nested)),
+                  QStringList{u"dropped_child %1:2"_s.arg(nested.count(u'\n') - 1)})
+            << nested.toStdString();
+    }
+
     const QString branches = u"Padding\n  Visibility\n  Visibility\n"_s;
     const std::vector<Diagnostic> switcher =
         testing::runVocabularyValidator(validator, *registry, branches);
@@ -294,6 +304,10 @@ TEST_F(ChildValidatorsTest, ASiblingIdUsedTwiceIsFoundWithTheLineOfTheFirst)
          u"NavigationBar\n  Text 'a' id:destination label:'A'\n  Text 'b' id:destination "
          u"label:'B'\n"_s,
          {}},
+        {"siblings with children of their own",
+         u"Column\n  Row id:one\n    Text 'a'\n    Text 'b'\n  Row id:one\n    Text 'c'\n"
+         u"    Text 'd'\n"_s,
+         {u"duplicate_id 4:2"_s}},
         {"an id the element does not repeat, under an element that repeats another",
          u"AppBar\n  Text 'a' id:x\n  Text 'b' id:x\n"_s,
          {u"duplicate_id 2:2"_s}},

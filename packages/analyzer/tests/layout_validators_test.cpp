@@ -164,6 +164,9 @@ TEST_F(LayoutValidatorsTest, ConditionsAndVisibility)
          u"Column\n  Visibility\n  Text \"a\"\n"_s,
          {u"visibility_instead_of_if 1:2"_s}},
         {"keeps its state", u"Column\n  Visibility maintainState:true\n  Text \"a\"\n"_s, {}},
+        {"with children of its own, before a sibling",
+         u"Column\n  Visibility\n    Text \"a\"\n    Text \"b\"\n  Text \"c\"\n"_s,
+         {u"visibility_instead_of_if 1:2"_s}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(findingsAt(testing::runTreeValidator(validator, c.source)), c.findings) << c.name;

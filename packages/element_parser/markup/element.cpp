@@ -486,6 +486,16 @@ QuorlElement::RareParts& QuorlElement::rareParts()
     return *m_rare;
 }
 
+QuorlElementRef QuorlElement::promotedTo() const
+{
+    return m_rare ? m_rare->promotedTo.lock() : nullptr;
+}
+
+void QuorlElement::setPromotedTo(const QuorlElementRef& replacement)
+{
+    rareParts().promotedTo = replacement;
+}
+
 const QuorlElement::VariableResolver& QuorlElement::variableResolver() const
 {
     static const VariableResolver kNone;

@@ -143,6 +143,11 @@ public:
     std::int64_t lineDepth() const { return m_lineDepth; }
     // The element this one was cloned from, while that element lives.
     QuorlElementRef clonedFrom() const { return m_isClone ? m_origin.lock() : nullptr; }
+    // The element that took this one's place in the tree when a second child promoted it, while
+    // that element lives. Kept only while an observer watches the parse, since only then does
+    // anyone hold the replaced element (the analyzer's recorded lines).
+    QuorlElementRef promotedTo() const;
+    void setPromotedTo(const QuorlElementRef& replacement);
     // Asked when a variable lookup reaches the top of this element's chain.
     const VariableResolver& variableResolver() const;
 
@@ -349,6 +354,8 @@ private:
         QStringList boundVariableNames;
         // The source parent of a clone (m_origin holds what it was cloned from).
         std::weak_ptr<QuorlElement> cloneSourceParent;
+        // The multi-child element that replaced this one (promotedTo).
+        std::weak_ptr<QuorlElement> promotedTo;
     };
     RareParts& rareParts();
     // The entry's context, made from its parsed form when it has none yet.

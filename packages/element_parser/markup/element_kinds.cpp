@@ -107,10 +107,13 @@ void QuorlSingleChildElement::promoteWith(const QuorlElementRef& element)
     // second is not attached.
     if (!parent() || !parent()->holdsChild(*this))
         return;
-    if (root() && root()->isParsingUnwatched())
+    const bool watched = !root() || !root()->isParsingUnwatched();
+    if (!watched)
         promoted->takeContentOf(*this);
     if (!parent()->replaceChild(*this, promoted))
         return;
+    if (watched)
+        setPromotedTo(promoted);
     QuorlElementRef first = std::exchange(m_child, nullptr);
     first->setSourceParent(promoted);
     element->setSourceParent(promoted);
