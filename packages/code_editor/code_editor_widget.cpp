@@ -410,18 +410,21 @@ private:
             return barButton(text, on ? colors.textPrimary : colors.textMuted, std::move(flip),
                              on ? colors.backgroundActive : tk::Color::transparent());
         };
+        // The fields give way in a narrow editor, so that the buttons, the close button last,
+        // stay on screen.
         std::vector<ViewPtr> first{
-            field(
-                m_queryText, m_queryFocus, colors, texts.text(u"searchHint"), withoutResults, 260,
-                [this](const QString& text) {
-                    if (m_model->search())
-                        m_model->search()->editQuery(text);
-                },
-                [this](const QString&) {
-                    if (m_model->search())
-                        m_model->search()->navigateNext();
-                    m_queryFocus->requestFocus();
-                }),
+            make<tk::Flexible>({.child = field(
+                                    m_queryText, m_queryFocus, colors, texts.text(u"searchHint"),
+                                    withoutResults, 260,
+                                    [this](const QString& text) {
+                                        if (m_model->search())
+                                            m_model->search()->editQuery(text);
+                                    },
+                                    [this](const QString&) {
+                                        if (m_model->search())
+                                            m_model->search()->navigateNext();
+                                        m_queryFocus->requestFocus();
+                                    })}),
             gap(4),
             toggle(u"Aa"_qs, !bar.ignoreCase(), [this] { m_model->search()->toggleMatchCase(); }),
             toggle(u".*"_qs, bar.regex(), [this] { m_model->search()->toggleRegex(); }),
@@ -444,18 +447,18 @@ private:
             rows.push_back(gap(4));
             rows.push_back(make<tk::Row>(
                 {.children = {
-                     field(
-                         m_replaceText, m_replaceFocus, colors, texts.text(u"replaceHint"), false,
-                         260,
-                         [this](const QString& text) {
-                             if (m_model->search())
-                                 m_model->search()->setReplacement(text);
-                         },
-                         [this](const QString&) {
-                             if (m_model->search())
-                                 m_model->search()->replaceCurrent();
-                             m_replaceFocus->requestFocus();
-                         }),
+                     make<tk::Flexible>({.child = field(
+                                             m_replaceText, m_replaceFocus, colors,
+                                             texts.text(u"replaceHint"), false, 260,
+                                             [this](const QString& text) {
+                                                 if (m_model->search())
+                                                     m_model->search()->setReplacement(text);
+                                             },
+                                             [this](const QString&) {
+                                                 if (m_model->search())
+                                                     m_model->search()->replaceCurrent();
+                                                 m_replaceFocus->requestFocus();
+                                             })}),
                      gap(4),
                      barButton(texts.text(u"searchReplaceOne"),
                                hasMatches ? colors.textSecondary : colors.border,
@@ -596,12 +599,20 @@ private:
                 return fileNote(colors, texts.text(u"viewPreview"), active->path);
         }
         if (m_model->tabs().isEmpty()) {
+            // The notice wraps in a narrow editor.
             tk::ViewPtr nativePage = make<tk::Center>(
-                {.child = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
-                                         .children = {label(u"⚠"_qs, colors.warning, 16), gap(8),
-                                                      label(u"chrome/components/editor_empty.quorl"
-                                                            u" — вёрстка не загрузилась"_qs,
-                                                            colors.textMuted)}})});
+                {.child = make<tk::Padding>(
+                     {.padding = tk::EdgeInsets::all(12),
+                      .child = make<tk::Row>(
+                          {.mainAxisSize = tk::MainAxisSize::min,
+                           .children = {
+                               label(u"⚠"_qs, colors.warning, 16), gap(8),
+                               make<tk::Flexible>(
+                                   {.child = make<tk::Text>(
+                                        {.data = u"chrome/components/"
+                                                 u"editor_empty.quorl — "
+                                                 u"вёрстка не загрузилась"_qs,
+                                         .style = chromeText(colors.textMuted, 12)})})}})})});
             if (const auto& welcomePage = view().props().welcomePage)
                 return welcomePage(std::move(nativePage));
             return nativePage;

@@ -175,6 +175,29 @@ TEST_F(CodeEditorViewTest, RowsMatchTheirGoldensInBothPalettes)
     }
 }
 
+// Beside a preview and a chat the editor is about 400 px wide: the find bar's fields give way
+// so that its counter and buttons, the close button last, stay on screen in both languages.
+TEST_F(CodeEditorViewTest, TheFindBarFitsANarrowEditor)
+{
+    for (const EditorLocalizations* texts :
+         {&EditorLocalizations::english(), &EditorLocalizations::russian()}) {
+        model = makeModel();
+        showEditorPage(*texts, {}, tk::Size{400, 260});
+        open(u"/p/narrow.quorl"_s, kSample);
+        model->openSearch(true);
+        settle();
+        model->search()->editQuery(u"nowhere"_s);
+        settle();
+        ASSERT_TRUE(shows(texts->text(u"searchNoMatches"))) << texts->localeName().toStdString();
+        for (const tk::Issue& issue : tester.issues())
+            ADD_FAILURE() << issue.message.toStdString();
+        // The row would report its overflow; the replace toggle stands just before the close.
+        EXPECT_LE(tester.globalRect(label(u"▴"_s)).right, 376.0)
+            << texts->localeName().toStdString();
+        EXPECT_LE(tester.globalRect(label(texts->text(u"searchReplaceAll"))).right, 400.0);
+    }
+}
+
 TEST_F(CodeEditorViewTest, KeysAndInputMethodTextReachTheDocumentThroughTheView)
 {
     showEditor(QuorlEditorTheme::dark(), EditorLocalizations::russian());
