@@ -231,7 +231,10 @@ void PreviewPanelCore::dispose()
     m_bridgeLost.cancel();
     if (m_selectMode && activeBackend())
         (void)activeBackend()->setSelectMode(false);
-    unbindInspectorBus();
+    // The bus is the window's and outlives this preview: its callbacks and what it says of this
+    // preview's elements (the picked one too) go.
+    if (m_services.inspectorBus)
+        m_services.inspectorBus->guestGone();
     m_pendingRender.settled();
     if (m_bridge)
         m_bridge->dispose();

@@ -531,8 +531,14 @@ TEST_F(PreviewPanelCoreTest, TheInspectorBusReachesTheGuestWhileItRuns)
     EXPECT_EQ(fieldOf(records[0].arguments, u"action"_qs), Value(u"clear"_qs));
     EXPECT_EQ(fieldOf(records[0].arguments, u"collection"_qs), Value(u"notes"_qs));
 
+    // The window's bus outlives the preview: what it says of a gone preview's elements goes
+    // with it, or the next project's preview would start with that element picked.
+    event(u"selected"_qs, mapOf({{u"id"_qs, u"e9"_qs}}));
+    ASSERT_EQ(bus.selectedId(), u"e9"_qs);
     core->dispose();
     EXPECT_FALSE(bus.onHighlight) << "nothing stays bound to a gone preview";
+    EXPECT_EQ(bus.selectedId(), std::nullopt);
+    EXPECT_TRUE(bus.nodes().empty());
     clock->advanceMillis(30000);
 }
 
