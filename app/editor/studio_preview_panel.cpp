@@ -35,8 +35,10 @@ QStringList markupFilesBelow(const std::optional<QString>& root)
     return files;
 }
 
-std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
-                                                     const EditorBuilderServices& builders)
+} // namespace
+
+std::function<PreviewPanelServices()> studioPreviewServices(QuorlEditorPlugin& plugin,
+                                                            const EditorBuilderServices& builders)
 {
     auto diagnostics = builders.diagnostics;
     EditorToolSlots* tools = builders.editorToolSlots;
@@ -56,23 +58,27 @@ std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
                 [](QString suggestedName) {
                     return pickSaveFile(std::move(suggestedName), u"PNG image"_qs, u"png"_qs);
                 },
+            // The toolbar's "open in the browser": the served site at a one-time address.
+            .openUrl =
+                [&plugin](const QString& address) {
+                    if (plugin.openExternalAddress)
+                        plugin.openExternalAddress(address);
+                },
             .loadChromeMarkup = [&plugin](QString key) { return plugin.loadChromeMarkup(key); },
             .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).language() ==
                        EditorLocalizations::Language::ru,
             .sceneClock = &plugin.sceneTimeline().clock(),
             .agentTools = agentTools.get(),
-            .onEditModeChanged =
-                [editing = plugin.windowSessions.previewEditing](bool on) { editing->setValue(on); },
+            .onEditModeChanged = [editing = plugin.windowSessions.previewEditing](
+                                     bool on) { editing->setValue(on); },
         };
     };
 }
 
-} // namespace
-
 std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model, StudioPreviewContext context)>
 makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
 {
-    auto windowWide = windowServices(plugin, builders);
+    auto windowWide = studioPreviewServices(plugin, builders);
     return [windowWide](std::shared_ptr<CodeEditorModel> model,
                         StudioPreviewContext context) -> tk::ViewPtr {
         // A new editor (another project) gets a panel of its own.
@@ -100,7 +106,7 @@ makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& b
 PreviewPanelViewFactory makePreviewPanelView(QuorlEditorPlugin& plugin,
                                              const EditorBuilderServices& builders)
 {
-    auto services = windowServices(plugin, builders);
+    auto services = studioPreviewServices(plugin, builders);
     return [services](PreviewPanelViewConfig config) -> tk::ViewPtr {
         return tk::make<PreviewPanelWidget>({.key = config.key,
                                              .inputs = {.sourceText = config.content,

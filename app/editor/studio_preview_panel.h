@@ -19,6 +19,12 @@ namespace quorl {
 class CodeEditorModel;
 class QuorlEditorPlugin;
 struct EditorBuilderServices;
+struct PreviewPanelServices;
+
+// The window's services every preview panel gets: the project, its diagnostics, the inspector
+// bus, the agents' preview tools, the window's dialogs and the person's browser.
+[[nodiscard]] std::function<PreviewPanelServices()>
+studioPreviewServices(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders);
 
 // The studio's preview publishes its picks and edits to the shell's selection and, while the
 // right panel shows, reads the guest's element tree also outside edit mode.

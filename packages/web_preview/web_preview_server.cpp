@@ -4,14 +4,15 @@
 #include "base/json.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
-#include "web_preview/value_maps.h"
 #include "editor_core/file_picker.h"
 #include "engine/timer.h"
 #include "http/engine_network.h"
 #include "http/loopback_access.h"
 #include "web_preview/bridge_socket.h"
 #include "web_preview/page_scripts.h"
+#include "web_preview/value_maps.h"
 #include "web_server/failure_page.h"
+#include "web_server/site_fonts.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -317,7 +318,36 @@ void WebPreviewServer::handle(const HttpRequest& request, const HttpResponder& r
         (void)serveAsset(request, responder, name);
         return;
     }
+    // The product's text font, which the pages' inline rules name: a file of this machine, never
+    // of the project.
+    if (const std::optional<QString> font = productFontFile(name)) {
+        serveProductFont(request, responder, *font);
+        return;
+    }
     servePage(request, responder, name);
+}
+
+void WebPreviewServer::serveProductFont(const HttpRequest& request, const HttpResponder& responder,
+                                        const QString& file)
+{
+    QFile font(file);
+    if (!font.open(QIODevice::ReadOnly)) {
+        answer(request, responder, 404, QByteArray());
+        return;
+    }
+    const QByteArray bytes = font.readAll();
+    HttpHeaders headers = kNoCache;
+    if (const std::optional<QString> tag = m_tags.tagFor(file, [&bytes] { return bytes; })) {
+        headers.append({QByteArrayLiteral("etag"), tag->toUtf8()});
+        if (request.header("if-none-match") == tag->toUtf8()) {
+            responder.send(304, QByteArray(), QByteArray(), headers);
+            return;
+        }
+    }
+    const QByteArray type = file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive)
+                                ? QByteArrayLiteral("font/ttf")
+                                : QByteArrayLiteral("font/otf");
+    answer(request, responder, 200, bytes, type, headers);
 }
 
 void WebPreviewServer::openWithKey(const HttpRequest& request, const HttpResponder& responder)

@@ -125,6 +125,8 @@ private:
     void openWithKey(const HttpRequest& request, const HttpResponder& responder);
     void serveBridge(const HttpRequest& request, const HttpResponder& responder);
     [[nodiscard]] Task<> serveAsset(HttpRequest request, HttpResponder responder, QString name);
+    void serveProductFont(const HttpRequest& request, const HttpResponder& responder,
+                          const QString& file);
     void servePage(const HttpRequest& request, const HttpResponder& responder,
                    const QString& name);
     void forward(const HttpRequest& request, const HttpResponder& responder);

@@ -778,10 +778,9 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     inputs.locale = locale;
     inputs.defaultLocale = m_defaultLocale;
     inputs.fonts = m_fonts;
-    // Pages written with CSS files carry the product's text font, cut like the project's fonts;
-    // inline pages (the preview) use the machine's fonts.
-    if (!m_inlineCss)
-        inputs.defaultFontFaces = productTextFontFaces();
+    // Pages carry the product's text font: written with CSS files, cut like the project's fonts;
+    // inline (the preview), from its whole files, which the preview server serves.
+    inputs.defaultFontFaces = productTextFontFaces();
     inputs.iconSets = m_iconSets;
     inputs.localePrefixed = mode == u"p";
     inputs.locales = m_locales;

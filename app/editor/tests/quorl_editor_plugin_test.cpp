@@ -1,10 +1,13 @@
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/editor_builders.h"
 #include "editor/editor_data_loader.h"
+#include "editor/studio_preview_panel.h"
 
 #include "common/app_logger.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "preview/preview_panel_core.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -54,6 +57,20 @@ TEST_F(QuorlEditorPluginTest, AWindowWithoutAnOwnerLinkLeavesAtOnceAndSaysSo)
     m_clock->flush();
     EXPECT_TRUE(left);
     EXPECT_EQ(described, u"this window has no machine owner"_qs);
+}
+
+// The preview toolbar's "open in the browser" hands the served site's address to the window's
+// opener of outside addresses.
+TEST_F(QuorlEditorPluginTest, ThePreviewOpensTheSiteInTheBrowserThroughTheWindow)
+{
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    QStringList opened;
+    editor.openExternalAddress = [&opened](QString address) { opened << address; };
+    const EditorBuilderServices builders;
+    const PreviewPanelServices services = studioPreviewServices(editor, builders)();
+    ASSERT_TRUE(services.openUrl);
+    services.openUrl(u"http://localhost:4000/_quorl_open?key=k&to=/"_qs);
+    EXPECT_EQ(opened, QStringList{u"http://localhost:4000/_quorl_open?key=k&to=/"_qs});
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 namespace quorl {
 using namespace value_fields;
+using namespace Qt::StringLiterals;
 namespace {
 
 using testing::HttpAnswer;
@@ -172,6 +173,32 @@ TEST_F(WebPreviewServerTest, ServesPagesWithTheScriptsAndStamps)
     const QRegularExpressionMatch match = stamp.match(html);
     ASSERT_TRUE(match.hasMatch()) << html.left(2000).toStdString();
     EXPECT_LE(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+// The preview draws in the font the built site ships, the product's text font: its inline rules
+// name the whole font files, which the server answers from this machine's fonts.
+TEST_F(WebPreviewServerTest, PagesDrawInTheProductsTextFontServedFromTheMachine)
+{
+    const QString html = QString::fromUtf8(get(QStringLiteral("/")).body);
+    EXPECT_TRUE(html.contains(u"font-family: 'Inter', system-ui")) << html.left(3000).toStdString();
+    const QRegularExpression rule(
+        QStringLiteral("src: url\\('(/_quorl/fonts/Inter-[A-Za-z]+\\.otf)'\\)"));
+    const QRegularExpressionMatch match = rule.match(html);
+    ASSERT_TRUE(match.hasMatch()) << html.left(3000).toStdString();
+    const HttpAnswer font = get(match.captured(1));
+    ASSERT_EQ(font.status, 200);
+    EXPECT_EQ(font.header("content-type"), QByteArrayLiteral("font/otf"));
+    EXPECT_TRUE(font.body.startsWith("OTTO")) << "an OpenType font with CFF outlines";
+    const QByteArray tag = font.header("etag").value_or(QByteArray());
+    EXPECT_FALSE(tag.isEmpty());
+    EXPECT_EQ(get(match.captured(1), {QStringLiteral("-H"),
+                                      QStringLiteral("If-None-Match: ") + QString::fromUtf8(tag)})
+                  .status,
+              304);
+    // Only the product's own files: nothing else of the machine or the project by that path.
+    for (const QString& other : {u"/_quorl/fonts/Missing.otf"_s, u"/_quorl/fonts/../project.json"_s,
+                                 u"/_quorl/fonts/%2e%2e/project.json"_s})
+        EXPECT_EQ(get(other).status, 404) << other.toStdString();
 }
 
 TEST_F(WebPreviewServerTest, UnsavedBuffersWinOverTheFile)
