@@ -265,15 +265,10 @@ TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
             EXPECT_EQ(scene[u"duration"_s].toDouble(), 3.0) << timeline.out.toStdString();
             EXPECT_EQ(scene[u"tracks"_s].toArray().size(), 1) << timeline.out.toStdString();
         }
-        // The film's motion elements do not draw yet (the README says so): its page is
-        // analysed, not rendered.
-        if (name != u"short-film") {
-            const ProgramOutput rendered = runQuorlProgram(
-                {u"render"_s, project + u"/quorl/main.quorl"_s, dir.filePath(name + u".png"_s)});
-            EXPECT_EQ(rendered.exitCode, 0) << rendered.errors.toStdString();
-            EXPECT_FALSE(rendered.errors.contains(u"main.quorl"_s))
-                << rendered.errors.toStdString();
-        }
+        const ProgramOutput rendered = runQuorlProgram(
+            {u"render"_s, project + u"/quorl/main.quorl"_s, dir.filePath(name + u".png"_s)});
+        EXPECT_EQ(rendered.exitCode, 0) << rendered.errors.toStdString();
+        EXPECT_FALSE(rendered.errors.contains(u"main.quorl"_s)) << rendered.errors.toStdString();
 
         EXPECT_TRUE(QFileInfo::exists(project + u"/data/icons/icons.json"_s));
         QProcess git;
