@@ -1,9 +1,9 @@
 #include "agent_chat/agent_notices.h"
 
-#include "chat_log_capture.h"
 #include "chat_theme_ambient.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "plugin_manager/testing/fake_backend.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/text_views.h"
@@ -177,15 +177,14 @@ protected:
 
     tk::ViewTester tester;
     chat_test::ChatThemeAmbient theme;
-    chat_test::ChatLogCapture log;
+    testing::LogCapture log{u"chat"_qs};
 };
 
 TEST_F(AgentNoticeScreenTest, TheScreenTitlesTheReasonAndOffersOnlyTheGivenWaysOut)
 {
     int topUps = 0;
     show({.reason = u"outOfCredits"_qs, .markup = screenText(), .onTopUp = [&] { ++topUps; }});
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
-        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(shows(u"Out of credits"_qs));
     EXPECT_FALSE(shows(u"Sign in"_qs));
     EXPECT_FALSE(shows(u"How to set up →"_qs));
@@ -218,9 +217,8 @@ TEST_F(AgentNoticeScreenTest, AScreenThatCannotBeDrawnFallsBackToTheNativeRow)
     show({.reason = u"outOfCredits"_qs, .markup = u"// only a comment\n"_qs, .onTopUp = [&] {
               ++topUps;
           }});
-    ASSERT_EQ(chat_test::ChatLogCapture::lines().size(), 1);
-    EXPECT_TRUE(
-        chat_test::ChatLogCapture::lines()[0].contains(QString::fromUtf16(kAgentNoticeScreenPath)));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].contains(QString::fromUtf16(kAgentNoticeScreenPath)));
     tester.tap(Finder::byKey(Value(u"notice-topup"_qs)));
     EXPECT_EQ(topUps, 1);
 }

@@ -14,8 +14,8 @@
 #include "plugin_manager/testing/scripted_agent_backend.h"
 #include "render/element_register.h"
 
-#include "chat_log_capture.h"
 #include "chat_theme_ambient.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
@@ -173,7 +173,7 @@ protected:
 
     tk::ViewTester t;
     chat_test::ChatThemeAmbient theme;
-    chat_test::ChatLogCapture log;
+    testing::LogCapture log{u"chat"_qs};
     QTemporaryDir home;
     WorkspaceTrustStore trust{
         {home.filePath(u".quorl/workspace_trust.json"_qs), home.filePath(u".claude.json"_qs)}};
@@ -210,8 +210,8 @@ TEST_F(ChatComposerScreenTest, DrawsWithoutFallingBackAndEnterSendsTheDraft)
     pumpFor(300);
     EXPECT_EQ(backend->prompts(), QStringList{u"a greeting"_qs});
     EXPECT_EQ(fieldText(t), QString()) << "the sent draft leaves the field";
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().filter(u"composer"_qs).isEmpty())
-        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().filter(u"composer"_qs).isEmpty())
+        << log.lines().join(u'\n').toStdString();
     for (const tk::Issue& issue : t.takeIssues())
         ADD_FAILURE() << issue.message.toStdString();
     if (qEnvironmentVariableIsSet("CHAT_COMPOSER_CAPTURE"))

@@ -7,12 +7,12 @@
 #include "agent_chat/chat_style.h"
 
 #include "base/value_map.h"
-#include "chat_log_capture.h"
 #include "chat_theme_ambient.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "render/ambient_scope.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
@@ -111,14 +111,13 @@ protected:
     tk::ViewTester tester;
     QStringList heard;
     chat_test::ChatThemeAmbient theme;
-    chat_test::ChatLogCapture log;
+    testing::LogCapture log{u"chat"_qs};
 };
 
 TEST_F(ChatMessageScreenTest, DrawsTheTranscriptWithoutFallingBack)
 {
     show(transcript());
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
-        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
     const QString text = allText();
     EXPECT_TRUE(text.contains(u"Claude Code"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Sonnet 4.5"_qs));
@@ -152,7 +151,7 @@ TEST_F(ChatMessageScreenTest, CodeBlocksOfTheScreenAreTheChatsOwnColouredAndCopy
                                     .streaming = false}};
     show(AgentMessageList{answer});
     QuorlRegister::hooks().codeHighlighter = nullptr;
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(asked, (QStringList{u"quorl|Text 'x'"_qs, u"|ls"_qs}));
     EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCodeBlock>()).size(), 2u);
     EXPECT_EQ(tester.findAll(tk::Finder::byType<ChatCopyButton>()).size(), 2u);
@@ -180,7 +179,7 @@ TEST_F(ChatMessageScreenTest, ASpentGroupKeepsThePicturesItsCallsReturned)
                      shot,
                      AgentTextBlock{.id = u"t1"_qs, .text = u"Here it is."_qs, .streaming = false}};
     show(AgentMessageList{answer});
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
     // Answered: the group's line is left out, its picture is not.
     EXPECT_FALSE(allText().contains(u"Read"_qs)) << allText().toStdString();
     EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"tools-r1"_qs))).empty());
@@ -201,8 +200,7 @@ TEST_F(ChatMessageScreenTest, AGroupOfQuestionsAsksOneAtATimeAndSendsTheStepsAns
         AskQuestion{.question = u"Which size?"_qs, .options = {u"Small"_qs, u"Large"_qs}}};
     asking.clarificationAnswers = QStringList{u"Blue"_qs};
     show(AgentMessageList{asking});
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
-        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
     const QString text = allText();
     EXPECT_TRUE(text.contains(u"Which colour? — Blue"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Which size?  (2/2)"_qs));
@@ -331,8 +329,7 @@ TEST_F(ChatMessageScreenTest, InARussianInterfaceTheScreensOwnWordsAreRussian)
                                               .children = std::move(tiles)})})})}),
         tk::Size{520, 900});
     tester.pump();
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
-        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
     const QString text = allText();
     EXPECT_FALSE(text.contains(u"native"_qs)) << text.toStdString();
     for (const QString& russian :

@@ -4,8 +4,8 @@
 #include "agent_chat/chat_message_surface.h"
 
 #include "base/value_map.h"
-#include "chat_log_capture.h"
 #include "render/quorl_actions.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -64,7 +64,7 @@ protected:
     tk::ViewTester tester;
     QStringList panelHeard;
     QStringList outerHeard;
-    chat_test::ChatLogCapture log;
+    testing::LogCapture log{u"chat"_qs};
 };
 
 TEST_F(ChatMessageSurfaceTest, EveryReasonShowsTheNativeTileWithOneLine)
@@ -84,13 +84,12 @@ TEST_F(ChatMessageSurfaceTest, EveryReasonShowsTheNativeTileWithOneLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chat_test::ChatLogCapture::lines().clear();
+        log.clear();
         tester.pumpView(tk::make<tk::Text>({.data = u"reset"_qs}));
         show(c.markup, message(u"hi"_qs));
         EXPECT_EQ(shownTexts(), QStringList{u"native"_qs});
-        EXPECT_EQ(chat_test::ChatLogCapture::lines(),
-                  QStringList{u"[chat] chrome/chat_message.quorl: "_qs + c.reason +
-                              u" — показана нативная плитка"_qs});
+        EXPECT_EQ(log.lines(), QStringList{u"[chat] chrome/chat_message.quorl: "_qs + c.reason +
+                                           u" — показана нативная плитка"_qs});
     }
 }
 
@@ -100,7 +99,7 @@ TEST_F(ChatMessageSurfaceTest, TheSameMapIsNotSeededAgainANewEqualOneIs)
     std::shared_ptr<Variables> variables = message(u"one"_qs);
     show(markup, variables);
     ASSERT_EQ(shownTexts(), QStringList{u"one"_qs});
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
 
     // Changed behind the surface's back, handed over as the same object: not seeded.
     (*variables)[0].second = message(u"two"_qs)->front().second;
@@ -122,7 +121,7 @@ TEST_F(ChatMessageSurfaceTest, AFailedSurfaceRecoversOnlyWithANewMarkup)
     ASSERT_EQ(shownTexts(), QStringList{u"native"_qs});
     show(QString(), message(u"two"_qs));
     EXPECT_EQ(shownTexts(), QStringList{u"native"_qs});
-    EXPECT_EQ(chat_test::ChatLogCapture::lines().size(), 1);
+    EXPECT_EQ(log.lines().size(), 1);
     show(u"Text {msg.text}"_qs, message(u"three"_qs));
     EXPECT_EQ(shownTexts(), QStringList{u"three"_qs});
 }

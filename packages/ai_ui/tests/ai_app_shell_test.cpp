@@ -12,7 +12,7 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "toolkit/widgets/binding.h"
 
-#include "base/log_sink.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/material/ink_well.h"
 #include "toolkit/material/theme.h"
@@ -32,24 +32,10 @@
 namespace quorl::testing {
 namespace {
 
-QStringList& shellChromeLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void captureShellChromeLines(LogLevel, QStringView tag, QStringView message)
-{
-    if (tag == u"chrome")
-        shellChromeLines() << message.toString();
-}
-
 class AiAppShellTest : public ::testing::Test {
 protected:
     AiAppShellTest()
     {
-        shellChromeLines().clear();
-        m_previousSink = setLogSink(&captureShellChromeLines);
         services->shell = shell;
         services->auth = auth;
         services->notifications = std::make_shared<NotificationsController>();
@@ -60,8 +46,6 @@ protected:
             co_return documents.value(key);
         };
     }
-    ~AiAppShellTest() override { setLogSink(m_previousSink); }
-
     void show(const QString& route, bool fullscreen = false, tk::ViewPtr screen = nullptr)
     {
         const tk::ViewPtr shellView = tk::make<AiAppShell>(
@@ -110,9 +94,9 @@ protected:
     QHash<QString, QString> documents;
     QStringList asked;
     std::vector<RecentProjectInfo> recents;
-
-private:
-    LogSink m_previousSink = nullptr;
+    // Declared last, so that it is made after the other members and ends before them: it hears
+    // the test, not the making and ending of the tester.
+    LogCapture chromeLog{u"chrome"_qs};
 };
 
 TEST_F(AiAppShellTest, MissingDocumentsShowTheNativeSidebarAndTopBar)
@@ -123,10 +107,10 @@ TEST_F(AiAppShellTest, MissingDocumentsShowTheNativeSidebarAndTopBar)
                                  u"Settings", u"New project", u"Search…", u"Ctrl+K", u"Sign in"})
         EXPECT_TRUE(shows(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
     EXPECT_FALSE(shows(u"Brand Kits"_qs));
-    EXPECT_TRUE(shellChromeLines().contains(
+    EXPECT_TRUE(chromeLog.messages().contains(
         u"chrome/sidebar.quorl: пуст или не найден — показан нативный экран"_qs))
-        << shellChromeLines().join(u'\n').toStdString();
-    EXPECT_TRUE(shellChromeLines().contains(
+        << chromeLog.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(chromeLog.messages().contains(
         u"chrome/topbar.quorl: пуст или не найден — показан нативный экран"_qs));
 }
 

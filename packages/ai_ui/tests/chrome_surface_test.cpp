@@ -12,7 +12,7 @@
 #include "render/quorl_actions.h"
 #include "render/runtime_scope.h"
 
-#include "base/log_sink.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -26,18 +26,6 @@
 
 namespace quorl::testing {
 namespace {
-
-QStringList& chromeLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void captureChromeLines(LogLevel, QStringView tag, QStringView message)
-{
-    if (tag == u"chrome")
-        chromeLines() << u"[chrome] "_qs + message.toString();
-}
 
 // Texts by path, answered at once or after a turn of the test; a path listed in `throwing` throws.
 struct ScriptedTexts {
@@ -56,13 +44,6 @@ struct ScriptedTexts {
 
 class ChromeSurfaceTest : public ::testing::Test {
 protected:
-    ChromeSurfaceTest()
-    {
-        chromeLines().clear();
-        m_previousSink = setLogSink(&captureChromeLines);
-    }
-    ~ChromeSurfaceTest() override { setLogSink(m_previousSink); }
-
     tk::ViewPtr surface(const QString& path = u"chrome/test.quorl"_qs)
     {
         return tk::make<ChromeSurface>(
@@ -121,9 +102,9 @@ protected:
     QStringList hostHeard;
     QStringList outerHeard;
     int readyCalls = 0;
-
-private:
-    LogSink m_previousSink = nullptr;
+    // Declared last, so that it is made after the other members and ends before them: it hears
+    // the test, not the making and ending of the tester.
+    LogCapture chromeLog{u"chrome"_qs};
 };
 
 TEST_F(ChromeSurfaceTest, EveryReasonShowsTheFallbackWithItsOneLine)
@@ -152,7 +133,7 @@ TEST_F(ChromeSurfaceTest, EveryReasonShowsTheFallbackWithItsOneLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        chromeLines().clear();
+        chromeLog.clear();
         files = {};
         files.texts.insert(u"chrome/test.quorl"_qs, c.text);
         files.texts.insert(u"chrome/parts"_qs, u"title: 'parts'"_qs);
@@ -162,7 +143,8 @@ TEST_F(ChromeSurfaceTest, EveryReasonShowsTheFallbackWithItsOneLine)
         tester.pumpView(tk::make<tk::Text>({.data = u"reset"_qs}));
         showSurface();
         EXPECT_EQ(shownTexts(), QStringList{u"native"_qs});
-        EXPECT_EQ(chromeLines(), QStringList{u"[chrome] chrome/test.quorl: "_qs + c.reason + tail});
+        EXPECT_EQ(chromeLog.lines(),
+                  QStringList{u"[chrome] chrome/test.quorl: "_qs + c.reason + tail});
         EXPECT_EQ(readyCalls, 0);
     }
 }
@@ -174,7 +156,7 @@ TEST_F(ChromeSurfaceTest, ADocumentRendersInTheEditorScopeWithItsVariables)
     variables = {{u"greeting"_qs, Value(u"hello"_qs)}};
     showSurface();
     EXPECT_EQ(shownTexts(), QStringList{u"Export hello"_qs});
-    EXPECT_TRUE(chromeLines().isEmpty());
+    EXPECT_TRUE(chromeLog.lines().isEmpty());
     EXPECT_EQ(readyCalls, 1);
 }
 
@@ -295,7 +277,7 @@ TEST_F(ChromeSurfaceTest, AFragmentSourceKeepsItsTextWhenTheLoaderGivesBlanksOrF
     fail = true;
     changeMarkup();
     EXPECT_EQ(source.text(), u"Row"_qs);
-    EXPECT_EQ(chromeLines(), QStringList{u"[chrome] фрагмент не перечитался: gone"_qs});
+    EXPECT_EQ(chromeLog.lines(), QStringList{u"[chrome] фрагмент не перечитался: gone"_qs});
 
     fail = false;
     next = u"Column"_qs;

@@ -1,6 +1,6 @@
 #include "scroll/quorl_scroll_coordinator.h"
 
-#include "scroll/tests/scroll_log_capture.h"
+#include "testing/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ namespace {
 // whose moves are recorded.
 struct CoordinatorFixture {
     QuorlScrollCoordinatorState coordinator;
-    ScrollLogCapture log{u"SCROLL"_qs};
-    QStringList& lines = log.lines;
+    testing::LogCapture log{u"SCROLL"_qs};
     std::vector<int> jumps;
     int childFocus = 0;
 
@@ -65,10 +64,11 @@ TEST(QuorlScrollCoordinatorTest, ViewsOnTheRootsAxisAreDelegatedAlsoWhenTheyRegi
     EXPECT_TRUE(f.registerChild(tk::Axis::vertical, 8)->delegated);
     EXPECT_EQ(f.coordinator.root(), root.get());
     EXPECT_EQ(f.coordinator.childAt(5), row.get());
-    EXPECT_EQ(f.lines.last(), u"coordinator.register id=ScrollId(coordinator: " +
-                                  QString::number(f.coordinator.identity()) +
-                                  u", parent: 8) axis=Axis.vertical depth=1 delegated=true "
-                                  u"regCount=4");
+    EXPECT_EQ(f.log.messages().last(),
+              u"coordinator.register id=ScrollId(coordinator: " +
+                  QString::number(f.coordinator.identity()) +
+                  u", parent: 8) axis=Axis.vertical depth=1 delegated=true "
+                  u"regCount=4");
 }
 
 TEST(QuorlScrollCoordinatorTest, AStaleUnregisterLeavesTheNewRegistrationInPlace)
@@ -78,14 +78,14 @@ TEST(QuorlScrollCoordinatorTest, AStaleUnregisterLeavesTheNewRegistrationInPlace
     ScrollRegistrationPtr old = f.registerChild();
     ScrollRegistrationPtr replacement = f.registerChild();
     f.coordinator.unregister(f.id(3), old);
-    EXPECT_TRUE(f.lines.last().startsWith(u"coordinator.unregister SKIP id=ScrollId("));
-    EXPECT_TRUE(f.lines.last().endsWith(u" (stale caller)"));
+    EXPECT_TRUE(f.log.messages().last().startsWith(u"coordinator.unregister SKIP id=ScrollId("));
+    EXPECT_TRUE(f.log.messages().last().endsWith(u" (stale caller)"));
     EXPECT_EQ(f.coordinator.childAt(3), replacement.get());
     EXPECT_EQ(f.coordinator.registrationCount(), 2);
 
     replacement->lastKnownIndex = 4;
     f.coordinator.unregister(f.id(3), replacement);
-    EXPECT_TRUE(f.lines.last().endsWith(u" lastIdx=4 regCount=1"));
+    EXPECT_TRUE(f.log.messages().last().endsWith(u" lastIdx=4 regCount=1"));
     EXPECT_EQ(f.coordinator.childAt(3), nullptr);
 }
 
@@ -141,23 +141,25 @@ TEST(QuorlScrollCoordinatorTest, DelegatedStepsEnterWalkAndLeaveTheChild)
     f.registerChild();
     EXPECT_EQ(f.coordinator.tryDelegatedNavigation(2, ScrollAxisDirection::down),
               DelegationResult::notDelegated);
-    EXPECT_TRUE(f.lines.last().endsWith(
+    EXPECT_TRUE(f.log.messages().last().endsWith(
         u"→ notDelegated (child=false, delegated=null, jumpToIndex=false)"));
 
     EXPECT_EQ(f.coordinator.tryDelegatedNavigation(3, ScrollAxisDirection::down),
               DelegationResult::enteredChild);
     EXPECT_TRUE(f.coordinator.insideChild());
-    EXPECT_EQ(f.lines.last(), u"coordinator.tryDelegatedNavigation pIdx=3 dir=AxisDirection.down "
-                              u"→ enteredChild entryIdx=0 itemCount=5");
+    EXPECT_EQ(f.log.messages().last(),
+              u"coordinator.tryDelegatedNavigation pIdx=3 dir=AxisDirection.down "
+              u"→ enteredChild entryIdx=0 itemCount=5");
     for (int step = 1; step < 5; ++step)
         EXPECT_EQ(f.coordinator.tryDelegatedNavigation(3, ScrollAxisDirection::down),
                   DelegationResult::navigated);
-    EXPECT_EQ(f.lines.last(), u"coordinator.tryDelegatedNavigation pIdx=3 dir=AxisDirection.down "
-                              u"→ navigated idx=3→4");
+    EXPECT_EQ(f.log.messages().last(),
+              u"coordinator.tryDelegatedNavigation pIdx=3 dir=AxisDirection.down "
+              u"→ navigated idx=3→4");
     EXPECT_EQ(f.coordinator.tryDelegatedNavigation(3, ScrollAxisDirection::down),
               DelegationResult::exitedChild);
     EXPECT_FALSE(f.coordinator.insideChild());
-    EXPECT_TRUE(f.lines.last().endsWith(u"→ exitedChild (was at idx=4)"));
+    EXPECT_TRUE(f.log.messages().last().endsWith(u"→ exitedChild (was at idx=4)"));
     EXPECT_EQ(f.jumps, (std::vector<int>{0, 1, 2, 3, 4}));
 
     // Coming back up enters at the end.
@@ -175,7 +177,7 @@ TEST(QuorlScrollCoordinatorTest, PagesInsideTheChildLeaveItWhenThePageTargetStan
     EXPECT_EQ(child->lastKnownIndex, 0);
     EXPECT_EQ(f.coordinator.tryDelegatedPageNavigation(3, true), DelegationResult::navigated);
     EXPECT_EQ(child->lastKnownIndex, 4);
-    EXPECT_TRUE(f.lines.last().endsWith(u"forward=true → navigated idx=0→4"));
+    EXPECT_TRUE(f.log.messages().last().endsWith(u"forward=true → navigated idx=0→4"));
     EXPECT_EQ(f.coordinator.tryDelegatedPageNavigation(3, true), DelegationResult::exitedChild);
     EXPECT_FALSE(f.coordinator.insideChild());
     EXPECT_EQ(f.coordinator.tryDelegatedPageNavigation(7, true), DelegationResult::notDelegated);

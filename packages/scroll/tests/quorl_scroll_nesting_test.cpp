@@ -1,6 +1,6 @@
 #include "scroll/quorl_scroll_view.h"
 
-#include "scroll/tests/scroll_log_capture.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
@@ -29,8 +29,7 @@ struct NestingFixture {
     std::vector<int> root;
     // Per host item: (index, focused) as the nested view reported them.
     std::map<int, std::vector<std::pair<int, bool>>> nested;
-    ScrollLogCapture log{u"SCROLL"_qs};
-    QStringList& lines = log.lines;
+    testing::LogCapture log{u"SCROLL"_qs};
     tk::ViewTester tester;
 
     tk::ViewPtr nestedView(int host, tk::Axis axis)
@@ -96,9 +95,10 @@ struct NestingFixture {
         return found == nested.end() || found->second.empty() ? std::pair{-1, false}
                                                               : found->second.back();
     }
-    bool logged(const QString& line) const { return lines.contains(line); }
+    bool logged(const QString& line) const { return log.messages().contains(line); }
     bool loggedStart(const QString& head) const
     {
+        const QStringList lines = log.messages();
         return std::any_of(lines.begin(), lines.end(),
                            [&](const QString& line) { return line.startsWith(head); });
     }
@@ -122,7 +122,7 @@ TEST(QuorlScrollNestingTest, TheRootsArrowsWalkThroughADelegatedListAndOutAtItsE
     EXPECT_TRUE(f.logged(u"coordinator.tryDelegatedNavigation pIdx=3 dir=AxisDirection.down → "
                          u"navigated idx=3→4"_qs));
 
-    f.lines.clear();
+    f.log.clear();
     EXPECT_TRUE(f.press(LogicalKeyboardKey::arrowDown)); // past its last item: out, to root item 4
     EXPECT_EQ(f.rootFocus(), 4);
     EXPECT_TRUE(f.loggedStart(u"ROOT _exitChildAndMoveParent dir=AxisDirection.down idx=3→4 "_qs));

@@ -1,7 +1,6 @@
 #include "scroll/scroll_animators.h"
-#include "scroll/tests/scroll_log_capture.h"
 
-#include "base/log_sink.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
@@ -27,8 +26,7 @@ struct AnimatorFixture {
     std::shared_ptr<ScrollStateHolder> holder = std::make_shared<ScrollStateHolder>(
         ScrollStateHolder{.offset = 0, .maxOffset = 500, .clampEdges = true});
     int ticks = 0;
-    ScrollLogCapture log{u"ANIM"_qs};
-    QStringList& lines = log.lines;
+    testing::LogCapture log{u"ANIM"_qs};
 
     AnimatorFixture() { tester.pumpView(tk::make<tk::SizedBox>({})); }
 
@@ -50,13 +48,15 @@ TEST(ScrollAnimatorTest, ShortMovesJumpAndTargetsAreClamped)
     auto animator = fixture.make();
     animator->syncOffset(100);
     animator->animateTo(100.4);
-    EXPECT_EQ(fixture.lines, (QStringList{u"animateTo(100.4) clamped=100.4 from=100.0 dist=0.4"_qs,
-                                          u"jumpTo(100.4) from=100.0 wasAnimating=false"_qs}));
+    EXPECT_EQ(fixture.log.messages(),
+              (QStringList{u"animateTo(100.4) clamped=100.4 from=100.0 dist=0.4"_qs,
+                           u"jumpTo(100.4) from=100.0 wasAnimating=false"_qs}));
     EXPECT_EQ(fixture.ticks, 1);
     EXPECT_EQ(fixture.holder->offset, 100.4);
 
     animator->animateTo(900);
-    EXPECT_EQ(fixture.lines.last(), u"animateTo(900.0) clamped=500.0 from=100.4 dist=399.6");
+    EXPECT_EQ(fixture.log.messages().last(),
+              u"animateTo(900.0) clamped=500.0 from=100.4 dist=399.6");
     fixture.frames(400);
     EXPECT_EQ(animator->offset(), 500);
     EXPECT_FALSE(animator->isAnimating());
@@ -82,7 +82,8 @@ TEST(ScrollAnimatorTest, RetargetShortensTheRestOfTheWayDownToAQuarter)
     auto animator = fixture.make();
     animator->animateTo(300);
     animator->retarget(300.3);
-    EXPECT_EQ(fixture.lines.last(), u"retarget(300.3) SKIP — same as current target 300.0");
+    EXPECT_EQ(fixture.log.messages().last(),
+              u"retarget(300.3) SKIP — same as current target 300.0");
 }
 
 TEST(ScrollAnimatorTest, FlingsStopAtTheEdgeAndOverscrollSnapsBack)

@@ -19,7 +19,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "render/element_register.h"
 
-#include "base/log_sink.h"
+#include "testing/support/log_capture.h"
 
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
@@ -79,34 +79,6 @@ public:
     void unloadEngine() override {}
     void chooseStoreRoot() override {}
     std::vector<LocalModel> list{{u"small"_qs, u"Small"_qs, 850'000'000}};
-};
-
-// The "[chrome]" lines written while it lives: a document that breaks falls back with one.
-class ChromeLines {
-public:
-    ChromeLines()
-    {
-        lines().clear();
-        m_previous = setLogSink(&capture);
-    }
-    ~ChromeLines() { setLogSink(m_previous); }
-    ChromeLines(const ChromeLines&) = delete;
-    ChromeLines& operator=(const ChromeLines&) = delete;
-
-    static QStringList& lines()
-    {
-        static QStringList collected;
-        return collected;
-    }
-
-private:
-    static void capture(LogLevel, QStringView tag, QStringView message)
-    {
-        if (tag == u"chrome")
-            lines() << u"[chrome] "_qs + message.toString();
-    }
-
-    LogSink m_previous = nullptr;
 };
 
 class AccountDocumentsTest : public ::testing::Test {
@@ -402,7 +374,8 @@ TEST_F(AccountDocumentsTest, EachDocumentSpeaksTheInterfacesLanguage)
          {u"Small"_qs, u"850 MB"_qs}},
     };
 
-    const ChromeLines chrome;
+    // A document that breaks falls back with a "[chrome]" line.
+    const LogCapture chrome(u"chrome"_qs);
     for (const Case& c : cases) {
         for (const bool russian : {false, true}) {
             SCOPED_TRACE(std::string(c.document) + (russian ? " in Russian" : " in English"));
@@ -411,7 +384,7 @@ TEST_F(AccountDocumentsTest, EachDocumentSpeaksTheInterfacesLanguage)
             Variables variables = c.prepare();
             variables.emplace_back(u"language"_qs, Value(russian ? u"ru"_qs : u"en"_qs));
             show(c.document, std::move(variables));
-            ASSERT_FALSE(shows(u"native"_qs)) << ChromeLines::lines().join(u'\n').toStdString();
+            ASSERT_FALSE(shows(u"native"_qs)) << chrome.lines().join(u'\n').toStdString();
             for (const QString& text : russian ? c.russian : c.english)
                 EXPECT_TRUE(shows(text)) << text.toStdString();
             for (const QString& text : russian ? c.english : c.russian)
@@ -420,7 +393,7 @@ TEST_F(AccountDocumentsTest, EachDocumentSpeaksTheInterfacesLanguage)
                 EXPECT_TRUE(shows(text)) << text.toStdString();
         }
     }
-    EXPECT_TRUE(ChromeLines::lines().isEmpty()) << ChromeLines::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(chrome.lines().isEmpty()) << chrome.lines().join(u'\n').toStdString();
 }
 
 } // namespace

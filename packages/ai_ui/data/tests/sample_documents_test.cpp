@@ -23,7 +23,7 @@
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/text_views.h"
 
-#include "base/log_sink.h"
+#include "testing/support/log_capture.h"
 
 #include <QFile>
 
@@ -206,18 +206,6 @@ TEST_F(SampleDocumentsTest, StyleLibraryDocumentFiltersAndItsDialogStartsPrivate
     EXPECT_TRUE(actions.isEmpty());
 }
 
-QStringList& sampleDocumentProblems()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void captureSampleDocumentProblems(LogLevel level, QStringView tag, QStringView message)
-{
-    if (level == LogLevel::Warning || level == LogLevel::Error)
-        sampleDocumentProblems() << u"["_qs + tag.toString() + u"] "_qs + message.toString();
-}
-
 // In a Russian window each sample document shows its own texts in Russian, also those that only
 // a tap brings up, and none of their English counterparts; its sample data (names, figures) stays
 // as it is. Shown beside the studio's sidebar in a window 1280 wide, where the longer Russian
@@ -275,8 +263,8 @@ TEST_F(SampleDocumentsTest, SampleDocumentsSpeakRussianInARussianWindow)
         SCOPED_TRACE(c.document);
         // A new screen for each document: the surface that showed the previous one would keep it.
         tester.pumpView(tk::make<tk::Text>({.data = u""_qs}));
-        sampleDocumentProblems().clear();
-        const LogSink previous = setLogSink(&captureSampleDocumentProblems);
+        // The warnings and errors of every tag.
+        const LogCapture problems({}, LogLevel::Warning);
         show(sampleChromeDocument(c.document), tk::Size{1048, 744},
              {{u"language"_qs, Value(u"ru"_qs)}});
         for (const QString& text : c.russian)
@@ -288,8 +276,7 @@ TEST_F(SampleDocumentsTest, SampleDocumentsSpeakRussianInARussianWindow)
         tap(c.tapped);
         for (const QString& text : c.russianAfterTap)
             EXPECT_TRUE(shows(text)) << text.toStdString();
-        setLogSink(previous);
-        EXPECT_EQ(sampleDocumentProblems(), QStringList{});
+        EXPECT_EQ(problems.lines(), QStringList{});
     }
     EXPECT_TRUE(actions.isEmpty());
 }
