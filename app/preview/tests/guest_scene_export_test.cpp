@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorl {
 namespace guest_scene_export_test {
@@ -78,7 +79,9 @@ public:
     }
     QString path(const QString& name) const { return m_folder.path() + u'/' + name; }
 
-    GuestDriver guest{{.size = {400, 300}}};
+    // At the film's aspect, as the preview frames a motion configuration: a scene that declares
+    // no size of its own fills the guest, and the export takes its frame out of that.
+    GuestDriver guest{{.size = {480, 270}}};
 
 private:
     QTemporaryDir m_folder;
@@ -180,6 +183,18 @@ private:
     media_host::MediaSink m_sink;
 };
 
+// The first row of the frame that holds a white pixel (the title's), or none.
+std::optional<int> topWhiteRow(const QImage& frame)
+{
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if ((frame.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                return y;
+        }
+    }
+    return std::nullopt;
+}
+
 TEST(GuestSceneExport, FramesOfTheShortFilmAreNumberedPngsAtTheOutputSize)
 {
     FilmGuest film;
@@ -198,10 +213,14 @@ TEST(GuestSceneExport, FramesOfTheShortFilmAreNumberedPngsAtTheOutputSize)
     ASSERT_EQ(first.size(), QSize(640, 360));
     EXPECT_EQ(last.size(), QSize(640, 360));
     EXPECT_NE(first, last) << "the title rises and the dot grows between 0 s and 2 s";
-    // The dot at the centre is yellow in every frame; the title bar is white at 2 s.
-    EXPECT_EQ(QColor(first.pixel(320, 180)), QColor(0xff, 0xcc, 0x00));
-    EXPECT_EQ(QColor(last.pixel(100, 165)), QColor(Qt::white));
-    EXPECT_NE(QColor(first.pixel(100, 165)), QColor(Qt::white)) << "lower at the start";
+    // The dot above the title is yellow in every frame; the white title stands lower at the start
+    // and has risen a tenth of the frame (36 pixels) by 2 s.
+    EXPECT_EQ(QColor(first.pixel(320, 108)), QColor(0xff, 0xcc, 0x00));
+    EXPECT_EQ(QColor(last.pixel(320, 108)), QColor(0xff, 0xcc, 0x00));
+    const std::optional<int> startTop = topWhiteRow(first);
+    const std::optional<int> endTop = topWhiteRow(last);
+    ASSERT_TRUE(startTop && endTop) << "the title is drawn";
+    EXPECT_NEAR(*startTop - *endTop, 36, 2);
     // Progress came for every frame, before the answer.
     EXPECT_EQ(film.guest.eventsNamed(u"renderProgress"_qs).size(), 61u);
 }
