@@ -6,6 +6,7 @@
 #include "render/host_hooks.h"
 #include "render/quorl_actions.h"
 #include "render/quorl_builder.h"
+#include "render/theme_composition.h"
 
 #include "ai_ui/chrome/chrome_assets.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -24,6 +25,14 @@ namespace quorl {
 
 namespace {
 
+bool sameVariables(const std::vector<std::pair<QString, Value>>& a,
+                   const std::vector<std::pair<QString, Value>>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && theme::deepEquals(x.second, y.second);
+    });
+}
+
 class ChromeSurfaceState final : public tk::State<ChromeSurface> {
 public:
     void initState() override
@@ -39,6 +48,18 @@ public:
     }
 
     void dispose() override { m_markupChanges.cancel(); }
+
+    // A host that gives other variables (its theme's palette, its data) gets its document again
+    // with them: they are part of the prepared document, which a rebuild alone does not change.
+    // Compared by content: hosts make their maps and lists anew at every build, and a load for an
+    // unchanged palette would rebuild the document under an open menu.
+    void didUpdateView(const tk::View& old) override
+    {
+        if (m_failed || sameVariables(static_cast<const ChromeSurface&>(old).props().variables,
+                                      view().props().variables))
+            return;
+        startLoad(/*evenIfUnchanged=*/true);
+    }
 
     tk::ViewPtr build(tk::BuildContext& context) override
     {
@@ -103,14 +124,14 @@ private:
         return variables;
     }
 
-    void startLoad()
+    void startLoad(bool evenIfUnchanged = false)
     {
         ChromeLoadRequest request{.load = view().props().load,
                                   .importLoader = view().props().importLoader,
                                   .path = view().props().path,
                                   .variables = variablesWithLanguage(),
                                   .shown = std::nullopt};
-        if (m_document)
+        if (m_document && !evenIfUnchanged)
             request.shown = std::make_pair(m_lastText, m_importTexts);
         (void)runLoad(std::move(request), anchor());
     }

@@ -51,7 +51,8 @@ public:
         QString path{};
         ChromeImportLoader importLoader{};
         // Added to the document's variables before it renders. "language" ("en", "ru") is the
-        // interface's language unless given here.
+        // interface's language unless given here. Other variables on a later build load the
+        // document again with them.
         std::vector<std::pair<QString, Value>> variables{};
         // The host's action handler; answers whether it handled the text.
         std::function<bool(const QString& action)> onAction{};

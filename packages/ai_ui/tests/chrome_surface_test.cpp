@@ -5,6 +5,7 @@
 #include "ai_ui/chrome/chrome_fragment_source.h"
 #include "ai_ui/chrome/chrome_surface.h"
 
+#include "base/value_map.h"
 #include "render/ambient_scope.h"
 #include "render/content_changes.h"
 #include "render/element_register.h"
@@ -158,6 +159,36 @@ TEST_F(ChromeSurfaceTest, ADocumentRendersInTheEditorScopeWithItsVariables)
     EXPECT_EQ(shownTexts(), QStringList{u"Export hello"_qs});
     EXPECT_TRUE(chromeLog.lines().isEmpty());
     EXPECT_EQ(readyCalls, 1);
+}
+
+// A host rebuilt with other variables (a new palette, new data) shows them; the same ones load
+// nothing again.
+TEST_F(ChromeSurfaceTest, NewVariablesFromTheHostAreShown)
+{
+    files.texts.insert(u"chrome/test.quorl"_qs, u"Text {greeting + ' ' + palette.accent}"_qs);
+    const auto palette = [](const char16_t* accent) {
+        auto map = std::make_shared<ValueMap>();
+        map->insert(Value(u"accent"_qs), Value(QString::fromUtf16(accent)));
+        return Value(map);
+    };
+    variables = {{u"greeting"_qs, Value(u"hello"_qs)}, {u"palette"_qs, palette(u"blue")}};
+    showSurface();
+    ASSERT_EQ(shownTexts(), QStringList{u"hello blue"_qs});
+    // A host makes its maps anew at every build: the same content loads nothing.
+    variables = {{u"greeting"_qs, Value(u"hello"_qs)}, {u"palette"_qs, palette(u"blue")}};
+    showSurface();
+    tester.pumpAndSettle();
+    EXPECT_EQ(readyCalls, 1) << "the same variables keep the shown document";
+    variables = {{u"greeting"_qs, Value(u"good evening"_qs)}, {u"palette"_qs, palette(u"blue")}};
+    showSurface();
+    tester.pumpAndSettle();
+    EXPECT_EQ(shownTexts(), QStringList{u"good evening blue"_qs});
+    variables = {{u"greeting"_qs, Value(u"good evening"_qs)}, {u"palette"_qs, palette(u"red")}};
+    showSurface();
+    tester.pumpAndSettle();
+    EXPECT_EQ(shownTexts(), QStringList{u"good evening red"_qs});
+    EXPECT_EQ(readyCalls, 3);
+    EXPECT_TRUE(chromeLog.lines().isEmpty());
 }
 
 TEST_F(ChromeSurfaceTest, AMarkupChangeLoadsAgainOnlyWhenTheTextOrAnImportChanged)
