@@ -201,13 +201,14 @@ void PreviewToolbarViewTest::showChromeToolbar(const QuorlEditorTheme& theme, co
         {.facts = inputs.facts,
          .child = tk::make<tk::Align>(
              {.alignment = tk::Alignment::topLeft(),
+              // As tall as the toolbar makes itself, as in the panel's column.
               .child = tk::make<tk::SizedBox>(
                   {.width = surface.width,
-                   .height = 44,
                    .child = tk::make<PreviewToolbar>(
                        {.key = tk::valueKey(Value(key)),
                         .inputs = inputs,
-                        .handlers = {.onAction = [this](const QString& action) { actions << action; }},
+                        .handlers = {.onAction =
+                                         [this](const QString& action) { actions << action; }},
                         .loadChromeMarkup = [](QString) -> Task<std::optional<QString>> {
                             co_return document;
                         }})})})});
@@ -269,12 +270,11 @@ TEST_F(PreviewToolbarViewTest, TheChromeDocumentShowsTheFactsAndSendsActions)
                                     u"preview:locale:ru"_qs}));
 }
 
-// At the studio's preview pane widths (the app's three buttons at 1280 px, a website's five and
-// its badge at 1600 px), with the issues pill, the labels give way (cut with an ellipsis) and
-// every control stays whole inside the row. Narrower still (Designer mode's pane beside the chat)
-// the left group scrolls rather than squeezing its boxes into each other, and the right group
-// stays whole.
-TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
+// At the studio's preview pane widths every control stays whole and on screen. From 600 pixels
+// (a website's pane at 1600 px) one row, where the labels give way (cut with an ellipsis); below
+// (an app's pane beside the tree at 1280 px, a website's beside the chat) the pickers take a row of
+// their own above the pill, the switch and the buttons, and keep readable labels.
+TEST_F(PreviewToolbarViewTest, TheChromeToolbarKeepsEveryControlWholeWhenNarrow)
 {
     hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
                 {issueOf(DiagnosticSeverity::error, 1), issueOf(DiagnosticSeverity::warning, 2)});
@@ -282,10 +282,11 @@ TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
         bool website;
         double width;
         const char16_t* lastTooltip;
-        bool leftScrolls;
-    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)", false},
+        bool twoRows;
+    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)", true},
                  {true, 720, u"Открыть в браузере", false},
-                 {true, 440, u"Открыть в браузере", true}};
+                 {true, 440, u"Открыть в браузере", true},
+                 {true, 360, u"Открыть в браузере", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         PreviewToolbarInputs inputs = attached();
@@ -294,7 +295,7 @@ TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
         inputs.facts.configurations = {{u"site_android"_qs, u"android"_qs},
                                        {u"site_www"_qs, u"web"_qs}};
         showChromeToolbar(QuorlEditorTheme::dark(), QString::number(c.width), inputs,
-                          {c.width, 44});
+                          {c.width, 80});
         const auto wholeInside = [&](const tk::Finder& finder, const char* what) -> tk::Rect {
             EXPECT_EQ(tester.findAll(finder).size(), 1u) << what;
             if (tester.findAll(finder).size() != 1)
@@ -302,21 +303,27 @@ TEST_F(PreviewToolbarViewTest, TheChromeRowKeepsEveryControlWholeWhenNarrow)
             const tk::Rect box = tester.globalRect(finder);
             EXPECT_GE(box.left, 0) << what;
             EXPECT_LE(box.right, c.width) << what;
+            EXPECT_LE(box.bottom, c.twoRows ? 76.0 : 44.0) << what;
             return box;
         };
         const tk::Rect pill = wholeInside(documentText(u"⨯ 1"_qs), "the issues pill");
-        wholeInside(tooltipSaying(QString::fromUtf16(c.lastTooltip)), "the last button");
-        if (c.leftScrolls)
-            continue;
+        const tk::Rect last =
+            wholeInside(tooltipSaying(QString::fromUtf16(c.lastTooltip)), "the last button");
         const tk::Rect language = wholeInside(
             tooltipSaying(u"Simulate system language — pick"_qs), "the language picker");
         const tk::Rect appearance = wholeInside(
             tooltipSaying(u"Simulate system appearance (light/dark)"_qs), "the appearance toggle");
         EXPECT_LE(appearance.right, language.left);
-        EXPECT_LE(language.right, pill.left) << "the language is not under the pill";
+        if (c.twoRows) {
+            EXPECT_LE(language.bottom, pill.top) << "the pickers' row is above the buttons'";
+            EXPECT_GT(last.right, c.width - 12) << "the buttons end at the right";
+        } else {
+            EXPECT_LE(language.right, pill.left) << "the language is not under the pill";
+        }
+        const double readable = c.twoRows && c.width >= 440 ? 40 : 12;
         for (const QString& label : {u"site_www"_qs, u"iPhone 15 Pro (393×852)"_qs}) {
             const tk::Rect shown = tester.globalRect(documentText(label));
-            EXPECT_GT(shown.right - shown.left, 12) << label.toStdString() << " keeps a part";
+            EXPECT_GT(shown.right - shown.left, readable) << label.toStdString() << " keeps a part";
         }
     }
 }
