@@ -328,9 +328,8 @@ TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
         for (int x = 0; x < screen->width(); ++x)
             if (screen->pixel(x, y) == (green | 0xFF000000u))
                 page |= QRect(x, y, 1, 1);
-    // The toolbar's select button (its second row: the pane is narrower than 600 pixels), then
-    // the text.
-    xdotool({u"mousemove"_qs, u"750"_qs, u"102"_qs, u"click"_qs, u"1"_qs});
+    // The toolbar's select button, then the text.
+    xdotool({u"mousemove"_qs, u"750"_qs, u"66"_qs, u"click"_qs, u"1"_qs});
     processEventsFor(500);
     xdotool({u"mousemove"_qs, QString::number(page.center().x()),
              QString::number(page.center().y()), u"click"_qs, u"1"_qs});

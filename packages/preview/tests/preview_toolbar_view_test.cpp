@@ -270,10 +270,11 @@ TEST_F(PreviewToolbarViewTest, TheChromeDocumentShowsTheFactsAndSendsActions)
                                     u"preview:locale:ru"_qs}));
 }
 
-// At the studio's preview pane widths every control stays whole and on screen. From 600 pixels
-// (a website's pane at 1600 px) one row, where the labels give way (cut with an ellipsis); below
-// (an app's pane beside the tree at 1280 px, a website's beside the chat) the pickers take a row of
-// their own above the pill, the switch and the buttons, and keep readable labels.
+// At the studio's preview pane widths every control stays whole and on screen. Where one row can
+// hold them (a website's pane at 1600 px, an app's beside a wide editor) one row, where the labels
+// give way (cut with an ellipsis); below (an app's pane beside the tree at 1280 px, a website's
+// beside the chat) the pickers take a row of their own above the pill, the switch and the
+// buttons, and keep readable labels.
 TEST_F(PreviewToolbarViewTest, TheChromeToolbarKeepsEveryControlWholeWhenNarrow)
 {
     hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
@@ -283,8 +284,10 @@ TEST_F(PreviewToolbarViewTest, TheChromeToolbarKeepsEveryControlWholeWhenNarrow)
         double width;
         const char16_t* lastTooltip;
         bool twoRows;
-    } cases[] = {{false, 560, u"Hot-restart превью (пересоздать движок)", true},
+    } cases[] = {{false, 580, u"Hot-restart превью (пересоздать движок)", false},
+                 {false, 500, u"Hot-restart превью (пересоздать движок)", true},
                  {true, 720, u"Открыть в браузере", false},
+                 {true, 600, u"Открыть в браузере", true},
                  {true, 440, u"Открыть в браузере", true},
                  {true, 360, u"Открыть в браузере", true}};
     for (const auto& c : cases) {
