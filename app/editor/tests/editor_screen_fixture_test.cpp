@@ -676,7 +676,8 @@ TEST_F(EditorScreenFixtureTest, TheRevisionAndExportDocumentsRenderTheirSessions
     EXPECT_FALSE(film.contains(u"native"_qs)) << qPrintable(film);
     EXPECT_TRUE(film.contains(u"Frame 7 of 375"_qs)) << qPrintable(film);
     EXPECT_TRUE(film.contains(u"Stop"_qs)) << qPrintable(film);
-    // The frame-rate choices are whole numbers.
+    // The title and the frame-rate choices show whole numbers whole.
+    EXPECT_TRUE(film.contains(u"Export video · 1080×1920, 30 fps, 12.5s"_qs)) << qPrintable(film);
     EXPECT_TRUE(film.contains(u"24 fps"_qs)) << qPrintable(film);
     EXPECT_FALSE(film.contains(u"24.0 fps"_qs)) << qPrintable(film);
     EXPECT_FALSE(film.contains(u"Export\n"_qs)) << qPrintable(film);
@@ -754,7 +755,7 @@ TEST_F(EditorScreenFixtureTest, ThePanelAndDialogDocumentsSpeakRussian)
           u"Restore"_qs, u"Cancel"_qs, u"Current"_qs}},
         {u"export.quorl"_qs,
          {},
-         {u"Экспорт видео · 1080×1920, "_qs, u" кадров/с, 12.5 с"_qs, u"Развернуть"_qs, u"Кодек"_qs,
+         {u"Экспорт видео · 1080×1920, 30 кадров/с, 12.5 с"_qs, u"Развернуть"_qs, u"Кодек"_qs,
           u"Качество"_qs, u"Обычное"_qs, u"Частота кадров"_qs, u"Кадр 7 из 375"_qs,
           u"Остановить"_qs},
          {u"Export video"_qs, u"Maximise"_qs, u"Codec"_qs, u"Quality"_qs, u"Normal"_qs,
