@@ -194,17 +194,10 @@ const QuorlEditorTheme* themeBelow(tk::BuildContext& context)
     auto* start = dynamic_cast<tk::Element*>(&context);
     if (!start)
         return nullptr;
-    std::vector<tk::Element*> level{start};
-    while (!level.empty()) {
-        std::vector<tk::Element*> next;
-        for (tk::Element* element : level) {
-            if (const auto* scope = dynamic_cast<const EditorThemeScope*>(&element->view()))
-                return &scope->theme();
-            element->visitChildren([&next](tk::Element& child) { next.push_back(&child); });
-        }
-        level = std::move(next);
-    }
-    return nullptr;
+    const tk::Element* scope = start->findBreadthFirst([](const tk::Element& element) {
+        return dynamic_cast<const EditorThemeScope*>(&element.view()) != nullptr;
+    });
+    return scope ? &static_cast<const EditorThemeScope&>(scope->view()).theme() : nullptr;
 }
 
 } // namespace

@@ -207,24 +207,19 @@ tk::BuildContext* QuorlToast::windowContext()
     tk::Element* root = tk::Binding::current().rootElement();
     if (!root)
         return nullptr;
-    // Breadth first: the first overlay met is the outermost one, and its child sits below it.
-    std::vector<tk::Element*> level{root};
-    while (!level.empty()) {
-        std::vector<tk::Element*> next;
-        for (tk::Element* element : level) {
-            const bool overlay = dynamic_cast<const tk::Overlay*>(&element->view()) != nullptr;
-            tk::Element* below = nullptr;
-            element->visitChildren([&](tk::Element& child) {
-                if (!below)
-                    below = &child;
-                next.push_back(&child);
-            });
-            if (overlay && below)
-                return below;
-        }
-        level = std::move(next);
-    }
-    return nullptr;
+    // The outermost overlay that holds something: its child sits below it.
+    const auto firstChild = [](const tk::Element& element) {
+        tk::Element* first = nullptr;
+        element.visitChildren([&first](tk::Element& child) {
+            if (!first)
+                first = &child;
+        });
+        return first;
+    };
+    tk::Element* overlay = root->findBreadthFirst([&firstChild](const tk::Element& element) {
+        return dynamic_cast<const tk::Overlay*>(&element.view()) && firstChild(element);
+    });
+    return overlay ? firstChild(*overlay) : nullptr;
 }
 
 } // namespace quorl

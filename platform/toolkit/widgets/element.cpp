@@ -365,6 +365,21 @@ bool Element::isDescendantOf(const Element& ancestor) const
     return false;
 }
 
+Element* Element::findBreadthFirst(const std::function<bool(const Element&)>& matches)
+{
+    std::vector<Element*> level{this};
+    while (!level.empty()) {
+        std::vector<Element*> next;
+        for (Element* element : level) {
+            if (matches(*element))
+                return element;
+            element->visitChildren([&next](Element& child) { next.push_back(&child); });
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+
 namespace {
 
 void dumpInto(const Element& element, int depth, QStringList& lines)

@@ -96,6 +96,9 @@ public:
     QString describe() const;
     // Whether `ancestor` lies on this element's parent chain (or is this element).
     bool isDescendantOf(const Element& ancestor) const;
+    // The first element of this subtree, level by level from this one, that `matches`, or null:
+    // the outermost of several at different depths.
+    Element* findBreadthFirst(const std::function<bool(const Element&)>& matches);
 
     // BuildContext
     RenderObject* findRenderObject() const override { return renderObject(); }

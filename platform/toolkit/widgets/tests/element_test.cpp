@@ -104,6 +104,23 @@ TEST(Reconciliation, TheSameViewObjectLeavesTheSubtreeUntouched)
     EXPECT_EQ(t.renderBox(Finder::byType<Padding>())->size(), (Size{800, 600}));
 }
 
+// Level by level: of the matching counters the outermost is found, also where a deeper one comes
+// first in tree order; the start element itself is asked first; no match gives null.
+TEST(ElementQueries, FindBreadthFirstTakesTheOutermostMatch)
+{
+    ViewTester t;
+    t.pumpView(column({column({column({counter(u"deep"_qs)})}), counter(u"shallow"_qs)}));
+    // The outermost column: the finder lists in tree order.
+    Element* root = t.findAll(Finder::byType<TestColumn>()).front();
+    ASSERT_NE(root, nullptr);
+    const auto isCounter = [](const Element& e) { return dynamic_cast<const Counter*>(&e.view()); };
+    Element* found = root->findBreadthFirst(isCounter);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(static_cast<const Counter&>(found->view()).props().label, u"shallow"_qs);
+    EXPECT_EQ(found->findBreadthFirst(isCounter), found);
+    EXPECT_EQ(root->findBreadthFirst([](const Element&) { return false; }), nullptr);
+}
+
 TEST(StateLifecycle, CallbacksRunInOrderAndSetStateAfterDisposeIsReported)
 {
     ViewTester t;
