@@ -3,6 +3,7 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/commit_message_wiring.h"
 #include "editor/editor_window_services.h"
 #include "shell/secret_service_store.h"
 
@@ -87,6 +88,11 @@ std::optional<SnapshotRecipe> snapshotRecipe(const std::optional<QString>& root)
     return recipe;
 }
 
+Task<std::optional<QString>> tokenOf(std::optional<QString> token)
+{
+    co_return token;
+}
+
 } // namespace
 
 GitService& QuorlEditorPlugin::gitService()
@@ -119,6 +125,11 @@ GitService& QuorlEditorPlugin::gitService()
         const StudioHookSlots& hooks = StudioHookSlots::current();
         return hooks.snapshotOverlayProvider ? hooks.snapshotOverlayProvider() : nullptr;
     };
+    m_gitService->session()->setCommitMessages(makeCommitMessageService(
+        [this] { return activeAgentBackendId().value_or(QString()); },
+        [this, watch = m_lifetime.watch()](std::optional<QString>) {
+            return tokenOf(watch.alive() ? platformAccessToken() : std::nullopt);
+        }));
     m_gitReadSide = std::make_shared<GitSessionReadSide>(m_gitService->session());
     return *m_gitService;
 }

@@ -17,8 +17,6 @@
 namespace quorl {
 namespace {
 
-using tool_args::field;
-
 class InstanceRegistryTest : public ::testing::Test {
 protected:
     InstanceRegistryBridge bridge(qint64 pid)
@@ -65,14 +63,14 @@ TEST_F(InstanceRegistryTest, RowsOfEndedEditorsGoAndARegisterReplacesItsOwnRow)
     ASSERT_TRUE(bridge(100).registerInstance(u"/a2"_qs).has_value());
     ValueList rows = bridge(100).activeRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(field(rows[0], u"id"), Value(u"200"));
-    EXPECT_EQ(field(rows[1], u"workspace"), Value(u"/a2"));
+    EXPECT_EQ(tool_args::field(rows[0], u"id"), Value(u"200"));
+    EXPECT_EQ(tool_args::field(rows[1], u"workspace"), Value(u"/a2"));
 
     running.erase(200);
     ASSERT_TRUE(bridge(100).updateMcpPort(u"none"_qs, 1).has_value());
     rows = bridge(100).activeRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(field(rows[0], u"id"), Value(u"100"));
+    EXPECT_EQ(tool_args::field(rows[0], u"id"), Value(u"100"));
     ASSERT_TRUE(bridge(100).unregisterInstance(u"100"_qs).has_value());
     EXPECT_EQ(fileBytes(), QByteArray("[]"));
 }
@@ -95,7 +93,7 @@ TEST_F(InstanceRegistryTest, AFileOfAnotherShapeCountsAsEmpty)
         ASSERT_TRUE(bridge(200).registerInstance(u"/b"_qs).has_value());
         const ValueList rows = bridge(200).activeRows();
         ASSERT_EQ(rows.size(), 1u) << body;
-        EXPECT_EQ(field(rows[0], u"id"), Value(u"200"));
+        EXPECT_EQ(tool_args::field(rows[0], u"id"), Value(u"200"));
     }
 }
 
@@ -134,7 +132,7 @@ TEST_F(InstanceRegistryTest, TwoProcessesRegisteringAtOnceKeepBothRows)
     ASSERT_TRUE(parent.updateWorkspace(*parent.registerInstance(u"/p"_qs), u"/q"_qs).has_value());
     const ValueList rows = parent.activeRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(field(rows[0], u"workspace"), Value(u"/q"));
+    EXPECT_EQ(tool_args::field(rows[0], u"workspace"), Value(u"/q"));
 }
 
 } // namespace
