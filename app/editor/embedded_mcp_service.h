@@ -85,10 +85,7 @@ public:
     [[nodiscard]] Task<> updateWorkspace(QString workspace);
 
     void notifyEditorChanged() { m_editorToolSlots.notifyEditorChanged(); }
-    [[nodiscard]] const ValueNotifier<int>& editorChanged() const
-    {
-        return m_editorToolSlots.editorChanged();
-    }
+    [[nodiscard]] ValueNotifier<int>& editorChanged() { return m_editorToolSlots.editorChanged(); }
 
     // What the window's code editor fills (CodeEditorModel::Options::mcpService).
     [[nodiscard]] EditorToolSlots& editorToolSlots() { return m_editorToolSlots; }

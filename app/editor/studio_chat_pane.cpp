@@ -4,11 +4,15 @@
 
 #include "editor/embedded_mcp_service.h"
 
+#include "editor/editor_diagnostics.h"
 #include "editor/home_chat.h"
+#include "editor/issue_fix_service.h"
 
 #include "agent_chat/chat_panel_widget.h"
 #include "agent_chat/home_composer_island.h"
 #include "ai_ui/shell/platform_account.h"
+#include "code_editor/diagnostics_hub.h"
+#include "editing/guest_inspector_bus.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
 #include "plugin_manager/agent_backend_router.h"
@@ -26,7 +30,49 @@ void signInFromChat(tk::BuildContext& context)
         account->signIn(context, false);
 }
 
-// What every chat panel of the window is made with.
+// What the person has open, read for the context of a prompt through the slots of the window's
+// tool service, which the code editor and the preview fill while they are on screen.
+class WindowEditorReads final : public ChatEditorReads {
+public:
+    explicit WindowEditorReads(std::shared_ptr<EmbeddedMcpService> service)
+        : m_service(std::move(service))
+    {}
+    Task<Result<Value>> inspectState() override
+    {
+        return read(m_service, &EmbeddedMcpService::inspectState);
+    }
+    Task<Result<Value>> getActiveEditor() override
+    {
+        return read(m_service, &EmbeddedMcpService::getActiveEditor);
+    }
+    Task<Result<Value>> getPreviewState() override
+    {
+        return read(m_service, &EmbeddedMcpService::getPreviewState);
+    }
+
+private:
+    using Slot = Task<std::optional<Value>> (EmbeddedMcpService::*)();
+
+    static Task<Result<Value>> read(std::shared_ptr<EmbeddedMcpService> service, Slot slot)
+    {
+        auto reading = ((*service).*slot)();
+        std::optional<Value> value = co_await std::move(reading);
+        if (!value)
+            co_return fail(u"not_open"_qs, u"nothing of this kind is open"_qs);
+        co_return std::move(*value);
+    }
+
+    std::shared_ptr<EmbeddedMcpService> m_service;
+};
+
+// The window's problems as the lines that go with a prompt; none when there are none.
+QStringList windowIssueLines()
+{
+    return issueLines(QuorlEditorPlugin::instance().editorDiagnostics().hub().all());
+}
+
+} // namespace
+
 ChatPanelServices windowChatServices()
 {
     QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
@@ -37,6 +83,14 @@ ChatPanelServices windowChatServices()
         return QuorlEditorPlugin::instance().projectState().projectRoot();
     };
     services.hooks.trustStore = &editor.workspaceTrust();
+    services.hooks.diagnosticLines = windowIssueLines;
+    services.hooks.localeName = [] { return QuorlEditorPlugin::instance().editorLanguage(); };
+    if (editor.mcpService) {
+        services.hooks.editorReads = std::make_shared<WindowEditorReads>(editor.mcpService);
+        services.contextChanges.push_back(&editor.mcpService->editorChanged());
+    }
+    if (editor.windowSessions.inspectorBus)
+        services.contextChanges.push_back(editor.windowSessions.inspectorBus.get());
     services.images = editor.chatImages();
     services.media = editor.chatMedia();
     services.abandonPendingConsent = [] {
@@ -85,8 +139,6 @@ ChatPanelServices windowChatServices()
     };
     return services;
 }
-
-} // namespace
 
 tk::ViewPtr makeStudioChatPane()
 {

@@ -160,17 +160,17 @@ protected:
         return QPoint(int(x / count), int(y / count));
     }
 
-    // The middle of the composer's field once its screen shows: the rounded box's top edge is
-    // the longest run of its border colour in the lower part of the chat pane, and the field's
-    // line sits 28 pixels under it.
+    // The middle of the composer's field once its screen shows: the rounded box's bottom edge is
+    // the lowest long run of its fill in the lower part of the chat pane (the context chips above
+    // it are drawn in the same fill), and the field's line sits 27 pixels over it.
     std::optional<QPoint> composerField(int millis = 60'000)
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired()) {
             if (const std::optional<QImage> screen = m_screen.capture()) {
-                for (int row = 600; row < 800 && row < screen->height(); ++row) {
+                for (int row = std::min(800, screen->height()) - 1; row >= 600; --row) {
                     if (testing::countColour(screen->copy(0, row, 355, 1), kComposerFill) > 250)
-                        return QPoint(160, row + 28);
+                        return QPoint(160, row - 27);
                 }
             }
             processEventsFor(200);
@@ -239,9 +239,10 @@ protected:
 };
 
 // The chat's history by keyboard alone: F6 brings the chat pane at its message field, whose
-// Shift+Tab goes back through the views before it (the attach button, the messages, which the
-// keyboard can select from, then the bar's history button); Enter opens the history, Tab reaches
-// a chat's row and then its menu, whose second entry archives the chat.
+// Shift+Tab goes back through the views before it (the attach button, the cross of the one
+// context chip, the preview's, the messages, which the keyboard can select from, then the bar's
+// history button); Enter opens the history, Tab reaches a chat's row and then its menu, whose
+// second entry archives the chat.
 TEST_F(StudioAgentsTest, TheChatsHistoryIsWalkedByTabAndItsMenuArchivesAChat)
 {
     const QString project = makeProject(u"history"_qs, "Text 'Hello'\n");
@@ -259,7 +260,8 @@ TEST_F(StudioAgentsTest, TheChatsHistoryIsWalkedByTabAndItsMenuArchivesAChat)
 
     focusTheWindow();
     ASSERT_TRUE(focusPane(u"chat"_qs)) << m_output.toStdString();
-    for (const QString& key : {u"shift+Tab"_qs, u"shift+Tab"_qs, u"shift+Tab"_qs, u"Return"_qs})
+    for (const QString& key :
+         {u"shift+Tab"_qs, u"shift+Tab"_qs, u"shift+Tab"_qs, u"shift+Tab"_qs, u"Return"_qs})
         xdotool({u"key"_qs, key});
     // The chat's row, then its menu: Rename, Archive, Delete.
     for (const QString& key : {u"Tab"_qs, u"Tab"_qs, u"Return"_qs, u"Down"_qs, u"Return"_qs})
@@ -373,7 +375,8 @@ TEST_F(StudioAgentsTest, TheSdkClientReadsTheProjectAndTheWindowOpensAndCreatesW
 // In the studio's chat pane the composer's controls go in the order they are seen, as the
 // person uses them by keyboard alone: Tab from the field reaches the terminal switch, send, then
 // the model and mode pickers, Shift+Tab goes back, Enter opens a picker and takes an option. The
-// trust question, answered by Enter, gives the keys back to the field.
+// field keeps the keys while the context chip of the preview comes in above it after the click,
+// and the trust question, answered by Enter, gives them back to it.
 TEST_F(StudioAgentsTest, TheComposersControlsGoInReadingOrderAndTheFieldKeepsTheKeysAfterTrust)
 {
     const QString project = makeProject(u"keys"_qs, "Center\n  Text 'Hello'\n");

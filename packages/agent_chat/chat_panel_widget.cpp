@@ -207,6 +207,13 @@ public:
             (void)loadNoticeScreen();
         wireSessionTerminal();
         restartAgentLog();
+        for (ChangeNotifier* changes : services.contextChanges) {
+            if (changes)
+                m_contextChanged.push_back(changes->addListener([this] {
+                    if (m_sendPath)
+                        m_sendPath->scheduleContextRefresh();
+                }));
+        }
         if (services.projectRootChanges)
             m_projectRootChanged =
                 services.projectRootChanges->addListener([this] { restartAgentLog(); });
@@ -243,6 +250,7 @@ public:
         else
             removeChatDebugHooks(view().props().services.debugControl, m_controller);
         m_projectRootChanged = {};
+        m_contextChanged.clear();
         m_terminalOutput = {};
         if (m_agentLog)
             m_agentLog->dispose();
@@ -918,6 +926,7 @@ private:
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"chat terminal"_qs});
     Subscription m_terminalOutput;
     Subscription m_projectRootChanged;
+    std::vector<Subscription> m_contextChanged;
     // This panel's own, for its tiles' window-wide keys.
     const QString m_messageKeyScope = QString::number(quintptr(this), 16);
     LifetimeToken m_lifetime;

@@ -18,6 +18,7 @@
 #include "toolkit/widgets/component.h"
 
 #include <memory>
+#include <vector>
 
 namespace quorl {
 
@@ -82,6 +83,10 @@ struct ChatPanelServices {
     std::function<void(const QString& requestId, bool accepted)> decideConsent;
     // Told when the open project changes (a new agent log starts); none: never.
     ChangeNotifier* projectRootChanges = nullptr;
+    // Told when what the context of a prompt reads has changed (the code editor's open file or
+    // selection, the element picked in the preview): the context chips are brought up to date.
+    // Each must outlive the panel.
+    std::vector<ChangeNotifier*> contextChanges;
     // The embedded MCP service's tool calls, logged to the agent log; none: not logged.
     std::function<std::optional<Stream<ToolCallEvent>>()> toolCalls;
     // The environment whose debug control switch turns the agent log on; the process's when

@@ -48,7 +48,8 @@ public:
     [[nodiscard]] Task<Value> callEditorNav(QString op, Value args);
 
     void notifyEditorChanged() { m_editorChanged.setValue(m_editorChanged.value() + 1); }
-    [[nodiscard]] const ValueNotifier<int>& editorChanged() const { return m_editorChanged; }
+    // Raised at every notifyEditorChanged; listened to by the chat's context.
+    [[nodiscard]] ValueNotifier<int>& editorChanged() { return m_editorChanged; }
 
 private:
     NavHandler m_navHandler;

@@ -4,6 +4,7 @@
 #include "agent_chat/chat_message_list.h"
 #include "agent_chat/chat_panel_widget.h"
 
+#include "base/json.h"
 #include "editor_core/workspace_trust_store.h"
 #include "engine/fake_clock.h"
 #include "fs/files.h"
@@ -490,6 +491,45 @@ TEST_F(ChatPanelViewTest, DroppedFilesJoinTheAttachmentsButFoldersDoNot)
     pumpFor(100);
     EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat:attach:remove:0"_qs))).empty())
         << "the composer shows the attachment";
+}
+
+// The file the code editor has open, as the context of a prompt reads it.
+class OpenFileReads final : public ChatEditorReads {
+public:
+    QString path = u"quorl/home.quorl"_qs;
+
+    Task<Result<Value>> inspectState() override { co_return decodeJson(u"{}"_qs); }
+    Task<Result<Value>> getActiveEditor() override
+    {
+        const QString json = uR"({"activeFile": {"path": ")"_qs + path + uR"("}})"_qs;
+        co_return decodeJson(json);
+    }
+    Task<Result<Value>> getPreviewState() override { co_return decodeJson(u"{}"_qs); }
+};
+
+TEST_F(ChatPanelViewTest, TheContextChipsFollowTheWindowsChangesWithoutTheComposersFocus)
+{
+    trust.grant(project());
+    auto reads = std::make_shared<OpenFileReads>();
+    ChangeNotifier editorChanged;
+    ChatPanelServices services;
+    services.agent = backend;
+    services.attachments = attachments;
+    services.hooks.projectRoot = [this] { return std::optional<QString>(project()); };
+    services.hooks.trustStore = &trust;
+    services.hooks.editorReads = reads;
+    services.contextChanges = {&editorChanged};
+    t.pumpView(inPage(makeChatPanelWidget(std::move(services))));
+    pumpFor(300);
+    ASSERT_TRUE(showsText(u"home.quorl"_qs)) << "the open file's chip";
+
+    reads->path = u"quorl/about.quorl"_qs;
+    pumpFor(300);
+    EXPECT_TRUE(showsText(u"home.quorl"_qs)) << "nothing told the panel yet";
+    editorChanged.notifyListeners();
+    pumpFor(400);
+    EXPECT_TRUE(showsText(u"about.quorl"_qs));
+    EXPECT_FALSE(showsText(u"home.quorl"_qs));
 }
 
 TEST(ChatPanelNoAgentTest, SaysThePlugInIsMissing)
