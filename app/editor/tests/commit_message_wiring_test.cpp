@@ -1,32 +1,15 @@
 #include "editor/commit_message_wiring.h"
 
 #include "agent_api/testing/fake_chat_completions.h"
+#include "async/task_wait.h"
 #include "engine/engine_context.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 
 namespace quorl {
 namespace {
-
-template <class T> Task<> collectInto(Task<T> task, std::optional<T>* out)
-{
-    *out = co_await std::move(task);
-}
-
-template <class T> T await(Task<T> task)
-{
-    std::optional<T> result;
-    auto keeper = collectInto(std::move(task), &result);
-    QDeadlineTimer deadline(20000);
-    while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(result.has_value()) << "the task did not end";
-    return std::move(result).value_or(T{});
-}
 
 Task<std::optional<QString>> tokenOf(std::optional<QString> token)
 {
@@ -75,7 +58,7 @@ TEST(CommitMessageWiringTest, TheChatsBackEndDraftsWithThePlatformToken)
         [](std::optional<QString>) { return tokenOf(u"account-token"_qs); }, environment);
 
     const CommitMessageOutcome drafted =
-        await(service->generate(oneScreen(), u"en"_qs, u"shop"_qs));
+        waitForTask(service->generate(oneScreen(), u"en"_qs, u"shop"_qs)).value();
     EXPECT_TRUE(drafted.fromModel) << drafted.reason.toStdString();
     EXPECT_EQ(drafted.message, u"Show the counter"_qs);
     ASSERT_EQ(proxy.journal().size(), 1u);
@@ -83,7 +66,7 @@ TEST(CommitMessageWiringTest, TheChatsBackEndDraftsWithThePlatformToken)
 
     active = u"test"_qs;
     const CommitMessageOutcome fallback =
-        await(service->generate(oneScreen(), u"en"_qs, u"shop"_qs));
+        waitForTask(service->generate(oneScreen(), u"en"_qs, u"shop"_qs)).value();
     EXPECT_FALSE(fallback.fromModel);
     EXPECT_EQ(fallback.reason, u"no model on \"test\""_qs);
     EXPECT_EQ(fallback.message, u"Update home.quorl"_qs);

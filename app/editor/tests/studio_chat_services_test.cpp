@@ -4,6 +4,7 @@
 #include "editor/embedded_mcp_service.h"
 #include "editor/quorl_editor_plugin.h"
 
+#include "async/task_wait.h"
 #include "base/json.h"
 #include "code_editor/diagnostics_hub.h"
 #include "common/app_logger.h"
@@ -11,27 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 namespace quorl {
 namespace {
-
-template <class T> Task<> collectInto(Task<T> task, std::optional<T>* out)
-{
-    *out = co_await std::move(task);
-}
-
-template <class T> T await(Task<T> task)
-{
-    std::optional<T> result;
-    auto keeper = collectInto(std::move(task), &result);
-    QDeadlineTimer deadline(20000);
-    while (!result && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(result.has_value()) << "the task did not end";
-    return std::move(result).value_or(T{});
-}
 
 Task<Value> activeEditorReply()
 {
@@ -56,16 +38,17 @@ TEST(StudioChatServicesTest, TheContextReadsWhatTheWindowHasOpen)
 
     ChatPanelServices services = windowChatServices();
     ASSERT_TRUE(services.hooks.editorReads);
-    const Result<Value> nothingOpen = await(services.hooks.editorReads->getActiveEditor());
+    const Result<Value> nothingOpen =
+        waitForTask(services.hooks.editorReads->getActiveEditor()).value();
     EXPECT_FALSE(nothingOpen) << "no code editor on screen";
 
     service->editorToolSlots().setGetActiveEditorHandler(activeEditorReply);
     service->setInspectStateHandler(pickedElementReply);
-    const Result<Value> open = await(services.hooks.editorReads->getActiveEditor());
+    const Result<Value> open = waitForTask(services.hooks.editorReads->getActiveEditor()).value();
     ASSERT_TRUE(open);
     EXPECT_EQ(encodeJson(*open).value_or(QString()),
               uR"({"activeFile":{"path":"quorl/home.quorl"}})"_qs);
-    const Result<Value> picked = await(services.hooks.editorReads->inspectState());
+    const Result<Value> picked = waitForTask(services.hooks.editorReads->inspectState()).value();
     ASSERT_TRUE(picked);
     EXPECT_EQ(encodeJson(*picked).value_or(QString()),
               uR"({"selection":{"name":"Text","line":4}})"_qs);
