@@ -25,6 +25,14 @@ std::uint32_t QuorlInspectorRegistry::highlightColorFor(const QuorlElement&) con
     return 0;
 }
 
+bool QuorlInspectorTag::sameKindAs(const tk::View& other) const
+{
+    const QuorlElementRef mine = m_props.element.lock();
+    const QuorlElementRef theirs =
+        static_cast<const QuorlInspectorTag&>(other).m_props.element.lock();
+    return !mine || !theirs || mine->name() == theirs->name();
+}
+
 std::unique_ptr<tk::RenderObject>
 QuorlInspectorTag::createRenderObject(tk::BuildContext& context) const
 {

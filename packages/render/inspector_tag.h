@@ -53,6 +53,8 @@ public:
 
     const Props& props() const { return m_props; }
     const tk::ViewPtr& child() const override { return m_props.child; }
+    // The tags of two elements of different names are matched as views of two classes.
+    bool sameKindAs(const tk::View& other) const override;
     std::unique_ptr<tk::RenderObject> createRenderObject(tk::BuildContext& context) const override;
     void updateRenderObject(tk::BuildContext& context,
                             tk::RenderObject& renderObject) const override;

@@ -49,6 +49,12 @@ public:
 
     const Props& props() const { return m_props; }
     bool isSliver() const override { return m_props.isSliver; }
+    // The wrappers of two elements of different names are matched as views of two classes.
+    bool sameKindAs(const tk::View& other) const override
+    {
+        return static_cast<const QuorlParamsWrapper&>(other).m_props.elementName ==
+               m_props.elementName;
+    }
     std::unique_ptr<tk::StateBase> createState() const override;
 
 private:

@@ -94,6 +94,40 @@ TEST_F(PipelineTest, AReactiveConditionRebuildsTheParentWithTheChild)
     EXPECT_EQ(counts->of(u"Text"_qs), 2);
 }
 
+// A sibling that an "if" brings in before an element leaves the element as it was: its state
+// (a field's focus and text; here the views under it) is kept, not made anew, as it would be if
+// the two were matched by their places. Both are made in the reactive wrapper, whose views of
+// two element names match no more than two view classes do.
+TEST_F(PipelineTest, AnElementKeepsItsStateWhenASiblingBeforeItComesAndGoes)
+{
+    struct Case {
+        const char* name;
+        const char* page;
+    };
+    for (const Case& row :
+         {Case{"a reactive sibling", "@show:false\n@n:20\n@label:'chip'\nColumn\n"
+                                     "  Text {label} if:{show}\n"
+                                     "  SizedBox width:{n}\n    Text 'field'"},
+          Case{"a plain sibling", "@show:false\n@n:20\nColumn\n  Text 'chip' if:{show}\n"
+                                  "  SizedBox width:{n}\n    Text 'field'"}}) {
+        SCOPED_TRACE(row.name);
+        parse(QString::fromUtf8(row.page));
+        pumpDocument();
+        const std::vector<tk::Element*> before = tester.findAll(tk::Finder::byText(u"field"_qs));
+        ASSERT_FALSE(before.empty());
+
+        variable(u"show"_qs)->setValue(Value(true));
+        tester.pump();
+        EXPECT_EQ(shownTexts(), (QStringList{u"chip"_qs, u"field"_qs}));
+        EXPECT_EQ(tester.findAll(tk::Finder::byText(u"field"_qs)), before);
+
+        variable(u"show"_qs)->setValue(Value(false));
+        tester.pump();
+        EXPECT_EQ(shownTexts(), (QStringList{u"field"_qs}));
+        EXPECT_EQ(tester.findAll(tk::Finder::byText(u"field"_qs)), before);
+    }
+}
+
 TEST_F(PipelineTest, AConditionThatIsNoBooleanCountsAsTrueAfterAReport)
 {
     std::vector<QuorlParamCoercion> reports;

@@ -17,7 +17,8 @@ RenderObjectHost::~RenderObjectHost() = default;
 
 bool canUpdate(const View& oldView, const View& newView)
 {
-    return &oldView.viewClass() == &newView.viewClass() && keysEqual(oldView.key(), newView.key());
+    return &oldView.viewClass() == &newView.viewClass() && oldView.sameKindAs(newView) &&
+           keysEqual(oldView.key(), newView.key());
 }
 
 namespace {

@@ -73,6 +73,12 @@ public:
     // Whether the view only configures how its parent lays out its child.
     virtual bool isParentDataView() const { return false; }
 
+    // Whether this view and `other`, of the same class, stand for the same kind of thing. A class
+    // that stands for many kinds (the markup renderer's wrapper of any element) tells them apart
+    // here, so that an element is matched as if each kind were a class of its own: a sibling
+    // that comes in before it is then not taken for it.
+    virtual bool sameKindAs(const View&) const { return true; }
+
     const KeyPtr& key() const { return m_key; }
     // The text the view shows, if it shows one (for finders and dumps).
     virtual std::optional<QString> shownText() const { return std::nullopt; }
@@ -81,8 +87,8 @@ private:
     KeyPtr m_key;
 };
 
-// Whether an element showing `oldView` can take `newView`: the same class and equal keys (two
-// absent keys are equal).
+// Whether an element showing `oldView` can take `newView`: the same class of the same kind and
+// equal keys (two absent keys are equal).
 [[nodiscard]] bool canUpdate(const View& oldView, const View& newView);
 
 // A shared view from its properties.
