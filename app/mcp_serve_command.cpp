@@ -142,8 +142,11 @@ int runMcpCommand(const QStringList& args)
     service->setTokensHandler([root]() -> Task<std::optional<Value>> {
         co_return projectDesignCatalog(root);
     });
-    wireDocumentation(*service, [root]() -> std::optional<QString> { return root; },
-                      options.environment, options.log);
+    // A served folder has no platform account: the proxy's questions fail as not signed in.
+    wireDocumentation(
+        *service, [root]() -> std::optional<QString> { return root; }, options.environment,
+        options.log,
+        [](std::optional<QString>) -> Task<std::optional<QString>> { co_return std::nullopt; });
     auto starting = service->start(root, base);
     diagnostics.install(*service);
     auto loadingVocabulary = loadElementVocabulary(root);

@@ -4,7 +4,6 @@
 #include "knowledge_engine/knowledge_traversal.h"
 #include "mcp_tools/knowledge_library.h"
 #include "mcp_tools/knowledge_service.h"
-#include "mcp_tools/value_build.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 #include "project/manifest_file.h"
@@ -15,66 +14,12 @@ namespace quorl {
 
 namespace {
 
-using value_build::object;
-
-const char16_t* stopReasonName(StopReason reason)
+// The documentation's outcome; a driver's own failure reaches the asking tool.
+Task<std::optional<KnowledgeOutcome>> askKnowledge(std::shared_ptr<KnowledgeService> knowledge,
+                                                   QString question, KnowledgeMode mode)
 {
-    switch (reason) {
-    case StopReason::answered:
-        return u"answered";
-    case StopReason::iterationCeiling:
-        return u"iterationCeiling";
-    case StopReason::tokenCeiling:
-        return u"tokenCeiling";
-    case StopReason::turnEnded:
-        break;
-    }
-    return u"turnEnded";
-}
-
-Value sourceValue(const KnowledgeSource& source)
-{
-    return object({{u"document"_qs, Value(source.path)},
-                   {u"section"_qs, value_build::optionalText(source.section)},
-                   {u"text"_qs, Value(source.text)}});
-}
-
-// The outcome as the knowledge handler answers it to the tools.
-Value outcomeValue(const KnowledgeOutcome& outcome)
-{
-    Value answer;
-    if (outcome.answer) {
-        ValueList claims;
-        for (const Claim& claim : outcome.answer->claims)
-            claims.push_back(object({{u"text"_qs, Value(claim.text)},
-                                     {u"document"_qs, Value(claim.citation.document)},
-                                     {u"section"_qs, Value(claim.citation.section)},
-                                     {u"quote"_qs, Value(claim.quote)}}));
-        answer = object({{u"claims"_qs, Value::list(std::move(claims))},
-                         {u"inference"_qs, Value(outcome.answer->inference)},
-                         {u"partial"_qs, Value(outcome.answer->partial)},
-                         {u"stopReason"_qs,
-                          Value(QString::fromUtf16(stopReasonName(outcome.answer->stopReason)))}});
-    }
-    Value notFound;
-    if (outcome.notFound) {
-        QStringList searched;
-        for (const DocumentOutline& document : outcome.notFound->outline)
-            searched.append(document.path);
-        notFound = object({{u"reason"_qs, Value(outcome.notFound->reason)},
-                           {u"searched"_qs, value_build::textList(searched)}});
-    }
-    ValueList sources;
-    for (const KnowledgeSource& source : outcome.sources)
-        sources.push_back(sourceValue(source));
-    ValueList cited;
-    for (const KnowledgeSource& source : outcome.citedSources())
-        cited.push_back(sourceValue(source));
-    return object({{u"answer"_qs, answer},
-                   {u"notFound"_qs, notFound},
-                   {u"incomplete"_qs, Value(outcome.incomplete)},
-                   {u"sources"_qs, Value::list(std::move(sources))},
-                   {u"citedSources"_qs, Value::list(std::move(cited))}});
+    auto asking = KnowledgeService::ask(std::move(knowledge), std::move(question), mode);
+    co_return co_await std::move(asking);
 }
 
 // The registered agent's back-end; the API back-end where no agent is registered ("quorl mcp
@@ -88,13 +33,14 @@ QString activeBackendId()
 
 // The Claude Code back-end answers with its own sub-agent; every other one with the API
 // traversal, when the API back-end is configured.
-Task<KnowledgeDriverRef> buildKnowledgeDriver(QString backendId, QProcessEnvironment environment)
+Task<KnowledgeDriverRef> buildKnowledgeDriver(QString backendId, QProcessEnvironment environment,
+                                              ApiTokenProvider platformToken)
 {
     if (backendId == u"claude")
         co_return KnowledgeDriverRef();
     ApiConfigStore::Options store;
     store.environment = environment;
-    co_return buildApiKnowledgeDriver(ApiConfigStore(store), {});
+    co_return buildApiKnowledgeDriver(ApiConfigStore(store), std::move(platformToken));
 }
 
 } // namespace
@@ -102,14 +48,16 @@ Task<KnowledgeDriverRef> buildKnowledgeDriver(QString backendId, QProcessEnviron
 void wireDocumentation(EmbeddedMcpService& service,
                        std::function<std::optional<QString>()> projectRoot,
                        const QProcessEnvironment& environment,
-                       std::function<void(const QString&)> log)
+                       std::function<void(const QString&)> log, ApiTokenProvider platformToken)
 {
     auto library =
         std::make_shared<KnowledgeLibrary>(knowledgeLibrarySource(environment, log), log);
     auto warming = KnowledgeLibrary::warmBundled(library, packagedAssetReader(), nullptr);
     (void)std::move(warming).then([] {});
     auto drivers = std::make_shared<KnowledgeDrivers>(
-        [environment](QString backendId) { return buildKnowledgeDriver(backendId, environment); },
+        [environment, platformToken](QString backendId) {
+            return buildKnowledgeDriver(backendId, environment, platformToken);
+        },
         KnowledgeDrivers::Dispose());
     auto knowledge = std::make_shared<KnowledgeService>(KnowledgeService::Sources{
         .projectRoot = projectRoot,
@@ -129,15 +77,8 @@ void wireDocumentation(EmbeddedMcpService& service,
             },
         .library = [library] { return library->corpus(); }});
     service.setDocCorpusProvider([knowledge] { return knowledge->corpus(); });
-    service.setKnowledgeHandler([knowledge](Value args) -> Task<std::optional<Value>> {
-        const Value question = args.isMap() ? args.toMap()->value(Value(u"question"_qs)) : Value();
-        const Value mode = args.isMap() ? args.toMap()->value(Value(u"mode"_qs)) : Value();
-        const bool solve = mode.isString() && mode.toString() == u"solve";
-        auto asking =
-            KnowledgeService::ask(knowledge, question.isString() ? question.toString() : QString(),
-                                  solve ? KnowledgeMode::solve : KnowledgeMode::search);
-        const KnowledgeOutcome outcome = co_await std::move(asking);
-        co_return outcomeValue(outcome);
+    service.setKnowledgeHandler([knowledge](QString question, KnowledgeMode mode) {
+        return askKnowledge(knowledge, std::move(question), mode);
     });
 }
 

@@ -11,15 +11,19 @@
 
 #include "editor/embedded_mcp_service.h"
 
+#include "agent_api/api_chat_client.h"
+
 #include <functional>
 #include <optional>
 
 namespace quorl {
 
 // Starts loading the library and gives the service its corpus provider and knowledge handler.
+// `platformToken` is the platform account's token, which the API back-end's proxy mode asks its
+// questions with; one that gives none makes the proxy's questions fail as not signed in.
 void wireDocumentation(EmbeddedMcpService& service,
                        std::function<std::optional<QString>()> projectRoot,
                        const QProcessEnvironment& environment,
-                       std::function<void(const QString&)> log);
+                       std::function<void(const QString&)> log, ApiTokenProvider platformToken);
 
 } // namespace quorl

@@ -157,8 +157,11 @@ public:
     {
         keep(&ToolHandlers::askUser, std::move(handler));
     }
-    void setKnowledgeHandler(ToolArgsHandler handler)
+    // The documentation engine: "quorl_knowledge_ask", and the schema tool's answers about a
+    // name it does not know.
+    void setKnowledgeHandler(KnowledgeQuestion handler)
     {
+        keep(&ToolHandlers::documentationQuestion, documentationQuestionOver(handler));
         keep(&ToolHandlers::knowledge, std::move(handler));
     }
 

@@ -19,11 +19,12 @@
 #include "editor/machine_owner_link.h"
 #include "editor/platform_wiring.h"
 
+#include "agent_api/api_chat_client.h"
 #include "ai_ui/data/ai_ui_builders.h"
-#include "editor_builders/agent_backends_data.h"
 #include "ai_ui/publications/ai_publications_screen.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/notifications_controller.h"
+#include "editor_builders/agent_backends_data.h"
 
 #include "async/lifetime.h"
 #include "editor_core/editor_link_command.h"
@@ -256,6 +257,9 @@ public:
     [[nodiscard]] bool accountSignedIn() const;
     // The signed-in platform account's access token; none when signed out.
     [[nodiscard]] std::optional<QString> platformAccessToken();
+    // The platform account's token as API clients ask for it (the stale token they hand back is
+    // not needed: the account refreshes on its own); none while signed out.
+    [[nodiscard]] ApiTokenProvider apiTokenProvider();
     // Starts the agent log anew for the project when debug control is on.
     void restartAgentLog();
     // Shows the consent card's question in the window and hands the answer to the gate.

@@ -528,6 +528,13 @@ std::optional<QString> QuorlEditorPlugin::platformAccessToken()
     return m_platformAccount->accessToken();
 }
 
+ApiTokenProvider QuorlEditorPlugin::apiTokenProvider()
+{
+    return [this, watch = m_lifetime.watch()](std::optional<QString>) {
+        return givenToken(watch.alive() ? platformAccessToken() : std::nullopt);
+    };
+}
+
 void QuorlEditorPlugin::installAgentTools(AgentInterface& agent)
 {
     // The model proxy serves the signed-in account: without a token the back-end says to sign in

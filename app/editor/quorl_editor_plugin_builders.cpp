@@ -178,7 +178,7 @@ Result<void> QuorlEditorPlugin::registerQuorlBuilders()
                 return projectState().projectRoot();
             },
             QProcessEnvironment::systemEnvironment(),
-            [](const QString& line) { qInfo("%s", qPrintable(line)); });
+            [](const QString& line) { qInfo("%s", qPrintable(line)); }, apiTokenProvider());
     }
     // One bus per window: the preview fills it, the studio's tree and state panels read it.
     if (!windowSessions.inspectorBus)

@@ -88,11 +88,6 @@ std::optional<SnapshotRecipe> snapshotRecipe(const std::optional<QString>& root)
     return recipe;
 }
 
-Task<std::optional<QString>> tokenOf(std::optional<QString> token)
-{
-    co_return token;
-}
-
 } // namespace
 
 GitService& QuorlEditorPlugin::gitService()
@@ -126,10 +121,7 @@ GitService& QuorlEditorPlugin::gitService()
         return hooks.snapshotOverlayProvider ? hooks.snapshotOverlayProvider() : nullptr;
     };
     m_gitService->session()->setCommitMessages(makeCommitMessageService(
-        [this] { return activeAgentBackendId().value_or(QString()); },
-        [this, watch = m_lifetime.watch()](std::optional<QString>) {
-            return tokenOf(watch.alive() ? platformAccessToken() : std::nullopt);
-        }));
+        [this] { return activeAgentBackendId().value_or(QString()); }, apiTokenProvider()));
     m_gitReadSide = std::make_shared<GitSessionReadSide>(m_gitService->session());
     return *m_gitService;
 }

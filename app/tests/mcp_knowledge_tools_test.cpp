@@ -1,6 +1,7 @@
 // The documentation tools as an agent meets them: the official MCP SDK client against
 // "quorl mcp serve" on a project with documentation opens a question, reads two sections in one
-// call, has a paraphrase refused with where it stops matching and its quoted answer accepted.
+// call, has a paraphrase refused with where it stops matching and its quoted answer accepted, and
+// asks a whole question of the documentation engine.
 
 #include "mcp_sdk_calls.h"
 #include "mcp_serve_project.h"
@@ -68,13 +69,14 @@ TEST_F(McpKnowledgeToolsTest, TheSdkClientAnswersAQuestionFromQuotedSections)
         ["quorl_knowledge_answer", {"ticket": "q1", "claims": []}],
         ["quorl_knowledge_read", {"ticket": "q1", "path": "docs/guide.md"}],
         ["quorl_knowledge_read", {"path": "guide.md#cards", "from": "docs/layout.md"}],
-        ["quorl_knowledge_read", {"path": "../project.json"}]
+        ["quorl_knowledge_read", {"path": "../project.json"}],
+        ["quorl_knowledge_ask", {"question": "What does a Card hold?"}]
     ])";
     const Value served = testing::callMcpThroughSdk(environment(), root, calls);
     ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
     ASSERT_TRUE(server.waitForFinished(15'000));
     ASSERT_TRUE(served.isList());
-    ASSERT_EQ(served.toList()->size(), 9u);
+    ASSERT_EQ(served.toList()->size(), 10u);
     const auto field = [&](std::size_t i, const char16_t* key) {
         return served.toList()->at(i).toMap()->value(Value(QString::fromUtf16(key)));
     };
@@ -123,6 +125,10 @@ TEST_F(McpKnowledgeToolsTest, TheSdkClientAnswersAQuestionFromQuotedSections)
     EXPECT_TRUE(isError(8));
     EXPECT_EQ(textOf(8), u"\"../project.json\" escapes the corpus. Only documents listed by the "
                          u"outline can be read."_qs);
+    // Asked whole, the question goes to the documentation engine of the API back-end, whose
+    // proxy a served folder cannot ask without a platform account: the answer says so.
+    EXPECT_TRUE(isError(9));
+    EXPECT_EQ(textOf(9), u"The tool threw: ApiNotSignedInException: no platform session"_qs);
 }
 
 } // namespace

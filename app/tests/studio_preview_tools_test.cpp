@@ -77,9 +77,11 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
         ["quorl_set_preview_device", {"preset": "iphone se"}],
         ["quorl_get_preview_state", {}],
         ["quorl_contact_sheet", {"from": 0, "to": 1, "count": 3}],
-        ["quorl_set_preview_device", {"preset": "Pager"}]
+        ["quorl_set_preview_device", {"preset": "Pager"}],
+        ["quorl_text_metrics", {"texts": ["Hello there, a longer line"], "style": {"fontSize": 20},
+                                "maxWidth": 80}]
     ])");
-    ASSERT_TRUE(results.isList() && results.toList()->size() == 5) << m_output.toStdString();
+    ASSERT_TRUE(results.isList() && results.toList()->size() == 6) << m_output.toStdString();
     const ValueList& r = *results.toList();
 
     const Value shot = r[0];
@@ -112,6 +114,15 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
     EXPECT_TRUE(field(r[4], u"isError") == Value(true) &&
                 field(r[4], u"text").toString().contains(u"iPhone SE"_qs))
         << field(r[4], u"text").toString().toStdString();
+
+    // The preview measures the text with its own layout: at 80 pixels it wraps.
+    const QString metrics = field(r[5], u"text").toString();
+    EXPECT_EQ(field(r[5], u"isError"), Value(false)) << metrics.toStdString();
+    EXPECT_TRUE(metrics.startsWith(u"Measured in logical pixels (no scene in the preview).\n"_qs))
+        << metrics.toStdString();
+    EXPECT_TRUE(metrics.contains(u"| Hello there, a longer line | "_qs)) << metrics.toStdString();
+    EXPECT_FALSE(metrics.contains(u"| Hello there, a longer line | 1 |"_qs))
+        << "the text wraps at 80 pixels: " << metrics.toStdString();
 }
 
 TEST_F(StudioPreviewToolsTest, TheSdkClientExportsTheShortFilmAsAnH264Film)

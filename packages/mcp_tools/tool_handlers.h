@@ -9,6 +9,7 @@
 
 #include "mcp_tools/ask_user_tool.h"
 #include "mcp_tools/inspection_tools.h"
+#include "mcp_tools/knowledge_ask_tool.h"
 #include "mcp_tools/schema_tool.h"
 #include "mcp_tools/sprite_slice_tool.h"
 #include "mcp_tools/tool_set.h"
@@ -55,8 +56,10 @@ struct ToolHandlers {
     ToolArgsHandler motionStrip;
     ToolArgsHandler motionFacts;
     ToolArgsHandler contactSheet;
-    ToolArgsHandler knowledge;
-    // A documentation question of the schema tool (schema_tool.h); the answer as Markdown.
+    // The documentation engine, for "quorl_knowledge_ask".
+    KnowledgeQuestion knowledge;
+    // A documentation question of the schema tool (schema_tool.h); the answer as Markdown. The
+    // editor gives it the engine's answers rendered as "quorl_knowledge_ask" renders them.
     DocumentationQuestion documentationQuestion;
     ToolQueryHandler tokens;
     ToolArgsHandler generateImage;

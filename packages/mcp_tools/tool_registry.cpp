@@ -1,15 +1,19 @@
 #include "mcp_tools/tool_registry.h"
 
+#include "mcp_tools/add_asset_tool.h"
+#include "mcp_tools/analyze_tool.h"
+#include "mcp_tools/assets_tool.h"
 #include "mcp_tools/browser_tools.h"
 #include "mcp_tools/capture_tools.h"
-#include "mcp_tools/analyze_tool.h"
 #include "mcp_tools/diagnostics_tool.h"
 #include "mcp_tools/editor_nav_tools.h"
 #include "mcp_tools/extract_component_tool.h"
 #include "mcp_tools/git_tools.h"
+#include "mcp_tools/icons_tool.h"
+#include "mcp_tools/image_compare_tool.h"
 #include "mcp_tools/lens_tool.h"
-#include "mcp_tools/listen_tool.h"
 #include "mcp_tools/list_read_tools.h"
+#include "mcp_tools/listen_tool.h"
 #include "mcp_tools/locate_tool.h"
 #include "mcp_tools/md.h"
 #include "mcp_tools/motion_view_tools.h"
@@ -18,11 +22,8 @@
 #include "mcp_tools/scene_tools.h"
 #include "mcp_tools/schema_tool.h"
 #include "mcp_tools/source_transform_tools.h"
+#include "mcp_tools/text_metrics_tool.h"
 #include "mcp_tools/tokens_tool.h"
-#include "mcp_tools/add_asset_tool.h"
-#include "mcp_tools/assets_tool.h"
-#include "mcp_tools/icons_tool.h"
-#include "mcp_tools/image_compare_tool.h"
 #include "mcp_tools/tool_catalogue.h"
 
 #include <QElapsedTimer>
@@ -184,6 +185,12 @@ const QHash<QString, Route>& routes()
             return ready(SpriteSliceTool(sourceToolSettings(reg).project().root(),
                                          reg.handlers().spriteSheetSlicer)
                              .call(a));
+        });
+        r.insert(u"quorl_text_metrics"_qs, [](ToolRegistry& reg, Value a) {
+            return TextMetricsTool::call(TextMetricsTool(reg.handlers().textMetrics), std::move(a));
+        });
+        r.insert(u"quorl_knowledge_ask"_qs, [](ToolRegistry& reg, Value a) {
+            return KnowledgeAskTool::call(KnowledgeAskTool(reg.handlers().knowledge), std::move(a));
         });
         r.insert(u"quorl_schema"_qs, [](ToolRegistry& reg, Value a) {
             return SchemaTool::call(

@@ -590,6 +590,8 @@ PreviewGuestHandlers PreviewAgentHandlers::guestHandlers()
         Result<Value> reply = co_await std::move(measuring);
         if (!reply)
             co_return refusal(reply.error().message);
+        if (reply->isNull())
+            co_return std::nullopt;
         co_return *reply;
     });
     h.inspectState = guarded([this]() { return inspectState(); });

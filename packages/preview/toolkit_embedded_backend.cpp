@@ -100,7 +100,24 @@ Task<Result<Value>> ToolkitEmbeddedBackend::textMetrics(Value request)
 {
     auto bridge = m_bridge;
     auto asking = bridge->textMetrics(std::move(request));
-    co_return co_await std::move(asking);
+    const Result<Value> reply = co_await std::move(asking);
+    if (!reply)
+        co_return tl::unexpected(reply.error());
+    co_return decodeTextMetricsReply(*reply);
+}
+
+Value decodeTextMetricsReply(const Value& reply)
+{
+    if (reply.isNull())
+        return Value();
+    if (const std::optional<QString> error = value_fields::textOf(fieldOf(reply, u"error")))
+        return errorMap(*error);
+    // The guest writes its measures as JSON text; anything but an object is no answer.
+    const std::optional<QString> metrics = value_fields::textOf(fieldOf(reply, u"metrics"));
+    if (!metrics)
+        return Value();
+    Result<Value> decoded = decodeJson(*metrics);
+    return decoded && decoded->isMap() ? std::move(*decoded) : Value();
 }
 
 Task<Result<void>> ToolkitEmbeddedBackend::setAppearance(QString brightness,

@@ -41,4 +41,8 @@ private:
     std::shared_ptr<GuestViewBridge> m_bridge;
 };
 
+// The guest's answer to a text-metrics request: its "metrics" JSON object, a map of its "error",
+// or null when it answered nothing readable.
+[[nodiscard]] Value decodeTextMetricsReply(const Value& reply);
+
 } // namespace quorl

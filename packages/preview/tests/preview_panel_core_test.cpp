@@ -1,6 +1,7 @@
 #include "fake_guest_plugin.h"
 
 #include "preview/preview_panel_core.h"
+#include "preview/toolkit_embedded_backend.h"
 
 #include "base/json.h"
 #include "code_editor/diagnostics_hub.h"
@@ -591,6 +592,34 @@ TEST_F(PreviewPanelCoreTest, DisposingWhileTheGuestStartsEndsTheNewGuest)
     EXPECT_EQ(plugin.argumentsOf(u"shutdownEngine"_qs).size(), 0u)
         << "the panel is gone; its guest is ended by the plug-in's own teardown";
     EXPECT_TRUE(core->statusLog().isEmpty());
+}
+
+// The guest's text-metrics reply: its measures are JSON text; what does not read as an object is
+// no answer, and a refusal is passed on as an error map.
+TEST(TextMetricsReplyTest, TheMeasuresAreDecodedAndAnythingElseIsNoAnswer)
+{
+    struct Case {
+        const char* name;
+        Value reply;
+        Value expected;
+    };
+    const Value measured = mapOf({{u"units"_qs, u"scene"_qs}, {u"results"_qs, Value::list()}});
+    for (const Case& row :
+         {Case{"measures",
+               mapOf({{u"requestId"_qs, 1},
+                      {u"metrics"_qs, u"{\"units\":\"scene\","
+                                      u"\"results\":[]}"_qs}}),
+               measured},
+          Case{"a refusal", mapOf({{u"error"_qs, u"preview not rendered yet"_qs}}),
+               mapOf({{u"error"_qs, u"preview not rendered yet"_qs}})},
+          Case{"broken JSON", mapOf({{u"metrics"_qs, u"{units"_qs}}), Value()},
+          Case{"JSON that is no object", mapOf({{u"metrics"_qs, u"[1]"_qs}}), Value()},
+          Case{"no measures", mapOf({{u"requestId"_qs, 1}}), Value()},
+          Case{"no reply", Value(), Value()}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(encodeJson(decodeTextMetricsReply(row.reply)).value_or(QString()),
+                  encodeJson(row.expected).value_or(QString()));
+    }
 }
 
 } // namespace
