@@ -9,7 +9,7 @@ namespace {
 
 QString sourceName(const QString& document, const std::optional<QString>& section)
 {
-    const QString name = u'`' + document + u'`';
+    const QString name = mdCodeSpan(document);
     return section && !section->isEmpty() ? name + u" § " + *section : name;
 }
 
@@ -25,7 +25,7 @@ QString renderNotFound(const KnowledgeOutcome& outcome)
     QStringList searched;
     if (outcome.notFound)
         for (const DocumentOutline& document : outcome.notFound->outline)
-            searched.append(u'`' + document.path + u'`');
+            searched.append(mdCodeSpan(document.path));
     const QString where = searched.isEmpty()
                               ? QString(mdH(u"Nothing was searched"_qs) +
                                         u"\nThe project has no documentation configured. Add "

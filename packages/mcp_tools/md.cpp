@@ -14,16 +14,21 @@ Value textItem(const QString& text)
     return item;
 }
 
-QString tableLine(const QStringList& cells)
+} // namespace
+
+QString mdCellText(QString text)
+{
+    return text.replace(u'|', QStringLiteral("\\|")).replace(u'\n', u' ');
+}
+
+QString mdTableRow(const QStringList& cells)
 {
     QStringList escaped;
     escaped.reserve(cells.size());
-    for (QString cell : cells)
-        escaped.append(cell.replace(u'|', QStringLiteral("\\|")).replace(u'\n', u' '));
+    for (const QString& cell : cells)
+        escaped.append(mdCellText(cell));
     return u"| " + escaped.join(u" | ") + u" |";
 }
-
-} // namespace
 
 Value mdResult(const QString& text, bool isError)
 {
@@ -105,9 +110,9 @@ QString mdTable(const QStringList& headers, const QList<QStringList>& rows)
     QStringList separators;
     for (qsizetype i = 0; i < headers.size(); ++i)
         separators.append(u"---"_qs);
-    QStringList lines{tableLine(headers), u"| " + separators.join(u" | ") + u" |"};
+    QStringList lines{mdTableRow(headers), u"| " + separators.join(u" | ") + u" |"};
     for (const QStringList& row : rows)
-        lines.append(tableLine(row));
+        lines.append(mdTableRow(row));
     QString table = lines.join(u'\n');
     while (!table.isEmpty() && table.back().isSpace())
         table.chop(1);

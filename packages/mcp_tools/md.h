@@ -39,6 +39,10 @@ namespace quorl {
 [[nodiscard]] QString mdBullets(const QStringList& texts);
 // A pipe table; the empty text without rows. Cells have "|" escaped and line breaks made blanks.
 [[nodiscard]] QString mdTable(const QStringList& headers, const QList<QStringList>& rows);
+// A text for one table cell: its bars escaped, its line feeds as spaces.
+[[nodiscard]] QString mdCellText(QString text);
+// "| a | b |" of the cells, each written by mdCellText.
+[[nodiscard]] QString mdTableRow(const QStringList& cells);
 // level times "#", a blank, the text.
 [[nodiscard]] QString mdH(const QString& text, int level = 2);
 

@@ -18,13 +18,9 @@ Value errorResult(const QString& text)
     return mdErrorResult(kMetricsPrefix + text);
 }
 
-// A text in one table cell: its bars escaped, its line feeds as spaces.
-QString cell(const Value& text)
+QString shownText(const Value& text)
 {
-    QString written = text.isString() ? text.toString() : valueToText(text);
-    written.replace(u'|', u"\\|"_qs);
-    written.replace(u'\n', u' ');
-    return written;
+    return text.isString() ? text.toString() : valueToText(text);
 }
 
 // Whole numbers without decimals, others with one; "—" for anything but a number.
@@ -90,13 +86,13 @@ QString TextMetricsTool::describe(const Value& answer)
     for (const Value& result : tool_args::fieldList(answer, u"results")) {
         if (!result.isMap())
             continue;
-        const QString text = cell(tool_args::field(result, u"text"));
-        lines.append(u"| " + text + u" | " + valueToText(tool_args::field(result, u"lines")) +
-                     u" | " + length(tool_args::field(result, u"lineHeight")) + u" | " +
-                     length(tool_args::field(result, u"height")) + u" | " +
-                     length(tool_args::field(result, u"width")) + u" |");
+        const QString text = shownText(tool_args::field(result, u"text"));
+        lines.append(mdTableRow({text, valueToText(tool_args::field(result, u"lines")),
+                                 length(tool_args::field(result, u"lineHeight")),
+                                 length(tool_args::field(result, u"height")),
+                                 length(tool_args::field(result, u"width"))}));
         if (tool_args::field(result, u"nearEdge") == Value(true))
-            nearEdge.append(u"“" + text + u"”");
+            nearEdge.append(u"“" + mdCellText(text) + u"”");
     }
     if (!nearEdge.isEmpty())
         lines << QString()
@@ -106,8 +102,8 @@ QString TextMetricsTool::describe(const Value& answer)
     const Value family = tool_args::field(answer, u"fontFamily");
     if (family.isString() && tool_args::field(answer, u"fontLoaded") == Value(false))
         lines << QString()
-              << u"The family `" + family.toString() +
-                     u"` is not loaded in the preview: these numbers are for the fallback font.";
+              << u"The family " + mdCodeSpan(family.toString()) +
+                     u" is not loaded in the preview: these numbers are for the fallback font.";
     QString text = lines.join(u'\n');
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
