@@ -79,9 +79,11 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
         ["quorl_contact_sheet", {"from": 0, "to": 1, "count": 3}],
         ["quorl_set_preview_device", {"preset": "Pager"}],
         ["quorl_text_metrics", {"texts": ["Hello there, a longer line"], "style": {"fontSize": 20},
-                                "maxWidth": 80}]
+                                "maxWidth": 80}],
+        ["quorl_screen", {}],
+        ["quorl_screen_check", {}]
     ])");
-    ASSERT_TRUE(results.isList() && results.toList()->size() == 6) << m_output.toStdString();
+    ASSERT_TRUE(results.isList() && results.toList()->size() == 8) << m_output.toStdString();
     const ValueList& r = *results.toList();
 
     const Value shot = r[0];
@@ -123,6 +125,22 @@ TEST_F(StudioPreviewToolsTest, TheSdkClientSeesThePreviewSetsItsDeviceAndGetsASh
     EXPECT_TRUE(metrics.contains(u"| Hello there, a longer line | "_qs)) << metrics.toStdString();
     EXPECT_FALSE(metrics.contains(u"| Hello there, a longer line | 1 |"_qs))
         << "the text wraps at 80 pixels: " << metrics.toStdString();
+
+    // The outline of the phone's screen names the page's text, and the check finds the white
+    // text on the green page too faint for its size.
+    const QString outline = field(r[6], u"text").toString();
+    EXPECT_EQ(field(r[6], u"isError"), Value(false)) << outline.toStdString();
+    EXPECT_TRUE(outline.startsWith(u"## Screen — viewport 375×"_qs)) << outline.toStdString();
+    EXPECT_TRUE(outline.contains(u"Container e0 0,0 375×"_qs)) << outline.toStdString();
+    EXPECT_TRUE(outline.contains(
+        QRegularExpression(u"\\n    Text e2 [0-9,]+ \\d+×\\d+ \"Filmed\" !contrast 3\\.3$"_qs)))
+        << outline.toStdString();
+    const QString report = field(r[7], u"text").toString();
+    EXPECT_EQ(field(r[7], u"isError"), Value(false)) << report.toStdString();
+    EXPECT_EQ(report,
+              u"## Screen check — 1 finding\n\nW contrast e2 · Text \"Filmed\" has contrast "
+              u"3.3:1 against #2E8B57 — below the 4.5:1 this text size needs · "
+              u"quorl/main.quorl"_qs);
 }
 
 TEST_F(StudioPreviewToolsTest, TheSdkClientExportsTheShortFilmAsAnH264Film)

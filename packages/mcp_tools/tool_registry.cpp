@@ -16,11 +16,13 @@
 #include "mcp_tools/listen_tool.h"
 #include "mcp_tools/locate_tool.h"
 #include "mcp_tools/md.h"
+#include "mcp_tools/motion_check_tool.h"
 #include "mcp_tools/motion_view_tools.h"
 #include "mcp_tools/preview_control_tools.h"
 #include "mcp_tools/project_tools.h"
 #include "mcp_tools/scene_tools.h"
 #include "mcp_tools/schema_tool.h"
+#include "mcp_tools/screen_tools.h"
 #include "mcp_tools/source_transform_tools.h"
 #include "mcp_tools/text_metrics_tool.h"
 #include "mcp_tools/tokens_tool.h"
@@ -185,6 +187,18 @@ const QHash<QString, Route>& routes()
             return ready(SpriteSliceTool(sourceToolSettings(reg).project().root(),
                                          reg.handlers().spriteSheetSlicer)
                              .call(a));
+        });
+        r.insert(u"quorl_screen"_qs, [](ToolRegistry& reg, Value a) {
+            return ScreenTool::call(ScreenTool(reg.workspace(), reg.handlers().screenFacts),
+                                    std::move(a));
+        });
+        r.insert(u"quorl_screen_check"_qs, [](ToolRegistry& reg, Value a) {
+            return ScreenCheckTool::call(
+                ScreenCheckTool(reg.workspace(), reg.handlers().screenFacts), std::move(a));
+        });
+        r.insert(u"quorl_motion_check"_qs, [](ToolRegistry& reg, Value a) {
+            return MotionCheckTool::call(
+                MotionCheckTool(reg.workspace(), reg.handlers().motionFacts), std::move(a));
         });
         r.insert(u"quorl_text_metrics"_qs, [](ToolRegistry& reg, Value a) {
             return TextMetricsTool::call(TextMetricsTool(reg.handlers().textMetrics), std::move(a));

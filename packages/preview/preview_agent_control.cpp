@@ -275,28 +275,11 @@ Task<std::optional<Value>> PreviewAgentHandlers::setState(Value args)
 
 Task<Result<std::optional<Value>>> PreviewAgentHandlers::screenFacts()
 {
-    if (m_core.nothingToShow())
-        co_return std::optional<Value>(
-            refusal(previewNothingToShowHint(m_core.configurationNames())));
-    LivePreviewBackend* backend = m_core.backend();
-    if (!backend)
-        co_return std::optional<Value>();
-    auto asking = m_lifetime.guard(backend->inspectScreen());
-    std::optional<Result<std::optional<Value>>> facts = co_await std::move(asking);
+    auto reading = m_lifetime.guard(m_core.screenFacts());
+    std::optional<Result<std::optional<Value>>> facts = co_await std::move(reading);
     if (!facts)
         co_return std::optional<Value>();
-    if (!*facts)
-        co_return tl::unexpected(facts->error());
-    if (!**facts || !(***facts).isMap())
-        co_return std::optional<Value>();
-    const BuildConfiguration* configuration = m_core.effectiveConfiguration();
-    if (!configuration || configuration->target.isEmpty())
-        co_return **facts;
-    Value copy = Value::map();
-    for (const auto& [key, value] : *(***facts).toMap())
-        copy.toMap()->insert(key, value);
-    put(copy, u"target"_qs, Value(configuration->target));
-    co_return std::optional<Value>(std::move(copy));
+    co_return *facts;
 }
 
 Task<std::optional<Value>> PreviewAgentHandlers::runtimeLens()

@@ -5,6 +5,7 @@
 
 #include "preview/backend_registry.h"
 #include "preview/live_preview_backend.h"
+#include "preview/preview_agent_replies.h"
 #include "preview/preview_source.h"
 #include "preview/toolkit_embedded_backend.h"
 #include "preview/web_inspect_convert.h"
@@ -51,6 +52,11 @@ using guest_fields::fieldOf;
 using guest_fields::mapOf;
 
 constexpr Duration kSettleTime = Duration::fromMilliseconds(400);
+// A frame is checked once two looks this far apart agree: a theme or a route still animating
+// after the settle time is not the screen the person ends up with. A screen that keeps moving
+// (a spinner, a playing scene) is checked at its last look.
+constexpr Duration kSettleLookInterval = Duration::fromMilliseconds(250);
+constexpr int kMostSettleLooks = 4;
 constexpr Duration kCatchUpLimit = Duration::fromMilliseconds(3000);
 constexpr Duration kRestartReadyLimit = Duration::fromMilliseconds(8000);
 constexpr Duration kPollInterval = Duration::fromMilliseconds(1200);
@@ -532,8 +538,13 @@ Task<> PreviewPanelCore::renderNow()
         co_return;
     sendAppearance();
     sendSceneTime();
-    m_settleTimer =
-        Timer::singleShot(kSettleTime, [this, overrides] { (void)publishScreenIssues(overrides); });
+    checkScreenOnceSettled(overrides);
+}
+
+void PreviewPanelCore::checkScreenOnceSettled(PreviewOverrides renderedWith)
+{
+    m_settleTimer = Timer::singleShot(
+        kSettleTime, [this, renderedWith] { (void)publishScreenIssues(renderedWith); });
 }
 
 PreviewOverrides PreviewPanelCore::buildOverrides()
@@ -852,6 +863,9 @@ void PreviewPanelCore::changeSettings(const std::function<void(PreviewSettings&)
     changed();
     persistPreviewSettings();
     sendAppearance();
+    // The same page in another brightness, language or size is another screen to check.
+    if (m_lastOverrides)
+        checkScreenOnceSettled(*m_lastOverrides);
 }
 
 Task<> PreviewPanelCore::refreshAvailableLocales()
@@ -995,11 +1009,57 @@ void PreviewPanelCore::publishRuntimeIssues()
     publishOrigin(IssueOrigin::runtime, std::move(byFile));
 }
 
+Task<Result<std::optional<Value>>> PreviewPanelCore::screenFacts()
+{
+    if (nothingToShow())
+        co_return std::optional<Value>(
+            agent_reply::refusal(previewNothingToShowHint(configurationNames())));
+    if (!activeBackend())
+        co_return std::optional<Value>();
+    auto asking = m_lifetime.guard(activeBackend()->inspectScreen());
+    std::optional<Result<std::optional<Value>>> facts = co_await std::move(asking);
+    if (!facts)
+        co_return std::optional<Value>();
+    if (!*facts)
+        co_return tl::unexpected(facts->error());
+    if (!**facts || !(***facts).isMap())
+        co_return std::optional<Value>();
+    const BuildConfiguration* configuration = effectiveConfiguration();
+    if (!configuration || configuration->target.isEmpty())
+        co_return **facts;
+    Value copy = Value::map();
+    for (const auto& [key, value] : *(***facts).toMap())
+        copy.toMap()->insert(key, value);
+    agent_reply::put(copy, u"target"_qs, Value(configuration->target));
+    co_return std::optional<Value>(std::move(copy));
+}
+
+Task<Result<std::optional<Value>>> PreviewPanelCore::settledScreenFacts()
+{
+    // Compared by their text: values compare maps by identity.
+    std::optional<QString> previous;
+    for (int look = 1;; ++look) {
+        auto asking = m_lifetime.guard(screenFacts());
+        std::optional<Result<std::optional<Value>>> facts = co_await std::move(asking);
+        if (!facts)
+            co_return std::optional<Value>();
+        if (!*facts || !**facts || fieldOf(***facts, u"error").isString())
+            co_return std::move(*facts);
+        const QString seen = encodeJson(***facts).value_or(QString());
+        if (previous == seen || look == kMostSettleLooks)
+            co_return std::move(*facts);
+        previous = seen;
+        auto waiting = m_lifetime.guard(delay(kSettleLookInterval));
+        if (!co_await std::move(waiting))
+            co_return std::optional<Value>();
+    }
+}
+
 Task<> PreviewPanelCore::publishScreenIssues(PreviewOverrides renderedWith)
 {
     if (!activeBackend())
         co_return;
-    auto asking = m_lifetime.guard(activeBackend()->inspectScreen());
+    auto asking = m_lifetime.guard(settledScreenFacts());
     std::optional<Result<std::optional<Value>>> facts = co_await std::move(asking);
     if (!facts || !*facts)
         co_return;
@@ -1501,7 +1561,7 @@ Task<> PreviewPanelCore::reloadWeb()
 void PreviewPanelCore::onWebPageRendered()
 {
     // The page settles before its screen is checked, as a guest render does.
-    m_settleTimer = Timer::singleShot(kSettleTime, [this] { (void)publishScreenIssues(buildOverrides()); });
+    checkScreenOnceSettled(buildOverrides());
 }
 
 void PreviewPanelCore::onWebElementSelected(const Value& message)

@@ -99,7 +99,7 @@ struct PreviewPanelServices {
     std::optional<QString> projectRoot{};
     // A file's last modification; none when it cannot be read.
     std::function<std::optional<QDateTime>(const QString& path)> modifiedAt{};
-    ScreenChecks screenChecks{};
+    ScreenChecks screenChecks = visionScreenChecks;
     // The system's preferred locales, first the most wanted.
     QStringList systemLocales{};
     // Wall-clock time (tests give a fake one).
@@ -219,6 +219,9 @@ public:
     }
     // The project's selected configuration; none without a project service.
     [[nodiscard]] const BuildConfiguration* selectedConfiguration() const;
+    // The screen facts of what the preview shows, with the shown configuration's platform target
+    // added; the nothing-to-show hint as an error map; none without a back-end or an answer.
+    [[nodiscard]] Task<Result<std::optional<Value>>> screenFacts();
 
     // ---- Agents and captures
     [[nodiscard]] PreviewAgentHandlers& agentHandlers() { return *m_agent; }
@@ -346,6 +349,10 @@ private:
                                          std::optional<int> offset, QString code);
     void publishRuntimeIssues();
     [[nodiscard]] Task<> publishScreenIssues(PreviewOverrides renderedWith);
+    // The screen facts once two looks agree (at most a few looks apart).
+    [[nodiscard]] Task<Result<std::optional<Value>>> settledScreenFacts();
+    // Publishes the screen's issues once the frame drawn with these texts has settled.
+    void checkScreenOnceSettled(PreviewOverrides renderedWith);
     void publishOrigin(IssueOrigin origin, std::map<QString, std::vector<QuorlIssue>> byFile,
                        const QStringList& keep = {});
     [[nodiscard]] std::optional<QString> relativeToRoot(const std::optional<QString>& path) const;

@@ -1,18 +1,29 @@
 #include "preview/screen_checks.h"
 
+#include "mcp_tools/screen_tools.h"
+#include "mcp_tools/vision/report.h"
+
+#include <limits>
+
 namespace quorl {
 
-const std::vector<QString>& screenCheckNames()
+std::vector<ScreenFinding> visionScreenChecks(const Value& facts)
 {
-    static const std::vector<QString> names{u"empty_text"_qs,   u"raw_expression_text"_qs,
-                                            u"not_laid_out"_qs, u"zero_size"_qs,
-                                            u"overflow"_qs,     u"layout_loop"_qs,
-                                            u"render_shake"_qs, u"web_script_error"_qs,
-                                            u"truncated"_qs,    u"contrast"_qs,
-                                            u"offscreen"_qs,    u"tap_target"_qs,
-                                            u"border_gap"_qs,   u"radius_parallel"_qs,
-                                            u"overlap"_qs};
-    return names;
+    if (screenFactsVersionError(facts))
+        return {};
+    Result<ScreenModel> model = ScreenModel::fromWire(facts);
+    if (!model)
+        return {};
+    std::vector<ScreenFinding> findings;
+    for (const Finding& finding : runScreenChecks(*model)) {
+        std::optional<int> offset;
+        if (finding.node.sourceOffset && *finding.node.sourceOffset >= 0 &&
+            *finding.node.sourceOffset <= std::numeric_limits<int>::max())
+            offset = int(*finding.node.sourceOffset);
+        findings.push_back(
+            {finding.check, finding.node.sourcePath, offset, finding.message, finding.messageRu});
+    }
+    return findings;
 }
 
 } // namespace quorl

@@ -1,8 +1,8 @@
 #pragma once
 
-// The screen checks run on the settled preview's screen facts. The checks themselves belong to
-// the vision tools; until those exist the panel takes them as a function, and without one finds
-// nothing.
+// The screen checks run on the settled preview's screen facts, as the panel publishes them to the
+// problems list: the vision tools' checks (the same an agent's "quorl_screen_check" runs), their
+// cascades suppressed, each finding with where its element is written.
 
 #include "base/value.h"
 
@@ -28,7 +28,7 @@ struct ScreenFinding {
 // The checks in their order, the findings that are mere consequences of others left out.
 using ScreenChecks = std::function<std::vector<ScreenFinding>(const Value& facts)>;
 
-// The names of the checks, in the order they run.
-[[nodiscard]] const std::vector<QString>& screenCheckNames();
+// The screen checks over facts of the current format; nothing for facts it cannot read.
+[[nodiscard]] std::vector<ScreenFinding> visionScreenChecks(const Value& facts);
 
 } // namespace quorl

@@ -119,8 +119,9 @@ TEST_F(ToolRepliesTest, EmptySlotsAnswerEachFamilysOwnText)
          true},
         {"quorl_screenshot_editor", "{}", nullptr,
          u"{\"error\":\"Editor capture not available in this context.\"}"_qs, true},
-        {"quorl_motion_check", "{}", nullptr,
-         u"**Error:** `quorl_motion_check` is not available in this build yet"_qs, true},
+        {"quorl_motion_check", "{\"from\":0,\"to\":1}", nullptr,
+         u"**Error:** No live preview — open the scene and start the preview to measure it."_qs,
+         true},
     };
     for (const ReplyCase& c : cases) {
         const Value result = run(c.tool, c.args);

@@ -67,7 +67,8 @@ protected:
                         return QStringList{kMain, kOther};
                     },
                 .projectRoot = kRoot,
-                .screenChecks = [this](const Value&) { return findings; },
+                .screenChecks = visionChecks ? ScreenChecks(visionScreenChecks)
+                                             : [this](const Value&) { return findings; },
                 .systemLocales = {u"en-US"_qs},
                 .sceneClock = sceneClock};
     }
@@ -94,6 +95,30 @@ protected:
         return found;
     }
     std::size_t renders() const { return commandsNamed(u"renderPreview"_qs).size(); }
+    // Answers the panel's latest look at the screen with these facts.
+    void answerScreenLook(const QString& facts)
+    {
+        const auto asked = commandsNamed(u"inspectScreen"_qs);
+        ASSERT_FALSE(asked.empty());
+        event(u"bounds"_qs,
+              mapOf({{u"requestId"_qs, fieldOf(asked.back().arguments, u"requestId"_qs)},
+                     {u"facts"_qs, facts}}));
+    }
+    // Answers two looks alike, a look's interval apart: the frame has settled.
+    void answerSettledScreen(const QString& facts)
+    {
+        answerScreenLook(facts);
+        clock->advanceMillis(250);
+        answerScreenLook(facts);
+    }
+    // A screen of one 14-pixel text on `fill` with that contrast.
+    static QString paleTextOn(const QString& fill, double contrast)
+    {
+        return uR"({"v": 1, "root": [390, 844], "n": [{"i": 0, "n": "Text", "w": 100, "h": 20,
+            "t": "disk", "ts": ["#CCCCCC", 14, 400], "cr": %1, "bg": "%2",
+            "s": ["/p/quorl/main.quorl", 0, 11]}]})"_qs.arg(contrast)
+            .arg(fill);
+    }
     Value lastRender() const { return commandsNamed(u"renderPreview"_qs).back().arguments; }
     // The guest draws what it was asked to render.
     void rendered()
@@ -129,6 +154,8 @@ protected:
     QStringList openTabs;
     std::map<QString, QString> buffers;
     std::vector<ScreenFinding> findings;
+    // The panel runs the real screen checks instead of answering `findings`.
+    bool visionChecks = false;
     SceneClockController* sceneClock = nullptr;
     std::unique_ptr<PreviewPanelCore> core;
     int changes = 0;
@@ -399,15 +426,8 @@ TEST_F(PreviewPanelCoreTest, AStaleScreenFindingKeepsTheFilesEarlierIssues)
     event(u"ready"_qs);
     findings = {{u"overflow"_qs, u"quorl/main.quorl"_qs, 0, u"overflows"_qs, std::nullopt},
                 {u"no_such_check"_qs, u"quorl/main.quorl"_qs, 0, u"?"_qs, std::nullopt}};
-    const auto answerFacts = [this] {
-        const auto asked = commandsNamed(u"inspectScreen"_qs);
-        ASSERT_FALSE(asked.empty());
-        event(u"bounds"_qs,
-              mapOf({{u"requestId"_qs, fieldOf(asked.back().arguments, u"requestId"_qs)},
-                     {u"facts"_qs, u"{\"v\":1,\"n\":[]}"_qs}}));
-    };
     clock->advanceMillis(120 + 400);
-    answerFacts();
+    answerSettledScreen(u"{\"v\":1,\"n\":[]}"_qs);
     ASSERT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 1u) << "an unknown check files nothing";
     EXPECT_EQ(issuesOf(u"quorl/main.quorl"_qs)[0].origin, IssueOrigin::screen);
 
@@ -418,9 +438,100 @@ TEST_F(PreviewPanelCoreTest, AStaleScreenFindingKeepsTheFilesEarlierIssues)
     findings = {};
     clock->advanceMillis(400);
     findings = {{u"overflow"_qs, u"quorl/main.quorl"_qs, 0, u"new"_qs, std::nullopt}};
-    answerFacts();
+    answerSettledScreen(u"{\"v\":1,\"n\":[]}"_qs);
     ASSERT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 1u);
     EXPECT_EQ(issuesOf(u"quorl/main.quorl"_qs)[0].message, u"overflows"_qs);
+}
+
+TEST_F(PreviewPanelCoreTest, TheScreenChecksFileWhatTheyFindOnTheSettledFrame)
+{
+    visionChecks = true;
+    startPanel({u"Text \"disk\""_qs, kMain, 120, false});
+    event(u"ready"_qs);
+    clock->advanceMillis(120 + 400);
+    // A pale text on white, and a row whose text spills out of it (the text inside the row is
+    // the overflow's consequence, so only the row is filed).
+    answerSettledScreen(uR"({"v": 1, "root": [390, 844], "n": [
+        {"i": 0, "n": "Column", "w": 390, "h": 844, "bg": "#FFFFFF"},
+        {"i": 1, "n": "Text", "w": 100, "h": 20, "t": "disk", "ts": ["#BBBBBB", 14, 400],
+         "cr": 1.9, "bg": "#FFFFFF", "s": ["/p/quorl/main.quorl", 0, 11]},
+        {"i": 2, "n": "Row", "p": 0, "y": 30, "w": 100, "h": 20, "f": "F",
+         "s": ["/p/quorl/main.quorl", 5, 11]},
+        {"i": 3, "n": "Text", "y": 30, "w": 160, "h": 20, "t": "disk", "f": "c",
+         "s": ["/p/quorl/main.quorl", 6, 11]}]})"_qs);
+    const std::vector<QuorlIssue> issues = issuesOf(u"quorl/main.quorl"_qs);
+    ASSERT_EQ(issues.size(), 2u);
+    const auto issueWith = [&issues](DiagnosticCode code) {
+        const auto found =
+            std::find_if(issues.begin(), issues.end(),
+                         [code](const QuorlIssue& issue) { return issue.code == code; });
+        return found == issues.end() ? QuorlIssue() : *found;
+    };
+    const QuorlIssue overflow = issueWith(DiagnosticCode::overflow);
+    EXPECT_EQ(overflow.message, u"Row has no room for Text e3, which spills 60px outside it");
+    EXPECT_EQ(overflow.range.start.offset, 5);
+    const QuorlIssue contrast = issueWith(DiagnosticCode::contrast);
+    EXPECT_EQ(contrast.origin, IssueOrigin::screen);
+    EXPECT_EQ(contrast.messageRu,
+              u"Text \"disk\" даёт контраст 1.9:1 на фоне #FFFFFF — ниже 4.5:1, которые нужны "
+              u"тексту такого размера"_qs);
+}
+
+TEST_F(PreviewPanelCoreTest, AScreenStillAnimatingIsCheckedWhenItStopsOrAtTheFourthLook)
+{
+    visionChecks = true;
+    startPanel({u"Text \"disk\""_qs, kMain, 120, false});
+    event(u"ready"_qs);
+    clock->advanceMillis(120 + 400);
+    // The theme fades from dark to light: the first looks catch the page's fill on its way.
+    answerScreenLook(paleTextOn(u"#3A393E"_qs, 1.2));
+    clock->advanceMillis(250);
+    answerScreenLook(paleTextOn(u"#C3BEC6"_qs, 1.1));
+    EXPECT_TRUE(issuesOf(u"quorl/main.quorl"_qs).empty()) << "a frame that still changes";
+    clock->advanceMillis(250);
+    answerScreenLook(paleTextOn(u"#FDF7FF"_qs, 1.5));
+    clock->advanceMillis(250);
+    answerScreenLook(paleTextOn(u"#FDF7FF"_qs, 1.5));
+    ASSERT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 1u);
+    EXPECT_TRUE(issuesOf(u"quorl/main.quorl"_qs)[0].message.contains(u"1.5:1 against #FDF7FF"_qs))
+        << issuesOf(u"quorl/main.quorl"_qs)[0].message.toStdString();
+
+    // A page that never stops moving is checked at its fourth look.
+    const std::size_t looksBefore = commandsNamed(u"inspectScreen"_qs).size();
+    core->renderPreview(true);
+    clock->advanceMillis(120 + 400);
+    for (int look = 0; look < 4; ++look) {
+        if (look > 0)
+            clock->advanceMillis(250);
+        answerScreenLook(paleTextOn(u"#FFFFF" + QString::number(look), 1.6));
+    }
+    clock->advanceMillis(250);
+    EXPECT_EQ(commandsNamed(u"inspectScreen"_qs).size(), looksBefore + 4);
+    ASSERT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 1u);
+    EXPECT_TRUE(issuesOf(u"quorl/main.quorl"_qs)[0].message.contains(u"against #FFFFF3"_qs))
+        << issuesOf(u"quorl/main.quorl"_qs)[0].message.toStdString();
+}
+
+TEST_F(PreviewPanelCoreTest, AnotherBrightnessIsCheckedAgainWithoutARender)
+{
+    visionChecks = true;
+    startPanel({u"Text \"disk\""_qs, kMain, 120, false});
+    event(u"ready"_qs);
+    clock->advanceMillis(120 + 400);
+    answerSettledScreen(paleTextOn(u"#FFFFFF"_qs, 12.6));
+    EXPECT_TRUE(issuesOf(u"quorl/main.quorl"_qs).empty());
+    const std::size_t rendersBefore = renders();
+    const std::size_t checksBefore = commandsNamed(u"inspectScreen"_qs).size();
+
+    core->changeSettings([](PreviewSettings& settings) { settings.brightness = u"light"_qs; });
+    clock->advanceMillis(400);
+    EXPECT_EQ(renders(), rendersBefore) << "the page is not rendered again";
+    ASSERT_EQ(commandsNamed(u"inspectScreen"_qs).size(), checksBefore + 1)
+        << "the screen in the new brightness is checked once it settles";
+    answerSettledScreen(paleTextOn(u"#FFFFFF"_qs, 1.5));
+    const std::vector<QuorlIssue> issues = issuesOf(u"quorl/main.quorl"_qs);
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].code, DiagnosticCode::contrast);
 }
 
 TEST_F(PreviewPanelCoreTest, ASlowTreeKeepsOnePollInFlight)
