@@ -1303,7 +1303,7 @@ void PreviewPanelCore::publishGuestSelection(const QString& id, const Value& sou
             }
     // Without a tree from the inspector (live mode), the chain's own link names the element.
     if (!found && !name)
-        if (const ListRef links = chain.toList())
+        if (const ValueList* links = value_fields::listOf(chain))
             for (const Value& link : *links)
                 if (value_fields::textOf(fieldOf(link, u"id")) == id) {
                     name = value_fields::textOf(fieldOf(link, u"name"));
