@@ -495,6 +495,20 @@ std::string squareText(int id, int x, int y, const std::string& keys = R"("t": "
     return square + "}";
 }
 
+TEST(ScreenChecksLayoutTest, OverlapStopsAtItsBudgetOnAPileOfSiblings)
+{
+    // Thirty squares on one spot: 435 pairs that cover each other.
+    std::string squares;
+    for (int id = 1; id <= 30; ++id)
+        squares += (id > 1 ? ", " : "") + squareText(id, 0, 0, R"("t": "T)" + std::to_string(id) +
+                                                              R"(")");
+    const std::vector<Finding> found =
+        overlap(screenFrom(phoneScreen("", columnOf(R"("n": "Column")", squares))));
+    ASSERT_EQ(found.size(), 200u);
+    EXPECT_EQ(found.front().node.id, 1);
+    EXPECT_TRUE(found.back().message.startsWith(u"Text and Text e"_qs));
+}
+
 TEST(ScreenChecksLayoutTest, OverlapNamesDrawnSiblingsThatCoverEachOtherOutsideAStack)
 {
     const std::string column = R"("n": "Column")";
@@ -528,6 +542,14 @@ TEST(ScreenChecksLayoutTest, OverlapNamesDrawnSiblingsThatCoverEachOtherOutsideA
               u"warning e1: Text and Text e3 cover each other over 5000px² — Column does not "
               "stack its children"_qs,
               u"warning e2: Text and Text e3 cover each other over 2500px² — Column does not "
+              "stack its children"_qs}},
+            {"pairs in wire order where the boxes stand the other way up",
+             phoneScreen("", columnOf(column, squareText(1, 0, 200) + ", " +
+                                                  squareText(2, 0, 150, R"("t": "B")") + ", " +
+                                                  squareText(3, 0, 100, R"("t": "C")"))),
+             {u"warning e1: Text and Text e2 cover each other over 5000px² — Column does not "
+              "stack its children"_qs,
+              u"warning e2: Text and Text e3 cover each other over 5000px² — Column does not "
               "stack its children"_qs}},
             {"inside a stack",
              phoneScreen(

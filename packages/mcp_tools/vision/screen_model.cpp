@@ -16,26 +16,80 @@ const QString kFactsError = u"screen_facts.type"_qs;
 // malformed facts stay within 64 bits.
 constexpr std::int64_t kLargestCoordinate = std::int64_t(1) << 30;
 
+// The wire's keys, made once: the thousands of lookups of one screen make no key of their own.
+struct WireKeys {
+    const Value bg{u"bg"};
+    const Value br{u"br"};
+    const Value bw{u"bw"};
+    const Value cl{u"cl"};
+    const Value cr{u"cr"};
+    const Value dw{u"dw"};
+    const Value dwn{u"dwn"};
+    const Value err{u"err"};
+    const Value f{u"f"};
+    const Value fr{u"fr"};
+    const Value h{u"h"};
+    const Value i{u"i"};
+    const Value ic{u"ic"};
+    const Value lp{u"lp"};
+    const Value lpn{u"lpn"};
+    const Value ml{u"ml"};
+    const Value n{u"n"};
+    const Value nv{u"nv"};
+    const Value op{u"op"};
+    const Value p{u"p"};
+    const Value pr{u"pr"};
+    const Value root{u"root"};
+    const Value s{u"s"};
+    const Value sh{u"sh"};
+    const Value shn{u"shn"};
+    const Value t{u"t"};
+    const Value t2{u"t2"};
+    const Value target{u"target"};
+    const Value ts{u"ts"};
+    const Value vh{u"vh"};
+    const Value w{u"w"};
+    const Value x{u"x"};
+    const Value y{u"y"};
+};
+
+const WireKeys& wireKey()
+{
+    static const WireKeys keys;
+    return keys;
+}
+
+Value fieldOf(const ValueMap& map, const Value& key)
+{
+    return map.value(key);
+}
+
+QString whereText(std::optional<qsizetype> nodeIndex)
+{
+    return nodeIndex ? u"node "_qs + QString::number(*nodeIndex) : u"the screen"_qs;
+}
+
 // Reads the keys of one wire object, each absent or null key as nothing; a key of the wrong type
 // fails the whole read with a message naming the key and where it was met.
 class FactsReader {
 public:
-    FactsReader(const ValueMap& map, QString where)
+    // `nodeIndex`: the node whose keys these are; none for the screen's own keys.
+    FactsReader(const ValueMap& map, std::optional<qsizetype> nodeIndex)
         : m_map(map)
-        , m_where(std::move(where))
+        , m_nodeIndex(nodeIndex)
     {}
 
-    Result<std::optional<std::int64_t>> integer(QStringView key) const
+    Result<std::optional<std::int64_t>> integer(const Value& key) const
     {
-        const Value value = value_fields::field(m_map, key);
+        const Value value = fieldOf(m_map, key);
         if (value.isNull())
             return std::optional<std::int64_t>();
         return integerOf(value, key);
     }
 
-    Result<std::optional<double>> number(QStringView key) const
+    Result<std::optional<double>> number(const Value& key) const
     {
-        const Value value = value_fields::field(m_map, key);
+        const Value value = fieldOf(m_map, key);
         if (value.isNull())
             return std::optional<double>();
         if (!value.isNumber())
@@ -43,9 +97,9 @@ public:
         return std::optional<double>(value.toNumber());
     }
 
-    Result<std::optional<QString>> text(QStringView key) const
+    Result<std::optional<QString>> text(const Value& key) const
     {
-        const Value value = value_fields::field(m_map, key);
+        const Value value = fieldOf(m_map, key);
         if (value.isNull())
             return std::optional<QString>();
         if (!value.isString())
@@ -54,9 +108,9 @@ public:
     }
 
     // The list, or none when the key is absent or null.
-    Result<const ValueList*> list(QStringView key) const
+    Result<const ValueList*> list(const Value& key) const
     {
-        const Value value = value_fields::field(m_map, key);
+        const Value value = fieldOf(m_map, key);
         if (value.isNull())
             return static_cast<const ValueList*>(nullptr);
         if (!value.isList())
@@ -64,7 +118,7 @@ public:
         return value_fields::listOf(value);
     }
 
-    Result<std::optional<std::vector<std::int64_t>>> integers(QStringView key) const
+    Result<std::optional<std::vector<std::int64_t>>> integers(const Value& key) const
     {
         TRY_ASSIGN(items, list(key));
         if (!items)
@@ -77,7 +131,7 @@ public:
         return std::optional<std::vector<std::int64_t>>(std::move(out));
     }
 
-    Result<QStringList> texts(QStringView key) const
+    Result<QStringList> texts(const Value& key) const
     {
         TRY_ASSIGN(items, list(key));
         QStringList out;
@@ -92,7 +146,7 @@ public:
     }
 
     // A number truncated, or nothing for null (inside lists such as "ts").
-    Result<std::optional<std::int64_t>> integerOf(const Value& value, QStringView key) const
+    Result<std::optional<std::int64_t>> integerOf(const Value& value, const Value& key) const
     {
         if (value.isNull())
             return std::optional<std::int64_t>();
@@ -103,15 +157,16 @@ public:
             std::clamp(number, -kLargestCoordinate, kLargestCoordinate));
     }
 
-    Error mismatch(QStringView key, QStringView expected) const
+    Error mismatch(const Value& key, QStringView expected) const
     {
-        return Error(kFactsError, u"Screen facts cannot be read: \""_qs + key + u"\" of "_qs +
-                                      m_where + u" must be "_qs + expected + u"."_qs);
+        return Error(kFactsError, u"Screen facts cannot be read: \""_qs + key.toString() +
+                                      u"\" of "_qs + whereText(m_nodeIndex) + u" must be "_qs +
+                                      expected + u"."_qs);
     }
 
 private:
     const ValueMap& m_map;
-    QString m_where;
+    std::optional<qsizetype> m_nodeIndex;
 };
 
 struct TextStyle {
@@ -122,23 +177,23 @@ struct TextStyle {
 
 Result<TextStyle> readTextStyle(const FactsReader& reader)
 {
-    TRY_ASSIGN(items, reader.list(u"ts"));
+    TRY_ASSIGN(items, reader.list(wireKey().ts));
     TextStyle style;
     if (!items)
         return style;
     if (!items->empty()) {
         const Value& color = (*items)[0];
         if (!color.isNull() && !color.isString())
-            return tl::unexpected(reader.mismatch(u"ts", u"[colour text, size, weight]"));
+            return tl::unexpected(reader.mismatch(wireKey().ts, u"[colour text, size, weight]"));
         if (color.isString())
             style.color = color.toString();
     }
     if (items->size() >= 2) {
-        TRY_ASSIGN(size, reader.integerOf((*items)[1], u"ts"));
+        TRY_ASSIGN(size, reader.integerOf((*items)[1], wireKey().ts));
         style.size = size;
     }
     if (items->size() >= 3) {
-        TRY_ASSIGN(weight, reader.integerOf((*items)[2], u"ts"));
+        TRY_ASSIGN(weight, reader.integerOf((*items)[2], wireKey().ts));
         style.weight = weight;
     }
     return style;
@@ -146,17 +201,17 @@ Result<TextStyle> readTextStyle(const FactsReader& reader)
 
 Result<void> readSource(const FactsReader& reader, ScreenFactNode& node)
 {
-    TRY_ASSIGN(items, reader.list(u"s"));
+    TRY_ASSIGN(items, reader.list(wireKey().s));
     if (!items || items->empty())
         return {};
     const Value& path = (*items)[0];
     if (!path.isString())
-        return tl::unexpected(reader.mismatch(u"s", u"[path, start, end]"));
+        return tl::unexpected(reader.mismatch(wireKey().s, u"[path, start, end]"));
     node.sourcePath = path.toString();
     if (items->size() >= 2) {
         const Value& start = (*items)[1];
         if (!start.isInt())
-            return tl::unexpected(reader.mismatch(u"s", u"[path, start, end]"));
+            return tl::unexpected(reader.mismatch(wireKey().s, u"[path, start, end]"));
         node.sourceOffset = start.toInt();
     }
     return {};
@@ -165,7 +220,7 @@ Result<void> readSource(const FactsReader& reader, ScreenFactNode& node)
 // Geometry: a motion component's painted bounds replace its layout box.
 Result<void> readGeometry(const FactsReader& reader, ScreenFactNode& node)
 {
-    TRY_ASSIGN(painted, reader.integers(u"pr"));
+    TRY_ASSIGN(painted, reader.integers(wireKey().pr));
     node.painted = painted;
     if (painted && painted->size() == 4) {
         const std::vector<std::int64_t>& box = *painted;
@@ -175,10 +230,10 @@ Result<void> readGeometry(const FactsReader& reader, ScreenFactNode& node)
         node.height = box[3] - box[1];
         return {};
     }
-    TRY_ASSIGN(x, reader.integer(u"x"));
-    TRY_ASSIGN(y, reader.integer(u"y"));
-    TRY_ASSIGN(width, reader.integer(u"w"));
-    TRY_ASSIGN(height, reader.integer(u"h"));
+    TRY_ASSIGN(x, reader.integer(wireKey().x));
+    TRY_ASSIGN(y, reader.integer(wireKey().y));
+    TRY_ASSIGN(width, reader.integer(wireKey().w));
+    TRY_ASSIGN(height, reader.integer(wireKey().h));
     node.x = x.value_or(0);
     node.y = y.value_or(0);
     node.width = width;
@@ -190,50 +245,49 @@ Result<ScreenFactNode> readNode(const Value& wire, qsizetype index,
                                 std::optional<std::int64_t> defaultParent,
                                 const QString& inheritedFlags)
 {
-    const QString where = u"node "_qs + QString::number(index);
     const ValueMap* map = value_fields::mapOf(wire);
     if (!map)
-        return tl::unexpected(
-            Error(kFactsError, u"Screen facts cannot be read: "_qs + where + u" is no object."_qs));
-    const FactsReader reader(*map, where);
-    const Value id = value_fields::field(*map, u"i");
+        return tl::unexpected(Error(kFactsError, u"Screen facts cannot be read: "_qs +
+                                                     whereText(index) + u" is no object."_qs));
+    const FactsReader reader(*map, index);
+    const Value id = fieldOf(*map, wireKey().i);
     if (!id.isInt())
-        return tl::unexpected(reader.mismatch(u"i", u"an integer"));
+        return tl::unexpected(reader.mismatch(wireKey().i, u"an integer"));
 
     ScreenFactNode node;
     node.id = id.toInt();
     TRY(readGeometry(reader, node));
-    TRY_ASSIGN(name, reader.text(u"n"));
+    TRY_ASSIGN(name, reader.text(wireKey().n));
     node.name = name.value_or(u"?"_qs);
-    TRY_ASSIGN(parent, reader.integer(u"p"));
+    TRY_ASSIGN(parent, reader.integer(wireKey().p));
     node.parent = parent ? parent : defaultParent;
-    TRY_ASSIGN(flags, reader.text(u"f"));
+    TRY_ASSIGN(flags, reader.text(wireKey().f));
     node.flags = flags.value_or(QString()) + inheritedFlags;
-    TRY_ASSIGN(text, reader.text(u"t"));
+    TRY_ASSIGN(text, reader.text(wireKey().t));
     node.text = text;
-    TRY_ASSIGN(moreTexts, reader.texts(u"t2"));
+    TRY_ASSIGN(moreTexts, reader.texts(wireKey().t2));
     node.moreTexts = moreTexts;
-    node.isIcon = value_fields::field(*map, u"ic") == Value(true);
+    node.isIcon = fieldOf(*map, wireKey().ic) == Value(true);
     TRY_ASSIGN(style, readTextStyle(reader));
     node.textColor = style.color;
     node.fontSize = style.size;
     node.fontWeight = style.weight;
-    TRY_ASSIGN(maxLines, reader.integer(u"ml"));
+    TRY_ASSIGN(maxLines, reader.integer(wireKey().ml));
     node.maxLines = maxLines;
-    TRY_ASSIGN(background, reader.text(u"bg"));
+    TRY_ASSIGN(background, reader.text(wireKey().bg));
     node.background = background;
-    TRY_ASSIGN(contrast, reader.number(u"cr"));
+    TRY_ASSIGN(contrast, reader.number(wireKey().cr));
     node.contrast = contrast;
-    TRY_ASSIGN(opacity, reader.integer(u"op"));
+    TRY_ASSIGN(opacity, reader.integer(wireKey().op));
     node.opacity = opacity;
     TRY(readSource(reader, node));
-    TRY_ASSIGN(clip, reader.integers(u"cl"));
+    TRY_ASSIGN(clip, reader.integers(wireKey().cl));
     node.clip = clip;
-    TRY_ASSIGN(borderWidth, reader.number(u"bw"));
+    TRY_ASSIGN(borderWidth, reader.number(wireKey().bw));
     node.borderWidth = borderWidth;
-    TRY_ASSIGN(radius, reader.number(u"br"));
+    TRY_ASSIGN(radius, reader.number(wireKey().br));
     node.radius = radius;
-    TRY_ASSIGN(frame, reader.integer(u"fr"));
+    TRY_ASSIGN(frame, reader.integer(wireKey().fr));
     node.frame = frame;
     return node;
 }
@@ -251,30 +305,30 @@ QString inheritableFlags(const QString& inherited, const QString& own)
 
 Result<void> readTopLevel(const FactsReader& reader, ScreenModel& model)
 {
-    TRY_ASSIGN(root, reader.integers(u"root"));
+    TRY_ASSIGN(root, reader.integers(wireKey().root));
     if (root && !root->empty()) {
         model.rootWidth = root->front();
         model.rootHeight = root->back();
     }
-    TRY_ASSIGN(target, reader.text(u"target"));
+    TRY_ASSIGN(target, reader.text(wireKey().target));
     model.target = target;
-    TRY_ASSIGN(viewportHeight, reader.integer(u"vh"));
+    TRY_ASSIGN(viewportHeight, reader.integer(wireKey().vh));
     model.viewportHeight = viewportHeight;
-    TRY_ASSIGN(documentWidth, reader.integer(u"dw"));
+    TRY_ASSIGN(documentWidth, reader.integer(wireKey().dw));
     model.documentWidth = documentWidth;
-    TRY_ASSIGN(widestNode, reader.integer(u"dwn"));
+    TRY_ASSIGN(widestNode, reader.integer(wireKey().dwn));
     model.widestNode = widestNode;
-    TRY_ASSIGN(layoutLoop, reader.integer(u"lp"));
+    TRY_ASSIGN(layoutLoop, reader.integer(wireKey().lp));
     model.layoutLoop = layoutLoop;
-    TRY_ASSIGN(layoutLoopNode, reader.integer(u"lpn"));
+    TRY_ASSIGN(layoutLoopNode, reader.integer(wireKey().lpn));
     model.layoutLoopNode = layoutLoopNode;
-    TRY_ASSIGN(hydratedVars, reader.integer(u"nv"));
+    TRY_ASSIGN(hydratedVars, reader.integer(wireKey().nv));
     model.hydratedVars = hydratedVars;
-    TRY_ASSIGN(shakeCount, reader.integer(u"sh"));
+    TRY_ASSIGN(shakeCount, reader.integer(wireKey().sh));
     model.shakeCount = shakeCount;
-    TRY_ASSIGN(shakeNode, reader.integer(u"shn"));
+    TRY_ASSIGN(shakeNode, reader.integer(wireKey().shn));
     model.shakeNode = shakeNode;
-    TRY_ASSIGN(errors, reader.list(u"err"));
+    TRY_ASSIGN(errors, reader.list(wireKey().err));
     if (errors) {
         for (const Value& error : *errors)
             model.scriptErrors << (error.isString() ? error.toString() : valueToText(error));
@@ -308,9 +362,9 @@ Result<ScreenModel> ScreenModel::fromWire(const Value& facts)
         return tl::unexpected(
             Error(kFactsError, u"Screen facts cannot be read: they are no object."_qs));
     ScreenModel model;
-    const FactsReader reader(*map, u"the screen"_qs);
+    const FactsReader reader(*map, std::nullopt);
     TRY(readTopLevel(reader, model));
-    TRY_ASSIGN(wireNodes, reader.list(u"n"));
+    TRY_ASSIGN(wireNodes, reader.list(wireKey().n));
     if (wireNodes) {
         QHash<std::int64_t, QString> inheritable;
         std::optional<std::int64_t> previousId;
@@ -318,7 +372,7 @@ Result<ScreenModel> ScreenModel::fromWire(const Value& facts)
             const Value& wire = (*wireNodes)[std::size_t(i)];
             std::optional<std::int64_t> parentId = previousId;
             if (const ValueMap* nodeMap = value_fields::mapOf(wire)) {
-                const Value explicitParent = value_fields::field(*nodeMap, u"p");
+                const Value explicitParent = fieldOf(*nodeMap, wireKey().p);
                 if (explicitParent.isNumber())
                     parentId = value_fields::saturatedInt64(explicitParent);
             }
