@@ -805,6 +805,25 @@ Task<std::optional<QString>> PreviewPanelCore::resolveConfigEntryPath()
     co_return *resolved;
 }
 
+Task<std::optional<QString>> PreviewPanelCore::boardEntryPath()
+{
+    const BuildConfiguration* configuration = effectiveConfig();
+    if (!configuration)
+        co_return std::nullopt;
+    if (!m_services.project) {
+        const std::optional<QString> root = projectRoot();
+        if (!root || !m_folderManifest)
+            co_return std::nullopt;
+        const Result<QString> entry = resolveEntryDocument(*root, *m_folderManifest, configuration);
+        co_return entry ? std::optional<QString>(*entry) : std::nullopt;
+    }
+    auto resolving = m_lifetime.guard(m_services.project->resolveEntryPointPath(configuration));
+    std::optional<std::optional<QString>> resolved = co_await std::move(resolving);
+    if (!resolved)
+        co_return std::nullopt;
+    co_return *resolved;
+}
+
 void PreviewPanelCore::selectPreviewConfig(std::optional<QString> source)
 {
     m_settings.source = std::move(source);

@@ -219,6 +219,9 @@ public:
     }
     // The project's selected configuration; none without a project service.
     [[nodiscard]] const BuildConfiguration* selectedConfiguration() const;
+    // Where the edit board starts: the entry point of the configuration the preview shows (the
+    // source's, else the project's selected one); none when there is none or it does not resolve.
+    [[nodiscard]] Task<std::optional<QString>> boardEntryPath();
     // The screen facts of what the preview shows, with the shown configuration's platform target
     // added; the nothing-to-show hint as an error map; none without a back-end or an answer.
     [[nodiscard]] Task<Result<std::optional<Value>>> screenFacts();

@@ -59,6 +59,7 @@ PreviewVisualEditing::PreviewVisualEditing(PreviewPanelCore& core, GuestInspecto
     hooks.writeFile = [this](QString path, QString text) {
         return writeSource(std::move(path), std::move(text));
     };
+    hooks.boardEntryPath = [this] { return m_core.boardEntryPath(); };
     m_host = std::make_unique<PreviewEditHost>(std::move(hooks));
     m_controller = std::make_unique<EditController>(*m_host);
 

@@ -380,6 +380,39 @@ TEST_F(PreviewPanelCoreTest, AnUnreadableManifestIsShownUntilItReadsAgain)
     core.reset();
 }
 
+// The edit board starts from the app's entry, not from the file the Active tab shows.
+TEST_F(PreviewPanelCoreTest, TheEditBoardStartsFromTheShownConfigurationsEntry)
+{
+    QTemporaryDir userFolder;
+    ProjectHistory history{{userFolder.filePath(u"projects.json"_qs)}};
+    EditorProjectState state{files, history};
+    FakeFolderWatcher watcher;
+    ProjectService project{state, files, watcher};
+    files.putFile(kRoot + u"/project.json"_qs, uR"({"title": "t", "entry": "quorl/main.quorl",
+                       "configurations": [{"name": "t_android", "target": "android"}]})"_qs);
+    files.putFile(kMain, u"Text \"main\""_qs);
+    files.putFile(kOther, u"Text \"other\""_qs);
+    bool opened = false;
+    auto opening =
+        state.setProjectRoot(kRoot, RememberProject::No).then([&](bool done) { opened = done; });
+    clock->flush();
+    ASSERT_TRUE(opened);
+    PreviewPanelServices withProject = services();
+    withProject.project = &project;
+    core = std::make_unique<PreviewPanelCore>(
+        withProject, PreviewPanelInputs{u"Text \"other\""_qs, kOther, 120, false},
+        [this] { ++changes; });
+    core->start();
+    clock->flush();
+    std::optional<std::optional<QString>> entry;
+    auto resolving =
+        core->boardEntryPath().then([&](std::optional<QString> path) { entry = path; });
+    clock->flush();
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(*entry, kMain);
+    core.reset();
+}
+
 TEST_F(PreviewPanelCoreTest, RuntimeErrorsAreFiledUnderTheirFileAndClearedTogether)
 {
     startPanel();
