@@ -143,17 +143,6 @@ QString shortDecimalText(std::int64_t scaled, int decimals, const char16_t* suff
     return textOfReversedDigits(negative, reversed, length, suffix, suffixLength);
 }
 
-QString removeTrailingZeros(QString text)
-{
-    if (!text.contains(u'.'))
-        return text;
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 QString WebNumber::shortest(double value)
@@ -197,7 +186,7 @@ QString WebNumber::svg(double value)
         return QStringLiteral("0");
     if (value == std::trunc(value))
         return formatShortestDouble(value);
-    return removeTrailingZeros(formatFixed(value, 4));
+    return withoutTrailingZeros(formatFixed(value, 4));
 }
 
 QString WebNumber::pixels(double value)

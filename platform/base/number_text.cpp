@@ -240,4 +240,15 @@ std::optional<std::int64_t> parseInteger(QStringView text)
     return std::int64_t(negative ? std::uint64_t(0) - *magnitude : *magnitude);
 }
 
+QString withoutTrailingZeros(QString decimalText)
+{
+    if (!decimalText.contains(u'.'))
+        return decimalText;
+    while (decimalText.endsWith(u'0'))
+        decimalText.chop(1);
+    if (decimalText.endsWith(u'.'))
+        decimalText.chop(1);
+    return decimalText;
+}
+
 } // namespace quorl

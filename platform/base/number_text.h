@@ -36,6 +36,10 @@ int writeDoubleText(double value, char (&buffer)[kDoubleTextMaxLength]);
 // formatShortestDouble does.
 [[nodiscard]] QString formatFixed(double value, int digits);
 
+// A decimal text without the zeros that end its fraction, then without a point left last
+// ("1.50" -> "1.5", "2.00" -> "2"); a text without a point is returned as it is.
+[[nodiscard]] QString withoutTrailingZeros(QString decimalText);
+
 // Reads a double: optional sign, digits with an optional point and exponent (".5", "1.", "1e5"),
 // or "NaN" / "Infinity" with an optional sign; white space around it is allowed. Nothing else may
 // follow. Never depends on the locale.

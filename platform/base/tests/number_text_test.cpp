@@ -123,6 +123,18 @@ TEST(NumberText, IntegersAreDigitsWithSign)
     EXPECT_EQ(intToText(std::numeric_limits<std::int64_t>::min()), u"-9223372036854775808");
 }
 
+TEST(NumberText, TrailingZerosOfAFractionAreDropped)
+{
+    const struct {
+        const char16_t* text;
+        const char16_t* shown;
+    } cases[] = {{u"1.50", u"1.5"},  {u"2.00", u"2"},     {u"100", u"100"},
+                 {u"0.25", u"0.25"}, {u"-3.10", u"-3.1"}, {u"10.", u"10"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(withoutTrailingZeros(QString::fromUtf16(c.text)), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
 TEST(NumberText, FixedRoundsTheExactBinaryValueHalfAwayFromZero)
 {
     struct Case {

@@ -57,18 +57,6 @@ QString traceBaseKey(const ScreenFactNode& node)
     return u"n/"_qs + node.name;
 }
 
-// Drops trailing zeros, then a trailing point ("1.50" -> "1.5", "2.00" -> "2").
-QString withoutTrailingZeros(QString text)
-{
-    if (!text.contains(u'.'))
-        return text;
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 std::vector<std::size_t> MotionTrace::presentAt() const
