@@ -10,10 +10,16 @@
 
 namespace quorl {
 
+const QRegularExpression& flatInterpolationHole()
+{
+    static const QRegularExpression hole(QStringLiteral("\\$?\\{\\s*\\$?[A-Za-z_][A-Za-z0-9_]*"));
+    return hole;
+}
+
 void FlatInterpolationValidator::validate(const SourceText& text,
                                           std::vector<Diagnostic>& diagnostics) const
 {
-    static const QRegularExpression hole(QStringLiteral("\\$?\\{\\s*\\$?[A-Za-z_][A-Za-z0-9_]*"));
+    const QRegularExpression& hole = flatInterpolationHole();
     const QString& source = text.source;
     const int length = int(source.size());
     int i = 0;

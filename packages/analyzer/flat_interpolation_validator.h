@@ -6,7 +6,13 @@
 
 #include "analyzer/validator_chain.h"
 
+class QRegularExpression;
+
 namespace quorl {
+
+// A `{x}` or `${x}` hole: what a plain string shows literally instead of interpolating. The
+// screen checks look for the same pattern in rendered texts.
+[[nodiscard]] const QRegularExpression& flatInterpolationHole();
 
 class FlatInterpolationValidator final : public SourceTextValidator {
 public:

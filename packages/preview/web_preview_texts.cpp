@@ -1,19 +1,10 @@
 #include "preview/web_preview_texts.h"
 
+#include "base/number_text.h"
+
 #include <algorithm>
 
 namespace quorl {
-
-QString russianCount(int count, const QString& one, const QString& few, const QString& many)
-{
-    const int lastTwo = count % 100;
-    const int last = count % 10;
-    const QString& word = (lastTwo >= 11 && lastTwo <= 14) ? many
-                          : last == 1                      ? one
-                          : (last >= 2 && last <= 4)       ? few
-                                                           : many;
-    return QString::number(count) + u' ' + word;
-}
 
 QString webWarningsHeadline(const std::vector<CompileWarning>& warnings)
 {

@@ -15,10 +15,6 @@ namespace quorl {
 // ("web_unsupported_element") and how many other warnings there are besides.
 [[nodiscard]] QString webWarningsHeadline(const std::vector<CompileWarning>& warnings);
 
-// The number and the Russian word in its form for that number (one, a few, many).
-[[nodiscard]] QString russianCount(int count, const QString& one, const QString& few,
-                                   const QString& many);
-
 // A failed DevTools method of the headless browser.
 struct CdpError {
     QString method;

@@ -251,4 +251,15 @@ QString withoutTrailingZeros(QString decimalText)
     return decimalText;
 }
 
+QString russianCount(qint64 count, const QString& one, const QString& few, const QString& many)
+{
+    const qint64 lastTwo = count % 100;
+    const qint64 last = count % 10;
+    const QString& word = (lastTwo >= 11 && lastTwo <= 14) ? many
+                          : last == 1                      ? one
+                          : (last >= 2 && last <= 4)       ? few
+                                                           : many;
+    return QString::number(count) + u' ' + word;
+}
+
 } // namespace quorl

@@ -40,6 +40,11 @@ int writeDoubleText(double value, char (&buffer)[kDoubleTextMaxLength]);
 // ("1.50" -> "1.5", "2.00" -> "2"); a text without a point is returned as it is.
 [[nodiscard]] QString withoutTrailingZeros(QString decimalText);
 
+// The number and the Russian word in its form for that number: `one` (1, 21, 101), `few` (2-4,
+// 22-24) or `many` (5-20, 11-14, 25-30, 0): "1 кадр", "3 кадра", "12 кадров".
+[[nodiscard]] QString russianCount(qint64 count, const QString& one, const QString& few,
+                                   const QString& many);
+
 // Reads a double: optional sign, digits with an optional point and exponent (".5", "1.", "1e5"),
 // or "NaN" / "Infinity" with an optional sign; white space around it is allowed. Nothing else may
 // follow. Never depends on the locale.

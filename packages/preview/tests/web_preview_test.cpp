@@ -1,4 +1,5 @@
 #include "async/event_waits.h"
+#include "base/number_text.h"
 #include "preview/web_preview_launcher.h"
 #include "preview/web_preview_texts.h"
 

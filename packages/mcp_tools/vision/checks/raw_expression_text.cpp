@@ -1,6 +1,7 @@
 #include "mcp_tools/vision/checks/check_support.h"
 #include "mcp_tools/vision/checks/screen_checks.h"
 
+#include "analyzer/flat_interpolation_validator.h"
 #include "element_parser/functions/expression_namespaces.h"
 
 #include <QRegularExpression>
@@ -8,13 +9,6 @@
 namespace quorl::screen_checks {
 
 namespace {
-
-// A `{x}` or `${x}` hole: the same pattern the analyzer flags inside plain quoted strings.
-bool hasInterpolationHole(const QString& text)
-{
-    static const QRegularExpression hole(u"\\$?\\{\\s*\\$?[A-Za-z_][A-Za-z0-9_]*"_qs);
-    return hole.match(text).hasMatch();
-}
 
 // The file extensions a strings or theme path may end in when it names a file rather than a
 // catalogue key ("strings.json", "theme.png").
@@ -44,7 +38,7 @@ std::vector<Finding> rawExpressionText(const ScreenModel& model)
         const QString text = node.text->trimmed();
         if (text.isEmpty())
             continue;
-        if (hasInterpolationHole(text)) {
+        if (flatInterpolationHole().match(text).hasMatch()) {
             findings.push_back(makeFinding(
                 u"raw_expression_text"_qs, DiagnosticSeverity::error, node,
                 node.name +

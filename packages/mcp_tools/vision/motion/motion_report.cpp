@@ -1,5 +1,6 @@
 #include "mcp_tools/vision/motion/motion_report.h"
 
+#include "base/number_text.h"
 #include "mcp_tools/vision/finding.h"
 #include "mcp_tools/vision/motion/motion_checks.h"
 #include "mcp_tools/vision/report.h"
@@ -72,21 +73,6 @@ std::vector<MomentGroup> screenProblemsAcrossFrames(const MotionModel& model)
     }
     sortMomentGroups(groups);
     return groups;
-}
-
-// "кадр", "кадра" or "кадров", as the number asks.
-QString framesInRussian(std::size_t count)
-{
-    const std::size_t lastTwo = count % 100;
-    const std::size_t last = count % 10;
-    QString noun = u"кадров"_qs;
-    if (lastTwo < 11 || lastTwo > 14) {
-        if (last == 1)
-            noun = u"кадр"_qs;
-        else if (last >= 2 && last <= 4)
-            noun = u"кадра"_qs;
-    }
-    return QString::number(count) + u" "_qs + noun;
 }
 
 QString motionFindingLine(const MotionFinding& finding, SourceLocator& locator)
@@ -199,8 +185,8 @@ QString checkMotion(const MotionModel& model, const SourceReader& readSource,
     const std::vector<MotionFinding> findings = runMotionChecks(model);
     const std::vector<MomentGroup> groups = screenProblemsAcrossFrames(model);
     if (findings.empty() && groups.empty())
-        return u"Проблем не найдено: "_qs + span + u", "_qs + framesInRussian(sampleCount) +
-               u"."_qs;
+        return u"Проблем не найдено: "_qs + span + u", "_qs +
+               russianCount(qint64(sampleCount), u"кадр"_qs, u"кадра"_qs, u"кадров"_qs) + u"."_qs;
 
     QStringList lines{u"## Motion check — "_qs + span + u", "_qs + QString::number(sampleCount) +
                       u" frames"_qs};
