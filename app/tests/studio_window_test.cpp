@@ -65,6 +65,36 @@ protected:
         return screen;
     }
 
+    // The rectangle `colour` covers on the screen once it has more than `pixels` of it and two
+    // captures in a row agree on where it is: the screen file can be read while the server is
+    // still putting a frame in it, with only part of the page there. None when it never settles.
+    std::optional<QRect> waitForSettledArea(QRgb colour, int pixels)
+    {
+        QDeadlineTimer deadline(90'000);
+        std::optional<QRect> before;
+        while (!deadline.hasExpired()) {
+            const std::optional<QImage> screen = waitForColour(colour, pixels);
+            if (!screen || countColour(*screen, colour) <= pixels)
+                return std::nullopt;
+            const QRect area = areaOf(*screen, colour);
+            if (before == area)
+                return area;
+            before = area;
+            processEventsFor(200);
+        }
+        return std::nullopt;
+    }
+
+    static QRect areaOf(const QImage& screen, QRgb colour)
+    {
+        QRect area;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixel(x, y) == (colour | 0xFF000000u))
+                    area |= QRect(x, y, 1, 1);
+        return area;
+    }
+
     // A project in `project` as `quorl new` makes it: its page opens in a tab, the preview's
     // source.
     static void createWithQuorlNew(const QString& project)
@@ -281,14 +311,15 @@ TEST_F(StudioWindowTest, F6ComesBackToThePreviewsToolbarWhoseProblemCountOpensTh
     const QString project = projects.filePath(u"toolbar"_qs);
     ASSERT_NO_FATAL_FAILURE(createWithQuorlNew(project));
     // One warning (a theme token that is not there), which leaves the page drawn.
-    writeText(project + u"/quorl/main.quorl"_qs,
-              u"Container color:'#FF2E8B57'\n  Text 'app'\n    #style color:$theme.colors.nope\n"_qs);
+    writeText(
+        project + u"/quorl/main.quorl"_qs,
+        u"Container color:'#FF2E8B57'\n  Text 'app'\n    #style color:$theme.colors.nope\n"_qs);
     start({u"--open"_qs, project});
     ASSERT_TRUE(waitForOutput(u"[studio] pane focus: right"_qs)) << m_output.toStdString();
     const QRgb green = qRgb(0x2E, 0x8B, 0x57);
     const std::optional<QImage> screen = waitForColour(green, 50'000);
-    ASSERT_TRUE(screen && countColour(*screen, green) > 50'000)
-        << "the app never showed\n" << outputAndThreads().toStdString();
+    ASSERT_TRUE(screen && countColour(*screen, green) > 50'000) << "the app never showed\n"
+                                                                << outputAndThreads().toStdString();
     focusTheWindow();
     ASSERT_TRUE(focusPane(u"preview"_qs)) << m_output.toStdString();
     ASSERT_TRUE(focusPane(u"preview-toolbar"_qs)) << m_output.toStdString();
@@ -323,16 +354,14 @@ TEST_F(StudioWindowTest, AnElementPickedInThePreviewPutsTheCaretOnItsSource)
         << "\n"
         << outputAndThreads().toStdString();
     // The middle of the app's green page is its text.
-    QRect page;
-    for (int y = 0; y < screen->height(); ++y)
-        for (int x = 0; x < screen->width(); ++x)
-            if (screen->pixel(x, y) == (green | 0xFF000000u))
-                page |= QRect(x, y, 1, 1);
+    const std::optional<QRect> page = waitForSettledArea(green, 50'000);
+    ASSERT_TRUE(page) << "the app's page never settled: "
+                      << keep(*screen, u"quorl_pick_unsettled.png"_qs).toStdString();
     // The toolbar's select button, then the text.
     xdotool({u"mousemove"_qs, u"750"_qs, u"66"_qs, u"click"_qs, u"1"_qs});
     processEventsFor(500);
-    xdotool({u"mousemove"_qs, QString::number(page.center().x()),
-             QString::number(page.center().y()), u"click"_qs, u"1"_qs});
+    xdotool({u"mousemove"_qs, QString::number(page->center().x()),
+             QString::number(page->center().y()), u"click"_qs, u"1"_qs});
     processEventsFor(500);
     // The code is the right panel's Code tab.
     ASSERT_TRUE(focusPane(u"right"_qs)) << m_output.toStdString();
