@@ -20,6 +20,8 @@
 #include "editor/platform_wiring.h"
 
 #include "agent_api/api_chat_client.h"
+#include "agent_model/agent_message_context.h"
+#include "ai_ui/brandkit/brand_kit_services.h"
 #include "ai_ui/data/ai_ui_builders.h"
 #include "ai_ui/publications/ai_publications_screen.h"
 #include "ai_ui/shell/home_conversation_controller.h"
@@ -325,6 +327,9 @@ public:
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
     // Grows when the window's theme, strings or the project's ambient files change.
     ValueNotifier<int> ambientRevision{0};
+    // A workspace the person has open beside the project (the brand kit being edited), which
+    // the agent's prompts describe; none when there is none.
+    ValueNotifier<std::optional<WorkspaceContext>> workspaceContext{};
     // What the element builders are made with (the window's services; made once).
     [[nodiscard]] EditorBuilderServices builderServices();
     // The reader of the editor's own screens and their assets (made at first use).
@@ -457,6 +462,8 @@ private:
     // What the home, projects and templates screens use (quorl_editor_plugin_home.cpp).
     [[nodiscard]] std::shared_ptr<StudioScreenServices> makeStudioScreenServices();
     [[nodiscard]] std::shared_ptr<PublicationsServices> makePublicationsServices();
+    // The brand kit screens' library, font and icon libraries (quorl_editor_plugin_brand_kits.cpp).
+    [[nodiscard]] std::shared_ptr<BrandKitServices> makeBrandKitServices();
     // Creates a project from the template in the projects folder, titled `name`, and opens it.
     [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name);
     [[nodiscard]] Task<> openPickedProject();

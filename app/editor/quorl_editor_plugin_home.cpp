@@ -136,6 +136,7 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
             return projectState().projectRoot();
         }});
     services->publications = makePublicationsServices();
+    services->brandKits = makeBrandKitServices();
     if (DevContentSource::enabled())
         services->devContentDirectory = [] { return DevContentSource::directory(); };
     return services;

@@ -85,6 +85,11 @@ ChatPanelServices windowChatServices()
     services.hooks.trustStore = &editor.workspaceTrust();
     services.hooks.diagnosticLines = windowIssueLines;
     services.hooks.localeName = [] { return QuorlEditorPlugin::instance().editorLanguage(); };
+    // The brand kit open in its editor, described with every prompt while it is open.
+    services.hooks.workspace = [] {
+        return QuorlEditorPlugin::instance().workspaceContext.value();
+    };
+    services.contextChanges.push_back(&editor.workspaceContext);
     if (editor.mcpService) {
         services.hooks.editorReads = std::make_shared<WindowEditorReads>(editor.mcpService);
         services.contextChanges.push_back(&editor.mcpService->editorChanged());

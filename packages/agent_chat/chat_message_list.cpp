@@ -213,12 +213,15 @@ tk::ViewPtr ChatMessageTile::buildNative(tk::BuildContext& context) const
 
 tk::ViewPtr ChatMessageList::build(tk::BuildContext& context) const
 {
-    if (m_props.messages.empty())
+    if (m_props.messages.empty()) {
+        const bool russian =
+            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
         return tk::make<tk::Center>(
-            {.child =
-                 tk::make<tk::Text>({.data = QString::fromUtf16(kEmptyChatHint),
-                                     .style = tk::TextStyle{.color = chatColors(context).textMuted,
-                                                            .fontSize = 13.0}})});
+            {.child = tk::make<tk::Text>(
+                 {.data = QString::fromUtf16(russian ? kEmptyChatHintRu : kEmptyChatHint),
+                  .style =
+                      tk::TextStyle{.color = chatColors(context).textMuted, .fontSize = 13.0}})});
+    }
     const AgentMessageList messages = m_props.messages;
     const BlockRendererRegistry* registry = m_props.registry;
     const QSet<QString> expanded = m_props.expanded;

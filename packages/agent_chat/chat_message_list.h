@@ -109,7 +109,8 @@ private:
 // The brand of a back-end's messages: "claude" and "deepseek" have one.
 [[nodiscard]] std::optional<ChatAuthorBrand> chatAuthorBrandOf(const QString& backendId);
 
-// The hint of an empty transcript.
+// The hint of an empty transcript, in English and in Russian.
 inline constexpr char16_t kEmptyChatHint[] = u"Ask the agent to analyze or modify your QUORL code";
+inline constexpr char16_t kEmptyChatHintRu[] = u"Попросите агента разобрать или изменить код QUORL";
 
 } // namespace quorl

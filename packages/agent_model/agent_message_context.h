@@ -28,6 +28,8 @@ struct WorkspaceContext {
     QStringList lines;
 
     bool isEmpty() const { return title.isEmpty() && lines.isEmpty(); }
+
+    friend bool operator==(const WorkspaceContext&, const WorkspaceContext&) = default;
 };
 
 struct CodeSelectionContext {

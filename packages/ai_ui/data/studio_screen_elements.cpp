@@ -1,14 +1,22 @@
 #include "ai_ui/data/studio_screen_elements.h"
 
+#include "ai_ui/brandkit/ai_brand_kit_edit_screen.h"
+#include "ai_ui/brandkit/ai_brand_kits_screen.h"
+#include "ai_ui/brandkit/brand_kit_draft.h"
+#include "ai_ui/data/brand_kit_draft_data.h"
+#include "ai_ui/data/brand_kits_data.h"
+#include "ai_ui/data/font_catalog_data.h"
+#include "ai_ui/data/icon_font_catalog_data.h"
+#include "ai_ui/data/icon_glyph_catalog_data.h"
 #include "ai_ui/data/publications_data.h"
 #include "ai_ui/data/settings_data.h"
 #include "ai_ui/data/studio_screen_data.h"
 #include "ai_ui/screens/ai_help_screen.h"
-#include "ai_ui/settings/ai_settings_screen.h"
-#include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/screens/ai_home_screen.h"
 #include "ai_ui/screens/ai_projects_screen.h"
 #include "ai_ui/screens/ai_templates_screen.h"
+#include "ai_ui/settings/ai_settings_screen.h"
+#include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/studio_frame_parts.h"
 
 #include "render/quorl_params.h"
@@ -123,6 +131,26 @@ private:
     std::shared_ptr<const StudioScreenServices> m_services;
 };
 
+// "AiBrandKits" and "AiBrandKitDetail": the brand kit list and edit screens.
+template <class Screen> class BrandKitScreenBuilder final : public QuorlWidgetBuilder {
+public:
+    BrandKitScreenBuilder(QString name, std::shared_ptr<const StudioScreenServices> services)
+        : QuorlWidgetBuilder(std::move(name))
+        , m_services(std::move(services))
+    {}
+
+    tk::ViewPtr build(const QuorlParamsRef&, const tk::ViewPtr&) const override
+    {
+        const AiShellServices* shell = m_services->shell.get();
+        return tk::make<Screen>(
+            {.services = m_services->brandKits,
+             .chromeLoader = shell ? shell->chromeLoader : ChromeMarkupLoader{}});
+    }
+
+private:
+    std::shared_ptr<const StudioScreenServices> m_services;
+};
+
 std::optional<DevContentTarget> devContentOf(const StudioScreenServices& services)
 {
     if (!services.devContentDirectory)
@@ -134,7 +162,11 @@ std::optional<DevContentTarget> devContentOf(const StudioScreenServices& service
 
 EditorIslands studioIslands(const StudioScreenServices& services)
 {
-    EditorIslands islands = EditorChromeIslands::toolbar();
+    // The open brand kit editor's sections first; the chrome's own islands win a clash.
+    EditorIslands islands = BrandKitEditing::sections();
+    const EditorIslands toolbar = EditorChromeIslands::toolbar();
+    for (auto island = toolbar.constBegin(); island != toolbar.constEnd(); ++island)
+        islands.insert(island.key(), island.value());
     // The product's mark, as the sign-in card places it.
     islands.insert(u"auth-logo"_qs, [](tk::BuildContext&) { return studioBrandLogo(16); });
     if (services.homeChatPanel)
@@ -162,17 +194,24 @@ studioScreenBuilders(std::shared_ptr<const StudioScreenServices> services)
         hostSlotBuilder(services),
         std::make_shared<SettingsBuilder>(services),
         std::make_shared<HelpBuilder>(services),
-        std::make_shared<KeymapDataBuilder>(
-            [services]() -> std::shared_ptr<KeymapController> {
-                return services->shell && services->shell->shell
-                           ? services->shell->shell->sharedKeymap()
-                           : nullptr;
-            }),
-        std::make_shared<EditorSettingsDataBuilder>(services->shell ? services->shell->auth : nullptr,
-                                                    devContentOf(*services)),
+        std::make_shared<KeymapDataBuilder>([services]() -> std::shared_ptr<KeymapController> {
+            return services->shell && services->shell->shell
+                       ? services->shell->shell->sharedKeymap()
+                       : nullptr;
+        }),
+        std::make_shared<EditorSettingsDataBuilder>(
+            services->shell ? services->shell->auth : nullptr, devContentOf(*services)),
         std::make_shared<AuthFormDataBuilder>(),
         std::make_shared<PublicationsBuilder>(services),
         std::make_shared<PublicationsDataBuilder>(services->publications),
+        std::make_shared<BrandKitScreenBuilder<AiBrandKitsScreen>>(u"AiBrandKits"_qs, services),
+        std::make_shared<BrandKitScreenBuilder<AiBrandKitEditScreen>>(u"AiBrandKitDetail"_qs,
+                                                                      services),
+        std::make_shared<BrandKitsDataBuilder>(services->brandKits),
+        brandKitDraftDataBuilder(),
+        std::make_shared<FontCatalogDataBuilder>(services->brandKits),
+        std::make_shared<IconFontCatalogDataBuilder>(services->brandKits),
+        std::make_shared<IconGlyphCatalogDataBuilder>(services->brandKits),
     };
 }
 

@@ -4,20 +4,9 @@
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/screens/studio_screen_services.h"
 #include "ai_ui/shell/home_conversation_controller.h"
+#include "ai_ui/util/action_text.h"
 
 namespace quorl {
-
-namespace {
-
-// The text after `prefix` when `action` starts with it.
-std::optional<QString> after(const QString& action, QStringView prefix)
-{
-    if (!action.startsWith(prefix))
-        return std::nullopt;
-    return action.mid(prefix.size());
-}
-
-} // namespace
 
 bool submitHomePrompt(const StudioScreenServices& services, const QString& prompt)
 {
@@ -33,35 +22,35 @@ HomeActionResult handleHomeAction(const StudioScreenServices& services, const QS
 {
     HomeConversationController* conversation =
         services.shell ? services.shell->home.get() : nullptr;
-    if (const std::optional<QString> text = after(action, u"submit-prompt:")) {
+    if (const std::optional<QString> text = textAfter(action, u"submit-prompt:")) {
         const QString prompt = text->trimmed();
         if (!prompt.isEmpty())
             submitHomePrompt(services, prompt);
         return {.handled = true};
     }
-    if (const std::optional<QString> path = after(action, u"open-project:")) {
+    if (const std::optional<QString> path = textAfter(action, u"open-project:")) {
         if (services.shell && services.shell->openProject)
             services.shell->openProject(*path);
         return {.handled = true};
     }
-    if (const std::optional<QString> id = after(action, u"agent-backend:")) {
+    if (const std::optional<QString> id = textAfter(action, u"agent-backend:")) {
         if (services.selectBackend)
             services.selectBackend(*id);
         return {.handled = true};
     }
-    if (const std::optional<QString> path = after(action, u"remove-project:")) {
+    if (const std::optional<QString> path = textAfter(action, u"remove-project:")) {
         if (services.removeRecent)
             services.removeRecent(*path);
         return {.handled = true, .rebuild = true};
     }
-    if (const std::optional<QString> id = after(action, u"home-session-remove:")) {
+    if (const std::optional<QString> id = textAfter(action, u"home-session-remove:")) {
         if (conversation && conversation->id() == *id)
             conversation->close();
         if (services.generation)
             services.generation->removeHomeSession(*id);
         return {.handled = true, .rebuild = true};
     }
-    if (const std::optional<QString> id = after(action, u"home-session:")) {
+    if (const std::optional<QString> id = textAfter(action, u"home-session:")) {
         std::optional<QString> text;
         if (services.generation)
             text = services.generation->resumeHomeSession(*id);

@@ -27,6 +27,7 @@ using ViewPtr = std::shared_ptr<const View>;
 
 namespace quorl {
 
+struct BrandKitServices;
 class HomeGeneration;
 class HomeSessionStore;
 class ProjectsDirectory;
@@ -70,6 +71,9 @@ struct StudioScreenServices {
 
     // The publications screen's controller, downloads and saved paths.
     std::shared_ptr<const PublicationsServices> publications{};
+    // The brand-kit library, the font and icon libraries and the kit editor's chat panel; none:
+    // the brand kit screens show an empty library.
+    std::shared_ptr<const BrandKitServices> brandKits{};
     // The window's support request form (the help screen's).
     std::shared_ptr<SupportController> support{};
     // The development content folder ("" when none is chosen); none: the application runs

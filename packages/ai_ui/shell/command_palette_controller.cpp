@@ -26,6 +26,8 @@ constexpr NavEntry kFixedRows[] = {
     {u"paletteGroupNav", u"Spec Handoff", u"Передача спецификации", u"file_code_2",
      u"/spec-handoff"},
     {u"paletteGroupNav", u"Output Theme", u"Тема вывода", u"sun_moon", u"/output-theme"},
+    // The brand kit library has no place in the sidebar; the palette reaches it.
+    {u"paletteGroupNav", u"Brand Kits", u"Бренд-киты", u"palette", u"/brand-kits"},
     {u"paletteGroupActions", u"New Project", u"Новый проект", u"plus", u"/home"},
 };
 

@@ -63,15 +63,15 @@ TEST(CommandPaletteTest, CatalogueListsARecentAndKnownProjectOnce)
     palette.search({});
     EXPECT_EQ(shownTitles(palette),
               (QStringList{u"Home"_qs, u"Projects"_qs, u"Templates"_qs, u"Settings"_qs,
-                           u"Spec Handoff"_qs, u"Output Theme"_qs, u"New Project"_qs,
-                           u"Open project…"_qs, u"shop"_qs, u"blog"_qs}));
-    EXPECT_EQ(palette.shownRow(8).group, u"paletteGroupRecent");
-    EXPECT_EQ(palette.shownRow(9).group, u"paletteGroupProjects");
+                           u"Spec Handoff"_qs, u"Output Theme"_qs, u"Brand Kits"_qs,
+                           u"New Project"_qs, u"Open project…"_qs, u"shop"_qs, u"blog"_qs}));
+    EXPECT_EQ(palette.shownRow(9).group, u"paletteGroupRecent");
+    EXPECT_EQ(palette.shownRow(10).group, u"paletteGroupProjects");
 
     // Running a row closes the palette before it opens or navigates.
-    palette.activate(8);
+    palette.activate(9);
     palette.activate(0);
-    palette.activate(7);
+    palette.activate(8);
     EXPECT_EQ(f.calls, (QStringList{u"close"_qs, u"open /p/shop"_qs, u"close"_qs, u"go /home"_qs,
                                     u"close"_qs, u"disk"_qs}));
 }

@@ -6,11 +6,16 @@
 #include "element_parser/expressions/invocable.h"
 #include "engine/engine_context.h"
 
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/text_editing_controller.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -24,9 +29,19 @@ struct FieldEntry {
     QuorlInputController::ChangeCallback onChanged;
 };
 
+// A focus asked of a field not mounted yet: the change that asks for it often also shows it
+// ("adding = true; input.focus('name')"), so the field takes it after the next frame mounted it.
+struct PendingFocus {
+    QString scopeId;
+    QString name;
+    std::uint64_t generation = 0;
+};
+
 struct NamedFields {
     // By name, in the order attached.
     QHash<QString, std::vector<FieldEntry>> byName;
+    std::optional<PendingFocus> pendingFocus;
+    std::uint64_t focusGeneration = 0;
 };
 
 NamedFields& namedFields()
@@ -150,12 +165,31 @@ void QuorlInputController::detach(const QString& name, tk::TextEditingController
 
 void QuorlInputController::focus(const QString& scopeId, const QString& name)
 {
-    if (FieldEntry* entry = targetOf(scopeId, name); entry && entry->focusNode)
+    NamedFields& fields = namedFields();
+    fields.pendingFocus.reset();
+    if (FieldEntry* entry = targetOf(scopeId, name); entry && entry->focusNode) {
         entry->focusNode->requestFocus();
+        return;
+    }
+    const std::uint64_t generation = ++fields.focusGeneration;
+    fields.pendingFocus = PendingFocus{scopeId, name, generation};
+    // After the frame that follows, when a field it showed is in the focus tree; a field of the
+    // name shown later still must not take the keyboard from wherever it is then.
+    tk::Scheduler& scheduler = tk::Binding::current().scheduler();
+    scheduler.addPostFrameCallback([generation](Duration) {
+        NamedFields& later = namedFields();
+        if (!later.pendingFocus || later.pendingFocus->generation != generation)
+            return;
+        const PendingFocus pending = *std::exchange(later.pendingFocus, std::nullopt);
+        if (FieldEntry* entry = targetOf(pending.scopeId, pending.name); entry && entry->focusNode)
+            entry->focusNode->requestFocus();
+    });
+    scheduler.scheduleFrame();
 }
 
 void QuorlInputController::blur(const QString& scopeId, const QString& name)
 {
+    namedFields().pendingFocus.reset();
     if (FieldEntry* entry = targetOf(scopeId, name); entry && entry->focusNode)
         entry->focusNode->unfocus();
 }

@@ -4,7 +4,9 @@
 // its text controller and focus node here while it is mounted; expressions then call the ambient
 // "input" API:
 //
-//   input.focus("search")                 the field takes the keyboard
+//   input.focus("search")                 the field takes the keyboard (a field the same
+//                                         change shows takes it when it mounts, in the frame
+//                                         that follows)
 //   input.blur("search")                  the field gives it up
 //   input.insert("search", "text")        inserted at the caret (appended without one)
 //   input.replaceToken("search", "text")  replaces the word that ends at the caret

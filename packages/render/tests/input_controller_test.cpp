@@ -119,6 +119,21 @@ TEST_F(InputApiTest, FocusAndBlurMoveTheKeyboard)
     EXPECT_EQ(valueOf(u"has"_qs), Value(false));
 }
 
+// "shown = true; input.focus('f')": the field mounts in the frame after the call and takes the
+// keyboard then; a field of the name mounted frames later does not.
+TEST_F(InputApiTest, AFieldTheSameChangeShowsTakesTheFocusWhenItMounts)
+{
+    show(u"@shown:false\n@has:false\nColumn\n  TextField id:'f' focused:$has if:{shown}"_qs);
+    variable(u"shown"_qs)->setValue(Value(true));
+    call(u"focus"_qs, {Value(u"f"_qs)});
+    EXPECT_EQ(valueOf(u"has"_qs), Value(true));
+
+    show(u"@shown:false\n@has:false\nColumn\n  TextField id:'g' focused:$has if:{shown}"_qs);
+    call(u"focus"_qs, {Value(u"g"_qs)});
+    set(u"shown"_qs, Value(true));
+    EXPECT_EQ(valueOf(u"has"_qs), Value(false));
+}
+
 TEST_F(InputApiTest, AScopedApiReachesOnlyItsScopesFieldsAndTheDefaultOneReachesAll)
 {
     QuorlAmbientScope projectScope;

@@ -107,7 +107,7 @@ TEST_F(PaletteDocumentTest, TheDocumentListsEveryRowAndSelectsTheFirst)
     const QStringList texts = shownTexts();
     EXPECT_TRUE(texts.contains(u"Home"_qs)) << texts.join(u" | "_qs).toStdString();
     EXPECT_TRUE(texts.contains(u"shop"_qs));
-    EXPECT_EQ(palette->shown().size(), 9u);
+    EXPECT_EQ(palette->shown().size(), 10u);
     EXPECT_EQ(palette->selected(), 0);
 }
 
