@@ -29,7 +29,6 @@
 #include "toolkit/widgets/wrap_view.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace quorl {
 
@@ -607,13 +606,9 @@ tk::ViewPtr AiBrandKitsScreenState::card(tk::BuildContext& context, const BrandK
              [](tk::BuildContext& c) {
                  const QuorlColors& colors = QuorlEditorTheme::of(c).colors();
                  std::vector<tk::PopupMenuItem> items;
-                 for (const auto& [value, en, ru] :
-                      {std::tuple{u"edit", u"Edit", u"Редактировать"},
-                       std::tuple{u"duplicate", u"Duplicate", u"Дублировать"},
-                       std::tuple{u"export", u"Export JSON", u"Экспорт JSON"}})
-                     items.push_back(
-                         {.value = Value(QString::fromUtf16(value)),
-                          .child = screenLabel(studioText(c, en, ru), 13, colors.textPrimary)});
+                 items.push_back({.value = Value(u"edit"_qs),
+                                  .child = screenLabel(studioText(c, u"Edit", u"Редактировать"), 13,
+                                                       colors.textPrimary)});
                  items.push_back(
                      {.child = tk::make<tk::Container>({.color = colors.border, .height = 1}),
                       .enabled = false,
@@ -625,7 +620,11 @@ tk::ViewPtr AiBrandKitsScreenState::card(tk::BuildContext& context, const BrandK
              },
          .onSelected =
              [this, alive, kit](const Value& value) {
-                 if (alive.mounted() && value.isString() && value.toString() == u"delete")
+                 if (!alive.mounted() || !value.isString())
+                     return;
+                 if (value.toString() == u"edit")
+                     navigate(u"/brand-kit/"_qs + kit.id);
+                 else if (value.toString() == u"delete")
                      (void)deleteKit(kit);
              },
          .child = icon(tk::IconData::material(u"more_vert"_qs), 18, colors.textMuted)});
