@@ -25,9 +25,7 @@
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
 
-#include <QFileInfo>
 #include <QIODevice>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 namespace quorl {
@@ -133,7 +131,12 @@ std::shared_ptr<BrandKitServices> QuorlEditorPlugin::makeBrandKitServices()
         auto saving = runOnWorker(libraries->serial,
                                   [libraries, request] { return libraries->kits.save(request); });
         const Result<BrandKitRepository::Outcome> saved = co_await std::move(saving);
-        if (saved && *saved == BrandKitRepository::Outcome::done) {
+        // A kit that is gone was not saved: the edits stay unsaved in the editor.
+        if (saved && *saved == BrandKitRepository::Outcome::notFound) {
+            co_return fail(u"brand_kit.not_found"_qs,
+                           u"the kit is no longer in the brand kit library"_qs);
+        }
+        if (saved) {
             qInfo("[brandkit] saved %s", qPrintable(request.uid));
             raiseRevision();
         }
@@ -186,42 +189,31 @@ std::shared_ptr<BrandKitServices> QuorlEditorPlugin::makeBrandKitServices()
     services->ensureFontPreview = [libraries](QString slug, QString family) -> Task<bool> {
         co_return libraries->fonts.ensurePreview(slug, family);
     };
-    services->vendorFont = [libraries](QString uid,
-                                       QString slug) -> Task<std::optional<VendoredLibraryFile>> {
+    services->vendorFont = [libraries](QString uid, QString slug) -> Task<Result<KitLibraryFile>> {
         const std::optional<QString> folder = libraries->kits.folderOf(uid);
         if (!folder)
-            co_return std::nullopt;
-        const Result<KitLibraryFile> copied = libraries->fonts.vendorInto(*folder, slug);
-        if (!copied) {
-            qWarning("[brandkit] the font %s was not copied: %s", qPrintable(slug),
-                     qPrintable(copied.error().message));
-            co_return std::nullopt;
-        }
-        co_return VendoredLibraryFile{.family = copied->family, .relPath = copied->relPath};
+            co_return fail(u"brand_kit.not_found"_qs,
+                           u"the kit is no longer in the brand kit library"_qs);
+        co_return libraries->fonts.vendorInto(*folder, slug);
     };
-    services->importLocalFont = [libraries]() -> Task<std::optional<AiFontEntry>> {
+    services->importLocalFont = [libraries]() -> Task<Result<std::optional<AiFontEntry>>> {
         auto picking = pickDesktopFiles({.accept = u".ttf,.otf"_qs});
-        const Result<std::vector<QuorlPickedFile>> picked = co_await std::move(picking);
-        if (!picked || picked->empty())
-            co_return std::nullopt;
-        // The library copies the file in; it reads it from a copy under the chosen name, since
-        // the dialog hands over the file's contents, not its place.
+        Result<std::vector<QuorlPickedFile>> picked = co_await std::move(picking);
+        if (!picked)
+            co_return tl::unexpected<Error>(std::move(picked).error());
+        if (picked->empty())
+            co_return std::optional<AiFontEntry>();
+        // The dialog hands over the file's contents, not its place; one byte past the budget is
+        // enough to refuse it.
         const QuorlPickedFile& file = picked->front();
-        QTemporaryDir folder;
         const std::unique_ptr<QIODevice> reader = file.openRead ? file.openRead() : nullptr;
-        const QString copy = folder.filePath(QFileInfo(file.name).fileName());
-        if (!folder.isValid() || !reader ||
-            !writeFileAtomically(copy, reader->readAll()).has_value()) {
-            qWarning("[brandkit] the font %s could not be read", qPrintable(file.name));
-            co_return std::nullopt;
-        }
-        Result<AiFontEntry> imported = libraries->fonts.importFont(copy);
-        if (!imported) {
-            qWarning("[brandkit] the font was not imported: %s",
-                     qPrintable(imported.error().message));
-            co_return std::nullopt;
-        }
-        co_return std::move(*imported);
+        if (!reader || (!reader->isOpen() && !reader->open(QIODevice::ReadOnly)))
+            co_return fail(u"fs.read"_qs, u"The font file cannot be read: "_qs + file.name);
+        const QByteArray bytes = reader->read(FontLibraryService::kMaxImportBytes + 1);
+        Result<AiFontEntry> imported = libraries->fonts.importFontBytes(bytes, file.name);
+        if (!imported)
+            co_return tl::unexpected<Error>(std::move(imported).error());
+        co_return std::optional<AiFontEntry>(std::move(*imported));
     };
     services->iconCatalog = [libraries]() -> Task<Result<std::vector<AiIconFontEntry>>> {
         co_return libraries->icons.catalog();
@@ -230,18 +222,12 @@ std::shared_ptr<BrandKitServices> QuorlEditorPlugin::makeBrandKitServices()
                                               QString family) -> Task<std::optional<QStringList>> {
         co_return libraries->icons.previewNames(slug, family);
     };
-    services->vendorIcon = [libraries](QString uid,
-                                       QString slug) -> Task<std::optional<VendoredLibraryFile>> {
+    services->vendorIcon = [libraries](QString uid, QString slug) -> Task<Result<KitLibraryFile>> {
         const std::optional<QString> folder = libraries->kits.folderOf(uid);
         if (!folder)
-            co_return std::nullopt;
-        const Result<KitLibraryFile> copied = libraries->icons.vendorInto(*folder, slug);
-        if (!copied) {
-            qWarning("[brandkit] the icon set %s was not copied: %s", qPrintable(slug),
-                     qPrintable(copied.error().message));
-            co_return std::nullopt;
-        }
-        co_return VendoredLibraryFile{.family = copied->family, .relPath = copied->relPath};
+            co_return fail(u"brand_kit.not_found"_qs,
+                           u"the kit is no longer in the brand kit library"_qs);
+        co_return libraries->icons.vendorInto(*folder, slug);
     };
     services->iconNames = [libraries](QString slug,
                                       QString family) -> Task<std::optional<QStringList>> {

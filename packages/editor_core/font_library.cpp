@@ -23,7 +23,7 @@ using namespace value_fields;
 namespace {
 
 // More than any font the library is meant for; a bigger file is refused unread.
-constexpr qint64 kMaxFontBytes = qint64(64) << 20;
+constexpr qint64 kMaxFontBytes = FontLibraryService::kMaxImportBytes;
 constexpr qint64 kMaxIndexBytes = qint64(4) << 20;
 constexpr qsizetype kMaxSlugLength = 48;
 
@@ -512,13 +512,23 @@ Result<KitLibraryFile> FontLibraryService::vendorInto(const QString& kitFolder,
 
 Result<AiFontEntry> FontLibraryService::importFont(const QString& path)
 {
-    TRY_ASSIGN(bytes, readFileBytes(path, kMaxFontBytes));
+    TRY_ASSIGN(bytes, readFileBytes(path, kMaxImportBytes));
+    return importFontBytes(bytes, QFileInfo(path).fileName());
+}
+
+Result<AiFontEntry> FontLibraryService::importFontBytes(const QByteArray& bytes,
+                                                        const QString& fileName)
+{
+    const QFileInfo source(fileName);
+    if (bytes.size() > kMaxImportBytes) {
+        return fail(QStringLiteral("font_library.too_large"),
+                    u"The font file is larger than 64 MB: " + source.fileName());
+    }
     Result<FontFileFacts> facts = readFontFileFacts(bytes);
     if (!facts) {
         return fail(QStringLiteral("font_library.not_font"),
-                    u"The file is not a TrueType or OpenType font: " + QFileInfo(path).fileName());
+                    u"The file is not a TrueType or OpenType font: " + source.fileName());
     }
-    const QFileInfo source(path);
     std::vector<ImportedFont> imported = importedFonts();
     QSet<QString> taken;
     for (const ShippedFont& font : kShippedFonts)
@@ -529,7 +539,7 @@ Result<AiFontEntry> FontLibraryService::importFont(const QString& path)
         uniqueSlug(cutSlug(transliterateToSlug(source.completeBaseName()), kMaxSlugLength), taken);
     // The library's copy is named by the slug, so two imports of files of one name never meet.
     const QString suffix = source.suffix().toLower();
-    const QString fileName = suffix.isEmpty() ? slug : slug + u'.' + suffix;
+    const QString libraryName = suffix.isEmpty() ? slug : slug + u'.' + suffix;
 
     AiFontEntry entry{.slug = slug,
                       .family = facts->family.isEmpty() ? source.completeBaseName() : facts->family,
@@ -542,8 +552,8 @@ Result<AiFontEntry> FontLibraryService::importFont(const QString& path)
         return fail(QStringLiteral("fs.write"),
                     u"The font library folder cannot be created: " + m_libraryFolder);
     }
-    TRY(writeFileAtomicallyInside(m_libraryFolder, fileName, bytes));
-    imported.push_back(ImportedFont{.entry = entry, .fileName = fileName});
+    TRY(writeFileAtomicallyInside(m_libraryFolder, libraryName, bytes));
+    imported.push_back(ImportedFont{.entry = entry, .fileName = libraryName});
     TRY(writeIndex(imported));
     return entry;
 }

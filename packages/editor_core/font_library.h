@@ -42,13 +42,6 @@ namespace quorl {
 // Makes the font file drawable under `family`; true when text in that family now uses it.
 using FontDisplayRegistrar = std::function<bool(const QString& path, const QString& family)>;
 
-// A library file copied into a brand kit: the family and the file's path in the kit's folder.
-struct KitLibraryFile {
-    QString family;
-    QString relPath;
-    friend bool operator==(const KitLibraryFile&, const KitLibraryFile&) = default;
-};
-
 // What a font file says about itself.
 struct FontFileFacts {
     // The typographic family (name 16), else the family (name 1); empty when it names none.
@@ -115,10 +108,17 @@ public:
 
     // ---- Importing
 
+    // The largest font file the library reads or takes.
+    static constexpr qint64 kMaxImportBytes = qint64(64) << 20;
+
     // Adds the font file at `path` to the library and returns its entry: a slug made from the
     // file name (unique in the library), the font's family, its subsets and category. Fails with
     // "font_library.not_font" when the file is no font, and with the file system's errors.
     [[nodiscard]] Result<AiFontEntry> importFont(const QString& path);
+    // The same for the bytes of a file named `fileName` (a picked file handed over by content).
+    // Bytes past kMaxImportBytes fail with "font_library.too_large".
+    [[nodiscard]] Result<AiFontEntry> importFontBytes(const QByteArray& bytes,
+                                                      const QString& fileName);
 
     // The library folder in use.
     const QString& libraryFolder() const { return m_libraryFolder; }

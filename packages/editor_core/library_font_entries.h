@@ -1,7 +1,7 @@
 #pragma once
 
 // One font and one icon set of the editor's font and icon libraries, as their catalogues list
-// them.
+// them, and a library file copied into a brand kit.
 //
 // Immutable values; any thread.
 
@@ -33,6 +33,13 @@ struct AiIconFontEntry {
     bool cached = false;
     bool local = false;
     friend bool operator==(const AiIconFontEntry&, const AiIconFontEntry&) = default;
+};
+
+// A library file copied into a brand kit: the family and the file's path in the kit's folder.
+struct KitLibraryFile {
+    QString family;
+    QString relPath;
+    friend bool operator==(const KitLibraryFile&, const KitLibraryFile&) = default;
 };
 
 } // namespace quorl

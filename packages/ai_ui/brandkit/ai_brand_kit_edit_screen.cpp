@@ -74,7 +74,7 @@ void AiBrandKitEditScreenState::listenToAssets()
     const tk::StateAnchor alive = anchor();
     m_assetsListener = m_assets->addListener([this, alive] {
         // The agent's changes to the kit's files reach a clean draft; unsaved edits win.
-        if (alive.mounted() && !m_dirty && !m_saving)
+        if (alive.mounted() && !m_draft->dirty() && !m_draft->saving())
             (void)reload();
     });
 }
@@ -111,7 +111,6 @@ Task<> AiBrandKitEditScreenState::reload()
     if (!alive.mounted() || !kit || id != m_kitId)
         co_return;
     m_draft->seedFrom(*kit, id);
-    m_dirty = false;
     setState();
     publishContext();
     (void)loadUsage();
@@ -139,27 +138,25 @@ Task<> AiBrandKitEditScreenState::loadUsage()
 Task<> AiBrandKitEditScreenState::save()
 {
     const auto services = view().props().services;
-    if (m_saving || !services || !services->save)
+    if (m_draft->saving() || !services || !services->save)
         co_return;
     const tk::StateAnchor alive = anchor();
-    m_saving = true;
-    setState();
+    const std::uint64_t edits = m_draft->edits();
+    m_draft->setProblem({});
     m_draft->setSaving(true);
+    setState();
     auto saving = services->save(m_draft->toSave());
     const Result<void> saved = co_await std::move(saving);
     if (!alive.mounted())
         co_return;
-    m_saving = false;
     m_draft->setSaving(false);
+    setState();
     if (!saved) {
         // The edits stay in the draft, unsaved, so the person can try again.
-        qWarning("[brandkit] the kit was not saved: %s", qPrintable(saved.error().message));
-        setState();
+        report(u"The kit was not saved: ", u"Кит не сохранён: ", saved.error());
         co_return;
     }
-    m_dirty = false;
-    setState();
-    m_draft->markSaved();
+    m_draft->markSaved(edits);
     publishContext();
 }
 
@@ -169,12 +166,16 @@ Task<> AiBrandKitEditScreenState::deleteKit()
     if (!services || !services->remove)
         co_return;
     const tk::StateAnchor alive = anchor();
+    m_draft->setProblem({});
     auto removing = services->remove(m_kitId);
     const Result<void> removed = co_await std::move(removing);
-    if (!removed)
-        qWarning("[brandkit] the kit was not deleted: %s", qPrintable(removed.error().message));
-    if (alive.mounted() && removed)
-        navigate(u"/brand-kits"_qs);
+    if (!alive.mounted())
+        co_return;
+    if (!removed) {
+        report(u"The kit was not deleted: ", u"Кит не удалён: ", removed.error());
+        co_return;
+    }
+    navigate(u"/brand-kits"_qs);
 }
 
 Task<> AiBrandKitEditScreenState::useFont(QString slug)
@@ -184,15 +185,18 @@ Task<> AiBrandKitEditScreenState::useFont(QString slug)
         co_return;
     const tk::StateAnchor alive = anchor();
     auto copying = services->vendorFont(m_kitId, slug);
-    const std::optional<VendoredLibraryFile> font = co_await std::move(copying);
-    if (!alive.mounted() || !font)
+    const Result<KitLibraryFile> font = co_await std::move(copying);
+    if (!alive.mounted())
         co_return;
+    if (!font) {
+        report(u"The font was not added: ", u"Шрифт не добавлен: ", font.error());
+        co_return;
+    }
     // The target stays: later fonts go to it too until another pick changes it.
     if (m_fontTarget)
         m_draft->applyStyleFont(*m_fontTarget, font->family, font->relPath);
     else
         m_draft->applyDefaultFont(font->family, font->relPath);
-    markDirty();
 }
 
 Task<> AiBrandKitEditScreenState::useIcon(QString slug)
@@ -202,11 +206,14 @@ Task<> AiBrandKitEditScreenState::useIcon(QString slug)
         co_return;
     const tk::StateAnchor alive = anchor();
     auto copying = services->vendorIcon(m_kitId, slug);
-    const std::optional<VendoredLibraryFile> icons = co_await std::move(copying);
-    if (!alive.mounted() || !icons)
+    const Result<KitLibraryFile> icons = co_await std::move(copying);
+    if (!alive.mounted())
         co_return;
+    if (!icons) {
+        report(u"The icon set was not added: ", u"Набор значков не добавлен: ", icons.error());
+        co_return;
+    }
     m_draft->applyIconSet(icons->family, icons->relPath, slug);
-    markDirty();
 }
 
 Task<> AiBrandKitEditScreenState::importFont()
@@ -216,17 +223,22 @@ Task<> AiBrandKitEditScreenState::importFont()
         co_return;
     const tk::StateAnchor alive = anchor();
     auto importing = services->importLocalFont();
-    const std::optional<AiFontEntry> font = co_await std::move(importing);
-    if (alive.mounted() && font)
-        (void)useFont(font->slug);
+    const Result<std::optional<AiFontEntry>> font = co_await std::move(importing);
+    if (!alive.mounted())
+        co_return;
+    if (!font) {
+        report(u"The font file was not imported: ", u"Файл шрифта не импортирован: ", font.error());
+        co_return;
+    }
+    if (*font)
+        (void)useFont((*font)->slug);
 }
 
-void AiBrandKitEditScreenState::markDirty()
+void AiBrandKitEditScreenState::report(const char16_t* english, const char16_t* russian,
+                                       const Error& error)
 {
-    if (m_dirty)
-        return;
-    m_dirty = true;
-    setState();
+    qWarning("[brandkit] %s%s", qPrintable(QString::fromUtf16(english)), qPrintable(error.message));
+    m_draft->setProblem(studioText(context(), english, russian) + error.message);
 }
 
 void AiBrandKitEditScreenState::navigate(const QString& route)
@@ -260,20 +272,16 @@ bool AiBrandKitEditScreenState::handleDraftEdit(const QString& action)
 {
     for (const QStringView prefix : {u"bk.set:", u"bk.color:"}) {
         if (const std::optional<QString> rest = textAfter(action, prefix)) {
-            if (const auto parts = splitAtColon(*rest)) {
+            if (const auto parts = splitAtColon(*rest))
                 m_draft->setField(parts->first, parts->second);
-                markDirty();
-            }
             return true;
         }
     }
     if (const std::optional<QString> rest = textAfter(action, u"bk.num:")) {
         const auto parts = splitAtColon(*rest);
         const std::optional<Value> number = parts ? parseDraftNumber(parts->second) : std::nullopt;
-        if (number) {
+        if (number)
             m_draft->setNumber(parts->first, number->toNumber());
-            markDirty();
-        }
         return true;
     }
     return false;
@@ -286,22 +294,17 @@ bool AiBrandKitEditScreenState::handleRowAction(const QString& action)
         const QStringList parts = rest->split(u':');
         if (parts.size() == 2 && parts[0] == u"add") {
             m_draft->addToken(parts[1]);
-            markDirty();
         } else if (parts.size() == 3 && indexOf(parts[2])) {
-            if (parts[0] == u"remove") {
+            if (parts[0] == u"remove")
                 m_draft->removeToken(parts[1], *indexOf(parts[2]));
-                markDirty();
-            } else if (parts[0] == u"perclass") {
+            else if (parts[0] == u"perclass")
                 m_draft->toggleTokenPerClass(parts[1], *indexOf(parts[2]));
-                markDirty();
-            }
         }
         setState();
         return true;
     }
     if (const std::optional<QString> group = textAfter(action, u"bk.color.add:")) {
         m_draft->addColor(*group);
-        markDirty();
         return true;
     }
     if (const std::optional<QString> index = textAfter(action, u"bk.color.copy:")) {
@@ -320,10 +323,8 @@ bool AiBrandKitEditScreenState::handleRowAction(const QString& action)
     };
     for (const auto& [prefix, operation] : indexed) {
         if (const std::optional<QString> index = textAfter(action, prefix)) {
-            if (const std::optional<int> i = indexOf(*index)) {
+            if (const std::optional<int> i = indexOf(*index))
                 ((*m_draft).*operation)(*i);
-                markDirty();
-            }
             return true;
         }
     }
@@ -355,7 +356,6 @@ bool AiBrandKitEditScreenState::handleAction(const QString& action)
     }
     if (action == u"bk.component.add") {
         m_draft->addComponent();
-        markDirty();
     } else if (action == u"bk.icon.pick") {
         // The document picks icon sets itself; nothing to do here.
     } else if (action == u"bk.font.import") {
@@ -364,10 +364,8 @@ bool AiBrandKitEditScreenState::handleAction(const QString& action)
         m_fontTarget.reset();
     } else if (action == u"bk.style.add") {
         m_draft->addStyle();
-        markDirty();
     } else if (action == u"bk.neutrals.generate") {
-        if (m_draft->generateNeutrals())
-            markDirty();
+        (void)m_draft->generateNeutrals();
     } else if (action == u"bk.save") {
         (void)save();
     } else if (action == u"bk.delete") {
@@ -457,7 +455,7 @@ tk::ViewPtr AiBrandKitEditScreenState::fallback(tk::BuildContext& context)
                             .children = {
                                 tk::make<QuorlButton>(
                                     {.label = studioText(context, u"Save", u"Сохранить"),
-                                     .onPressed = m_saving ? std::function<void()>()
+                                     .onPressed = m_draft->saving() ? std::function<void()>()
                                                            : [this, alive] {
                                                                  if (alive.mounted())
                                                                      (void)save();

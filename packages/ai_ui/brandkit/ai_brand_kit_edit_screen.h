@@ -78,8 +78,8 @@ public:
 
     [[nodiscard]] const QString& kitId() const { return m_kitId; }
     [[nodiscard]] const std::shared_ptr<BrandKitDraft>& draft() const { return m_draft; }
-    [[nodiscard]] bool dirty() const { return m_dirty; }
-    [[nodiscard]] bool saving() const { return m_saving; }
+    [[nodiscard]] bool dirty() const { return m_draft->dirty(); }
+    [[nodiscard]] bool saving() const { return m_draft->saving(); }
     // None: the default family; else the text style of that index.
     [[nodiscard]] std::optional<int> fontTarget() const { return m_fontTarget; }
     [[nodiscard]] double chatWidth() const { return m_chatWidth; }
@@ -95,7 +95,8 @@ private:
     Task<> useFont(QString slug);
     Task<> useIcon(QString slug);
     Task<> importFont();
-    void markDirty();
+    // Tells the person what failed (the draft's problem, in the interface's language) and logs it.
+    void report(const char16_t* english, const char16_t* russian, const Error& error);
     void navigate(const QString& route);
     void copy(const QString& text);
     bool handleDraftEdit(const QString& action);
@@ -107,8 +108,6 @@ private:
         std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"brand kit"_qs});
     QString m_kitId;
     std::shared_ptr<BrandKitDraft> m_draft = std::make_shared<BrandKitDraft>();
-    bool m_dirty = false;
-    bool m_saving = false;
     std::optional<int> m_fontTarget;
     double m_chatWidth = 360;
     std::shared_ptr<ValueNotifier<int>> m_assets;

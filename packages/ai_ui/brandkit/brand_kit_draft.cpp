@@ -608,9 +608,18 @@ void BrandKitDraft::setSaving(bool saving)
     notifyListeners();
 }
 
-void BrandKitDraft::markSaved()
+void BrandKitDraft::setProblem(QString problem)
 {
-    m_dirty = false;
+    if (problem == m_problem)
+        return;
+    m_problem = std::move(problem);
+    notifyListeners();
+}
+
+void BrandKitDraft::markSaved(std::uint64_t savedEdits)
+{
+    if (savedEdits == m_edits)
+        m_dirty = false;
     notifyListeners();
 }
 
@@ -892,6 +901,7 @@ QSet<QString> BrandKitDraft::referencedFamilies() const
 void BrandKitDraft::markChanged()
 {
     m_dirty = true;
+    ++m_edits;
     notifyListeners();
 }
 

@@ -183,8 +183,13 @@ public:
     const QStringList& voiceBad() const { return m_voiceBad; }
     // Unsaved changes.
     bool dirty() const { return m_dirty; }
+    // Counts the changes made since the draft was made; a save remembers the count it wrote.
+    std::uint64_t edits() const { return m_edits; }
     // A save is in progress.
     bool saving() const { return m_saving; }
+    // What went wrong with the last save, delete or library copy, for the person; empty when
+    // nothing did.
+    const QString& problem() const { return m_problem; }
     // Seeded at least once.
     bool loaded() const { return m_loaded; }
     // The names of the projects that use the kit; none until known.
@@ -201,10 +206,13 @@ public:
     // A short description of the kit for the agent: "uid", "name", "colors", "fontFamily",
     // "textStyles".
     [[nodiscard]] Value contextSnapshot() const;
-    // These three notify without marking changed.
+    // These notify without marking changed.
     void setUsage(QStringList usage);
     void setSaving(bool saving);
-    void markSaved();
+    void setProblem(QString problem);
+    // Clean, unless the draft changed after the save that wrote `savedEdits` began: those
+    // later edits are not on disk yet.
+    void markSaved(std::uint64_t savedEdits);
 
     // ---- Edits by path ("name", "voice.tone", "colors.2.light", "breakpoints.medium.width")
 
@@ -279,7 +287,9 @@ private:
     QStringList m_voiceGood;
     QStringList m_voiceBad;
     bool m_dirty = false;
+    std::uint64_t m_edits = 0;
     bool m_saving = false;
+    QString m_problem;
     bool m_loaded = false;
     std::optional<QStringList> m_usage;
     bool m_canDelete = false;

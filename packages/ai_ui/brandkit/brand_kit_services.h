@@ -29,13 +29,6 @@ using ViewPtr = std::shared_ptr<const View>;
 
 namespace quorl {
 
-// A font or icon set copied from a library into a kit: its family and its path in the kit.
-struct VendoredLibraryFile {
-    QString family;
-    QString relPath;
-    friend bool operator==(const VendoredLibraryFile&, const VendoredLibraryFile&) = default;
-};
-
 struct BrandKitServices {
     // The kits of the library, by folder name.
     std::function<Task<Result<std::vector<BrandKitSummary>>>()> catalog{};
@@ -56,15 +49,17 @@ struct BrandKitServices {
     std::function<Task<Result<std::vector<AiFontEntry>>>()> fontCatalog{};
     // Whether the family can now be drawn in its own face.
     std::function<Task<bool>(QString slug, QString family)> ensureFontPreview{};
-    std::function<Task<std::optional<VendoredLibraryFile>>(QString uid, QString slug)> vendorFont{};
-    // Asks for a font file and adds it to the library; none when cancelled or unreadable.
-    std::function<Task<std::optional<AiFontEntry>>()> importLocalFont{};
+    // Copies the library's font into the kit's folder.
+    std::function<Task<Result<KitLibraryFile>>(QString uid, QString slug)> vendorFont{};
+    // Asks for a font file and adds it to the library; none when the person cancelled.
+    std::function<Task<Result<std::optional<AiFontEntry>>>()> importLocalFont{};
 
     std::function<Task<Result<std::vector<AiIconFontEntry>>>()> iconCatalog{};
     // The first glyph names of the set, registered for previews; none when unavailable.
     std::function<Task<std::optional<QStringList>>(QString slug, QString family)>
         ensureIconPreview{};
-    std::function<Task<std::optional<VendoredLibraryFile>>(QString uid, QString slug)> vendorIcon{};
+    // Copies the library's icon font into the kit's folder.
+    std::function<Task<Result<KitLibraryFile>>(QString uid, QString slug)> vendorIcon{};
     // Every glyph name of the set, sorted; none when unavailable.
     std::function<Task<std::optional<QStringList>>(QString slug, QString family)> iconNames{};
 

@@ -301,6 +301,7 @@ class BrandKitDraftDataState final : public EditorDataState<BrandKitDraftDataVie
         out.write(u"flags", editorRow({
                                 {u"dirty", Value(d && d->dirty())},
                                 {u"saving", Value(d && d->saving())},
+                                {u"problem", Value(d ? d->problem() : QString())},
                                 {u"loaded", Value(d && d->loaded())},
                                 {u"canDelete", Value(d && d->canDelete())},
                             }));

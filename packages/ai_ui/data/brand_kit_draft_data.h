@@ -3,7 +3,7 @@
 // "BrandKitDraftData": the brand kit edit screen's document sees the draft being edited through
 // it. It publishes, every row with ready-made action strings for the edit screen to dispatch:
 //   "name"        the kit's name as typed;
-//   "flags"       {dirty, saving, loaded, canDelete};
+//   "flags"       {dirty, saving, problem, loaded, canDelete};
 //   "colors"      each {index, token, light, dark, group, setTokenAction, setLightAction,
 //                 setDarkAction, copyAction, removeAction};
 //   "typography"  {defaultFamily, pickAction "bk.font.pick"};

@@ -1,6 +1,6 @@
 #include "ai_ui/data/font_catalog_data.h"
 
-#include "ai_ui/data/library_catalogue_read.h"
+#include "ai_ui/data/library_catalogue.h"
 
 #include "editor_builders/editor_rows.h"
 
@@ -8,7 +8,6 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace quorl {
@@ -207,34 +206,20 @@ class FontCatalogDataState final : public EditorDataState<FontCatalogDataView> {
     // The first "warm" rows of the current filter.
     std::vector<AiFontEntry> visibleEntries() const
     {
-        std::vector<AiFontEntry> visible = filtered();
-        const auto wanted = std::size_t(std::max<std::int64_t>(props().warm, 0));
-        if (visible.size() > wanted)
-            visible.resize(wanted);
-        return visible;
+        return firstLibraryEntries(filtered(), props().warm);
     }
 
-    // One family at a time; several runs may overlap, the tried set keeps them from asking
-    // twice.
     Task<> warm(FontPreviewWarmer warmer, std::vector<AiFontEntry> visible, tk::StateAnchor alive)
     {
-        if (!warmer)
-            co_return;
-        for (const AiFontEntry& entry : visible) {
-            if (!alive.mounted())
-                co_return;
-            if (m_tried.contains(entry.family))
-                continue;
-            m_tried.insert(entry.family);
-            auto warming = warmer(entry.slug, entry.family);
-            const bool ready = co_await std::move(warming);
-            if (!alive.mounted())
-                co_return;
-            if (ready) {
+        return warmLibraryPreviews<AiFontEntry, bool>(
+            std::move(warmer), std::move(visible), &m_tried,
+            [this](const AiFontEntry& entry, bool ready) {
+                if (!ready)
+                    return;
                 m_ready.insert(entry.family);
                 serviceChanged();
-            }
-        }
+            },
+            std::move(alive));
     }
 
     std::vector<AiFontEntry> m_entries;

@@ -1,6 +1,6 @@
 #include "ai_ui/data/icon_font_catalog_data.h"
 
-#include "ai_ui/data/library_catalogue_read.h"
+#include "ai_ui/data/library_catalogue.h"
 
 #include "editor_builders/editor_rows.h"
 
@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
 #include <cstdint>
 
 namespace quorl {
@@ -188,34 +187,21 @@ class IconCatalogDataState final : public EditorDataState<IconCatalogDataView> {
     // The first "warm" rows of the current query.
     std::vector<AiIconFontEntry> visibleEntries() const
     {
-        std::vector<AiIconFontEntry> visible = filtered();
-        const auto wanted = std::size_t(std::max<std::int64_t>(props().warm, 0));
-        if (visible.size() > wanted)
-            visible.resize(wanted);
-        return visible;
+        return firstLibraryEntries(filtered(), props().warm);
     }
 
-    // One set at a time; several runs may overlap, the tried set keeps them from asking twice.
     Task<> warm(IconPreviewWarmer warmer, std::vector<AiIconFontEntry> visible,
                 tk::StateAnchor alive)
     {
-        if (!warmer)
-            co_return;
-        for (const AiIconFontEntry& entry : visible) {
-            if (!alive.mounted())
-                co_return;
-            if (m_tried.contains(entry.family))
-                continue;
-            m_tried.insert(entry.family);
-            auto warming = warmer(entry.slug, entry.family);
-            const std::optional<QStringList> names = co_await std::move(warming);
-            if (!alive.mounted())
-                co_return;
-            if (names && !names->isEmpty()) {
-                m_samples.insert(entry.slug, *names);
+        return warmLibraryPreviews<AiIconFontEntry, std::optional<QStringList>>(
+            std::move(warmer), std::move(visible), &m_tried,
+            [this](const AiIconFontEntry& entry, std::optional<QStringList> names) {
+                if (!names || names->isEmpty())
+                    return;
+                m_samples.insert(entry.slug, std::move(*names));
                 serviceChanged();
-            }
-        }
+            },
+            std::move(alive));
     }
 
     std::vector<AiIconFontEntry> m_entries;

@@ -118,7 +118,7 @@ protected:
     // Runs `edit` and says whether it marked the draft changed (dirty and told).
     bool marksChanged(const std::function<void()>& edit)
     {
-        draft.markSaved();
+        draft.markSaved(draft.edits());
         notified = 0;
         edit();
         return draft.dirty() && notified == 1;
@@ -297,9 +297,26 @@ TEST_F(BrandKitDraftTest, UsageSavingAndMarkSavedNotifyWithoutMarkingChanged)
 
     draft.addStyle();
     ASSERT_TRUE(draft.dirty());
-    draft.markSaved();
+    draft.markSaved(draft.edits());
     EXPECT_FALSE(draft.dirty());
     EXPECT_EQ(notified, 4);
+
+    draft.setProblem(u"The kit was not saved: disk full"_qs);
+    draft.setProblem(u"The kit was not saved: disk full"_qs);
+    EXPECT_EQ(notified, 5) << "the same problem again tells no one";
+    EXPECT_FALSE(draft.dirty());
+}
+
+// An edit made while a save was writing is not on disk: the save's end leaves the draft dirty.
+TEST_F(BrandKitDraftTest, AnEditDuringASaveStaysUnsaved)
+{
+    draft.addStyle();
+    const std::uint64_t saving = draft.edits();
+    draft.setField(u"name"_qs, u"Harbor"_qs);
+    draft.markSaved(saving);
+    EXPECT_TRUE(draft.dirty());
+    draft.markSaved(draft.edits());
+    EXPECT_FALSE(draft.dirty());
 }
 
 // ---- Edits by path
@@ -759,7 +776,7 @@ TEST_F(BrandKitDraftTest, NeutralsNeedAReadablePrimary)
         draft.seedFrom(sampleView(), u"bk_1"_qs);
         draft.setField(u"colors.0.light"_qs, QString::fromUtf16(lightText));
         draft.setField(u"colors.0.dark"_qs, QString::fromUtf16(darkText));
-        draft.markSaved();
+        draft.markSaved(draft.edits());
         notified = 0;
         EXPECT_FALSE(draft.generateNeutrals()) << QString::fromUtf16(lightText).toStdString();
         EXPECT_EQ(draft.colors().size(), 3u);

@@ -69,15 +69,18 @@ protected:
             calls << u"save "_qs + request.uid + u' ' + request.name;
             auto waiting = delay(Duration::fromMilliseconds(100));
             co_await std::move(waiting);
+            if (!saveFailure.isEmpty())
+                co_return fail(u"fs.write"_qs, saveFailure);
             co_return Result<void>{};
         };
         services->context = [this](std::optional<Value> snapshot) {
             calls << (snapshot ? u"context"_qs : u"context cleared"_qs);
         };
-        services->vendorFont = [this](QString uid,
-                                      QString slug) -> Task<std::optional<VendoredLibraryFile>> {
+        services->vendorFont = [this](QString uid, QString slug) -> Task<Result<KitLibraryFile>> {
             calls << u"vendor "_qs + uid + u' ' + slug;
-            co_return VendoredLibraryFile{.family = slug.toUpper(), .relPath = u"fonts/"_qs + slug};
+            if (slug == u"gone")
+                co_return fail(u"font_library.unknown"_qs, u"No font in the library is gone"_qs);
+            co_return KitLibraryFile{.family = slug.toUpper(), .relPath = u"fonts/"_qs + slug};
         };
         services->copyText = [this](const QString& text) { calls << u"copy "_qs + text; };
     }
@@ -129,6 +132,8 @@ protected:
     std::map<QString, BrandKitView> kits;
     QStringList calls;
     QStringList routes;
+    // Set: the fake save fails with this message.
+    QString saveFailure;
     // Last, so that the screens go (and tell the fakes above) before what they tell does.
     tk::ViewTester tester;
 };
@@ -292,6 +297,37 @@ TEST_F(BrandKitScreensTest, ASaveRunsOnceAndReloadsNeverOverwriteUnsavedEdits)
     services->assetsRevision->setValue(2);
     settle();
     EXPECT_EQ(s.draft()->name(), u"Changed by the agent"_qs);
+}
+
+// A failed save or library copy is told to the person and keeps the edits; an edit made while
+// a save writes is still unsaved when the save ends.
+TEST_F(BrandKitScreensTest, FailuresAreToldAndEditsDuringASaveStayUnsaved)
+{
+    kits[u"bk_1"_qs] = viewNamed(u"Harbor"_qs);
+    showEditor(u"bk_1"_qs);
+    AiBrandKitEditScreenState& s = editor();
+    ASSERT_TRUE(s.handleAction(u"bk.set:name:Harbor Coffee"_qs));
+    saveFailure = u"disk full"_qs;
+    ASSERT_TRUE(s.handleAction(u"bk.save"_qs));
+    tester.pump(Duration::fromMilliseconds(100));
+    settle();
+    EXPECT_EQ(s.draft()->problem(), u"The kit was not saved: disk full"_qs);
+    EXPECT_TRUE(s.dirty());
+    EXPECT_EQ(s.draft()->name(), u"Harbor Coffee"_qs);
+
+    saveFailure.clear();
+    ASSERT_TRUE(s.handleAction(u"bk.save"_qs));
+    EXPECT_EQ(s.draft()->problem(), QString()) << "a new try clears the old problem";
+    ASSERT_TRUE(s.handleAction(u"bk.set:name:Harbor Night"_qs));
+    tester.pump(Duration::fromMilliseconds(100));
+    settle();
+    EXPECT_EQ(calls.filter(u"save "_qs).last(), u"save bk_1 Harbor Coffee"_qs);
+    EXPECT_TRUE(s.dirty()) << "the later name is not written yet";
+
+    ASSERT_TRUE(s.handleAction(u"bk.font.use:gone"_qs));
+    settle();
+    EXPECT_EQ(s.draft()->problem(), u"The font was not added: No font in the library is gone"_qs);
+    EXPECT_EQ(s.draft()->defaultFamily(), QString());
 }
 
 TEST_F(BrandKitScreensTest, TheFontTargetStaysUntilAnotherPick)

@@ -217,6 +217,13 @@ TEST_F(FontLibraryTest, AFileThatIsNoFontIsNotImported)
         fonts.importFont(QDir(root.path()).filePath(u"gone.ttf"_qs));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, u"fs.read");
+
+    // A picked file comes as bytes; past the budget it is refused before it is read as a font.
+    const QByteArray huge(int(FontLibraryService::kMaxImportBytes + 1), '\0');
+    const Result<AiFontEntry> large = fonts.importFontBytes(huge, u"Huge.ttf"_qs);
+    ASSERT_FALSE(large);
+    EXPECT_EQ(large.error().kind, u"font_library.too_large");
+    EXPECT_FALSE(QFileInfo::exists(libraryFolder)) << "nothing was written";
 }
 
 TEST_F(FontLibraryTest, ADamagedIndexKeepsItsSoundRows)

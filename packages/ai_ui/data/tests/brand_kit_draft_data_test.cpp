@@ -115,8 +115,8 @@ TEST_F(BrandKitDraftDataTest, BeforeSeedingTheLoadingSlotShowsWithTheDefaultTabl
     EXPECT_EQ(shownTexts(), QStringList{u"waiting loading"_qs});
     EXPECT_EQ(value(u"loading"_qs), Value(true));
     EXPECT_EQ(value(u"usageState"_qs), Value(u"loading"_qs));
-    EXPECT_EQ(draftJsonOf(value(u"flags"_qs)),
-              u"{\"dirty\":false,\"saving\":false,\"loaded\":false,\"canDelete\":false}");
+    EXPECT_EQ(draftJsonOf(value(u"flags"_qs)), u"{\"dirty\":false,\"saving\":false,\"problem\":"
+                                               u"\"\",\"loaded\":false,\"canDelete\":false}");
     EXPECT_EQ(draftJsonOf(value(u"typography"_qs)),
               u"{\"defaultFamily\":\"\",\"pickAction\":\"bk.font.pick\"}");
     EXPECT_EQ(draftJsonOf(value(u"breakpoints"_qs)),
