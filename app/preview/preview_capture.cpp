@@ -6,6 +6,7 @@
 
 #include "base/json.h"
 #include "base/value_map.h"
+#include "render/components/project_src.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/inspector/state_inspection.h"
@@ -136,12 +137,9 @@ void PreviewCapture::applyHostSceneTime()
         seek(*root, *m_hostSceneMs / 1000.0);
 }
 
-QString PreviewCapture::resolveProjectAsset(const QString& source) const
+Result<QString> PreviewCapture::resolveProjectAsset(const QString& source) const
 {
-    if (source.isEmpty() || source.contains(u"://") || QDir::isAbsolutePath(source))
-        return source;
-    const QString root = m_hooks.projectRoot();
-    return root.isEmpty() ? source : root + u'/' + source;
+    return resolveSceneMediaPath(source, m_hooks.projectRoot());
 }
 
 Task<Result<void>> PreviewCapture::captureScreenshot(CommandArguments arguments)
@@ -243,6 +241,7 @@ Task<Result<void>> PreviewCapture::renderRange(CommandArguments arguments)
             .sink = film ? sink : nullptr,
             .bitrate =
                 *bitrate ? std::optional<std::int64_t>(std::int64_t(**bitrate)) : std::nullopt,
+            .resolveAsset = [this](const QString& source) { return resolveProjectAsset(source); },
         };
         auto exporting = exportRange(std::move(request));
         result = co_await std::move(exporting);

@@ -44,8 +44,10 @@ public:
     void applyHostSceneTime();
     [[nodiscard]] std::optional<double> hostSceneMs() const { return m_hostSceneMs; }
 
-    // A sound's source against the project root: empty, addresses and absolute paths stay.
-    [[nodiscard]] QString resolveProjectAsset(const QString& source) const;
+    // A sound's source as a path inside the project (relative ones from its root); http and https
+    // addresses stay as they are. Fails for a path that leads out of the project and for any
+    // other address.
+    [[nodiscard]] Result<QString> resolveProjectAsset(const QString& source) const;
 
 private:
     Task<Result<void>> captureScreenshot(CommandArguments arguments);

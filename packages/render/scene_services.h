@@ -35,6 +35,10 @@ struct SceneFrameSize {
     double height = 0;
 };
 
+// Resolves a sound's source to a file path or address; fails for a source that may not be read
+// (a path that leads out of the project).
+using SceneAssetResolver = std::function<Result<QString>(const QString& source)>;
+
 // One export of a time range (see SceneServices::exportSceneRange).
 struct SceneRangeRequest {
     // The repaint boundary to picture, or none when nothing is rendered.
@@ -55,6 +59,8 @@ struct SceneRangeRequest {
     // Set only when a film is asked for.
     std::shared_ptr<QuorlMediaSinkInterface> sink{};
     std::optional<std::int64_t> bitrate{};
+    // Where the sounds of a film are read from; none: their sources as written.
+    SceneAssetResolver resolveAsset{};
 };
 
 struct QuorlExportResult {
@@ -76,9 +82,6 @@ struct QuorlAudioMix {
     double peak = 0;
     std::optional<QString> error{};
 };
-
-// Resolves a sound's source to a file path or address.
-using SceneAssetResolver = std::function<QString(const QString& source)>;
 
 struct SceneServices {
     // Seeks every scene in the tree to the time; the number of scenes sought.

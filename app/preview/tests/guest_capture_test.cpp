@@ -457,14 +457,15 @@ TEST(GuestSceneAudio, EmptyRangesAndBadPathsWriteNothing)
     EXPECT_FALSE(QFile::exists(wav));
 }
 
-TEST(GuestSceneAudio, SoundsResolveAgainstTheProjectRoot)
+TEST(GuestSceneAudio, SoundsResolveInsideTheProjectRoot)
 {
     RenderedGuest rendered;
-    std::vector<QString> resolved;
+    std::vector<Result<QString>> resolved;
     SceneServices::current().mixSceneAudio =
         [&](tk::RenderObject*, double, double, SceneAssetResolver resolve) -> Task<QuorlAudioMix> {
         for (const QString& source :
-             {u""_qs, u"https://x/a.mp3"_qs, u"/abs/b.wav"_qs, u"media/c.wav"_qs})
+             {u"https://x/a.mp3"_qs, u"media/c.wav"_qs, u"/abs/b.wav"_qs, u"../c.wav"_qs,
+              u"file:///etc/c.wav"_qs})
             resolved.push_back(resolve(source));
         co_return QuorlAudioMix{.declared = 2, .error = u"no sound decoder"_qs};
     };
@@ -475,12 +476,13 @@ TEST(GuestSceneAudio, SoundsResolveAgainstTheProjectRoot)
     EXPECT_EQ(answer.field(u"declared"_qs), Value(2));
     EXPECT_EQ(answer.field(u"tracks"_qs), Value(0));
     EXPECT_EQ(answer.field(u"error"_qs), Value(u"no sound decoder"_qs));
-    ASSERT_EQ(resolved.size(), 4u);
-    EXPECT_EQ(resolved[0], u""_qs);
-    EXPECT_EQ(resolved[1], u"https://x/a.mp3"_qs);
-    EXPECT_EQ(resolved[2], u"/abs/b.wav"_qs);
-    EXPECT_TRUE(resolved[3].endsWith(u"/media/c.wav"_qs));
-    EXPECT_TRUE(QDir::isAbsolutePath(resolved[3]));
+    ASSERT_EQ(resolved.size(), 5u);
+    EXPECT_EQ(resolved[0], u"https://x/a.mp3"_qs);
+    ASSERT_TRUE(resolved[1]);
+    EXPECT_TRUE(resolved[1]->endsWith(u"/media/c.wav"_qs));
+    EXPECT_TRUE(QDir::isAbsolutePath(*resolved[1]));
+    for (std::size_t refused = 2; refused < resolved.size(); ++refused)
+        EXPECT_FALSE(resolved[refused]) << "source " << refused << " leads out of the project";
 }
 
 // The shop fixture: a markup app with a shell and three routes.

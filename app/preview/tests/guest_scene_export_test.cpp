@@ -1,13 +1,17 @@
 // A motion scene exported by the guest's "renderRange" as the editor asks for it: the short-film
 // template fitted to its 1920 x 1080 frame and scaled to 640 x 360, into numbered PNG frames, into
 // a recording encoder (what it is asked, in which order, and how a refusal and a cancel end the
-// film), and through FFmpeg's encoder into an MP4 that ffprobe reads.
+// film), and through FFmpeg's encoder into an MP4 that ffprobe reads, with the sound of the scene's
+// *Sound decoded from a project file.
 
 #include "preview/testing/guest_driver.h"
 
 #include "preview/preview_capture.h"
 
+#include "dsp_core/dsp_lib.h"
+#include "media_host_plugin/frame_reader.h"
 #include "media_host_plugin/media_sink.h"
+#include "media_plugin/sound_frames.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/scene_media_hosts.h"
@@ -25,8 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 
 namespace quorl {
@@ -35,16 +43,25 @@ namespace guest_scene_export_test {
 // The template's project copied into a folder of its own, shown by a guest.
 class FilmGuest {
 public:
-    FilmGuest()
+    // `appended`: lines added to the end of the scene, before the guest shows it; `files`: more
+    // files of the project, by relative path.
+    explicit FilmGuest(const QString& appended = {},
+                       const std::vector<std::pair<QString, QByteArray>>& files = {})
     {
         const QString from = QStringLiteral(PROJECT_TEMPLATES_DIR "/short-film");
         for (const QString& name : {u"project.json"_qs, u"quorl/main.quorl"_qs}) {
             QFile source(from + u'/' + name);
             EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name.toStdString();
-            EXPECT_TRUE(writeFileAtomically(m_folder.path() + u'/' + name, source.readAll()));
+            QByteArray bytes = source.readAll();
+            if (name.endsWith(u".quorl"))
+                bytes += appended.toUtf8();
+            EXPECT_TRUE(writeFileAtomically(m_folder.path() + u'/' + name, bytes));
         }
-        guest.send(u"renderPreview"_qs,
-                   guestArguments({{u"entryPath"_qs, Value(m_folder.path() + u"/quorl/main.quorl"_qs)}}));
+        for (const auto& [name, bytes] : files)
+            EXPECT_TRUE(writeFileAtomically(m_folder.path() + u'/' + name, bytes));
+        guest.send(
+            u"renderPreview"_qs,
+            guestArguments({{u"entryPath"_qs, Value(m_folder.path() + u"/quorl/main.quorl"_qs)}}));
         guest.settle();
         guest.clearEvents();
     }
@@ -68,11 +85,13 @@ public:
         guest.send(u"renderRange"_qs, Value(arguments));
         return answer();
     }
-    // Settles until the export answers (each settle draws a bounded number of frames).
+    // Settles until the export answers: a film whose frames wait for decoded footage and whose
+    // encoder shares a busy machine takes as long as it takes, so the wait is bounded by time
+    // rather than by a number of settles.
     GuestEvent answer()
     {
-        for (int round = 0; round < 200 && guest.eventsNamed(u"renderRange"_qs).empty(); ++round)
-            guest.settle();
+        guest.settleUntil([this] { return !guest.eventsNamed(u"renderRange"_qs).empty(); },
+                          180000);
         const std::vector<GuestEvent> answers = guest.eventsNamed(u"renderRange"_qs);
         EXPECT_EQ(answers.size(), 1u);
         return answers.empty() ? GuestEvent{} : answers.back();
@@ -200,7 +219,8 @@ TEST(GuestSceneExport, FramesOfTheShortFilmAreNumberedPngsAtTheOutputSize)
     FilmGuest film;
     QTemporaryDir frames;
     const GuestEvent done = film.exportRange(2000, {{u"dir"_qs, Value(frames.path())}});
-    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_TRUE(done.field(u"error"_qs).isNull())
+        << done.field(u"error"_qs).toString().toStdString();
     EXPECT_EQ(done.field(u"frames"_qs), Value(61)) << "both ends included";
     EXPECT_EQ(done.field(u"width"_qs), Value(640));
     EXPECT_EQ(done.field(u"height"_qs), Value(360));
@@ -231,7 +251,8 @@ TEST(GuestSceneExport, AFilmIsEncodedFrameByFrameAndARefusalCancelsIt)
     auto sink = std::make_shared<RecordingSink>();
     QuorlRegister::hooks().mediaSink = sink;
     const GuestEvent done = film.exportRange(100, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
-    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_TRUE(done.field(u"error"_qs).isNull())
+        << done.field(u"error"_qs).toString().toStdString();
     EXPECT_EQ(done.field(u"file"_qs), Value(film.path(u"film.mp4"_qs)));
     EXPECT_EQ(done.field(u"frames"_qs), Value(4));
     ASSERT_TRUE(sink->started);
@@ -247,7 +268,8 @@ TEST(GuestSceneExport, AFilmIsEncodedFrameByFrameAndARefusalCancelsIt)
     auto refusing = std::make_shared<RecordingSink>();
     refusing->refuseFrame = 2;
     QuorlRegister::hooks().mediaSink = refusing;
-    const GuestEvent refused = film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    const GuestEvent refused =
+        film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
     EXPECT_EQ(refused.field(u"error"_qs), Value(u"the encoder refused frame 2: disk full"_qs));
     EXPECT_EQ(refused.field(u"frames"_qs), Value(2));
     EXPECT_TRUE(refused.field(u"file"_qs).isNull());
@@ -263,7 +285,8 @@ TEST(GuestSceneExport, ACancelAfterAFrameEndsTheFilmWithTheFramesDone)
         if (frames == 4)
             film.guest.send(u"cancelRender"_qs);
     };
-    const GuestEvent answer = film.exportRange(3000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    const GuestEvent answer =
+        film.exportRange(3000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
     EXPECT_EQ(answer.field(u"error"_qs), Value(u"cancelled"_qs));
     // The cancel is read after the frame during which it arrived.
     const std::int64_t frames = answer.field(u"frames"_qs).toInt();
@@ -286,8 +309,10 @@ TEST(GuestSceneExport, TheSceneSoundRunsAheadOfThePicturesInChunksOfASecond)
     };
     auto sink = std::make_shared<RecordingSink>();
     QuorlRegister::hooks().mediaSink = sink;
-    const GuestEvent done = film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
-    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    const GuestEvent done =
+        film.exportRange(1000, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    EXPECT_TRUE(done.field(u"error"_qs).isNull())
+        << done.field(u"error"_qs).toString().toStdString();
     EXPECT_EQ(done.field(u"audioTracks"_qs), Value(1));
     ASSERT_TRUE(sink->started);
     EXPECT_TRUE(sink->started->hasAudio);
@@ -303,7 +328,8 @@ TEST(GuestSceneExport, TheSceneSoundRunsAheadOfThePicturesInChunksOfASecond)
     auto refusing = std::make_shared<RecordingSink>();
     refusing->refuseAudio = true;
     QuorlRegister::hooks().mediaSink = refusing;
-    const GuestEvent silent = film.exportRange(500, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
+    const GuestEvent silent =
+        film.exportRange(500, {{u"file"_qs, Value(film.path(u"film.mp4"_qs))}});
     EXPECT_TRUE(silent.field(u"error"_qs).isNull()) << "the film goes on without its sound";
     EXPECT_EQ(silent.field(u"audioError"_qs),
               Value(u"the encoder refused the audio track: disk full"_qs));
@@ -316,12 +342,81 @@ TEST(GuestSceneExport, TheSceneSoundRunsAheadOfThePicturesInChunksOfASecond)
 QString probeVideo(const QString& path)
 {
     QProcess ffprobe;
-    ffprobe.start(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs,
-                                  u"v"_qs, u"-show_entries"_qs,
-                                  u"stream=codec_name,width,height,nb_read_frames"_qs, u"-of"_qs,
-                                  u"csv=p=0"_qs, path});
+    ffprobe.start(u"ffprobe"_qs,
+                  {u"-v"_qs, u"error"_qs, u"-count_frames"_qs, u"-select_streams"_qs, u"v"_qs,
+                   u"-show_entries"_qs, u"stream=codec_name,width,height,nb_read_frames"_qs,
+                   u"-of"_qs, u"csv=p=0"_qs, path});
     EXPECT_TRUE(ffprobe.waitForFinished(120000));
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+// The frames of a video file decoded by FFmpeg through the media plug-in's frame reader, called
+// directly: the frame source the plug-in gives the preview.
+class FfmpegFrames final : public QuorlFrameSourceInterface {
+public:
+    Task<std::optional<QuorlClipInfo>> open(QString src) override
+    {
+        std::unique_ptr<media_host::FrameReader> reader = media_host::FrameReader::open(src, 0);
+        if (!reader)
+            co_return std::nullopt;
+        const QuorlClipInfo info{.duration = Duration{reader->durationUs()},
+                                 .width = double(reader->nativeSize().width()),
+                                 .height = double(reader->nativeSize().height()),
+                                 .fps = reader->frameRate()};
+        m_readers[src] = std::move(reader);
+        co_return info;
+    }
+    Task<std::optional<QImage>> frameAt(QString src, Duration position, int maxWidth) override
+    {
+        const auto reader = m_readers.find(src);
+        if (reader == m_readers.end())
+            co_return std::nullopt;
+        const std::optional<media_host::DecodedFrame> frame =
+            reader->second->frameAt(position.microseconds, maxWidth);
+        if (!frame)
+            co_return std::nullopt;
+        const QImage rgba(reinterpret_cast<const uchar*>(frame->rgba.constData()), frame->width,
+                          frame->height, frame->width * 4, QImage::Format_RGBA8888);
+        co_return rgba.copy();
+    }
+    Task<std::optional<QuorlFrameTexture>> textureAt(QString, Duration, int) override
+    {
+        co_return std::nullopt;
+    }
+    Task<> close(QString src) override
+    {
+        m_readers.erase(src);
+        co_return;
+    }
+
+private:
+    std::map<QString, std::unique_ptr<media_host::FrameReader>> m_readers;
+};
+
+// The left channel of the film's sound as FFmpeg decodes it, at 48 000 Hz.
+std::vector<float> filmSound(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_qs, {u"-v"_qs, u"error"_qs, u"-i"_qs, path, u"-vn"_qs, u"-ac"_qs,
+                                u"2"_qs, u"-ar"_qs, u"48000"_qs, u"-f"_qs, u"f32le"_qs, u"-"_qs});
+    EXPECT_TRUE(ffmpeg.waitForFinished(120000));
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<float> stereo(std::size_t(bytes.size()) / sizeof(float));
+    std::memcpy(stereo.data(), bytes.constData(), stereo.size() * sizeof(float));
+    std::vector<float> left;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2)
+        left.push_back(stereo[i]);
+    return left;
+}
+
+double rmsBetween(const std::vector<float>& samples, double fromSeconds, double toSeconds)
+{
+    const auto from = std::size_t(fromSeconds * 48000);
+    const auto to = std::min(samples.size(), std::size_t(toSeconds * 48000));
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
 TEST(GuestSceneExport, TheShortFilmBecomesAnH264FilmThatFfprobeReads)
@@ -330,10 +425,87 @@ TEST(GuestSceneExport, TheShortFilmBecomesAnH264FilmThatFfprobeReads)
     QuorlRegister::hooks().mediaSink = std::make_shared<FfmpegSink>();
     const QString path = film.path(u"out/short film.mp4"_qs);
     const GuestEvent done = film.exportRange(3000, {{u"file"_qs, Value(path)}});
-    EXPECT_TRUE(done.field(u"error"_qs).isNull()) << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_TRUE(done.field(u"error"_qs).isNull())
+        << done.field(u"error"_qs).toString().toStdString();
     EXPECT_EQ(done.field(u"frames"_qs), Value(91));
     EXPECT_EQ(done.field(u"file"_qs), Value(path));
     EXPECT_EQ(probeVideo(path), u"h264,640,360,91"_qs);
+}
+
+TEST(GuestSceneExport, AFilmCarriesTheSoundOfItsSceneFromTheSecondItsLayerStarts)
+{
+    // A second of a 440 Hz tone at half scale, written as the preview writes a scene's sound.
+    QuorlAudioMix tone;
+    for (int i = 0; i < 48000; ++i) {
+        const float value = float(0.5 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0));
+        tone.samples.insert(tone.samples.end(), {value, value});
+    }
+    FilmGuest film(u"  *Layer in:1s\n    *Sound src:'media/tone.wav' fadeOut:0.2s\n"_qs,
+                   {{u"media/tone.wav"_qs, audioMixWavBytes(tone)}});
+    QuorlRegister::hooks().audioSource = SoundFrames::over(std::make_shared<DspLib>());
+    QuorlRegister::hooks().mediaSink = std::make_shared<FfmpegSink>();
+    const QString path = film.path(u"sound film.mp4"_qs);
+    const GuestEvent done = film.exportRange(3000, {{u"file"_qs, Value(path)}});
+    QuorlRegister::hooks().audioSource = nullptr;
+    EXPECT_TRUE(done.field(u"error"_qs).isNull())
+        << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_TRUE(done.field(u"audioError"_qs).isNull())
+        << done.field(u"audioError"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"audioTracks"_qs), Value(1));
+
+    const std::vector<float> sound = filmSound(path);
+    ASSERT_GT(sound.size(), std::size_t(2.5 * 48000)) << "the film has its sound track";
+    EXPECT_LT(rmsBetween(sound, 0.1, 0.9), 0.01) << "silent before the layer starts";
+    EXPECT_NEAR(rmsBetween(sound, 1.1, 1.7), 0.5 / std::sqrt(2.0), 0.05) << "the tone";
+    EXPECT_LT(rmsBetween(sound, 2.1, 2.9), 0.01) << "silent after the one second of tone";
+}
+
+// Three seconds of red at 320 x 180 with a 440 Hz tone, made by FFmpeg.
+QByteArray redClipWithTone()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"clip.mp4"_qs);
+    QProcess ffmpeg;
+    ffmpeg.start(u"ffmpeg"_qs,
+                 {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                  u"color=c=red:s=320x180:d=3:r=30"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                  u"sine=frequency=440:duration=3"_qs, u"-c:v"_qs, u"libx264"_qs, u"-pix_fmt"_qs,
+                  u"yuv420p"_qs, u"-c:a"_qs, u"aac"_qs, u"-shortest"_qs, u"-y"_qs, path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(120000));
+    QFile clip(path);
+    EXPECT_TRUE(clip.open(QIODevice::ReadOnly)) << ffmpeg.readAllStandardError().toStdString();
+    return clip.readAll();
+}
+
+TEST(GuestSceneExport, FootageInAFilmShowsItsFramesAndCarriesItsSound)
+{
+    FilmGuest film(u"  *Layer in:1s\n    *Footage src:'media/clip.mp4'\n"_qs,
+                   {{u"media/clip.mp4"_qs, redClipWithTone()}});
+    QuorlRegister::hooks().frameSource = std::make_shared<FfmpegFrames>();
+    QuorlRegister::hooks().audioSource = SoundFrames::over(std::make_shared<DspLib>());
+    QTemporaryDir frames;
+    const GuestEvent pictured = film.exportRange(2000, {{u"dir"_qs, Value(frames.path())}});
+    EXPECT_TRUE(pictured.field(u"error"_qs).isNull())
+        << pictured.field(u"error"_qs).toString().toStdString();
+    const QColor before = QImage(frames.filePath(u"00015.png"_qs)).pixelColor(320, 300);
+    const QColor during = QImage(frames.filePath(u"00045.png"_qs)).pixelColor(320, 300);
+    EXPECT_LT(before.red() - before.blue(), 100) << "the gradient before the layer starts";
+    EXPECT_GT(during.red(), 200) << "the clip covers the frame from 1 s on";
+    EXPECT_LT(during.green(), 60);
+    EXPECT_LT(during.blue(), 60);
+
+    QuorlRegister::hooks().mediaSink = std::make_shared<FfmpegSink>();
+    const QString path = film.path(u"footage film.mp4"_qs);
+    const GuestEvent done = film.exportRange(3000, {{u"file"_qs, Value(path)}});
+    QuorlRegister::hooks().frameSource = nullptr;
+    QuorlRegister::hooks().audioSource = nullptr;
+    EXPECT_TRUE(done.field(u"error"_qs).isNull())
+        << done.field(u"error"_qs).toString().toStdString();
+    EXPECT_EQ(done.field(u"audioTracks"_qs), Value(1));
+    const std::vector<float> sound = filmSound(path);
+    EXPECT_LT(rmsBetween(sound, 0.1, 0.9), 0.01) << "silent before the layer starts";
+    // FFmpeg's sine source plays at an eighth of full scale: 0.088 RMS.
+    EXPECT_GT(rmsBetween(sound, 1.2, 2.8), 0.04) << "the clip's tone from 1 s on";
 }
 
 } // namespace guest_scene_export_test

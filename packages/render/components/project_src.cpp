@@ -1,5 +1,7 @@
 #include "render/components/project_src.h"
 
+#include "fs/path_guard.h"
+
 namespace quorl {
 
 namespace {
@@ -33,6 +35,18 @@ QString resolveProjectSrc(const QString& src, AllowAbsolute allowAbsolute, const
     if (root.isEmpty())
         return src;
     return root + u'/' + src;
+}
+
+Result<QString> resolveSceneMediaPath(const QString& src, const QString& root)
+{
+    if (src.startsWith(u"https://") || src.startsWith(u"http://"))
+        return src;
+    if (hasScheme(src))
+        return fail(u"render.media"_qs,
+                    u"only files of the project and http or https addresses are read"_qs);
+    if (root.isEmpty())
+        return fail(u"render.media"_qs, u"no project is open to read the file from"_qs);
+    return resolveInside(root, src);
 }
 
 } // namespace quorl

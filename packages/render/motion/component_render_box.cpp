@@ -5,6 +5,7 @@
 
 #include "toolkit/painting/canvas.h"
 #include "toolkit/rendering/painting_context.h"
+#include "toolkit/rendering/render_view.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 
@@ -51,6 +52,8 @@ void QuorlComponentRenderBox::teardown()
     m_listening.clear();
     m_animated.clear();
     m_registered = false;
+    if (m_tree)
+        disposeQuorlComponents(*m_tree);
 }
 
 void QuorlComponentRenderBox::listenTo(const std::shared_ptr<QuorlListenable>& source,
@@ -108,8 +111,11 @@ void QuorlComponentRenderBox::registerAnimated()
     // Written during layout: the listeners hear of it after the frame.
     QuorlDeferredNotify::begin();
     try {
-        for (QuorlComponent* component : m_animated)
+        for (QuorlComponent* component : m_animated) {
+            // Guarded: a tree shared with another box may outlive this one.
+            component->setOnNeedsPaint(m_lifetime.bind([this] { markNeedsPaint(); }));
             component->publishResting();
+        }
     } catch (...) {
         (void)QuorlDeferredNotify::end();
         throw;
@@ -254,6 +260,21 @@ void QuorlComponentTreeView::updateRenderObject(tk::BuildContext&,
                                                 tk::RenderObject& renderObject) const
 {
     tk::renderObjectAs<QuorlComponentRenderBox>(renderObject).setTree(m_props.tree);
+}
+
+void forEachQuorlComponentBox(tk::RenderObject& object,
+                              const std::function<void(QuorlComponentRenderBox&)>& visit)
+{
+    if (auto* box = dynamic_cast<QuorlComponentRenderBox*>(&object); box && box->tree())
+        visit(*box);
+    object.visitChildren(
+        [&visit](tk::RenderObject& child) { forEachQuorlComponentBox(child, visit); });
+}
+
+double quorlDevicePixelRatio()
+{
+    const double ratio = tk::Binding::current().renderView().configuration().devicePixelRatio;
+    return ratio > 0 ? ratio : 1.0;
 }
 
 } // namespace quorl

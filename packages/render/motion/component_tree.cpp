@@ -2,7 +2,11 @@
 
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "render/motion/captions_component.h"
+#include "render/motion/footage_component.h"
 #include "render/motion/primitives.h"
+#include "render/motion/sound_component.h"
+#include "render/motion/sprite_component.h"
 #include "render/motion/text_component.h"
 #include "render/pipeline.h"
 
@@ -290,6 +294,14 @@ QuorlComponentRef buildNodeFor(const QuorlElementRef& element, const QuorlRegist
         return nullptr;
     if (name == u"*Keyframe")
         return std::make_shared<QuorlKeyframeNode>(QuorlParams::fromElement(element));
+    if (name == u"*Sound")
+        return std::make_shared<QuorlSound>(QuorlParams::fromElement(element), state.clock);
+    if (name == u"*Footage")
+        return std::make_shared<QuorlFootage>(QuorlParams::fromElement(element), state.clock);
+    if (name == u"*Captions")
+        return std::make_shared<QuorlCaptions>(QuorlParams::fromElement(element), state.clock);
+    if (name == u"*Sprite")
+        return std::make_shared<QuorlSprite>(QuorlParams::fromElement(element), state.clock);
     QuorlComponentRef component = makePlain(name, QuorlParams::fromElement(element));
     if (!component)
         throw QuorlBuildFailure(u"not built yet: "_qs + name);
@@ -379,7 +391,7 @@ QuorlElementBuilderRef makeMotionComponentBuilder(const QString& name)
         u"*Scene"_qs,  u"*Track"_qs,   u"*Keyframe"_qs,  u"*Layer"_qs, u"*Delay"_qs,
         u"*Marker"_qs, u"*Stack"_qs,   u"*Padding"_qs,   u"*Colored"_qs, u"*Gradient"_qs, u"*State"_qs,
         u"*Opacity"_qs, u"*Transform"_qs, u"*Clip"_qs, u"*Rect"_qs,   u"*Circle"_qs,
-        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs, u"*Repeat"_qs, u"*Animated"_qs};
+        u"*Line"_qs, u"*Arc"_qs, u"*Polygon"_qs, u"*Points"_qs, u"*Path"_qs, u"*Artboard"_qs, u"*Text"_qs, u"*Repeat"_qs, u"*Animated"_qs, u"*Sound"_qs, u"*Footage"_qs, u"*Sprite"_qs, u"*Captions"_qs};
     if (!kDrawn.contains(name))
         return nullptr;
     return std::make_shared<MotionComponentBuilder>();

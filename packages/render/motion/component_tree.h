@@ -17,11 +17,14 @@
 #include "render/motion/component_walks.h"
 #include "render/motion/motion_components.h"
 
+#include "async/lifetime.h"
+
 #include "toolkit/rendering/container_box.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/scheduler/ticker.h"
 #include "toolkit/widgets/render_object_view.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,7 +103,16 @@ private:
     std::vector<bool> m_laidOut;
     // The children painted by the last paint, in paint order.
     std::vector<tk::RenderBox*> m_painted;
+    quorl::LifetimeToken m_lifetime;
 };
+
+// Visits every render box below `object` (the object itself first, depth first) that holds a
+// component tree.
+void forEachQuorlComponentBox(tk::RenderObject& object,
+                              const std::function<void(QuorlComponentRenderBox&)>& visit);
+
+// The device pixel ratio of the view the trees are shown in; 1 when it says none.
+[[nodiscard]] double quorlDevicePixelRatio();
 
 // The view that shows one tree, with the views it bridges as its children.
 class QuorlComponentTreeView final : public tk::MultiChildRenderObjectView {

@@ -189,6 +189,21 @@ void collectAnimated(QuorlComponent& node, std::vector<QuorlComponent*>& out)
         collectAnimated(*below, out);
 }
 
+void collectAwaitingFrames(QuorlComponent& node, std::vector<QuorlComponent*>& out)
+{
+    if (node.awaitsFrame())
+        out.push_back(&node);
+    for (QuorlComponent* below : nodesBelow(node))
+        collectAwaitingFrames(*below, out);
+}
+
+void disposeQuorlComponents(QuorlComponent& node)
+{
+    node.dispose();
+    for (QuorlComponent* below : nodesBelow(node))
+        disposeQuorlComponents(*below);
+}
+
 // The reactive values the tree's parameters read: a change lays the tree out and paints it
 // again, since components read their parameters live.
 void collectParamSources(const QuorlComponent& node,

@@ -33,6 +33,10 @@ void paintQuorlComponent(tk::Canvas& canvas, QuorlComponent& component, tk::Offs
 
 // The animated components of the tree, parents before children, repeat bodies included.
 void collectAnimated(QuorlComponent& node, std::vector<QuorlComponent*>& out);
+// The components of the tree whose pictures arrive after the paint that asks for them.
+void collectAwaitingFrames(QuorlComponent& node, std::vector<QuorlComponent*>& out);
+// Tells every component of the tree, repeat bodies included, to let go of what it holds.
+void disposeQuorlComponents(QuorlComponent& node);
 // The reactive values the tree's parameters read, each once.
 void collectParamSources(const QuorlComponent& node,
                          std::vector<std::shared_ptr<QuorlListenable>>& out);

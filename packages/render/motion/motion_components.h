@@ -20,6 +20,7 @@
 #include "render/motion/coord_space.h"
 #include "render/quorl_params.h"
 
+#include "async/task.h"
 #include "element_parser/expressions/listenable.h"
 
 #include "toolkit/foundation/box_constraints.h"
@@ -128,6 +129,29 @@ public:
         return false;
     }
     [[nodiscard]] virtual bool followsClock() const { return false; }
+
+    // ---- Pictures that arrive after the paint that asked for them (*Sprite)
+    [[nodiscard]] virtual bool awaitsFrame() const { return false; }
+    // The render box's repaint request, called when a picture arrives.
+    virtual void setOnNeedsPaint(std::function<void()> onNeedsPaint) { (void)onNeedsPaint; }
+    // Whether the pictures of the current frame are there (or failed).
+    [[nodiscard]] virtual bool isFrameReady() const { return true; }
+    // Completes when the frame is ready, or once the timeout has passed.
+    [[nodiscard]] virtual Task<> settle(Duration timeout)
+    {
+        (void)timeout;
+        co_return;
+    }
+    // Set by a film export around its frames: the pixel scale beyond the device's that frames are
+    // captured at, and whether the pictures must be pixels the capture can read.
+    virtual void setExportHints(double scale, bool bytes)
+    {
+        (void)scale;
+        (void)bytes;
+    }
+
+    // ---- State: lets go of caches and loaded pictures when the render box tears the tree down
+    virtual void dispose() {}
 
     // ---- Space
     std::optional<QuorlSpaceSpec> space;
@@ -267,6 +291,9 @@ public:
     std::optional<double> depth() const override;
     double seconds() const override;
     bool isLive() const override;
+    // The clock above this one, or null.
+    [[nodiscard]] const QuorlSceneClock* parentClock() const { return m_parent; }
+    [[nodiscard]] bool isLayer() const { return m_layer; }
 
 private:
     double parentSeconds() const { return m_parent ? m_parent->seconds() : 0; }

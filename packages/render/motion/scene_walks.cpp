@@ -1,6 +1,7 @@
 #include "render/motion/scene_walks.h"
 
 #include "render/motion/component_tree.h"
+#include "render/motion/scene_audio_mix.h"
 #include "render/motion/text_metrics.h"
 #include "render/scene_media_hosts.h"
 
@@ -22,14 +23,6 @@
 namespace quorl {
 
 namespace {
-
-void forEachComponentBox(tk::RenderObject& object,
-                         const std::function<void(QuorlComponentRenderBox&)>& visit)
-{
-    if (auto* box = dynamic_cast<QuorlComponentRenderBox*>(&object); box && box->tree())
-        visit(*box);
-    object.visitChildren([&visit](tk::RenderObject& child) { forEachComponentBox(child, visit); });
-}
 
 int seekIn(QuorlComponent& node, double seconds)
 {
@@ -190,6 +183,50 @@ private:
     bool m_closed = false;
 };
 
+std::vector<QuorlComponent*> awaitingFramesIn(const std::vector<QuorlComponentRef>& trees)
+{
+    std::vector<QuorlComponent*> awaiting;
+    for (const QuorlComponentRef& tree : trees)
+        collectAwaitingFrames(*tree, awaiting);
+    return awaiting;
+}
+
+// Waits until every component below the boundary whose pictures arrive later has them (each at
+// most 2 s), asked for at `scale` times the device's pixels, then for a frame that paints them.
+// The trees are held: a rebuild while they settle does not end them.
+Task<> settleAwaitedFrames(std::vector<QuorlComponentRef> trees, double scale)
+{
+    const std::vector<QuorlComponent*> awaiting = awaitingFramesIn(trees);
+    if (awaiting.empty())
+        co_return;
+    std::vector<Task<>> settling;
+    for (QuorlComponent* component : awaiting) {
+        component->setExportHints(scale, true);
+        settling.push_back(component->settle(Duration::fromSeconds(2)));
+    }
+    for (Task<>& each : settling)
+        co_await std::move(each);
+    auto repainted = nextFrame();
+    co_await std::move(repainted);
+}
+
+std::vector<QuorlComponentRef> componentTreesIn(tk::RenderObject& root)
+{
+    std::vector<QuorlComponentRef> trees;
+    forEachQuorlComponentBox(root,
+                             [&trees](QuorlComponentRenderBox& box) { trees.push_back(box.tree()); });
+    return trees;
+}
+
+// After an export the preview's pictures go back to the device's pixels.
+void releaseAwaitedFrames(tk::RenderObject* root)
+{
+    if (!root)
+        return;
+    for (QuorlComponent* component : awaitingFramesIn(componentTreesIn(*root)))
+        component->setExportHints(1, false);
+}
+
 QuorlExportResult failed(const QString& error)
 {
     QuorlExportResult result;
@@ -202,7 +239,7 @@ QuorlExportResult failed(const QString& error)
 int seekScenes(tk::RenderObject& root, double seconds)
 {
     int total = 0;
-    forEachComponentBox(root, [&total, seconds](QuorlComponentRenderBox& box) {
+    forEachQuorlComponentBox(root, [&total, seconds](QuorlComponentRenderBox& box) {
         const int n = seekIn(*box.tree(), seconds);
         if (n > 0)
             box.refreshAnimatedNodes();
@@ -214,7 +251,7 @@ int seekScenes(tk::RenderObject& root, double seconds)
 std::optional<double> sceneSecondsIn(tk::RenderObject& root)
 {
     std::optional<double> seconds;
-    forEachComponentBox(root, [&seconds](QuorlComponentRenderBox& box) {
+    forEachQuorlComponentBox(root, [&seconds](QuorlComponentRenderBox& box) {
         if (!seconds)
             seconds = firstSceneSecondsIn(*box.tree());
     });
@@ -224,7 +261,7 @@ std::optional<double> sceneSecondsIn(tk::RenderObject& root)
 std::optional<QuorlSceneFrame> sceneFrameIn(tk::RenderObject& root)
 {
     std::optional<QuorlSceneFrame> frame;
-    forEachComponentBox(root, [&](QuorlComponentRenderBox& box) {
+    forEachQuorlComponentBox(root, [&](QuorlComponentRenderBox& box) {
         if (frame || !box.hasSize())
             return;
         const std::optional<SceneRect> found = sceneRectIn(*box.tree(), {});
@@ -267,8 +304,7 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
     std::optional<QString> audioError;
     if (film) {
         if (const auto& mixAudio = SceneServices::current().mixSceneAudio) {
-            auto mixing = mixAudio(boundary, request.fromMs, request.toMs,
-                                   [](const QString& source) { return source; });
+            auto mixing = mixAudio(boundary, request.fromMs, request.toMs, request.resolveAsset);
             mix = co_await std::move(mixing);
         }
         audioError = mix.error;
@@ -313,6 +349,11 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
             seekScenes(*boundary, t / 1000);
             auto painted = nextFrame();
             co_await std::move(painted);
+            if (tk::RenderObject* shown = request.boundary ? request.boundary() : nullptr) {
+                auto settling = settleAwaitedFrames(componentTreesIn(*shown),
+                                                    captureRatio / quorlDevicePixelRatio());
+                co_await std::move(settling);
+            }
             boundary = request.boundary ? request.boundary() : nullptr;
             if (!boundary) {
                 error = u"nothing to render (the preview has not painted yet)"_qs;
@@ -398,6 +439,7 @@ Task<QuorlExportResult> exportQuorlSceneRange(SceneRangeRequest request)
     } catch (...) {
         error = tk::exceptionMessage(std::current_exception());
     }
+    releaseAwaitedFrames(request.boundary ? request.boundary() : nullptr);
 
     if (film && started) {
         if (error) {
@@ -432,6 +474,10 @@ SceneServices motionSceneServices()
     services.sceneSecondsIn = [](tk::RenderObject& root) { return sceneSecondsIn(root); };
     services.exportSceneRange = [](SceneRangeRequest request) {
         return exportQuorlSceneRange(std::move(request));
+    };
+    services.mixSceneAudio = [](tk::RenderObject* root, double fromMs, double toMs,
+                                SceneAssetResolver resolve) {
+        return mixQuorlSceneAudio(root, fromMs, toMs, std::move(resolve));
     };
     services.measureTexts = [](tk::RenderObject& root, std::optional<double> maxWidth,
                                const Value& style, const QStringList& texts) {

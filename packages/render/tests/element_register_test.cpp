@@ -195,6 +195,10 @@ TEST_F(PlaceholderTest, ShowsItsLabelAroundTheChildrenAndReportsEachNameOnce)
     QuorlRegister::hooks().onRenderError = [&reports](const QuorlErrorInfo& info) {
         reports << info.element + u": " + info.message.toString();
     };
+    // A component element stands in for one whose builder is not built yet.
+    QuorlElementBuilderRef notBuilt = makePlaceholderBuilder(ElementBuilderKind::component, {});
+    notBuilt->setName(u"*Sprite"_qs);
+    QuorlRegister::instance().addAllBuilders({notBuilt});
     parse(u"Column\n  Animation\n    Text 'a'\n  Animation\n    Text 'b'\n  *Sprite\n    Text 'c'"_qs);
     pumpDocument();
 

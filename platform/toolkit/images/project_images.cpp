@@ -118,7 +118,8 @@ void ProjectImages::evictAll()
 {
     m_issued.clear();
     m_reported.clear();
-    m_generations.clear();
+    // The path generations stay: a provider's generation is their sum with the global one, so
+    // clearing them would give a path evicted before the generation it had, and its old picture.
     ++m_globalGeneration;
     ImageCache::current().clear();
     raiseRevision();

@@ -322,6 +322,8 @@ TEST_F(ProjectImagesTest, AGenerationBumpMakesNewProvidersLoadAgain)
     EXPECT_EQ(revisions, 2);
     EXPECT_EQ(cache.entryCount(), 0);
     EXPECT_EQ(project.generationOf(QStringLiteral("img/other.png")), 1);
+    EXPECT_FALSE(after->equals(*project.provider(QStringLiteral("img/a.png"))))
+        << "a path evicted before still gets a new generation";
 }
 
 TEST_F(ProjectImagesTest, AMissingFileIsReportedOnceUntilEvicted)
