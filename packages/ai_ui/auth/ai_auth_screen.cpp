@@ -8,8 +8,11 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
@@ -52,13 +55,25 @@ public:
     tk::ViewPtr build(tk::BuildContext&) override
     {
         const ChromeMarkupLoader loader = view().props().chromeLoader;
-        return tk::make<ChromeSurface>(
-            {.load = chromeDocumentOf(loader, u"chrome/auth"_qs),
-             .fallback = [](tk::BuildContext& context) { return notice(context); },
-             .path = u"chrome/auth.quorl"_qs,
-             .importLoader = chromeImportsOf(loader),
-             .onAction =
-                 [this](const QString& action) { return mounted() && m_flow->handle(action); }});
+        // The screen's own scope takes the keys when it opens, so Escape closes it as its Close
+        // button does, also from inside a field; Tab walks the form.
+        return tk::make<tk::FocusScope>(
+            {.child = tk::make<ChromeSurface>(
+                 {.load = chromeDocumentOf(loader, u"chrome/auth"_qs),
+                  .fallback = [](tk::BuildContext& context) { return notice(context); },
+                  .path = u"chrome/auth.quorl"_qs,
+                  .importLoader = chromeImportsOf(loader),
+                  .onAction = [this](const QString& action) {
+                      return mounted() && m_flow->handle(action);
+                  }}),
+             .autofocus = true,
+             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                 if (event.kind != tk::KeyEventKind::down ||
+                     event.logical != tk::LogicalKeyboardKey::escape || !mounted())
+                     return tk::KeyEventResult::ignored;
+                 m_flow->handle(u"auth.close"_qs);
+                 return tk::KeyEventResult::handled;
+             }});
     }
 
 private:

@@ -1,6 +1,7 @@
 // The sign-in screen's flow, the settings screen's actions and route, the sample panels, and the
 // help screen's support request: what each sends to the session or the support desk.
 
+#include "ai_ui/auth/ai_auth_screen.h"
 #include "ai_ui/auth/auth_flow.h"
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/keymap/keymap_controller.h"
@@ -18,6 +19,7 @@
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/material/theme.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
@@ -344,6 +346,41 @@ TEST_F(SettingsActionsTest, KeymapCapturesGoToTheKeyMap)
     EXPECT_EQ(keymap.capturing(), u"palette");
     act(u"keymap:cancel"_qs);
     EXPECT_EQ(keymap.capturing(), QString());
+}
+
+// ---- The sign-in screen
+
+TEST(AuthScreenTest, EscapeClosesTheSignInScreenAsItsCloseButtonDoes)
+{
+    for (const bool inField : {false, true}) {
+        SCOPED_TRACE(inField ? "from inside its field" : "as it opens");
+        tk::ViewTester tester;
+        int closed = 0;
+        const tk::ViewPtr screen = tk::make<AiAuthScreen>(
+            {.session = std::make_shared<FakeAuth>(),
+             .close = [&closed] { ++closed; },
+             .chromeLoader = [](QString) -> Task<std::optional<QString>> {
+                 co_return u"Column\n  Text 'sign in'\n  TextField name:'email'"_qs;
+             }});
+        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [screen](tk::BuildContext&, const tk::AnimationPtr&) { return screen; }});
+        tester.pumpView(
+            tk::make<tk::MaterialApp>({.home = tk::make<tk::Navigator>({.initialRoutes = {page}})}),
+            tk::Size{900, 700});
+        tester.pumpAndSettle();
+        if (inField) {
+            // A focused field's caret blinks: frames, not a settled tree.
+            tester.tap(tk::Finder::byType<tk::EditableText>());
+            tester.pump();
+        }
+        EXPECT_EQ(closed, 0);
+        EXPECT_TRUE(tester.sendKey(tk::LogicalKeyboardKey::escape));
+        tester.pump();
+        EXPECT_EQ(closed, 1);
+        (void)tester.sendKey(tk::LogicalKeyboardKey::arrowDown);
+        tester.pump();
+        EXPECT_EQ(closed, 1) << "other keys do not close it";
+    }
 }
 
 // ---- The settings screen
