@@ -128,16 +128,6 @@ tk::TextStyle plainCaptionStyle(const tk::TextStyle& parsed)
     return plain;
 }
 
-std::shared_ptr<QuorlListenable> reactiveCaptionsSource(const Value& raw)
-{
-    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(raw))
-        return variable;
-    if (auto expression = raw.isHost() ? raw.hostAs<QuorlExpressionContext>() : nullptr;
-        expression && expression->isReactive())
-        return expression;
-    return nullptr;
-}
-
 // Reads one speaker's settings: the speaker block's value, else the element's.
 class SpeakerSettings {
 public:
@@ -443,7 +433,7 @@ QuorlCaptions::layout(const tk::BoxConstraints& constraints)
 std::vector<std::shared_ptr<QuorlListenable>> QuorlCaptions::animatedSources() const
 {
     if (std::shared_ptr<QuorlListenable> source =
-            reactiveCaptionsSource(params()->rawValue(Value(u"cues"_qs))))
+            quorlReactiveSourceOf(params()->rawValue(Value(u"cues"_qs))))
         return {std::move(source)};
     return {};
 }

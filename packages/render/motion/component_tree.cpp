@@ -143,17 +143,6 @@ QuorlComponentRef buildRepeat(const QuorlElementRef& element, const QuorlRegiste
                                          std::move(templates));
 }
 
-// The reactive source among raw parameter values, or none.
-std::shared_ptr<QuorlListenable> reactiveSourceOf(const Value& raw)
-{
-    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(raw))
-        return variable;
-    if (auto expression = raw.isHost() ? raw.hostAs<QuorlExpressionContext>() : nullptr;
-        expression && expression->isReactive())
-        return expression;
-    return nullptr;
-}
-
 QuorlComponentRef buildAnimated(const QuorlElementRef& element, const QuorlRegister& reg,
                                 TreeBuildState& state)
 {
@@ -161,7 +150,7 @@ QuorlComponentRef buildAnimated(const QuorlElementRef& element, const QuorlRegis
     const Value source =
         params->rawValue(Value(params->declares(u"of"_qs) ? u"of"_qs : u"controller"_qs));
     std::vector<std::shared_ptr<QuorlListenable>> sources;
-    if (std::shared_ptr<QuorlListenable> reactive = reactiveSourceOf(source))
+    if (std::shared_ptr<QuorlListenable> reactive = quorlReactiveSourceOf(source))
         sources.push_back(std::move(reactive));
     auto animated = std::make_shared<QuorlAnimated>(
         params, quorlVariableOf(params->rawValue(Value(u"value"_qs))), std::move(sources));

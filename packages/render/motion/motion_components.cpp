@@ -180,6 +180,16 @@ tk::Rect areaOf(const QuorlEdgeInsets& insets, tk::Size size)
 
 // ---- Readers
 
+std::shared_ptr<QuorlListenable> quorlReactiveSourceOf(const Value& raw)
+{
+    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(raw))
+        return variable;
+    if (auto expression = raw.isHost() ? raw.hostAs<QuorlExpressionContext>() : nullptr;
+        expression && expression->isReactive())
+        return expression;
+    return nullptr;
+}
+
 std::optional<double> quorlSecondsOf(const Value& value)
 {
     if (value.isDuration())

@@ -68,6 +68,10 @@ struct QuorlEdgeInsets {
 // Equal values; lists entry by entry, numbers by value.
 [[nodiscard]] bool deepEqualValue(const Value& a, const Value& b);
 
+// The reactive value a raw parameter value is written as (a variable, or an expression that reads
+// one), or none.
+[[nodiscard]] std::shared_ptr<QuorlListenable> quorlReactiveSourceOf(const Value& raw);
+
 // A duration in seconds, a number as seconds; none for anything else.
 [[nodiscard]] std::optional<double> quorlSecondsOf(const Value& value);
 
