@@ -44,6 +44,7 @@
 #include "guest_view_plugin/guest_view_plugin.h"
 #include "preview/preview_panel_widget.h"
 #include "render/element_register.h"
+#include "render/host_hooks.h"
 #include "timeline/scene_timeline_session.h"
 #include "vocabulary/builder_registry.h"
 #include "vocabulary/builder_registry_loader.h"
@@ -266,6 +267,7 @@ std::function<tk::ViewPtr()> editPreview(EditSession* session, QString root)
             .russian = session->texts &&
                        session->texts->language() == EditorLocalizations::Language::ru,
             .sceneClock = session->sceneTimeline ? &session->sceneTimeline->clock() : nullptr,
+            .previewAudio = QuorlRegister::hooks().previewAudio,
         };
     };
     // The toolbar's chrome document reads the facts and the problem counts through its element.

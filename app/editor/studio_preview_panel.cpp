@@ -11,6 +11,8 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "editor_core/project_service.h"
 #include "preview/preview_panel_widget.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 #include "timeline/scene_timeline_session.h"
 
 #include <QDirIterator>
@@ -68,6 +70,7 @@ std::function<PreviewPanelServices()> studioPreviewServices(QuorlEditorPlugin& p
             .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).language() ==
                        EditorLocalizations::Language::ru,
             .sceneClock = &plugin.sceneTimeline().clock(),
+            .previewAudio = QuorlRegister::hooks().previewAudio,
             .agentTools = agentTools.get(),
             .onEditModeChanged = [editing = plugin.windowSessions.previewEditing](
                                      bool on) { editing->setValue(on); },

@@ -42,6 +42,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quorl {
@@ -180,6 +181,7 @@ void PreviewPanelCore::start()
             });
     if (m_services.sceneClock)
         m_sceneClockListener = m_services.sceneClock->addListener([this] { onSceneClock(); });
+    attachSceneAudio();
     m_panelResizeListener =
         panelResizeDragNotifier().addListener([this] { onLayoutBusyChanged(); });
     m_layoutBusyListener =
@@ -229,6 +231,8 @@ void PreviewPanelCore::dispose()
     m_busListener.cancel();
     m_selectionListener.cancel();
     m_sceneClockListener.cancel();
+    if (m_sceneAudio)
+        m_sceneAudio->dispose();
     m_panelResizeListener.cancel();
     m_layoutBusyListener.cancel();
     m_agent->unbind();
@@ -529,6 +533,13 @@ Task<> PreviewPanelCore::renderNow()
         co_return;
     if (!force && entryPath == m_lastEntryPath && *equal)
         co_return;
+    if (m_sceneAudio) {
+        // A mix of another page, or of sources that have changed since, is not this scene's.
+        if (entryPath != m_lastEntryPath)
+            m_sceneAudio->selectSource(entryPath);
+        else if (!*equal)
+            m_sceneAudio->invalidate();
+    }
     m_lastEntryPath = entryPath;
     m_lastOverrides = overrides;
     m_lastRenderTime = m_services.now();
@@ -538,6 +549,8 @@ Task<> PreviewPanelCore::renderNow()
         co_return;
     sendAppearance();
     sendSceneTime();
+    if (m_sceneAudio)
+        m_sceneAudio->rendered();
     checkScreenOnceSettled(overrides);
 }
 
@@ -660,6 +673,9 @@ void PreviewPanelCore::onAmbientChange()
 
 void PreviewPanelCore::onAssetChanges(const QStringList& paths)
 {
+    // A sound file of the scene may be among them.
+    if (m_sceneAudio && !paths.isEmpty())
+        m_sceneAudio->invalidate();
     if (m_webBackend && !paths.isEmpty())
         (void)reloadWeb();
     if (paths.isEmpty() || !m_bridge)
@@ -1277,6 +1293,36 @@ void PreviewPanelCore::sendSceneTime()
         return;
     m_sentSceneTime = clock->position();
     (void)backend->setSceneTime(clock->position());
+}
+
+void PreviewPanelCore::attachSceneAudio()
+{
+    if (!m_services.sceneClock || !m_services.previewAudio)
+        return;
+    m_sceneAudio = std::make_unique<ScenePreviewAudio>(
+        *m_services.sceneClock,
+        [this](QString path) { return mixSceneAudio(std::move(path)); },
+        m_services.previewAudio, [](const QString& path) { QFile::remove(path); });
+    m_sceneAudio->scheduleWarm();
+}
+
+Task<Result<std::optional<ScenePreviewTrack>>> PreviewPanelCore::mixSceneAudio(QString path)
+{
+    LivePreviewBackend* backend = activeBackend();
+    const SceneClockController* clock = m_services.sceneClock;
+    if (m_disposed || !backend || !clock)
+        co_return std::optional<ScenePreviewTrack>();
+    auto mixing = m_lifetime.guard(backend->sceneAudio(path, 0, clock->duration()));
+    std::optional<Result<Value>> reply = co_await std::move(mixing);
+    if (!reply)
+        co_return std::optional<ScenePreviewTrack>();
+    if (!*reply)
+        co_return tl::unexpected(reply->error());
+    // A silent scene writes no file and names none.
+    const Value written = (*reply)->isMap() ? (*reply)->toMap()->value(Value(u"path"_qs)) : Value();
+    if (!written.isString() || written.toString().isEmpty())
+        co_return std::optional<ScenePreviewTrack>();
+    co_return std::optional<ScenePreviewTrack>(ScenePreviewTrack{written.toString()});
 }
 
 void PreviewPanelCore::onLayoutBusyChanged()

@@ -22,6 +22,7 @@
 #include "preview/web_preview_launcher.h"
 
 #include "editor_builders/services/editor_scopes.h"
+#include "timeline/scene_preview_audio.h"
 #include "web_render/compile_warning.h"
 
 #include "async/lifetime.h"
@@ -54,6 +55,7 @@ class GuestInspectorBus;
 class GuestViewBridge;
 class GuestViewEngine;
 class ProjectService;
+class QuorlPreviewAudio;
 class PreviewToolService;
 class QuorlAudioSourceInterface;
 class SceneClockController;
@@ -119,6 +121,9 @@ struct PreviewPanelServices {
     // The window's scene clock, whose position the guest shows while no film export holds it;
     // none outside a motion configuration.
     SceneClockController* sceneClock = nullptr;
+    // The window's player of the scene's sound: with a scene clock, the scene's mix is heard as
+    // the clock plays. None: the preview is silent.
+    std::shared_ptr<QuorlPreviewAudio> previewAudio{};
     // The web preview's limits on what its site reads (the commands' limits); the site's own
     // defaults when none.
     std::optional<qint64> webMarkupBytes{};
@@ -375,6 +380,10 @@ private:
     void onSelectionChainStep();
     // Sends the scene clock's position to the guest when it moved.
     void onSceneClock();
+    // With a scene clock and a player, the scene's sound follows the clock.
+    void attachSceneAudio();
+    // The guest mixes the scene's whole sound into the WAV file at the path.
+    [[nodiscard]] Task<Result<std::optional<ScenePreviewTrack>>> mixSceneAudio(QString path);
     void sendSceneTime();
     // A panel layout is dragged, or the studio's own layout changes: the live view waits behind
     // the still picture until both are over.
@@ -463,6 +472,7 @@ private:
     Subscription m_panelResizeListener;
     Subscription m_layoutBusyListener;
     std::optional<double> m_sentSceneTime;
+    std::unique_ptr<ScenePreviewAudio> m_sceneAudio;
     bool m_disposed = false;
     LifetimeToken m_lifetime;
 };

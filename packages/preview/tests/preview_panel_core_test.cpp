@@ -16,6 +16,7 @@
 #include "engine/fake_clock.h"
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
+#include "render/scene_media_hosts.h"
 #include "timeline/scene_clock_controller.h"
 #include "watch/fake_folder_watch.h"
 
@@ -70,7 +71,8 @@ protected:
                 .screenChecks = visionChecks ? ScreenChecks(visionScreenChecks)
                                              : [this](const Value&) { return findings; },
                 .systemLocales = {u"en-US"_qs},
-                .sceneClock = sceneClock};
+                .sceneClock = sceneClock,
+                .previewAudio = previewAudio};
     }
 
     void startPanel(PreviewPanelInputs inputs = {u"Text \"typed\""_qs, kMain, 120, false})
@@ -157,6 +159,7 @@ protected:
     // The panel runs the real screen checks instead of answering `findings`.
     bool visionChecks = false;
     SceneClockController* sceneClock = nullptr;
+    std::shared_ptr<QuorlPreviewAudio> previewAudio;
     std::unique_ptr<PreviewPanelCore> core;
     int changes = 0;
 };
@@ -724,6 +727,71 @@ TEST_F(PreviewPanelCoreTest, TheGuestShowsTheSceneClocksTimeExceptWhileAFilmRend
     scene.seek(1);
     clock->flush();
     EXPECT_EQ(sentTimes().size(), 4) << "a gone preview follows the clock no more";
+}
+
+// The window's player of the scene's sound, recording what it is asked.
+class RecordingPlayer final : public QuorlPreviewAudio {
+public:
+    Task<Result<void>> load(QString path) override { return record(u"load "_qs + path); }
+    Task<Result<void>> play(Duration at) override { return record(u"play "_qs + ms(at)); }
+    Task<Result<void>> pause() override { return record(u"pause"_qs); }
+    Task<Result<void>> seek(Duration at) override { return record(u"seek "_qs + ms(at)); }
+    Task<Result<void>> scrub(double speed) override
+    {
+        return record(u"scrub "_qs + QString::number(speed));
+    }
+    Task<Result<void>> endScrub(Duration at) override { return record(u"endScrub "_qs + ms(at)); }
+    Task<Result<void>> stop() override { return record(u"stop"_qs); }
+
+    static QString ms(Duration d) { return QString::number(d.inMilliseconds()); }
+    Task<Result<void>> record(QString call)
+    {
+        calls << call;
+        co_return Result<void>{};
+    }
+    QStringList calls;
+};
+
+TEST_F(PreviewPanelCoreTest, TheScenesSoundIsMixedByTheGuestAndPlaysWithTheClock)
+{
+    SceneClockController scene;
+    scene.configure(4, 30);
+    sceneClock = &scene;
+    auto player = std::make_shared<RecordingPlayer>();
+    previewAudio = player;
+    startPanel();
+    readyAndRendered();
+    clock->advanceMillis(1600);
+    // A quiet moment after the render: the guest is asked for the whole scene's mix.
+    const auto asked = commandsNamed(u"sceneAudio"_qs);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(fieldOf(asked[0].arguments, u"fromMs"_qs), Value(0));
+    EXPECT_EQ(fieldOf(asked[0].arguments, u"toMs"_qs), Value(4000));
+    const Value wav = fieldOf(asked[0].arguments, u"path"_qs);
+    ASSERT_TRUE(wav.isString());
+    event(u"sceneAudio"_qs, mapOf({{u"requestId"_qs, fieldOf(asked[0].arguments, u"requestId"_qs)},
+                                   {u"path"_qs, wav},
+                                   {u"seconds"_qs, 4.0},
+                                   {u"tracks"_qs, 1}}));
+    EXPECT_EQ(player->calls, QStringList{u"load "_qs + wav.toString()});
+
+    scene.seek(1);
+    scene.setPlaying(true);
+    clock->flush();
+    ASSERT_FALSE(player->calls.isEmpty());
+    EXPECT_EQ(player->calls.last(), u"play 1000"_qs) << player->calls.join(u", ").toStdString();
+    scene.setPlaying(false);
+    clock->flush();
+    EXPECT_EQ(player->calls.last(), u"pause"_qs);
+
+    // An edit of the page makes the mix stale: it is asked for again after the next render.
+    core->update({u"Text \"edited\""_qs, kMain, 120, false});
+    clock->advanceMillis(120);
+    rendered();
+    clock->advanceMillis(1600);
+    EXPECT_EQ(commandsNamed(u"sceneAudio"_qs).size(), 2u);
+    core->dispose();
+    EXPECT_EQ(player->calls.last(), u"stop"_qs) << "a gone preview stops the sound";
 }
 
 TEST_F(PreviewPanelCoreTest, DisposingWhileTheGuestStartsEndsTheNewGuest)
