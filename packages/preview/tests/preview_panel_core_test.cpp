@@ -18,6 +18,7 @@
 #include "guest_view/guest_view_engine.h"
 #include "render/scene_media_hosts.h"
 #include "timeline/scene_clock_controller.h"
+#include "timeline/testing/recording_preview_player.h"
 #include "watch/fake_folder_watch.h"
 
 #include <QTemporaryDir>
@@ -729,35 +730,12 @@ TEST_F(PreviewPanelCoreTest, TheGuestShowsTheSceneClocksTimeExceptWhileAFilmRend
     EXPECT_EQ(sentTimes().size(), 4) << "a gone preview follows the clock no more";
 }
 
-// The window's player of the scene's sound, recording what it is asked.
-class RecordingPlayer final : public QuorlPreviewAudio {
-public:
-    Task<Result<void>> load(QString path) override { return record(u"load "_qs + path); }
-    Task<Result<void>> play(Duration at) override { return record(u"play "_qs + ms(at)); }
-    Task<Result<void>> pause() override { return record(u"pause"_qs); }
-    Task<Result<void>> seek(Duration at) override { return record(u"seek "_qs + ms(at)); }
-    Task<Result<void>> scrub(double speed) override
-    {
-        return record(u"scrub "_qs + QString::number(speed));
-    }
-    Task<Result<void>> endScrub(Duration at) override { return record(u"endScrub "_qs + ms(at)); }
-    Task<Result<void>> stop() override { return record(u"stop"_qs); }
-
-    static QString ms(Duration d) { return QString::number(d.inMilliseconds()); }
-    Task<Result<void>> record(QString call)
-    {
-        calls << call;
-        co_return Result<void>{};
-    }
-    QStringList calls;
-};
-
 TEST_F(PreviewPanelCoreTest, TheScenesSoundIsMixedByTheGuestAndPlaysWithTheClock)
 {
     SceneClockController scene;
     scene.configure(4, 30);
     sceneClock = &scene;
-    auto player = std::make_shared<RecordingPlayer>();
+    auto player = std::make_shared<timeline_testing::RecordingPreviewPlayer>();
     previewAudio = player;
     startPanel();
     readyAndRendered();

@@ -7,33 +7,12 @@
 #include "engine/fake_clock.h"
 #include "render/scene_media_hosts.h"
 #include "timeline/scene_clock_controller.h"
+#include "timeline/testing/recording_preview_player.h"
 
 #include <gtest/gtest.h>
 
 namespace quorl {
 namespace {
-
-class ScriptedPlayer final : public QuorlPreviewAudio {
-public:
-    Task<Result<void>> load(QString path) override { return record(u"load "_qs + path); }
-    Task<Result<void>> play(Duration at) override { return record(u"play "_qs + ms(at)); }
-    Task<Result<void>> pause() override { return record(u"pause"_qs); }
-    Task<Result<void>> seek(Duration at) override { return record(u"seek "_qs + ms(at)); }
-    Task<Result<void>> scrub(double speed) override
-    {
-        return record(u"scrub "_qs + QString::number(speed));
-    }
-    Task<Result<void>> endScrub(Duration at) override { return record(u"endScrub "_qs + ms(at)); }
-    Task<Result<void>> stop() override { return record(u"stop"_qs); }
-
-    static QString ms(Duration d) { return QString::number(d.inMilliseconds()); }
-    Task<Result<void>> record(QString call)
-    {
-        calls << call;
-        co_return Result<void>{};
-    }
-    QStringList calls;
-};
 
 class ScenePreviewAudioTest : public ::testing::Test {
 protected:
@@ -79,7 +58,8 @@ protected:
     EngineContext m_engine{{m_time, {}}};
     EngineContext::Scope m_scope{m_engine};
     SceneClockController m_clock;
-    std::shared_ptr<ScriptedPlayer> m_player = std::make_shared<ScriptedPlayer>();
+    std::shared_ptr<timeline_testing::RecordingPreviewPlayer> m_player =
+        std::make_shared<timeline_testing::RecordingPreviewPlayer>();
     std::unique_ptr<ScenePreviewAudio> m_audio;
     SharedOutcome<bool> m_gate;
     QStringList fetches;
