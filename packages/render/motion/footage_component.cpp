@@ -77,11 +77,18 @@ std::optional<QString> QuorlFootage::src() const
     const std::optional<QString> text = params()->get<QString>(Value(u"src"_qs));
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    Result<QString> resolved =
-        resolveSceneMediaPath(text->trimmed(), QuorlRegister::hooks().mediaProjectRoot);
-    if (!resolved || resolved->isEmpty())
-        return std::nullopt;
-    return *resolved;
+    // Asked at every tick and readiness check: the file system is walked only when the source
+    // or the project changes.
+    const QString& root = QuorlRegister::hooks().mediaProjectRoot;
+    ResolvedSource& memo = m_resolvedSource;
+    if (memo.text != text->trimmed() || memo.root != root) {
+        Result<QString> resolved = resolveSceneMediaPath(text->trimmed(), root);
+        memo = {.text = text->trimmed(),
+                .root = root,
+                .path = resolved && !resolved->isEmpty() ? std::optional<QString>(*resolved)
+                                                         : std::nullopt};
+    }
+    return memo.path;
 }
 
 std::optional<QString> QuorlFootage::framePath() const

@@ -93,7 +93,15 @@ private:
     void closeClip();
     void needsPaint() const;
 
+    // The last "src" resolved, against which project root, and where it led.
+    struct ResolvedSource {
+        QString text;
+        QString root;
+        std::optional<QString> path;
+    };
+
     const QuorlSceneClock* m_clock;
+    mutable ResolvedSource m_resolvedSource;
     std::optional<QuorlClipInfo> m_clip;
     QImage m_image;
     tk::Size m_paintSize;
