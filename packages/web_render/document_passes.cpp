@@ -57,6 +57,15 @@ bool couldBeHeading(const WebNode& node)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
+// The text a node reads as: its own, then its children's, as the page shows them.
+QString readText(const WebNode& node)
+{
+    QString text = node.text.value_or(QString());
+    for (const WebNode* child : node.children)
+        text += readText(*child);
+    return text;
+}
+
 struct Candidate {
     WebNode* node;
     double size;
@@ -214,8 +223,8 @@ std::optional<QString> inferSemanticTags(WebNode& root,
                                          const std::function<QString(const QString&)>& localised,
                                          const std::optional<QString>& pageTitle)
 {
-    SemanticWalk walk{localised, pageTitle.value_or(QString()).trimmed(), nullptr, false, {}, {},
-                      0, {}};
+    SemanticWalk walk{localised, pageTitle.value_or(QString()).trimmed(), nullptr, false, {}, {}, 0,
+                      {}};
     walk.visit(root, false);
     // Every page has its main landmark; headers, navigation and footers may stand inside it.
     if (!walk.hasMain && root.tag == u"div")
@@ -232,7 +241,7 @@ std::optional<QString> inferSemanticTags(WebNode& root,
             heading.node->tag = QStringLiteral("h2");
     }
     if (mainHeading)
-        return mainHeading->text;
+        return readText(*mainHeading);
 
     std::stable_sort(walk.candidates.begin(), walk.candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.size > b.size; });
@@ -248,7 +257,7 @@ std::optional<QString> inferSemanticTags(WebNode& root,
         if (firstHeading == walk.headings.end())
             return std::nullopt;
         firstHeading->node->tag = QStringLiteral("h1");
-        return firstHeading->node->text;
+        return readText(*firstHeading->node);
     }
     // No text stands out: the one that reads as the page's title names it.
     if (!top && walk.headings.empty() && walk.titleText) {

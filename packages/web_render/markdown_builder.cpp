@@ -9,6 +9,7 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/markdown_anchor.h"
+#include "web_render/markdown_look.h"
 #include "web_render/web_asset_hooks.h"
 #include "web_render/web_node.h"
 
@@ -17,10 +18,6 @@ namespace quorl {
 namespace {
 
 using web_params::key;
-
-const QString kMonospace =
-    QStringLiteral("ui-monospace, SFMono-Regular, Menlo, Consolas, monospace");
-const QString kCellBorder = QStringLiteral("1px solid rgba(128,128,128,.35)");
 
 // Builds the nodes of one Markdown text; lives for one build.
 class MarkdownWriter {
@@ -39,7 +36,7 @@ private:
     WebNode* block(const MdBlock& block);
     WebNode* heading(const MdHeading& heading);
     WebNode* table(const MdTable& table);
-    std::vector<WebNode*> spans(const MdSpans& spans);
+    void fill(WebNode& block, const MdSpans& spans);
     WebNode* span(const MdSpan& span);
     WebNode* codeBlock(const MdCodeBlock& block);
     std::pair<WebNode*, WebNode*> printed(const QString& code,
@@ -75,9 +72,6 @@ std::vector<WebNode*> MarkdownWriter::blocks(const QList<MdBlock>& blocks)
         const bool ordered = item->ordinal.has_value();
         if (!list || ordered != listOrdered) {
             list = make(ordered ? u"ol" : u"ul");
-            list->styles.set(key(u"list-style"),
-                             ordered ? QStringLiteral("decimal") : QStringLiteral("disc"));
-            list->styles.set(key(u"padding-left"), QStringLiteral("22px"));
             listOrdered = ordered;
             out.push_back(list);
         }
@@ -89,8 +83,6 @@ std::vector<WebNode*> MarkdownWriter::blocks(const QList<MdBlock>& blocks)
 WebNode* MarkdownWriter::listItem(const MdListItem& item)
 {
     WebNode* li = make(u"li");
-    li->styles.set(key(u"list-style"), QStringLiteral("inherit"));
-    li->styles.set(key(u"margin"), QStringLiteral("2px 0"));
     if (item.depth > 0)
         li->styles.set(key(u"margin-left"), QString::number(16 * item.depth) + u"px");
     if (item.checked) {
@@ -106,8 +98,7 @@ WebNode* MarkdownWriter::listItem(const MdListItem& item)
         box->styles.set(key(u"margin-right"), QStringLiteral("6px"));
         li->children.push_back(box);
     }
-    const std::vector<WebNode*> children = spans(item.spans);
-    li->children.insert(li->children.end(), children.begin(), children.end());
+    fill(*li, item.spans);
     return li;
 }
 
@@ -117,29 +108,18 @@ WebNode* MarkdownWriter::block(const MdBlock& block)
         return this->heading(*heading);
     if (const auto* paragraph = std::get_if<MdParagraph>(&block)) {
         WebNode* p = make(u"p");
-        p->children = spans(paragraph->spans);
-        p->styles.set(key(u"margin"), QStringLiteral("3px 0"));
+        fill(*p, paragraph->spans);
         return p;
     }
     if (const auto* quote = std::get_if<MdQuote>(&block)) {
         WebNode* node = make(u"blockquote");
-        node->children = spans(quote->spans);
-        node->styles.set(key(u"margin"), QStringLiteral("4px 0"));
-        node->styles.set(key(u"padding-left"), QStringLiteral("10px"));
-        node->styles.set(key(u"border-left"),
-                         QStringLiteral("3px solid ") +
-                             m_linkColor.value_or(QStringLiteral("currentColor")));
-        node->styles.set(key(u"font-style"), QStringLiteral("italic"));
-        node->styles.set(key(u"opacity"), QStringLiteral("0.7"));
+        fill(*node, quote->spans);
+        if (m_linkColor)
+            node->styles.set(key(u"border-left-color"), *m_linkColor);
         return node;
     }
-    if (std::holds_alternative<MdRule>(block)) {
-        WebNode* rule = make(u"hr");
-        rule->styles.set(key(u"margin"), QStringLiteral("10px 0"));
-        rule->styles.set(key(u"border"), QStringLiteral("0"));
-        rule->styles.set(key(u"border-top"), QStringLiteral("1px solid rgba(128,128,128,.35)"));
-        return rule;
-    }
+    if (std::holds_alternative<MdRule>(block))
+        return make(u"hr");
     if (const auto* table = std::get_if<MdTable>(&block))
         return this->table(*table);
     return codeBlock(std::get<MdCodeBlock>(block));
@@ -147,16 +127,9 @@ WebNode* MarkdownWriter::block(const MdBlock& block)
 
 WebNode* MarkdownWriter::heading(const MdHeading& heading)
 {
-    static const QStringList sizes = {QStringLiteral("2em"),    QStringLiteral("1.6em"),
-                                      QStringLiteral("1.35em"), QStringLiteral("1.2em"),
-                                      QStringLiteral("1.1em"),  QStringLiteral("1em")};
     const int level = std::clamp(heading.level, 1, 6);
     WebNode* node = m_nodes.make(u'h' + QString::number(level));
-    node->children = spans(heading.spans);
-    node->styles.set(key(u"font-size"), sizes.at(std::min<qsizetype>(level, sizes.size()) - 1));
-    node->styles.set(key(u"font-weight"), QStringLiteral("700"));
-    node->styles.set(key(u"margin"), QStringLiteral("12px 0 4px"));
-    node->styles.set(key(u"scroll-margin-top"), QStringLiteral("88px"));
+    fill(*node, heading.spans);
     if (const QString anchor = markdownHeadingAnchor(plainText(heading.spans)); !anchor.isEmpty())
         node->attributes.set(key(u"id"), anchor);
     return node;
@@ -166,17 +139,14 @@ WebNode* MarkdownWriter::table(const MdTable& table)
 {
     const auto cell = [&](const char16_t* tag, const MdSpans& spans, qsizetype column) {
         WebNode* node = make(tag);
-        node->children = this->spans(spans);
-        QString align = QStringLiteral("left");
+        fill(*node, spans);
+        // Cells are left-aligned by the shared look.
         if (column < table.aligns.size()) {
             if (table.aligns.at(column) == MdAlign::center)
-                align = QStringLiteral("center");
+                node->styles.set(key(u"text-align"), QStringLiteral("center"));
             else if (table.aligns.at(column) == MdAlign::end)
-                align = QStringLiteral("right");
+                node->styles.set(key(u"text-align"), QStringLiteral("right"));
         }
-        node->styles.set(key(u"text-align"), align);
-        node->styles.set(key(u"border"), kCellBorder);
-        node->styles.set(key(u"padding"), QStringLiteral("5px 8px"));
         return node;
     };
     WebNode* headerRow = make(u"tr");
@@ -192,7 +162,6 @@ WebNode* MarkdownWriter::table(const MdTable& table)
         body->children.push_back(tr);
     }
     WebNode* tableNode = make(u"table");
-    tableNode->styles.set(key(u"border-collapse"), QStringLiteral("collapse"));
     tableNode->children = {head, body};
     // Wide tables scroll sideways instead of widening the page.
     WebNode* scroller = make(u"div");
@@ -201,13 +170,22 @@ WebNode* MarkdownWriter::table(const MdTable& table)
     return scroller;
 }
 
-std::vector<WebNode*> MarkdownWriter::spans(const MdSpans& spans)
+bool isPlain(const MdSpan& span)
 {
-    std::vector<WebNode*> out;
-    out.reserve(spans.size());
-    for (const MdSpan& span : spans)
-        out.push_back(this->span(span));
-    return out;
+    return !span.href && !span.code && !span.bold && !span.italic;
+}
+
+void MarkdownWriter::fill(WebNode& block, const MdSpans& spans)
+{
+    // A block's text is written before its children, so a leading plain run can be that text
+    // instead of a span of its own.
+    qsizetype first = 0;
+    if (block.children.empty() && !spans.isEmpty() && isPlain(spans.front())) {
+        block.text = spans.front().text;
+        first = 1;
+    }
+    for (qsizetype i = first; i < spans.size(); ++i)
+        block.children.push_back(span(spans.at(i)));
 }
 
 WebNode* MarkdownWriter::span(const MdSpan& span)
@@ -217,7 +195,6 @@ WebNode* MarkdownWriter::span(const MdSpan& span)
         WebNode* link = make(u"a");
         link->text = span.text;
         link->attributes.set(key(u"href"), *span.href);
-        link->styles.set(key(u"text-decoration"), QStringLiteral("underline"));
         if (m_linkColor)
             link->styles.set(key(u"color"), *m_linkColor);
         return link;
@@ -225,11 +202,6 @@ WebNode* MarkdownWriter::span(const MdSpan& span)
     if (span.code) {
         WebNode* code = make(u"code");
         code->text = span.text;
-        code->styles.set(key(u"font-family"), kMonospace);
-        code->styles.set(key(u"font-size"), QStringLiteral("0.92em"));
-        code->styles.set(key(u"padding"), QStringLiteral("1px 5px"));
-        code->styles.set(key(u"border-radius"), QStringLiteral("4px"));
-        code->styles.set(key(u"background"), QStringLiteral("rgba(128,128,128,.18)"));
         return code;
     }
     if (span.bold && span.italic) {
@@ -269,12 +241,6 @@ std::pair<WebNode*, WebNode*> MarkdownWriter::printed(const QString& text,
         code->text = text;
         if (language)
             code->attributes.set(key(u"class"), QStringLiteral("language-") + *language);
-        pre->styles.set(key(u"margin"), QStringLiteral("6px 0"));
-        pre->styles.set(key(u"padding"), QStringLiteral("10px"));
-        pre->styles.set(key(u"border-radius"), QStringLiteral("8px"));
-        pre->styles.set(key(u"background"), QStringLiteral("rgba(128,128,128,.12)"));
-        pre->styles.set(key(u"font-family"), kMonospace);
-        pre->styles.set(key(u"overflow-x"), QStringLiteral("auto"));
         return {pre, code};
     }
     for (const WebCodeRun& run : highlighted->runs) {
@@ -289,11 +255,7 @@ std::pair<WebNode*, WebNode*> MarkdownWriter::printed(const QString& text,
                     WebCode::themed(highlighted->darkBackground, highlighted->lightBackground));
     pre->styles.set(key(u"color"),
                     WebCode::themed(highlighted->darkForeground, highlighted->lightForeground));
-    pre->styles.set(key(u"margin"), QStringLiteral("6px 0"));
-    pre->styles.set(key(u"font-family"), kMonospace);
     pre->styles.set(key(u"padding"), QStringLiteral("12px 14px"));
-    pre->styles.set(key(u"border-radius"), QStringLiteral("8px"));
-    pre->styles.set(key(u"overflow-x"), QStringLiteral("auto"));
     return {pre, code};
 }
 
@@ -332,8 +294,7 @@ WebNode* MarkdownWriter::withTools(WebNode* pre, WebNode* code, bool live)
 
     WebNode* wrapper = make(u"div");
     wrapper->styles.set(key(u"position"), QStringLiteral("relative"));
-    const QString* margin = pre->styles.find(u"margin");
-    wrapper->styles.set(key(u"margin"), margin ? *margin : QStringLiteral("6px 0"));
+    wrapper->styles.set(key(u"margin"), markdownCodeBlockLook(*pre, u"margin"));
     if (const QString* color = pre->styles.find(u"color"))
         wrapper->styles.set(key(u"color"), *color);
     pre->styles.set(key(u"margin"), QStringLiteral("0"));
@@ -363,14 +324,12 @@ WebNode* MarkdownWriter::withTools(WebNode* pre, WebNode* code, bool live)
         };
         for (const auto& [name, value] : editorStyles)
             editor->styles.set(key(name), QString::fromUtf16(value));
-        editor->styles.set(key(u"font-family"), kMonospace);
+        editor->styles.set(key(u"font-family"), kMarkdownMonospace.toString());
         editor->styles.set(key(u"font-size"), QStringLiteral("inherit"));
         editor->styles.set(key(u"line-height"), QStringLiteral("inherit"));
         editor->styles.set(key(u"color"), QStringLiteral("inherit"));
-        for (const char16_t* name : {u"background", u"padding", u"border-radius"}) {
-            if (const QString* value = pre->styles.find(QStringView(name)))
-                editor->styles.set(key(name), *value);
-        }
+        for (const char16_t* name : {u"background", u"padding", u"border-radius"})
+            editor->styles.set(key(name), markdownCodeBlockLook(*pre, name));
 
         WebNode* note = make(u"div");
         note->attributes.set(key(u"id"), id + u'n');
@@ -456,10 +415,9 @@ std::optional<QString> markdownText(const QuorlElement& element)
 WebNode* MarkdownWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode*) const
 {
     WebNode* node = nodes.make(QStringLiteral("div"));
+    // The class brings the look (markdown_look.h); the text never widens its column there: a
+    // long code line scrolls inside its block instead.
     node->attributes.set(key(u"class"), QStringLiteral("quorl-md"));
-    // The text never widens its column: a long code line scrolls inside its block instead.
-    node->styles.set(key(u"min-width"), QStringLiteral("0"));
-    node->styles.set(key(u"max-width"), QStringLiteral("100%"));
     applyBaseStyle(element, *node);
     std::optional<QString> linkColor;
     if (const std::optional<Value> color = ElementRead::read(element, key(u"linkColor")))

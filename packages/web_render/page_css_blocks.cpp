@@ -1,5 +1,7 @@
 #include "web_render/page_css_blocks.h"
 
+#include "web_render/markdown_look.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -213,6 +215,7 @@ QString pageCssBlocks(const QString& html, const QString& script, const QString&
         if (found & (1u << i))
             out += blocks[i].second;
     }
+    out += markdownLookCss(html, script);
     return out;
 }
 

@@ -107,6 +107,15 @@ TEST_F(DocumentPassesTest, APageHasExactlyOneMainHeadingAndAMainLandmark)
     EXPECT_EQ(second->tag, u"h2");
     EXPECT_EQ(pinned->tag, u"h1");
     EXPECT_EQ(hosted->tag, u"div");
+
+    // A heading reads as all of its text, its emphasised runs too.
+    WebNode* styled = m_nodes.make(u"h2"_qs);
+    styled->text = u"Release "_qs;
+    WebNode* strong = m_nodes.make(u"strong"_qs);
+    strong->text = u"notes"_qs;
+    styled->children = {strong};
+    EXPECT_EQ(inferSemanticTags(*column({styled}), same), u"Release notes"_qs);
+    EXPECT_EQ(styled->tag, u"h1");
 }
 
 TEST_F(DocumentPassesTest, RowsNeedASingleTextChild)

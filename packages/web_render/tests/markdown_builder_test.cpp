@@ -30,30 +30,26 @@ protected:
     std::vector<std::unique_ptr<::testing::ScopedTrace>> m_traces;
 };
 
+// The look is the page's (markdown_look.h): a node carries only what differs from it, and a
+// block's leading plain run is its own text.
 TEST_F(MarkdownBuilderTest, ListsSplitByKindAndTaskBoxesAreNamedByTheirText)
 {
     const QString tree = built(u"Markdown '- a\\n- b\\n1. c\\n2. d\\n    - deep\\n"
                                u"- [x] Ship **it**\\n- [ ] later'"_qs);
-    EXPECT_EQ(
-        tree,
-        u"div [class=quorl-md] {min-width: 0; max-width: 100%}\n"
-        u"  ul {list-style: disc; padding-left: 22px}\n"
-        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"a\"\n"
-        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"b\"\n"
-        u"  ol {list-style: decimal; padding-left: 22px}\n"
-        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"c\"\n"
-        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"d\"\n"
-        u"  ul {list-style: disc; padding-left: 22px}\n"
-        u"    li {list-style: inherit; margin: 2px 0; margin-left: 32px}\n"
-        u"      span text=\"deep\"\n"
-        u"    li {list-style: none; margin: 2px 0}\n"
-        u"      input [type=checkbox; disabled=disabled; checked=checked; aria-label=Ship it] "
-        u"{margin-right: 6px}\n"
-        u"      span text=\"Ship \"\n      strong text=\"it\"\n"
-        u"    li {list-style: none; margin: 2px 0}\n"
-        u"      input [type=checkbox; disabled=disabled; aria-label=later] "
-        u"{margin-right: 6px}\n"
-        u"      span text=\"later\"\n"_qs);
+    EXPECT_EQ(tree,
+              u"div [class=quorl-md]\n"
+              u"  ul\n    li text=\"a\"\n    li text=\"b\"\n"
+              u"  ol\n    li text=\"c\"\n    li text=\"d\"\n"
+              u"  ul\n    li {margin-left: 32px} text=\"deep\"\n"
+              u"    li {list-style: none}\n"
+              u"      input [type=checkbox; disabled=disabled; checked=checked; aria-label=Ship "
+              u"it] {margin-right: 6px}\n"
+              u"      span text=\"Ship \"\n      strong text=\"it\"\n"
+              u"    li {list-style: none}\n"
+              u"      input [type=checkbox; disabled=disabled; aria-label=later] "
+              u"{margin-right: 6px}\n"
+              u"      span text=\"later\"\n"_qs)
+        << "a box comes before the item's text, so the text stays a span after it";
 }
 
 TEST_F(MarkdownBuilderTest, HeadingsTablesAndSpans)
@@ -61,18 +57,20 @@ TEST_F(MarkdownBuilderTest, HeadingsTablesAndSpans)
     const QString tree =
         built(u"Markdown '###### Hello, World!\\n## ?!\\n| a | b | c | d |\\n|:--|:-:|--:|---|\\n"
               u"| 1 | 2 | 3 | 4 |\\n**a** *b* ***c*** `d` [e](f)' linkColor:#ff0000"_qs);
-    EXPECT_TRUE(tree.startsWith(u"div [class=quorl-md] {min-width: 0; max-width: 100%}\n  h6 "
-                                u"[id=hello-world] {font-size: 1em; font-weight: 700; margin: "
-                                u"12px 0 4px; scroll-margin-top: 88px}\n"));
-    EXPECT_TRUE(tree.contains(u"  h2 {font-size: 1.6em;")) << "no letters, no id";
-    for (const char16_t* align : {u"left", u"center", u"right"})
-        EXPECT_TRUE(tree.contains(u"th {text-align: "_qs + QString::fromUtf16(align)));
-    EXPECT_EQ(tree.count(u"td {text-align: left"), 2) << "a column without alignment is left";
-    EXPECT_TRUE(tree.contains(u"  p {margin: 3px 0}\n    strong text=\"a\"\n    span text=\" \"\n"
-                              u"    em text=\"b\"\n    span text=\" \"\n    strong\n"
-                              u"      em text=\"c\"\n    span text=\" \"\n    code {"));
-    EXPECT_TRUE(
-        tree.contains(u"a [href=f] {text-decoration: underline; color: #ff0000} text=\"e\""));
+    EXPECT_EQ(tree, u"div [class=quorl-md]\n"
+                    u"  h6 [id=hello-world] text=\"Hello, World!\"\n"
+                    u"  h2 text=\"?!\"\n"
+                    u"  div {overflow-x: auto}\n    table\n      thead\n        tr\n"
+                    u"          th text=\"a\"\n          th {text-align: center} text=\"b\"\n"
+                    u"          th {text-align: right} text=\"c\"\n          th text=\"d\"\n"
+                    u"      tbody\n        tr\n"
+                    u"          td text=\"1\"\n          td {text-align: center} text=\"2\"\n"
+                    u"          td {text-align: right} text=\"3\"\n          td text=\"4\"\n"
+                    u"  p\n    strong text=\"a\"\n    span text=\" \"\n    em text=\"b\"\n"
+                    u"    span text=\" \"\n    strong\n      em text=\"c\"\n    span text=\" \"\n"
+                    u"    code text=\"d\"\n    span text=\" \"\n"
+                    u"    a [href=f] {color: #ff0000} text=\"e\"\n"_qs)
+        << "a heading without letters has no id; a column without alignment is left";
 }
 
 TEST_F(MarkdownBuilderTest, CodeBlocksAreColouredAndGetToolbars)
@@ -94,14 +92,20 @@ TEST_F(MarkdownBuilderTest, CodeBlocksAreColouredAndGetToolbars)
     const QString tree = built(u"Markdown '```QUORL live\\nText\\n```\\n```js live\\nx\\n```'"_qs);
     EXPECT_TRUE(
         tree.contains(u"    pre [id=_rcode0p] {background: light-dark(#f6f6f8, #1e1e1e); color: "
-                      u"light-dark(#1f1f1f, #d4d4d4); margin: 0;"));
+                      u"light-dark(#1f1f1f, #d4d4d4); padding: 12px 14px; margin: 0; padding-top: "
+                      u"40px; cursor: text}\n"));
     EXPECT_TRUE(tree.contains(u"span {color: light-dark(#0451a5, #569cd6)} text=\"Text\"\n"
                               u"        span text=\"!\"\n"));
     EXPECT_TRUE(tree.contains(u"button [type=button; id=_rcode0r] {") &&
                 tree.contains(u"text=\"▶ Запустить\""));
     EXPECT_TRUE(tree.contains(u"iframe [id=_rcode0f; sandbox=allow-scripts; title=Результат]"));
-    EXPECT_TRUE(tree.contains(u"  pre {margin: 6px 0; padding: 10px;"))
+    EXPECT_TRUE(tree.contains(u"\n  pre\n    code [class=language-js] text=\"x\"\n"))
         << "a js block without copyable stays plain";
+    EXPECT_TRUE(tree.contains(u"textarea [id=_rcode0t;"));
+    EXPECT_TRUE(tree.contains(u"background: light-dark(#f6f6f8, #1e1e1e); padding: 12px 14px; "
+                              u"border-radius: 8px}\n"))
+        << "the live editor takes the block's own colours and padding, and the plain look's "
+           "corners";
     EXPECT_FALSE(tree.contains(u"_rcode1"));
     EXPECT_EQ(WebCode::blocksOf(*m_last), (std::vector<WebCodeBlock>{{u"_rcode0"_qs, true}}));
 
@@ -121,8 +125,7 @@ TEST_F(MarkdownBuilderTest, TextComesFromTheFileOnlyWhenNoneIsGiven)
     const WebAssetHooksScope scope(std::move(hooks));
     EXPECT_TRUE(built(u"Markdown 'given' src:'docs/a.md'"_qs).contains(u"text=\"given\""));
     EXPECT_TRUE(built(u"Markdown '' src:'docs/a.md'"_qs).contains(u"text=\"file\""));
-    EXPECT_EQ(built(u"Markdown src:'docs/../x.md'"_qs),
-              u"div [class=quorl-md] {min-width: 0; max-width: 100%}\n");
+    EXPECT_EQ(built(u"Markdown src:'docs/../x.md'"_qs), u"div [class=quorl-md]\n");
 }
 
 TEST_F(MarkdownBuilderTest, BaseStyleOfTheText)
@@ -130,15 +133,11 @@ TEST_F(MarkdownBuilderTest, BaseStyleOfTheText)
     EXPECT_EQ(
         built(u"Markdown '> q' linkColor:#00ff00\n  #style fontSize:15 color:#112233 height:1.5 "
               u"fontFamily:Inter"_qs),
-        u"div [class=quorl-md] {min-width: 0; max-width: 100%; font-size: 15px; color: #112233; "
-        u"line-height: 1.5; "
+        u"div [class=quorl-md] {font-size: 15px; color: #112233; line-height: 1.5; "
         u"font-family: 'Inter', sans-serif}\n"
-        u"  blockquote {margin: 4px 0; padding-left: 10px; border-left: 3px solid #00ff00; "
-        u"font-style: italic; opacity: 0.7}\n    span text=\"q\"\n"_qs);
-    EXPECT_TRUE(
-        built(u"Markdown 'x'\n  #style fontSize:'1.2rem' height:'2'"_qs)
-            .startsWith(
-                u"div [class=quorl-md] {min-width: 0; max-width: 100%; font-size: 1.2rem}\n"));
+        u"  blockquote {border-left-color: #00ff00} text=\"q\"\n"_qs);
+    EXPECT_TRUE(built(u"Markdown 'x'\n  #style fontSize:'1.2rem' height:'2'"_qs)
+                    .startsWith(u"div [class=quorl-md] {font-size: 1.2rem}\n"));
 }
 
 TEST_F(MarkdownBuilderTest, BadInputGivesPlainBlocks)

@@ -61,6 +61,51 @@ TEST(PageCssBlocksTest, BlocksFollowTheMarksThePageUses)
             << page.html.toStdString() << " | " << page.script.toStdString();
 }
 
+// A page with a Markdown text carries the rules of the blocks its HTML holds, before its own
+// classes; a script that may build one later takes them all.
+TEST(PageCssBlocksTest, AMarkdownTextCarriesTheLookOfTheBlocksItHolds)
+{
+    const QString root = u".quorl-md { min-width: 0;"_qs;
+    const QString h2 = u".quorl-md > :where(h2) {"_qs;
+    const QString h3 = u".quorl-md > :where(h3) {"_qs;
+    const QString inlineCode = u":where(:not(pre) > code)"_qs;
+    const QString pre = u".quorl-md :where(pre) {"_qs;
+    const QString cells = u":where(th, td)"_qs;
+    const struct {
+        QString html, script;
+        QStringList kept, left;
+    } cases[] = {
+        {u"<div class=\"quorl-md\"><h2 id=\"a\">A</h2><p>x</p></div>"_qs,
+         {},
+         {root, h2, u":where(p)"_qs},
+         {h3, inlineCode, pre, cells}},
+        {u"<div class=\"quorl-md\"><pre><code class=\"language-js\">x</code></pre></div>"_qs,
+         {},
+         {root, pre},
+         {inlineCode, h2}},
+        {u"<div class=\"quorl-md\"><pre id=\"p\"><code>x</code></pre><p>a "
+         u"<code>b</code></p></div>"_qs,
+         {},
+         {pre, inlineCode},
+         {cells}},
+        {u"<main></main>"_qs,
+         u"el.className = 'quorl-md'"_qs,
+         {root, h3, inlineCode, pre, cells},
+         {}},
+    };
+    for (const auto& page : cases) {
+        const QString css = pageCssBlocks(page.html, page.script, QString());
+        for (const QString& rule : page.kept)
+            EXPECT_TRUE(css.contains(rule))
+                << page.html.toStdString() << " lacks " << rule.toStdString();
+        for (const QString& rule : page.left)
+            EXPECT_FALSE(css.contains(rule))
+                << page.html.toStdString() << " has " << rule.toStdString();
+    }
+    EXPECT_EQ(pageCssBlocks(u"<h2>A</h2><pre>x</pre>"_qs, {}, {}), QString())
+        << "no Markdown text, no look";
+}
+
 TEST(BaseResetTest, BodyFontGoesBeforeTheSystemStack)
 {
     const QString plain = baseResetCss(std::nullopt);
