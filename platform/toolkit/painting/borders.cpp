@@ -111,6 +111,16 @@ double outsetOf(const BorderSide& side)
     return side.isNone() ? 0 : side.strokeOutset();
 }
 
+// The inner edge of the ring with each inverted axis closed to the line between its sides.
+Rect innerEdge(Rect inner)
+{
+    if (inner.left > inner.right)
+        inner.left = inner.right = (inner.left + inner.right) / 2;
+    if (inner.top > inner.bottom)
+        inner.top = inner.bottom = (inner.top + inner.bottom) / 2;
+    return inner;
+}
+
 Radius grown(Radius r, double dx, double dy)
 {
     if (r.isZero())
@@ -234,7 +244,11 @@ void BoxBorder::paintBox(Canvas& canvas, const Rect& rect, TextDirection directi
                       grown(box.bottomRight, -insetOf(s.right), -insetOf(s.bottom)),
                       grown(box.bottomLeft, -insetOf(s.left), -insetOf(s.bottom))};
 
-    // One colour: the ring filled in one go.
+    // One colour on every side: the ring filled in one go. With a side left out the ring has an
+    // edge of no width there, which antialiasing would show as a faint line, so each visible
+    // side is filled on its own below.
+    const bool everySide =
+        !s.top.isNone() && !s.right.isNone() && !s.bottom.isNone() && !s.left.isNone();
     Color color;
     bool oneColor = true;
     bool first = true;
@@ -248,23 +262,30 @@ void BoxBorder::paintBox(Canvas& canvas, const Rect& rect, TextDirection directi
         first = false;
     }
     const bool innerEmpty = innerRect.isEmpty();
-    if (oneColor) {
+    if (everySide && oneColor) {
         if (innerEmpty)
             canvas.drawRRect(outer, Paint::fill(color));
         else
             canvas.drawDRRect(outer, inner, Paint::fill(color));
         return;
     }
-    // Sides of different colours: each side's trapezoid, from the outer corners to the inner
-    // ones, within the ring.
-    QPainterPath ring = rrectPath(outer);
-    if (!innerEmpty)
-        ring.addPath(rrectPath(inner));
-    ring.setFillRule(Qt::OddEvenFill);
-    const Rect in = innerEmpty ? Rect::fromCenter(rect.center(), 0, 0) : innerRect;
+    // Sides of different colours, or some without a line: each visible side's trapezoid, from
+    // the outer corners to the inner ones. Square, the trapezoids tile the ring exactly; rounded,
+    // they are cut to it. (A hard clip on a square ring would shave a thin line that does not
+    // sit on whole pixels.)
+    const bool rounded = radius && !radius->isZero();
+    // Where the sides meet or overlap the inner edge is a line or a point: a box that is all
+    // bottom border (a divider) keeps its whole bottom trapezoid.
+    const Rect in = innerEdge(innerRect);
     const Rect& out = outerRect;
-    canvas.save();
-    canvas.clipPath(ring, !radius || radius->isZero() ? false : true);
+    if (rounded) {
+        QPainterPath ring = rrectPath(outer);
+        if (!innerEmpty)
+            ring.addPath(rrectPath(inner));
+        ring.setFillRule(Qt::OddEvenFill);
+        canvas.save();
+        canvas.clipPath(ring, true);
+    }
     if (!s.top.isNone())
         fillPolygon(canvas, {out.topLeft(), out.topRight(), in.topRight(), in.topLeft()},
                     s.top.color);
@@ -278,7 +299,8 @@ void BoxBorder::paintBox(Canvas& canvas, const Rect& rect, TextDirection directi
     if (!s.left.isNone())
         fillPolygon(canvas, {out.bottomLeft(), out.topLeft(), in.topLeft(), in.bottomLeft()},
                     s.left.color);
-    canvas.restore();
+    if (rounded)
+        canvas.restore();
 }
 
 // Border

@@ -113,17 +113,49 @@ TEST(Border, SidesOfDifferentColoursAreTrapezoidsWithinTheRing)
     const auto border = Border::only({.color = red, .width = 2}, BorderSide::none(),
                                      {.color = blue, .width = 4}, {.color = red, .width = 2});
     EXPECT_EQ(paintDump(*border),
-              QStringLiteral("save\n"
-                             "clipPath bounds=0.00,0.00,100.00,50.00 hard\n"
-                             "drawPath bounds=0.00,0.00,100.00,2.00 fill #ffff0000\n"
+              QStringLiteral("drawPath bounds=0.00,0.00,100.00,2.00 fill #ffff0000\n"
                              "drawPath bounds=0.00,46.00,100.00,50.00 fill #ff0000ff\n"
-                             "drawPath bounds=0.00,0.00,2.00,50.00 fill #ffff0000\n"
-                             "restore"));
-    // One colour on some sides: the ring at once.
+                             "drawPath bounds=0.00,0.00,2.00,50.00 fill #ffff0000"));
+    // One colour on every side: the ring at once.
+    const auto all = Border::only({.color = red, .width = 1}, {.color = red, .width = 2},
+                                  {.color = red, .width = 1}, {.color = red, .width = 3});
+    EXPECT_EQ(paintDump(*all), u"drawDRRect 0.00,0.00,100.00,50.00 r=0.00 inner "
+                               u"3.00,1.00,98.00,49.00 r=0.00 fill #ffff0000");
+}
+
+// A side without a line draws nothing, also where the ring of the other sides would have an
+// edge of no width there: filled at once, that edge showed as a faint line round the box.
+TEST(Border, ASideWithoutALineLeavesItsEdgeUntouched)
+{
     const auto left = Border::only(BorderSide::none(), BorderSide::none(), BorderSide::none(),
                                    {.color = red, .width = 3});
-    EXPECT_EQ(paintDump(*left), u"drawDRRect 0.00,0.00,100.00,50.00 r=0.00 inner "
-                                u"3.00,0.00,100.00,50.00 r=0.00 fill #ffff0000");
+    for (const double dpr : {1.0, 2.0}) {
+        Canvas canvas;
+        left->paint(canvas, Rect::fromLTWH(10.3, 5.6, 60.2, 20.7), TextDirection::ltr);
+        const QImage image = rasterize(*canvas.finish(), {90, 40}, {.devicePixelRatio = dpr});
+        int touched = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = int(std::ceil(14 * dpr)); x < image.width(); ++x)
+                touched += qAlpha(image.pixel(x, y)) != 0;
+        }
+        EXPECT_EQ(touched, 0) << "pixels right of the bar at ratio " << dpr;
+        EXPECT_EQ(qAlpha(image.pixel(int(11.5 * dpr), int(15 * dpr))), 255) << "the bar itself";
+    }
+    // A divider: a box one line high that is all bottom border keeps the line's whole
+    // coverage off whole pixels too, and a thick one is solid across its box.
+    for (const auto& [top, width] : {std::pair{10.5, 1.0}, {10.0, 4.0}}) {
+        const auto bottom =
+            Border::only(BorderSide::none(), BorderSide::none(), {.color = red, .width = width});
+        Canvas canvas;
+        bottom->paint(canvas, Rect::fromLTWH(5, top, 80, width), TextDirection::ltr);
+        const QImage image = rasterize(*canvas.finish(), {90, 20});
+        for (const int x : {6, 45, 84}) {
+            int coverage = 0;
+            for (int y = 0; y < image.height(); ++y)
+                coverage += qAlpha(image.pixel(x, y));
+            EXPECT_NEAR(coverage, 255 * width, 3) << "column " << x << " of a line " << width;
+        }
+    }
 }
 
 TEST(Border, WidthZeroIsAHairlineAndStyleNoneNothing)
