@@ -1,8 +1,9 @@
 #include "toolkit/images/network_image_client.h"
 
+#include "http/engine_network.h"
+
 #include "engine/microtask_queue.h"
 #include "engine/timer.h"
-#include "http/engine_network.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -316,12 +317,44 @@ NetworkImageClient::NetworkImageClient(Options options)
 
 NetworkImageClient::~NetworkImageClient() = default;
 
-QNetworkAccessManager& NetworkImageClient::network()
-{
-    if (!m_network)
-        m_network = quorl::engineNetworkAccess();
-    return *m_network;
-}
+// A fetch's hold on the manager it runs on: back to the idle ones when the fetch ends with no
+// request of its own still under way and none cut off (see the header); else thrown away. Declared
+// before the fetch's replies, so that it outlives them: they are the manager's children.
+class NetworkImageClient::ManagerLease {
+public:
+    explicit ManagerLease(NetworkImageClient& client)
+        : m_client(client)
+    {
+        std::vector<std::shared_ptr<QNetworkAccessManager>>& idle = m_client.m_idleManagers;
+        // The engine's manager first, shared with the engine's other HTTP clients.
+        if (!m_client.m_tookEngineManager) {
+            m_client.m_tookEngineManager = true;
+            idle.push_back(quorl::engineNetworkAccess());
+        }
+        if (idle.empty()) {
+            m_manager = std::make_shared<QNetworkAccessManager>();
+        } else {
+            m_manager = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    ManagerLease(const ManagerLease&) = delete;
+    ManagerLease& operator=(const ManagerLease&) = delete;
+    ~ManagerLease()
+    {
+        if (m_reusable)
+            m_client.m_idleManagers.push_back(std::move(m_manager));
+    }
+
+    QNetworkAccessManager& manager() { return *m_manager; }
+    // False while a request runs and after one was cut off; true once one ended by itself.
+    void setReusable(bool reusable) { m_reusable = reusable; }
+
+private:
+    NetworkImageClient& m_client;
+    std::shared_ptr<QNetworkAccessManager> m_manager;
+    bool m_reusable = false;
+};
 
 // The caller keeps the client alive until the task ends (NetworkImage holds it).
 quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, HttpHeaders headers)
@@ -341,6 +374,7 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
 quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::fetch(QString url, HttpHeaders headers)
 {
     const QUrl asked(url, QUrl::StrictMode);
+    ManagerLease lease(*this);
     auto state = std::make_shared<FetchState>();
     state->maxBytes = m_options.maxBytes;
     quorl::Timer deadline = quorl::Timer::singleShot(m_options.timeout, [state] {
@@ -352,9 +386,11 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::fetch(QString url, Ht
     QUrl current = asked;
     for (int redirects = 0;; ++redirects) {
         const HttpHeaders sent = sameOrigin(current, asked) ? headers : HttpHeaders{};
-        ReplyPtr reply = startGet(network(), current, sent, state);
+        lease.setReusable(false);
+        ReplyPtr reply = startGet(lease.manager(), current, sent, state);
         ReplyFinished finished(reply.get());
         co_await std::move(finished);
+        lease.setReusable(!state->stopped());
 
         if (state->timedOut)
             co_return tl::unexpected(fetchError(

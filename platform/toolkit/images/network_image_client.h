@@ -18,6 +18,14 @@
 // followed without them. They never appear in an error message or a log line; neither does the
 // user-info part of an address.
 //
+// Each running fetch has a network access manager to itself among the client's fetches: the
+// engine's (shared with its data stack) when no other fetch runs on it, else one of the client's
+// own; it goes back to the idle ones when the fetch ends, so later fetches reuse its connections,
+// but a fetch this client cut off (too large, too slow, out of memory) throws it away instead. Qt's
+// HTTP channel does not always close the connection of a reply aborted in the middle of its body:
+// on a loaded machine it handed the next request to that host to the same connection, where the
+// rest of the old body arrived in place of an answer until the deadline.
+//
 // Failures are Error values of kind "image.load" that the image shows as its error; nothing
 // throws.
 //
@@ -27,6 +35,7 @@
 #include "toolkit/images/image_provider.h"
 
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -56,14 +65,15 @@ public:
     class FetchQueue;
 
 private:
-    QNetworkAccessManager& network();
+    class ManagerLease;
     quorl::Task<quorl::Result<QByteArray>> fetch(QString url, HttpHeaders headers);
 
     Options m_options;
     std::shared_ptr<FetchQueue> m_queue;
-    // The engine's shared manager, taken on first use, so that it belongs to the thread that
-    // fetches.
-    std::shared_ptr<QNetworkAccessManager> m_network;
+    // The managers no fetch runs on: the engine's, taken on first use so that it belongs to the
+    // thread that fetches, and those made there as more fetches ran at once.
+    std::vector<std::shared_ptr<QNetworkAccessManager>> m_idleManagers;
+    bool m_tookEngineManager = false;
 };
 
 } // namespace tk
