@@ -17,46 +17,46 @@ constexpr std::pair<QStringView, QStringView> kPlainCodeBlockLook[] = {
 };
 
 // The tags a rule styles: a bit each.
-enum Tag : std::uint32_t {
-    H1 = 1u << 0,
-    H2 = 1u << 1,
-    H3 = 1u << 2,
-    H4 = 1u << 3,
-    H5 = 1u << 4,
-    H6 = 1u << 5,
-    P = 1u << 6,
-    Ul = 1u << 7,
-    Ol = 1u << 8,
-    Li = 1u << 9,
-    Blockquote = 1u << 10,
-    Hr = 1u << 11,
-    Table = 1u << 12,
-    Cell = 1u << 13,
-    A = 1u << 14,
-    Code = 1u << 15,
-    Pre = 1u << 16,
-    Always = 1u << 31,
+enum MarkdownTag : std::uint32_t {
+    TagH1 = 1u << 0,
+    TagH2 = 1u << 1,
+    TagH3 = 1u << 2,
+    TagH4 = 1u << 3,
+    TagH5 = 1u << 4,
+    TagH6 = 1u << 5,
+    TagP = 1u << 6,
+    TagUl = 1u << 7,
+    TagOl = 1u << 8,
+    TagLi = 1u << 9,
+    TagBlockquote = 1u << 10,
+    TagHr = 1u << 11,
+    TagTable = 1u << 12,
+    TagCell = 1u << 13,
+    TagA = 1u << 14,
+    TagCode = 1u << 15,
+    TagPre = 1u << 16,
+    TagAlways = 1u << 31,
 };
 
 constexpr std::pair<QStringView, std::uint32_t> kTagNames[] = {
-    {u"h1", H1},
-    {u"h2", H2},
-    {u"h3", H3},
-    {u"h4", H4},
-    {u"h5", H5},
-    {u"h6", H6},
-    {u"p", P},
-    {u"ul", Ul},
-    {u"ol", Ol},
-    {u"li", Li},
-    {u"blockquote", Blockquote},
-    {u"hr", Hr},
-    {u"table", Table},
-    {u"th", Cell},
-    {u"td", Cell},
-    {u"a", A},
-    {u"code", Code},
-    {u"pre", Pre},
+    {u"h1", TagH1},
+    {u"h2", TagH2},
+    {u"h3", TagH3},
+    {u"h4", TagH4},
+    {u"h5", TagH5},
+    {u"h6", TagH6},
+    {u"p", TagP},
+    {u"ul", TagUl},
+    {u"ol", TagOl},
+    {u"li", TagLi},
+    {u"blockquote", TagBlockquote},
+    {u"hr", TagHr},
+    {u"table", TagTable},
+    {u"th", TagCell},
+    {u"td", TagCell},
+    {u"a", TagA},
+    {u"code", TagCode},
+    {u"pre", TagPre},
 };
 
 struct Rule {
@@ -75,38 +75,41 @@ const std::vector<Rule>& rules()
             pre += QStringLiteral("; ") + name + QStringLiteral(": ") + value;
         pre += QStringLiteral("; }\n");
         return std::vector<Rule>{
-            {Always, QStringLiteral(".quorl-md { min-width: 0; max-width: 100%; }\n")},
-            {H1 | H2 | H3 | H4 | H5 | H6,
+            {TagAlways, QStringLiteral(".quorl-md { min-width: 0; max-width: 100%; }\n")},
+            {TagH1 | TagH2 | TagH3 | TagH4 | TagH5 | TagH6,
              QStringLiteral(".quorl-md > :where(h1, h2, h3, h4, h5, h6) { font-weight: 700; "
                             "margin: 12px 0 4px; scroll-margin-top: 88px; }\n")},
-            {H1, QStringLiteral(".quorl-md > :where(h1) { font-size: 2em; }\n")},
-            {H2, QStringLiteral(".quorl-md > :where(h2) { font-size: 1.6em; }\n")},
-            {H3, QStringLiteral(".quorl-md > :where(h3) { font-size: 1.35em; }\n")},
-            {H4, QStringLiteral(".quorl-md > :where(h4) { font-size: 1.2em; }\n")},
-            {H5, QStringLiteral(".quorl-md > :where(h5) { font-size: 1.1em; }\n")},
-            {H6, QStringLiteral(".quorl-md > :where(h6) { font-size: 1em; }\n")},
-            {P, QStringLiteral(".quorl-md > :where(p) { margin: 3px 0; }\n")},
-            {Ul | Ol, QStringLiteral(".quorl-md > :where(ul, ol) { padding-left: 22px; }\n")},
-            {Ul, QStringLiteral(".quorl-md > :where(ul) { list-style: disc; }\n")},
-            {Ol, QStringLiteral(".quorl-md > :where(ol) { list-style: decimal; }\n")},
-            {Li, QStringLiteral(".quorl-md :where(li) { list-style: inherit; margin: 2px 0; }\n")},
-            {Blockquote,
+            {TagH1, QStringLiteral(".quorl-md > :where(h1) { font-size: 2em; }\n")},
+            {TagH2, QStringLiteral(".quorl-md > :where(h2) { font-size: 1.6em; }\n")},
+            {TagH3, QStringLiteral(".quorl-md > :where(h3) { font-size: 1.35em; }\n")},
+            {TagH4, QStringLiteral(".quorl-md > :where(h4) { font-size: 1.2em; }\n")},
+            {TagH5, QStringLiteral(".quorl-md > :where(h5) { font-size: 1.1em; }\n")},
+            {TagH6, QStringLiteral(".quorl-md > :where(h6) { font-size: 1em; }\n")},
+            {TagP, QStringLiteral(".quorl-md > :where(p) { margin: 3px 0; }\n")},
+            {TagUl | TagOl, QStringLiteral(".quorl-md > :where(ul, ol) { padding-left: 22px; }\n")},
+            {TagUl, QStringLiteral(".quorl-md > :where(ul) { list-style: disc; }\n")},
+            {TagOl, QStringLiteral(".quorl-md > :where(ol) { list-style: decimal; }\n")},
+            {TagLi,
+             QStringLiteral(".quorl-md :where(li) { list-style: inherit; margin: 2px 0; }\n")},
+            {TagBlockquote,
              QStringLiteral(".quorl-md > :where(blockquote) { margin: 4px 0; padding-left: 10px; "
                             "border-left: 3px solid currentColor; font-style: italic; opacity: "
                             "0.7; }\n")},
-            {Hr, QStringLiteral(".quorl-md > :where(hr) { margin: 10px 0; border: 0; border-top: "
-                                "1px solid rgba(128,128,128,.35); }\n")},
-            {Table, QStringLiteral(".quorl-md :where(table) { border-collapse: collapse; }\n")},
+            {TagHr,
+             QStringLiteral(".quorl-md > :where(hr) { margin: 10px 0; border: 0; border-top: "
+                            "1px solid rgba(128,128,128,.35); }\n")},
+            {TagTable, QStringLiteral(".quorl-md :where(table) { border-collapse: collapse; }\n")},
             // A cell's frame is drawn inside it, as every solid border of the page is.
-            {Cell, QStringLiteral(".quorl-md :where(th, td) { text-align: left; padding: 5px 8px; "
-                                  "outline: 1px solid rgba(128,128,128,.35); outline-offset: "
-                                  "-1px; }\n")},
-            {A, QStringLiteral(".quorl-md :where(a) { text-decoration: underline; }\n")},
-            {Code, QStringLiteral(".quorl-md :where(:not(pre) > code) { font-family: ") +
-                       kMarkdownMonospace +
-                       QStringLiteral("; font-size: 0.92em; padding: 1px 5px; border-radius: "
-                                      "4px; background: rgba(128,128,128,.18); }\n")},
-            {Pre, pre},
+            {TagCell,
+             QStringLiteral(".quorl-md :where(th, td) { text-align: left; padding: 5px 8px; "
+                            "outline: 1px solid rgba(128,128,128,.35); outline-offset: "
+                            "-1px; }\n")},
+            {TagA, QStringLiteral(".quorl-md :where(a) { text-decoration: underline; }\n")},
+            {TagCode, QStringLiteral(".quorl-md :where(:not(pre) > code) { font-family: ") +
+                          kMarkdownMonospace +
+                          QStringLiteral("; font-size: 0.92em; padding: 1px 5px; border-radius: "
+                                         "4px; background: rgba(128,128,128,.18); }\n")},
+            {TagPre, pre},
         };
     }();
     return table;
@@ -120,7 +123,7 @@ bool isLowerTagChar(QChar c)
 // The styled tags the page opens, in one walk over its HTML as the emitter writes it.
 std::uint32_t tagsIn(QStringView page)
 {
-    std::uint32_t found = Always;
+    std::uint32_t found = TagAlways;
     std::uint32_t previous = 0;
     for (qsizetype at = page.indexOf(u'<'); at >= 0; at = page.indexOf(u'<', at + 1)) {
         qsizetype end = at + 1;
@@ -135,7 +138,7 @@ std::uint32_t tagsIn(QStringView page)
             }
         }
         // The code of a block ("<pre><code>") is not inline code.
-        const bool blockCode = bit == Code && previous == Pre && page[at - 1] == u'>';
+        const bool blockCode = bit == TagCode && previous == TagPre && page[at - 1] == u'>';
         if (!blockCode)
             found |= bit;
         previous = bit;
