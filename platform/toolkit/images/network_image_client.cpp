@@ -1,9 +1,8 @@
 #include "toolkit/images/network_image_client.h"
 
-#include "http/engine_network.h"
-
 #include "engine/microtask_queue.h"
 #include "engine/timer.h"
+#include "http/engine_network.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
