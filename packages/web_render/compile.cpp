@@ -604,7 +604,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     }
     if (m_options.ambient) {
         plan.preloadFonts =
-            preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily());
+            preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily()) +
+            preloadTextFontFaces(*rootNode, *m_options.ambient);
     }
     plan.iconNames = iconNamesIn(*withClientRows(rootNode));
     plan.jsonLdBlocks = page.jsonLdBlocks;

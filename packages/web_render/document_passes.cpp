@@ -12,11 +12,6 @@ namespace quorl {
 
 namespace {
 
-bool isHeadingTag(QStringView tag)
-{
-    return tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6';
-}
-
 // Parents whose content model is phrasing only: a heading inside them is invalid HTML.
 bool isPhrasingOnly(QStringView tag)
 {

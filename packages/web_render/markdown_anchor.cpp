@@ -1,5 +1,6 @@
 #include "web_render/markdown_anchor.h"
 
+#include "web_render/markdown_look.h"
 #include "web_render/web_node.h"
 
 #include <QRegularExpression>
@@ -11,17 +12,12 @@ namespace quorl {
 
 namespace {
 
-bool isHeading(QStringView tag)
-{
-    return tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6';
-}
-
 void collect(WebNode& node, bool inMarkdown, std::vector<WebNode*>& headings,
              QSet<QString>& reserved)
 {
-    inMarkdown = inMarkdown || node.attributes.value(u"class") == u"quorl-md";
+    inMarkdown = inMarkdown || node.attributes.value(u"class") == kMarkdownClass;
     if (const QString* id = node.attributes.find(u"id")) {
-        if (inMarkdown && isHeading(node.tag))
+        if (inMarkdown && isHeadingTag(node.tag))
             headings.push_back(&node);
         else
             reserved.insert(*id);

@@ -417,7 +417,7 @@ WebNode* MarkdownWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, W
     WebNode* node = nodes.make(QStringLiteral("div"));
     // The class brings the look (markdown_look.h); the text never widens its column there: a
     // long code line scrolls inside its block instead.
-    node->attributes.set(key(u"class"), QStringLiteral("quorl-md"));
+    node->attributes.set(key(u"class"), kMarkdownClass.toString());
     applyBaseStyle(element, *node);
     std::optional<QString> linkColor;
     if (const std::optional<Value> color = ElementRead::read(element, key(u"linkColor")))

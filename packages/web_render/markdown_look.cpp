@@ -77,8 +77,9 @@ const std::vector<Rule>& rules()
         return std::vector<Rule>{
             {TagAlways, QStringLiteral(".quorl-md { min-width: 0; max-width: 100%; }\n")},
             {TagH1 | TagH2 | TagH3 | TagH4 | TagH5 | TagH6,
-             QStringLiteral(".quorl-md > :where(h1, h2, h3, h4, h5, h6) { font-weight: 700; "
-                            "margin: 12px 0 4px; scroll-margin-top: 88px; }\n")},
+             QStringLiteral(".quorl-md > :where(h1, h2, h3, h4, h5, h6) { font-weight: ") +
+                 QString::number(kMarkdownHeadingWeight) +
+                 QStringLiteral("; margin: 12px 0 4px; scroll-margin-top: 88px; }\n")},
             {TagH1, QStringLiteral(".quorl-md > :where(h1) { font-size: 2em; }\n")},
             {TagH2, QStringLiteral(".quorl-md > :where(h2) { font-size: 1.6em; }\n")},
             {TagH3, QStringLiteral(".quorl-md > :where(h3) { font-size: 1.35em; }\n")},
@@ -151,8 +152,8 @@ std::uint32_t tagsIn(QStringView page)
 QString markdownLookCss(QStringView html, QStringView script)
 {
     // A script may build a Markdown text's blocks after load: its page takes the whole look.
-    const bool built = script.contains(u"quorl-md");
-    if (!built && !html.contains(u"quorl-md"))
+    const bool built = script.contains(kMarkdownClass);
+    if (!built && !html.contains(kMarkdownClass))
         return {};
     const std::uint32_t tags = built ? ~std::uint32_t(0) : tagsIn(html);
     QString css;

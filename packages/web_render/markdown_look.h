@@ -11,6 +11,12 @@ namespace quorl {
 
 class WebNode;
 
+// The class of a Markdown text's box: the look's rules select the blocks under it.
+inline constexpr QStringView kMarkdownClass = u"quorl-md";
+
+// The weight the look gives a Markdown text's headings.
+inline constexpr int kMarkdownHeadingWeight = 700;
+
 // The font of code, inline and in blocks.
 inline constexpr QStringView kMarkdownMonospace =
     u"ui-monospace, SFMono-Regular, Menlo, Consolas, monospace";

@@ -357,9 +357,12 @@ private:
 
     void writeRoleLine(const QStringList& names, const QString& part, const QString& value)
     {
-        for (const QString& name : names)
-            m_textStyleLines += QStringLiteral("  --text-") + name + part + QStringLiteral(": ") +
-                                value + QStringLiteral(";\n");
+        for (const QString& name : names) {
+            const QString property = QStringLiteral("--text-") + name + part;
+            m_textStyleLines += QStringLiteral("  ") + property + QStringLiteral(": ") + value +
+                                QStringLiteral(";\n");
+            m_ambient->m_textStyleValues.insert(property, value);
+        }
     }
 
     Result<void> textStyles()

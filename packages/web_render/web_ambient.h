@@ -89,6 +89,19 @@ public:
     // The font faces of the product's text font for the page (its rules for the Unicode chunks
     // the page's text falls in), when the theme names no font of its own; else empty.
     [[nodiscard]] QString defaultFontCss(QStringView pageText) const;
+    // The faces of the product's text font that pages draw with, when the theme names no font of
+    // its own; else empty.
+    [[nodiscard]] const std::vector<QuorlWebFontFace>& defaultFontFaces() const
+    {
+        return m_defaultFontFaces;
+    }
+    // The value the stylesheet gives a text style's custom property ("--text-labelLarge-weight"),
+    // or null when the theme sets none.
+    [[nodiscard]] const QString* textStyleValue(const QString& property) const
+    {
+        const auto found = m_textStyleValues.constFind(property);
+        return found == m_textStyleValues.constEnd() ? nullptr : &*found;
+    }
     [[nodiscard]] const QStringList& locales() const { return m_locales; }
     [[nodiscard]] const std::optional<QString>& defaultLocale() const { return m_defaultLocale; }
     [[nodiscard]] const std::optional<QString>& locale() const { return m_locale; }
@@ -138,6 +151,7 @@ private:
     std::vector<IconWebSet> m_iconSets;
     std::vector<std::pair<QString, QString>> m_fonts;
     QHash<QString, QString> m_aliasOfPage;
+    QHash<QString, QString> m_textStyleValues;
     QStringList m_colorVarNames;
     QStringList m_problems;
 };

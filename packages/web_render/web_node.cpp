@@ -39,6 +39,11 @@ void WebNode::addClass(const QString& name)
     attributes.set(QStringLiteral("class"), *existing + u' ' + name);
 }
 
+bool isHeadingTag(QStringView tag)
+{
+    return tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6';
+}
+
 bool WebNode::hasClass(QStringView name) const
 {
     const QString* classes = attributes.find(u"class");

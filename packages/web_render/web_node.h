@@ -120,6 +120,9 @@ public:
     [[nodiscard]] bool hasClass(QStringView name) const;
 };
 
+// "h1" to "h6".
+[[nodiscard]] bool isHeadingTag(QStringView tag);
+
 // The store of one page's nodes; see the file comment.
 class WebNodeArena {
 public:

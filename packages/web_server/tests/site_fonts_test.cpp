@@ -252,6 +252,39 @@ TEST_F(SiteFontsTest, OnlyTheChunksThePagesNameAreCut)
     EXPECT_FALSE(linkedCss(one, u"more2/index.html"_qs).contains(u"-cyrillic-"_qs));
 }
 
+// A page preloads the Latin chunk of each face of the product's text font that its text draws
+// with, so the browser fetches them beside the stylesheets; no face its text does not use.
+TEST_F(SiteFontsTest, PagesPreloadTheLatinChunksOfTheFacesTheirTextDrawsWith)
+{
+    write(u"project.json"_qs, R"({"title": "Faces", "configurations": [
+              {"name": "site", "target": "web", "kind": "website"}]})");
+    write(u"quorl/main.quorl"_qs, "Column\n"
+                                  "  Text 'Hello'\n"
+                                  "  Text 'Loud'\n"
+                                  "    #style fontWeight:bold\n");
+    write(u"quorl/plain.quorl"_qs, "Text 'Quiet'\n");
+    const QString out = build();
+    static const QRegularExpression preload(
+        QStringLiteral("<link rel=\"preload\" as=\"font\" type=\"font/otf\" "
+                       "href=\"/(_fonts/[^\"]+)\" crossorigin>"));
+    const auto preloadsOf = [&](const QString& page) {
+        QStringList faces;
+        const QString html = readTextFile(out + u'/' + page).value_or(QString());
+        QRegularExpressionMatchIterator links = preload.globalMatch(html);
+        while (links.hasNext()) {
+            const QString file = links.next().captured(1);
+            EXPECT_TRUE(QFileInfo(out + u'/' + file).isFile()) << file.toStdString();
+            EXPECT_TRUE(linkedCss(out, page).contains(u"url('/" + file + u"')"))
+                << "a face of the page's own rules: " << file.toStdString();
+            faces.append(file.section(u'-', 0, 2));
+        }
+        return faces;
+    };
+    EXPECT_EQ(preloadsOf(u"index.html"_qs),
+              (QStringList{u"_fonts/Inter-Regular-latin"_qs, u"_fonts/Inter-Bold-latin"_qs}));
+    EXPECT_EQ(preloadsOf(u"plain/index.html"_qs), QStringList{u"_fonts/Inter-Regular-latin"_qs});
+}
+
 TEST_F(SiteFontsTest, InlineCssKeepsTheWholeFonts)
 {
     writeSite();

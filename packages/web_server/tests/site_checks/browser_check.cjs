@@ -2,7 +2,8 @@
 // width (390) and a desktop width (1280), each site served from 127.0.0.1. A console error, an
 // uncaught page error, a failed or unsuccessful request, or any request to another host fails the
 // run, and so does a page that shows no text while its source page has text, a page wider than
-// its viewport, or a font that failed to load. axe-core runs on every
+// its viewport, a font that failed to load, or a font preload that does not match the faces the
+// page draws with. axe-core runs on every
 // page at both widths; its findings are reported, not failed.
 //
 //   node browser_check.cjs --quorl PROGRAM --sites FOLDER
@@ -92,6 +93,29 @@ async function visitPage(page, origin, address, where, report, screenshots, expe
     return [...document.fonts].filter((face) => face.status === 'error').map((face) => face.family);
   });
   for (const family of failedFonts) report.fail(where, `the font ${family} failed to load`);
+  // The page preloads the faces its text draws with: a preload no text uses fetches a font for
+  // nothing, and a face of the product's text font drawn without one comes late and shifts the text.
+  const preloads = await page.evaluate(() => {
+    const unquoted = (family) => family.replace(/['"]/g, '').trim();
+    const faceOf = {};
+    for (const sheet of document.styleSheets) {
+      for (const rule of sheet.cssRules) {
+        if (!(rule instanceof CSSFontFaceRule)) continue;
+        const source = /url\("?([^")]+)"?\)/.exec(rule.style.getPropertyValue('src'));
+        if (source) faceOf[new URL(source[1], location.href).pathname] = `${unquoted(rule.style.getPropertyValue('font-family'))} ${rule.style.getPropertyValue('font-weight')}`;
+      }
+    }
+    const drawn = new Set([...document.fonts].filter((face) => face.status === 'loaded')
+      .map((face) => `${unquoted(face.family)} ${face.weight}`));
+    const preloaded = [...document.querySelectorAll('link[rel=preload][as=font]')]
+      .map((link) => ({ href: new URL(link.href).pathname, face: faceOf[new URL(link.href).pathname] }));
+    return {
+      unused: preloaded.filter((entry) => !drawn.has(entry.face)).map((entry) => entry.href),
+      missing: [...drawn].filter((face) => face.startsWith('Inter ') && !preloaded.some((entry) => entry.face === face)),
+    };
+  });
+  for (const href of preloads.unused) report.fail(where, `preloads ${href}, which no text draws with`);
+  for (const face of preloads.missing) report.fail(where, `draws with ${face} without preloading it`);
   // A page whose source has text must show some: an empty page passes every other check.
   if (expectsText) {
     const visible = await page.evaluate(() => document.body.innerText.trim().length);
