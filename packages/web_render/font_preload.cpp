@@ -87,7 +87,10 @@ std::optional<int> weightFrom(QStringView value, std::optional<int> inherited,
 
 bool showsText(const WebNode& node)
 {
-    if (node.html || node.tag == u"input" || node.tag == u"textarea" || node.tag == u"select")
+    // Raw markup is inline SVG: it draws letters only in its text elements.
+    if (node.html)
+        return node.html->contains(u"<text", Qt::CaseInsensitive);
+    if (node.tag == u"input" || node.tag == u"textarea" || node.tag == u"select")
         return true;
     if (std::any_of(node.bindings.begin(), node.bindings.end(),
                     [](const Binding& binding) { return binding.target == BindTarget::text; }))

@@ -140,6 +140,15 @@ TEST_F(ProductFontPreloadTest, TheFacesThatThePagesTextIsDrawnWith)
              return n(u"div", u"", {{u"font-family", u"'Lora', serif"}}, {n(u"p", u"Serif")});
          },
          {}},
+        {"an inline picture draws letters only in its text elements",
+         [](NodeMaker& n) {
+             WebNode* icon = n(u"span");
+             icon->html = u"<svg viewBox=\"0 0 24 24\"><path d=\"M0 0h24\"/></svg>"_qs;
+             WebNode* label = n(u"span", u"", {{u"font-weight", u"700"}});
+             label->html = u"<svg><text x=\"0\" y=\"9\">A</text></svg>"_qs;
+             return n(u"div", u"", {}, {icon, label});
+         },
+         {kBold}},
         {"text a binding fills counts before it has any",
          [](NodeMaker& n) {
              WebNode* count = n(u"span", u"", {{u"font-weight", u"bolder"}});
