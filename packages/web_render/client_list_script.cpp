@@ -185,10 +185,7 @@ private:
 
     void writeText(const WebNode& node)
     {
-        const auto textBinding =
-            std::find_if(node.bindings.begin(), node.bindings.end(),
-                         [](const Binding& b) { return b.target == BindTarget::text; });
-        if (textBinding != node.bindings.end()) {
+        if (const Binding* textBinding = textBindingOf(node)) {
             if (const std::optional<BindingValueJs> dynamic =
                     bindingValueJs(*textBinding, m_emitter)) {
                 value(QStringLiteral("_resc(String(") + dynamic->script + QStringLiteral("))"));

@@ -859,12 +859,8 @@ bool WebCompiler::hasVisibleContent(const WebNode* node)
     if (const auto known = m_page->visibleContent.constFind(node);
         known != m_page->visibleContent.constEnd())
         return *known;
-    const auto textBound = [node] {
-        return std::any_of(node->bindings.begin(), node->bindings.end(),
-                           [](const Binding& b) { return b.target == BindTarget::text; });
-    };
     bool visible = (node->text && !node->text->isEmpty()) || isVisibleTag(node->tag) ||
-                   m_page->clientFilledNodes.contains(node) || textBound();
+                   m_page->clientFilledNodes.contains(node) || textBindingOf(*node);
     for (std::size_t i = 0; !visible && i < node->children.size(); ++i)
         visible = hasVisibleContent(node->children[i]);
     m_page->visibleContent.insert(node, visible);

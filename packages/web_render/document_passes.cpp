@@ -36,17 +36,11 @@ int fontWeightOf(const WebNode& node)
     return match.hasMatch() ? match.captured(0).toInt() : 400;
 }
 
-bool hasTextBinding(const WebNode& node)
-{
-    return std::any_of(node.bindings.begin(), node.bindings.end(),
-                       [](const Binding& binding) { return binding.target == BindTarget::text; });
-}
-
 bool couldBeHeading(const WebNode& node)
 {
     if (node.attributes.contains(u"data-icon"))
         return false;
-    if (hasTextBinding(node))
+    if (textBindingOf(node))
         return true;
     const QString text = node.text.value_or(QString());
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
@@ -114,7 +108,7 @@ struct SemanticWalk {
         std::vector<WebNode*> texts;
         for (WebNode* child : node.children) {
             if (child->tag == u"span" && !child->tagPinned &&
-                (child->text || hasTextBinding(*child)))
+                (child->text || textBindingOf(*child)))
                 texts.push_back(child);
         }
         const bool column = node.styles.value(u"display") == u"flex" &&
@@ -122,7 +116,7 @@ struct SemanticWalk {
         const bool phrasing = insidePhrasing || isPhrasingOnly(node.tag);
         if (!titleText && !title.isEmpty() && !phrasing) {
             for (WebNode* text : texts) {
-                if (text->text && text->text->trimmed() == title && !hasTextBinding(*text)) {
+                if (text->text && text->text->trimmed() == title && !textBindingOf(*text)) {
                     titleText = text;
                     break;
                 }

@@ -92,8 +92,7 @@ bool showsText(const WebNode& node)
         return node.html->contains(u"<text", Qt::CaseInsensitive);
     if (node.tag == u"input" || node.tag == u"textarea" || node.tag == u"select")
         return true;
-    if (std::any_of(node.bindings.begin(), node.bindings.end(),
-                    [](const Binding& binding) { return binding.target == BindTarget::text; }))
+    if (textBindingOf(node))
         return true;
     return node.text && !node.text->trimmed().isEmpty();
 }

@@ -208,10 +208,8 @@ void HtmlEmitter::hoistRuledStyles(WebNode& node, QString& css)
 
 QString HtmlEmitter::innerText(const WebNode& node) const
 {
-    const auto textBinding =
-        std::find_if(node.bindings.begin(), node.bindings.end(),
-                     [](const Binding& binding) { return binding.target == BindTarget::text; });
-    if (textBinding == node.bindings.end()) {
+    const Binding* textBinding = textBindingOf(node);
+    if (!textBinding) {
         if (node.html)
             return *node.html;
         return node.text ? escapeHtmlText(*node.text) : QString();

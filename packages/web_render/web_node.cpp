@@ -44,6 +44,15 @@ bool isHeadingTag(QStringView tag)
     return tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6';
 }
 
+const Binding* textBindingOf(const WebNode& node)
+{
+    for (const Binding& binding : node.bindings) {
+        if (binding.target == BindTarget::text)
+            return &binding;
+    }
+    return nullptr;
+}
+
 bool WebNode::hasClass(QStringView name) const
 {
     const QString* classes = attributes.find(u"class");

@@ -123,6 +123,9 @@ public:
 // "h1" to "h6".
 [[nodiscard]] bool isHeadingTag(QStringView tag);
 
+// The binding that fills a node's text, or null.
+[[nodiscard]] const Binding* textBindingOf(const WebNode& node);
+
 // The store of one page's nodes; see the file comment.
 class WebNodeArena {
 public:

@@ -9,6 +9,16 @@
 namespace quorl {
 namespace {
 
+// Checks that a page's stylesheet holds every rule of `kept` and none of `left`.
+void expectRules(const QString& css, const QString& page, const QStringList& kept,
+                 const QStringList& left)
+{
+    for (const QString& rule : kept)
+        EXPECT_TRUE(css.contains(rule)) << page.toStdString() << " lacks " << rule.toStdString();
+    for (const QString& rule : left)
+        EXPECT_FALSE(css.contains(rule)) << page.toStdString() << " has " << rule.toStdString();
+}
+
 QStringList queries(const std::vector<MediaBand>& bands)
 {
     QStringList out;
@@ -93,15 +103,9 @@ TEST(PageCssBlocksTest, AMarkdownTextCarriesTheLookOfTheBlocksItHolds)
          {root, h3, inlineCode, pre, cells},
          {}},
     };
-    for (const auto& page : cases) {
-        const QString css = pageCssBlocks(page.html, page.script, QString());
-        for (const QString& rule : page.kept)
-            EXPECT_TRUE(css.contains(rule))
-                << page.html.toStdString() << " lacks " << rule.toStdString();
-        for (const QString& rule : page.left)
-            EXPECT_FALSE(css.contains(rule))
-                << page.html.toStdString() << " has " << rule.toStdString();
-    }
+    for (const auto& page : cases)
+        expectRules(pageCssBlocks(page.html, page.script, QString()), page.html, page.kept,
+                    page.left);
     EXPECT_EQ(pageCssBlocks(u"<h2>A</h2><pre>x</pre>"_qs, {}, {}), QString())
         << "no Markdown text, no look";
 }
@@ -165,12 +169,7 @@ TEST(BaseResetTest, AStaticPageKeepsTheRulesOfWhatItHolds)
         EXPECT_TRUE(trimmed.startsWith(u"*, *::before, *::after { box-sizing: border-box;"));
         EXPECT_TRUE(trimmed.contains(u"body { font-family: 'Inter', system-ui,"));
         EXPECT_TRUE(trimmed.contains(u"h1, h2, h3, h4, h5, h6 { font: inherit; }"));
-        for (const QString& rule : page.kept)
-            EXPECT_TRUE(trimmed.contains(rule))
-                << page.html.toStdString() << " lost " << rule.toStdString();
-        for (const QString& rule : page.left)
-            EXPECT_FALSE(trimmed.contains(rule))
-                << page.html.toStdString() << " kept " << rule.toStdString();
+        expectRules(trimmed, page.html, page.kept, page.left);
     }
     // A page that holds everything the rules select keeps the whole reset, byte for byte.
     const QString everything = u"<main class=\"rpage\"><table></table><button class=\"rbtn rink "
