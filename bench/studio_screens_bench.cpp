@@ -183,7 +183,7 @@ void BM_KeyBindingCaptureUntilTheSettingsRowIsDrawn(benchmark::State& state)
     int turn = 0;
     for (auto _ : state) {
         keymap->startCapture(u"palette"_qs);
-        keymap->captureStroke(strokes[turn++ % 2]);
+        keymap->captureStroke(strokes[turn++ % 2], false);
         host.renderFrame();
     }
 }

@@ -98,25 +98,27 @@ void EditorSaveStatus::report(bool hasError, bool hasPath, bool isDirty)
 
 // ---- Resident engines
 
-QString residentSizeLabel(std::optional<qint64> bytes)
+QString residentSizeLabel(std::optional<qint64> bytes, bool russian)
 {
     if (!bytes)
         return QString();
     if (*bytes >= 1'000'000'000)
-        return QString::number(double(*bytes) / 1e9, 'f', 1) + QStringLiteral(" ГБ");
-    return QString::number(double(*bytes) / 1e6, 'f', 0) + QStringLiteral(" МБ");
+        return QString::number(double(*bytes) / 1e9, 'f', 1) +
+               (russian ? QStringLiteral(" ГБ") : QStringLiteral(" GB"));
+    return QString::number(double(*bytes) / 1e6, 'f', 0) +
+           (russian ? QStringLiteral(" МБ") : QStringLiteral(" MB"));
 }
 
 namespace {
 
-Value rowOf(const ResidentEngine& engine)
+Value rowOf(const ResidentEngine& engine, bool russian)
 {
     auto row = std::make_shared<ValueMap>();
     row->insert(QStringLiteral("capability"), engine.capability);
     row->insert(QStringLiteral("engine"), engine.engine);
     row->insert(QStringLiteral("rssBytes"),
                 engine.rssBytes ? Value(std::int64_t(*engine.rssBytes)) : Value());
-    row->insert(QStringLiteral("sizeLabel"), residentSizeLabel(engine.rssBytes));
+    row->insert(QStringLiteral("sizeLabel"), residentSizeLabel(engine.rssBytes, russian));
     row->insert(QStringLiteral("busy"), engine.busy);
     row->insert(QStringLiteral("device"), engine.device);
     row->insert(QStringLiteral("idleSeconds"),
@@ -163,7 +165,7 @@ Task<Result<void>> ResidentWatch::refresh()
         co_return tl::unexpected(engines.error());
     std::vector<Value> rows;
     for (const ResidentEngine& engine : *engines)
-        rows.push_back(rowOf(engine));
+        rows.push_back(rowOf(engine, m_russian));
     if (!sameRows(rows, m_rows)) {
         m_rows = std::move(rows);
         notifyListeners();

@@ -115,9 +115,10 @@ struct ResidentEngine {
     double idleSeconds = 0;
 };
 
-// 1,000,000,000 bytes and more: gigabytes with one decimal ("1.5 ГБ"); below: whole megabytes
-// ("1000 МБ"); decimal units, in every locale. Empty when unknown.
-[[nodiscard]] QString residentSizeLabel(std::optional<qint64> bytes);
+// 1,000,000,000 bytes and more: gigabytes with one decimal ("1.5 GB", "1.5 ГБ"); below: whole
+// megabytes ("1000 MB", "1000 МБ"); decimal units, the point as the separator in both languages.
+// Empty when unknown.
+[[nodiscard]] QString residentSizeLabel(std::optional<qint64> bytes, bool russian);
 
 // Keeps the rows of the resident engines, refreshed every 3 s once started; tells its listeners
 // when a row's capability, memory, busy flag or device changed (not its id, label or idle time).
@@ -126,8 +127,10 @@ public:
     using Source = std::function<Task<Result<std::vector<ResidentEngine>>>()>;
     static constexpr Duration kInterval = Duration::fromSeconds(3);
 
-    explicit ResidentWatch(Source source)
+    // `russian` picks the language of the rows' "sizeLabel".
+    explicit ResidentWatch(Source source, bool russian)
         : m_source(std::move(source))
+        , m_russian(russian)
     {}
     ~ResidentWatch() override { *m_alive = false; }
 
@@ -142,6 +145,7 @@ public:
 
 private:
     Source m_source;
+    bool m_russian = false;
     Timer m_timer;
     std::vector<Value> m_rows;
     bool m_refreshing = false;

@@ -40,13 +40,18 @@ QString handoffContinueText(const QString& root)
            u"остановились (согласованный план продублирован в PLAN.md).";
 }
 
-QString handoffNote(ProjectHandoffKind kind, const std::optional<QString>& name)
+QString handoffNote(ProjectHandoffKind kind, const std::optional<QString>& name, bool russian)
 {
     if (kind == ProjectHandoffKind::opened)
-        return u"Проект открыт. Продолжаем здесь."_qs;
-    if (name && !name->isEmpty())
-        return u"Проект «"_qs + *name + u"» создан и открыт. Продолжаем здесь.";
-    return u"Проект создан и открыт. Продолжаем здесь."_qs;
+        return russian ? u"Проект открыт. Продолжаем здесь."_qs
+                       : u"Project opened. Let's continue here."_qs;
+    if (name && !name->isEmpty()) {
+        if (russian)
+            return u"Проект «"_qs + *name + u"» создан и открыт. Продолжаем здесь.";
+        return u"Project “"_qs + *name + u"” created and opened. Let's continue here.";
+    }
+    return russian ? u"Проект создан и открыт. Продолжаем здесь."_qs
+                   : u"Project created and opened. Let's continue here."_qs;
 }
 
 QString openedFreshText(const QString& root)
@@ -74,7 +79,7 @@ Task<bool> armProjectHandoff(std::shared_ptr<AgentInterface> agent, QString root
 Task<bool> finishProjectHandoff(std::shared_ptr<AgentInterface> agent, Task<bool> armed,
                                 ProjectHandoffKind kind, std::optional<QString> name,
                                 ProjectOpenOrigin origin, QString root,
-                                std::shared_ptr<ServiceTurns> turns)
+                                std::shared_ptr<ServiceTurns> turns, bool russian)
 {
     const bool carried = co_await std::move(armed);
     if (!agent || !turns)
@@ -84,7 +89,7 @@ Task<bool> finishProjectHandoff(std::shared_ptr<AgentInterface> agent, Task<bool
         agent->logUiAction(u"generation"_qs, u"conversation carried into "_qs + root);
         turns->send(u"continue turn"_qs,
                     [weak, text = handoffContinueText(root),
-                     note = handoffNote(kind, name)]() -> Task<Result<void>> {
+                     note = handoffNote(kind, name, russian)]() -> Task<Result<void>> {
                         const auto agent = weak.lock();
                         if (!agent)
                             co_return fail(u"service.turn"_qs, u"the agent is gone"_qs);

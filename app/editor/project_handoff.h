@@ -30,16 +30,18 @@ enum class ProjectHandoffKind { created, opened };
                                            ProjectOpenOrigin origin);
 
 // After the project opened: queues the turn that tells the agent where it is now. True when the
-// conversation was carried.
+// conversation was carried. `russian` picks the language of the note the person sees.
 [[nodiscard]] Task<bool> finishProjectHandoff(std::shared_ptr<AgentInterface> agent,
                                               Task<bool> armed, ProjectHandoffKind kind,
-                                              std::optional<QString> name,
-                                              ProjectOpenOrigin origin, QString root,
-                                              std::shared_ptr<ServiceTurns> turns);
+                                              std::optional<QString> name, ProjectOpenOrigin origin,
+                                              QString root, std::shared_ptr<ServiceTurns> turns,
+                                              bool russian);
 
-// The service turns' texts.
+// The service turns' texts: the prompts are the agent's, the note is the person's, shown in the
+// transcript.
 [[nodiscard]] QString handoffContinueText(const QString& root);
-[[nodiscard]] QString handoffNote(ProjectHandoffKind kind, const std::optional<QString>& name);
+[[nodiscard]] QString handoffNote(ProjectHandoffKind kind, const std::optional<QString>& name,
+                                  bool russian);
 [[nodiscard]] QString openedFreshText(const QString& root);
 [[nodiscard]] QString implementNudgeText();
 

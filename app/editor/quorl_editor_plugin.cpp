@@ -291,10 +291,11 @@ ResidentWatch& QuorlEditorPlugin::resident()
 {
     if (!m_resident) {
         // No local model runtime runs in this window: nothing is resident.
-        m_resident =
-            std::make_unique<ResidentWatch>([]() -> Task<Result<std::vector<ResidentEngine>>> {
+        m_resident = std::make_unique<ResidentWatch>(
+            []() -> Task<Result<std::vector<ResidentEngine>>> {
                 co_return std::vector<ResidentEngine>();
-            });
+            },
+            editorLanguage() == u"ru");
     }
     return *m_resident;
 }

@@ -761,20 +761,19 @@ Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
     showStudio();
     // The session lands once the agent has been told where it is now.
     [](QuorlEditorPlugin* self, LifetimeWatch alive, Task<bool> finishing,
-       std::optional<QString> session) -> Task<> {
+       std::optional<QString> session)
+        -> Task<> {
         co_await std::move(finishing);
         if (!alive.alive())
             co_return;
         auto landing = self->homeConversationLanded(std::move(session));
         co_await std::move(landing);
     }(this, watch,
-                                       finishProjectHandoff(firstAgent(), std::move(armed),
-                                                            ProjectHandoffKind::opened,
-                                                            std::nullopt,
-                                                            sameFolder ? ProjectOpenOrigin::person
-                                                                       : ProjectOpenOrigin::agent,
-                                                            path, serviceTurns()),
-                                       std::move(movedSession));
+        finishProjectHandoff(firstAgent(), std::move(armed), ProjectHandoffKind::opened,
+                             std::nullopt,
+                             sameFolder ? ProjectOpenOrigin::person : ProjectOpenOrigin::agent,
+                             path, serviceTurns(), editorLanguage() == u"ru"),
+        std::move(movedSession));
     auto waiting = waitForPreviewCapture();
     const bool ready = co_await std::move(waiting);
     if (!watch.alive())

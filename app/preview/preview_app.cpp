@@ -12,6 +12,7 @@
 #include "shell/design_scale_scope.h"
 
 #include "base/value_fields.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "engine_host/method_channel.h"
@@ -135,6 +136,8 @@ private:
     PreviewOverrides m_overrides;
     std::shared_ptr<QuorlMarkupChanges> m_contentChanged = std::make_shared<QuorlMarkupChanges>();
     std::optional<QString> m_source;
+    // The language of the guest's own texts.
+    const EditorLocalizations* m_texts = &EditorLocalizations::english();
     std::optional<QString> m_errorText;
     std::shared_ptr<QuorlRootElement> m_root;
     std::int64_t m_generation = 0;
@@ -151,6 +154,8 @@ private:
 
 void PreviewAppState::initState()
 {
+    // The guest's language is fixed for its life; the start document's failure already needs it.
+    m_texts = &EditorLocalizations::of(context());
     startInspection();
     installCommands();
     MethodChannel(kGuestViewBridgeChannel.toString())
@@ -222,7 +227,7 @@ Task<> PreviewAppState::loadDocument(QString path)
     if (!anchor.mounted() || generation != m_generation)
         co_return;
     if (!text) {
-        setError(kLoadFailedPrefix.toString() + text.error().message);
+        setError(m_texts->pick(kLoadFailedPrefix, kLoadFailedPrefixRu) + text.error().message);
         sendToHost(u"error"_qs, guestEventFields({{u"message"_qs, text.error().message}}));
         co_return;
     }
@@ -252,7 +257,7 @@ Task<> PreviewAppState::renderContent(QString source, std::optional<std::int64_t
         co_return;
     if (!root) {
         const QString message = root.error().message;
-        setError(kParseFailedPrefix.toString() + message);
+        setError(m_texts->pick(kParseFailedPrefix, kParseFailedPrefixRu) + message);
         sendToHost(u"error"_qs,
                    guestEventFields({{u"message"_qs, message}, {u"stack"_qs, u""_qs}}));
         co_return;
@@ -338,7 +343,7 @@ Task<> PreviewAppState::renderPreview(CommandArguments arguments)
         }
         if (!source) {
             if (generation == m_generation) {
-                setError(kLoadFailedPrefix.toString() + readError);
+                setError(m_texts->pick(kLoadFailedPrefix, kLoadFailedPrefixRu) + readError);
                 sendToHost(u"error"_qs, guestEventFields({{u"message"_qs, readError}}));
             }
         } else if (generation == m_generation) {
@@ -570,13 +575,15 @@ tk::ViewPtr PreviewAppState::buildContent()
     if (m_errorText)
         return guestMessage(*m_errorText, kErrorText, true);
     if (!m_root)
-        return guestMessage(kWaitingForDocument.toString(), kMutedText, false);
-    std::vector<tk::ViewPtr> views = buildRenderableViews(*m_root);
+        return guestMessage(m_texts->pick(kWaitingForDocument, kWaitingForDocumentRu), kMutedText,
+                            false);
+    std::vector<tk::ViewPtr> views = buildRenderableViews(*m_root, *m_texts);
     if (views.empty())
-        return guestMessage(kNothingToRender.toString(), kMutedText, false);
+        return guestMessage(m_texts->pick(kNothingToRender, kNothingToRenderRu), kMutedText, false);
     if (views.size() == 1)
         return views.front();
-    if (const std::optional<QString> problem = sceneRootsProblem(renderableRootNames(*m_root)))
+    if (const std::optional<QString> problem =
+            sceneRootsProblem(renderableRootNames(*m_root), *m_texts))
         return guestMessage(*problem, kErrorText, true);
     return buildExamplesView(std::move(views), m_source);
 }

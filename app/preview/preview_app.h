@@ -45,10 +45,14 @@ private:
     Props m_props;
 };
 
-// Texts the guest shows.
-inline constexpr QStringView kWaitingForDocument = u"Ожидание документа...";
-inline constexpr QStringView kNothingToRender = u"Нет рендерабельных элементов";
-inline constexpr QStringView kLoadFailedPrefix = u"Ошибка загрузки файла: ";
-inline constexpr QStringView kParseFailedPrefix = u"Ошибка парсинга: ";
+// Texts the guest shows, in English and Russian; the guest's editor localisations pick one.
+inline constexpr QStringView kWaitingForDocument = u"Waiting for a document…";
+inline constexpr QStringView kWaitingForDocumentRu = u"Ожидание документа...";
+inline constexpr QStringView kNothingToRender = u"No elements to render";
+inline constexpr QStringView kNothingToRenderRu = u"Нет рендерабельных элементов";
+inline constexpr QStringView kLoadFailedPrefix = u"Could not load the file: ";
+inline constexpr QStringView kLoadFailedPrefixRu = u"Ошибка загрузки файла: ";
+inline constexpr QStringView kParseFailedPrefix = u"Parse error: ";
+inline constexpr QStringView kParseFailedPrefixRu = u"Ошибка парсинга: ";
 
 } // namespace quorl

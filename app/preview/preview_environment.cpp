@@ -6,6 +6,7 @@
 #include "shell/record_store.h"
 
 #include "base/json.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/markup/element.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
@@ -141,16 +142,19 @@ public:
     }
     void dispose() override { m_reloads = {}; }
 
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         if (m_error)
             return centredText(*m_error, kScreenErrorText);
         if (!m_root)
             return tk::make<tk::Center>({.child = tk::make<tk::CircularProgressIndicator>({})});
-        std::vector<tk::ViewPtr> views = buildRenderableViews(*m_root);
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        std::vector<tk::ViewPtr> views = buildRenderableViews(*m_root, texts);
         tk::ViewPtr content;
         if (views.empty())
-            content = centredText(u"Нет рендерабельных элементов"_qs, kScreenMutedText);
+            content =
+                centredText(texts.pick(u"No elements to render", u"Нет рендерабельных элементов"),
+                            kScreenMutedText);
         else if (views.size() == 1)
             content = views.front();
         else
@@ -564,10 +568,11 @@ QStringList renderableRootNames(const QuorlRootElement& root)
     return names;
 }
 
-std::vector<tk::ViewPtr> buildRenderableViews(const QuorlRootElement& root)
+std::vector<tk::ViewPtr> buildRenderableViews(const QuorlRootElement& root,
+                                              const EditorLocalizations& texts)
 {
     std::vector<tk::ViewPtr> views;
-    (void)root.visitChildElements([&views](const QuorlElementRef& child) {
+    (void)root.visitChildElements([&views, &texts](const QuorlElementRef& child) {
         const QString& name = child->name();
         if (name.trimmed().isEmpty() || name == u"import" || name.startsWith(u'@'))
             return;
@@ -581,7 +586,7 @@ std::vector<tk::ViewPtr> buildRenderableViews(const QuorlRootElement& root)
                  .child = tk::make<tk::Padding>(
                      {.padding = tk::EdgeInsets::all(8),
                       .child = tk::make<tk::Text>(
-                          {.data = u"Ошибка: "_qs + name + u'\n' + error,
+                          {.data = texts.pick(u"Error: ", u"Ошибка: ") + name + u'\n' + error,
                            .style = tk::TextStyle{.color = kScreenErrorText, .fontSize = 13}})})}));
         }
     });
@@ -636,10 +641,14 @@ tk::ViewPtr buildExamplesView(std::vector<tk::ViewPtr> views, const std::optiona
                                         .children = std::move(column)})});
 }
 
-std::optional<QString> sceneRootsProblem(const QStringList& names)
+std::optional<QString> sceneRootsProblem(const QStringList& names, const EditorLocalizations& texts)
 {
     if (names.size() < 2 || !names.contains(u"*Scene"_qs))
         return std::nullopt;
+    if (!texts.isRussian())
+        return u"The scene has several roots: "_qs + names.join(u", "_qs) +
+               u".\nA scene is the whole frame, so its file has one root. Its data (`JsonData`) is "
+               u"its PARENT: `*Scene` indented under it."_qs;
     return u"У сцены несколько корней: "_qs + names.join(u", "_qs) +
            u".\nСцена — кадр целиком, поэтому корень у файла один. Данные для неё (`JsonData`) — "
            u"её РОДИТЕЛЬ: `*Scene` с отступом под ним."_qs;

@@ -30,6 +30,7 @@
 
 namespace quorl {
 
+class EditorLocalizations;
 class QuorlRootElement;
 
 // Unsaved editor texts by absolute path.
@@ -164,9 +165,10 @@ void refreshAmbientSources(const QString& documentFolder);
 
 // The names of the top-level elements that render (not imports, not macro definitions).
 [[nodiscard]] QStringList renderableRootNames(const QuorlRootElement& root);
-// One view per renderable top-level element; an element whose build throws shows an error box.
-// Call inside a build.
-[[nodiscard]] std::vector<tk::ViewPtr> buildRenderableViews(const QuorlRootElement& root);
+// One view per renderable top-level element; an element whose build throws shows an error box,
+// worded in the language of `texts`. Call inside a build.
+[[nodiscard]] std::vector<tk::ViewPtr> buildRenderableViews(const QuorlRootElement& root,
+                                                            const EditorLocalizations& texts);
 // The comment lines above each top-level element line of `source`, by element number.
 [[nodiscard]] std::vector<std::optional<QString>> exampleTitles(const QString& source,
                                                                 std::size_t count);
@@ -174,7 +176,9 @@ void refreshAmbientSources(const QString& documentFolder);
 [[nodiscard]] tk::ViewPtr buildExamplesView(std::vector<tk::ViewPtr> views,
                                             const std::optional<QString>& source);
 
-// The refusal shown for a scene file with several roots; none otherwise.
-[[nodiscard]] std::optional<QString> sceneRootsProblem(const QStringList& names);
+// The refusal shown for a scene file with several roots, in the language of `texts`; none
+// otherwise.
+[[nodiscard]] std::optional<QString> sceneRootsProblem(const QStringList& names,
+                                                       const EditorLocalizations& texts);
 
 } // namespace quorl

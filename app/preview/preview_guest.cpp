@@ -17,6 +17,7 @@
 #include "app_builders/app_navigation.h"
 #include "common/app_logger.h"
 #include "editor_core/quorl_code_highlighter.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/preview_guest.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLocale>
 #include <QMetaObject>
 #include <QUrl>
 
@@ -138,10 +140,15 @@ Task<> runPreviewGuest(QStringList arguments, PreviewGuestOptions options)
         if (argument.startsWith(u"--host-window="))
             logGuestLine(u"--host-window is not used on this platform"_qs);
     logGuestLine(u"the guest waits for its host's commands"_qs);
+    const EditorLocalizations* texts =
+        options.texts ? options.texts
+                      : &resolveEditorLocalizations(QLocale::system().uiLanguages());
     tk::Binding::current().attachRootView(tk::make<tk::AppRoot>(
         {.locale = u"en-US"_qs,
-         .child = tk::make<PreviewApp>(
-             {.document = previewStartDocument(arguments), .viewFactory = views})}));
+         .child = tk::make<EditorLocalizationsScope>(
+             {.texts = texts,
+              .child = tk::make<PreviewApp>(
+                  {.document = previewStartDocument(arguments), .viewFactory = views})})}));
 }
 
 } // namespace quorl

@@ -22,6 +22,7 @@
 
 namespace quorl {
 
+class EditorLocalizations;
 class EngineContext;
 
 // Keeps what shows the guest's frames alive for the guest's life.
@@ -35,6 +36,9 @@ struct PreviewGuestOptions {
     // before the root view is attached. None: the frames go wherever the engine's binding is
     // already connected.
     std::function<std::unique_ptr<PreviewSurface>(EngineContext& engine)> surfaceFactory;
+    // The language of the guest's own texts (waiting, load and parse failures). None: the one the
+    // system's languages choose, as they do for the editor that starts the guest.
+    const EditorLocalizations* texts = nullptr;
 };
 
 // The start document of a guest's command line, if any.

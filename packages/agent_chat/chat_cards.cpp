@@ -118,17 +118,18 @@ public:
     {
         const auto& props = view().props();
         const QuorlColors& colors = chatColors(context);
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
         std::vector<tk::ViewPtr> rows;
         if (!props.title.isEmpty()) {
             rows.push_back(cardText(props.title, colors.textPrimary, 12.5, 600));
             rows.push_back(tk::make<tk::SizedBox>({.height = 8.0}));
         }
         if (answered()) {
-            rows.push_back(
-                tk::make<tk::Padding>({.key = tk::valueKey(Value(u"clarify-answered"_qs)),
-                                       .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{}),
-                                       .child = iconLine(chat_glyphs::circleCheck(), u"Отвечено"_qs,
-                                                         colors.textSecondary, 12.0)}));
+            rows.push_back(tk::make<tk::Padding>(
+                {.key = tk::valueKey(Value(u"clarify-answered"_qs)),
+                 .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{}),
+                 .child = iconLine(chat_glyphs::circleCheck(), texts.pick(u"Answered", u"Отвечено"),
+                                   colors.textSecondary, 12.0)}));
             return cardBox(colors, std::move(rows));
         }
         const QStringList options = filteredClarificationOptions(props.options);
@@ -137,12 +138,12 @@ public:
                 rows.push_back(optionRow(colors, u"clarify-option-"_qs + option, option,
                                          m_ticked.contains(option), m_ticked.contains(option),
                                          [this, option] { toggle(option); }));
-            rows.push_back(
-                tk::make<tk::Align>({.alignment = tk::Alignment::centerRight(),
-                                     .child = tk::make<tk::FilledButton>(
-                                         {.key = tk::valueKey(Value(u"clarify-done"_qs)),
-                                          .onPressed = [this] { submitMulti(); },
-                                          .child = tk::make<tk::Text>({.data = u"Готово"_qs})})}));
+            rows.push_back(tk::make<tk::Align>(
+                {.alignment = tk::Alignment::centerRight(),
+                 .child = tk::make<tk::FilledButton>(
+                     {.key = tk::valueKey(Value(u"clarify-done"_qs)),
+                      .onPressed = [this] { submitMulti(); },
+                      .child = tk::make<tk::Text>({.data = texts.pick(u"Done", u"Готово")})})}));
             return cardBox(colors, std::move(rows));
         }
         for (const QString& option : options)
@@ -160,34 +161,40 @@ private:
     tk::ViewPtr textRow()
     {
         const QuorlColors& colors = chatColors(context());
+        const EditorLocalizations& texts = EditorLocalizations::of(context());
+        const QString hint =
+            texts.pick(u"Your own answer or clarification…", u"Свой ответ или уточнение…");
+        const QString send = texts.pick(u"Send", u"Отправить");
         return tk::make<tk::Padding>(
             {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 4, 0, 0}),
-             .child = tk::make<tk::Row>(
-                 {.children = {
-                      tk::make<tk::Expanded>(
-                          {.child = tk::make<tk::TextField>({
-                               .key = tk::valueKey(Value(u"clarify-text"_qs)),
-                               .editable = {.controller = &m_field,
-                                            .style = tk::TextStyle{.color = colors.textPrimary,
-                                                                   .fontSize = 12.0},
-                                            .cursorColor = colors.primary,
-                                            .onSubmitted =
-                                                [this](const QString&) { submitText(); }},
-                               .decoration =
-                                   tk::InputDecoration{.hintText = u"Свой ответ или уточнение…"_qs,
-                                                       .hintStyle =
-                                                           tk::TextStyle{.color = colors.textFaint,
-                                                                         .fontSize = 12.0},
-                                                       .isDense = true},
-                           })}),
-                      tk::make<tk::IconButton>({
-                          .key = tk::valueKey(Value(u"clarify-send"_qs)),
-                          .onPressed = [this] { submitText(); },
-                          .icon = tk::make<tk::Icon>(
-                              {.icon = tk::IconData::material(u"send"_qs), .size = 16.0}),
-                          .color = colors.primary,
-                          .tooltip = u"Отправить"_qs,
-                      })}})});
+             .child =
+                 tk::make<tk::Row>(
+                     {.children = {
+                          tk::make<tk::Expanded>(
+                              {.child = tk::make<tk::TextField>({
+                                   .key = tk::valueKey(Value(u"clarify-text"_qs)),
+                                   .editable = {.controller = &m_field,
+                                                .style = tk::TextStyle{.color = colors.textPrimary,
+                                                                       .fontSize = 12.0},
+                                                .cursorColor = colors.primary,
+                                                .onSubmitted =
+                                                    [this](const QString&) { submitText(); }},
+                                   .decoration =
+                                       tk::InputDecoration{.hintText = hint,
+                                                           .hintStyle =
+                                                               tk::TextStyle{.color =
+                                                                                 colors.textFaint,
+                                                                             .fontSize = 12.0},
+                                                           .isDense = true},
+                               })}),
+                          tk::make<tk::IconButton>({
+                              .key = tk::valueKey(Value(u"clarify-send"_qs)),
+                              .onPressed = [this] { submitText(); },
+                              .icon = tk::make<tk::Icon>(
+                                  {.icon = tk::IconData::material(u"send"_qs), .size = 16.0}),
+                              .color = colors.primary,
+                              .tooltip = send,
+                          })}})});
     }
 
     void pick(const QString& option)
@@ -252,7 +259,7 @@ private:
 
 class ClarificationGroupState final : public tk::State<ClarificationGroup> {
 public:
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& props = view().props();
         if (props.questions.empty())
@@ -293,7 +300,9 @@ public:
                       .child = tk::make<tk::FilledButton>(
                           {.key = tk::valueKey(Value(u"clarify-send-answers"_qs)),
                            .onPressed = [this] { submit(); },
-                           .child = tk::make<tk::Text>({.data = u"Отправить ответы"_qs})})})}));
+                           .child = tk::make<tk::Text>(
+                               {.data = EditorLocalizations::of(context).pick(
+                                    u"Send answers", u"Отправить ответы")})})})}));
         return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
                                      .crossAxisAlignment = tk::CrossAxisAlignment::start,
                                      .children = std::move(column)});
@@ -377,47 +386,55 @@ public:
     {
         const auto& props = view().props();
         const QuorlColors& colors = chatColors(context);
-        std::vector<tk::ViewPtr> rows{iconLine(tk::IconData::material(u"assignment"_qs),
-                                               u"План на согласование"_qs, colors.textPrimary,
-                                               12.5),
-                                      tk::make<tk::SizedBox>({.height = 8.0})};
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        std::vector<tk::ViewPtr> rows{
+            iconLine(tk::IconData::material(u"assignment"_qs),
+                     texts.pick(u"Plan for approval", u"План на согласование"), colors.textPrimary,
+                     12.5),
+            tk::make<tk::SizedBox>({.height = 8.0})};
         if (const std::optional<QString> decision = committed()) {
             const bool approved = *decision == u"approved";
             rows.push_back(tk::make<tk::Padding>(
                 {.key = tk::valueKey(Value(u"plan-locked"_qs)),
                  .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{}),
-                 .child = iconLine(approved ? chat_glyphs::circleCheck() : chat_glyphs::pencil(),
-                                   approved ? (props.isCreate ? u"Проект создаётся…"_qs
-                                                              : u"Приступаю к выполнению…"_qs)
-                                            : u"План дорабатывается"_qs,
-                                   colors.textSecondary, 12.0)}));
+                 .child = iconLine(
+                     approved ? chat_glyphs::circleCheck() : chat_glyphs::pencil(),
+                     approved ? (props.isCreate
+                                     ? texts.pick(u"Creating the project…", u"Проект создаётся…")
+                                     : texts.pick(u"Starting work…", u"Приступаю к выполнению…"))
+                              : texts.pick(u"Refining the plan", u"План дорабатывается"),
+                     colors.textSecondary, 12.0)}));
             return cardBox(colors, std::move(rows), 560);
         }
-        const bool ru =
-            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
         rows.push_back(tk::make<tk::ConstrainedBox>(
             {.constraints = tk::BoxConstraints{.maxHeight = 300},
              .child = tk::make<tk::SingleChildScrollView>(
-                 {.child =
-                      tk::make<TextBlockWidget>({.key = tk::valueKey(Value(u"plan-preview"_qs)),
-                                                 .text = localizedPlan(props.plan, ru)})})}));
-        rows.push_back(tk::make<tk::TextField>({
-            .key = tk::valueKey(Value(u"plan-note"_qs)),
-            .editable = {.controller = &m_note,
-                         .focusNode = m_focus,
-                         .style = tk::TextStyle{.color = colors.textPrimary, .fontSize = 12.0},
-                         .cursorColor = colors.primary},
-            .decoration =
-                tk::InputDecoration{
-                    .hintText = u"Что изменить в плане?"_qs,
-                    .hintStyle = tk::TextStyle{.color = colors.textFaint, .fontSize = 12.0},
-                    .errorText = m_showHint ? std::optional<QString>(
-                                                  u"Опишите, что изменить — иначе агент не сможет "
-                                                  u"доработать план"_qs)
-                                            : std::nullopt,
-                    .errorStyle = tk::TextStyle{.color = colors.error, .fontSize = 11.0},
-                    .isDense = true},
-        }));
+                 {.child = tk::make<TextBlockWidget>(
+                      {.key = tk::valueKey(Value(u"plan-preview"_qs)),
+                       .text = localizedPlan(props.plan, texts.isRussian())})})}));
+        rows.push_back(
+            tk::make<tk::TextField>({
+                .key = tk::valueKey(Value(u"plan-note"_qs)),
+                .editable = {.controller = &m_note,
+                             .focusNode = m_focus,
+                             .style = tk::TextStyle{.color = colors.textPrimary, .fontSize = 12.0},
+                             .cursorColor = colors.primary},
+                .decoration =
+                    tk::InputDecoration{
+                        .hintText = texts.pick(u"What should change in the plan?",
+                                               u"Что изменить в плане?"),
+                        .hintStyle = tk::TextStyle{.color = colors.textFaint, .fontSize = 12.0},
+                        .errorText =
+                            m_showHint
+                                ? std::optional<QString>(texts.pick(
+                                      u"Describe what to change, or the agent cannot refine "
+                                      u"the plan",
+                                      u"Опишите, что изменить — иначе агент не сможет "
+                                      u"доработать план"))
+                                : std::nullopt,
+                        .errorStyle = tk::TextStyle{.color = colors.error, .fontSize = 11.0},
+                        .isDense = true},
+            }));
         rows.push_back(tk::make<tk::SizedBox>({.height = 10.0}));
         rows.push_back(tk::make<tk::Row>(
             {.children = {
@@ -426,14 +443,18 @@ public:
                           {.key = tk::valueKey(Value(u"plan-approve"_qs)),
                            .onPressed = [this] { approve(); },
                            .child = tk::make<tk::Text>(
-                               {.data = props.isCreate ? u"Создать проект"_qs
-                                                       : u"Приступить к выполнению"_qs})})}),
+                               {.data = props.isCreate
+                                            ? texts.pick(u"Create project", u"Создать проект")
+                                            : texts.pick(u"Start work",
+                                                         u"Приступить к выполнению")})})}),
                  tk::make<tk::SizedBox>({.width = 8.0}),
-                 tk::make<tk::Expanded>({.child = tk::make<tk::OutlinedButton>(
-                                             {.key = tk::valueKey(Value(u"plan-refine"_qs)),
-                                              .onPressed = [this] { refine(); },
-                                              .child = tk::make<tk::Text>(
-                                                  {.data = u"Продолжить доработку"_qs})})})}}));
+                 tk::make<tk::Expanded>(
+                     {.child = tk::make<tk::OutlinedButton>(
+                          {.key = tk::valueKey(Value(u"plan-refine"_qs)),
+                           .onPressed = [this] { refine(); },
+                           .child = tk::make<tk::Text>(
+                               {.data =
+                                    texts.pick(u"Keep refining", u"Продолжить доработку")})})})}}));
         return cardBox(colors, std::move(rows), 560);
     }
 
@@ -499,26 +520,38 @@ QString localizedPlan(const QString& plan, bool russian)
     return text.replace(heading, u"\\1Задачи"_qs);
 }
 
-ConsentWording consentWording(const QString& action)
+ConsentWording consentWording(const QString& action, const EditorLocalizations& texts)
 {
     if (action == u"create")
-        return {u"Создать проект?"_qs, u"Создать и открыть"_qs, u"Проект создан"_qs};
+        return {texts.pick(u"Create project?", u"Создать проект?"),
+                texts.pick(u"Create and open", u"Создать и открыть"),
+                texts.pick(u"Project created", u"Проект создан")};
     if (action == u"download")
-        return {u"Скачать проект?"_qs, u"Скачать"_qs, u"Проект скачан"_qs};
+        return {texts.pick(u"Download project?", u"Скачать проект?"),
+                texts.pick(u"Download", u"Скачать"),
+                texts.pick(u"Project downloaded", u"Проект скачан")};
     if (action == u"clone")
-        return {u"Клонировать репозиторий?"_qs, u"Клонировать"_qs, u"Репозиторий склонирован"_qs};
+        return {texts.pick(u"Clone repository?", u"Клонировать репозиторий?"),
+                texts.pick(u"Clone", u"Клонировать"),
+                texts.pick(u"Repository cloned", u"Репозиторий склонирован")};
     if (action == u"pull")
-        return {u"Получить изменения?"_qs, u"Получить"_qs, u"Изменения получены"_qs};
+        return {texts.pick(u"Pull changes?", u"Получить изменения?"),
+                texts.pick(u"Pull", u"Получить"),
+                texts.pick(u"Changes pulled", u"Изменения получены")};
     if (action == u"push")
-        return {u"Отправить изменения?"_qs, u"Отправить"_qs, u"Изменения отправлены"_qs};
-    return {u"Открыть проект?"_qs, u"Открыть"_qs, u"Проект открыт"_qs};
+        return {texts.pick(u"Push changes?", u"Отправить изменения?"),
+                texts.pick(u"Push", u"Отправить"),
+                texts.pick(u"Changes pushed", u"Изменения отправлены")};
+    return {texts.pick(u"Open project?", u"Открыть проект?"), texts.pick(u"Open", u"Открыть"),
+            texts.pick(u"Project opened", u"Проект открыт")};
 }
 
 tk::ViewPtr ProjectConsentCard::build(tk::BuildContext& context) const
 {
     const QuorlColors& colors = chatColors(context);
+    const EditorLocalizations& texts = EditorLocalizations::of(context);
     const AgentProjectConsent& consent = m_props.consent;
-    const ConsentWording wording = consentWording(consent.action);
+    const ConsentWording wording = consentWording(consent.action, texts);
     const bool create = consent.action == u"create";
     std::vector<tk::ViewPtr> rows{
         iconLine(tk::IconData::material(create ? u"create_new_folder"_qs : u"folder_open"_qs),
@@ -529,9 +562,9 @@ tk::ViewPtr ProjectConsentCard::build(tk::BuildContext& context) const
                                                              .fontFamily = u"DejaVu Sans Mono"_qs,
                                                              .fontSize = 12.0}})};
     if (create && consent.name && !consent.name->isEmpty()) {
-        QString line = u"Имя: "_qs + *consent.name;
+        QString line = texts.pick(u"Name: ", u"Имя: ") + *consent.name;
         if (consent.templateName && !consent.templateName->isEmpty())
-            line += u" · шаблон: "_qs + *consent.templateName;
+            line += texts.pick(u" · template: ", u" · шаблон: ") + *consent.templateName;
         rows.push_back(cardText(line, colors.textMuted, 11.0));
     }
     rows.push_back(tk::make<tk::SizedBox>({.height = 10.0}));
@@ -540,9 +573,9 @@ tk::ViewPtr ProjectConsentCard::build(tk::BuildContext& context) const
         rows.push_back(tk::make<tk::Padding>(
             {.key = tk::valueKey(Value(u"consent-locked"_qs)),
              .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{}),
-             .child =
-                 iconLine(approved ? chat_glyphs::circleCheck() : chat_glyphs::cross(),
-                          approved ? wording.done : u"Отменено"_qs, colors.textSecondary, 11.0)}));
+             .child = iconLine(approved ? chat_glyphs::circleCheck() : chat_glyphs::cross(),
+                               approved ? wording.done : texts.pick(u"Cancelled", u"Отменено"),
+                               colors.textSecondary, 11.0)}));
     } else {
         const auto decide = m_props.onDecide;
         const QString id = consent.id;
@@ -563,7 +596,8 @@ tk::ViewPtr ProjectConsentCard::build(tk::BuildContext& context) const
                                                                 decide(id, false);
                                                         },
                                                     .child = tk::make<tk::Text>(
-                                                        {.data = u"Отмена"_qs})})}}));
+                                                        {.data = texts.pick(u"Cancel",
+                                                                            u"Отмена")})})}}));
     }
     return cardBox(colors, std::move(rows));
 }

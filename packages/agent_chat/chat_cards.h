@@ -4,9 +4,8 @@
 // answer (ClarificationCard), several questions answered together (ClarificationGroup), a plan to
 // approve or refine (PlanApprovalCard) and a project to open or create (ProjectConsentCard).
 // Cards never talk to an agent: each calls what the message tile hands it, and locks at once on
-// its own answer until the message comes back with the agent's record of it. Their texts are
-// Russian in every locale; only the plan's "Tasks" heading follows the editor's language.
-// Engine thread only.
+// its own answer until the message comes back with the agent's record of it. Their texts, and the
+// plan's "Tasks" heading, follow the editor's language. Engine thread only.
 
 #include "agent_model/agent_chat_message.h"
 #include "toolkit/widgets/component.h"
@@ -15,6 +14,8 @@
 #include <optional>
 
 namespace quorl {
+
+class EditorLocalizations;
 
 // The options a card shows: the back-end picker's own entries ("Type something.", "Submit", ...)
 // left out.
@@ -106,13 +107,14 @@ private:
     Props m_props;
 };
 
-// Titles, buttons and done lines per action.
+// Titles, buttons and done lines per action, in the catalogue's language.
 struct ConsentWording {
     QString title;
     QString button;
     QString done;
 };
-[[nodiscard]] ConsentWording consentWording(const QString& action);
+[[nodiscard]] ConsentWording consentWording(const QString& action,
+                                            const EditorLocalizations& texts);
 
 class ProjectConsentCard final : public tk::StatelessView {
 public:

@@ -20,23 +20,24 @@ namespace quorl {
 
 namespace {
 
-// The warning line of a composer screen that cannot be shown (the same text in every language).
-tk::ViewPtr fallbackLine(tk::BuildContext& context)
+// The warning line of a composer screen that cannot be shown.
+tk::ViewPtr fallbackLine(tk::BuildContext& context, bool russian)
 {
     const QuorlColors& colors = chatColors(context);
+    const char16_t* text = russian ? kChatComposerFallbackTextRu : kChatComposerFallbackText;
     return tk::make<tk::Padding>(
         {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(12)),
-         .child = tk::make<tk::Row>({.children = {
-                                         tk::make<tk::Icon>({.icon = chat_glyphs::warning(),
-                                                             .size = 14.0,
-                                                             .color = colors.warning}),
-                                         tk::make<tk::SizedBox>({.width = 8}),
-                                         tk::make<tk::Expanded>({.child = tk::make<tk::Text>({
-                                             .data = QString::fromUtf16(kChatComposerFallbackText),
-                                             .style = tk::TextStyle{.color = colors.textSecondary,
-                                                                    .fontSize = 12.0},
-                                         })}),
-                                     }})});
+         .child = tk::make<tk::Row>(
+             {.children = {
+                  tk::make<tk::Icon>(
+                      {.icon = chat_glyphs::warning(), .size = 14.0, .color = colors.warning}),
+                  tk::make<tk::SizedBox>({.width = 8}),
+                  tk::make<tk::Expanded>(
+                      {.child = tk::make<tk::Text>({
+                           .data = QString::fromUtf16(text),
+                           .style = tk::TextStyle{.color = colors.textSecondary, .fontSize = 12.0},
+                       })}),
+              }})});
 }
 
 class ChatPasteScopeState final : public tk::State<ChatPasteScope> {
@@ -87,7 +88,7 @@ tk::ViewPtr ChatComposerSurface::build(tk::BuildContext&) const
         .load = props.load,
         .fallback =
             [props](tk::BuildContext& context) {
-                std::vector<tk::ViewPtr> column{fallbackLine(context)};
+                std::vector<tk::ViewPtr> column{fallbackLine(context, props.russian)};
                 if (props.nativeComposer)
                     column.push_back(props.nativeComposer(context));
                 return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,

@@ -24,6 +24,8 @@ namespace quorl {
 
 inline constexpr char16_t kChatComposerScreenPath[] = u"chrome/components/chat/composer.quorl";
 inline constexpr char16_t kChatComposerFallbackText[] =
+    u"chrome/components/chat/composer.quorl — the chat layout did not load";
+inline constexpr char16_t kChatComposerFallbackTextRu[] =
     u"chrome/components/chat/composer.quorl — вёрстка чата не загрузилась";
 
 class ChatComposerSurface final : public tk::StatelessView {

@@ -4,8 +4,11 @@
 
 namespace quorl {
 
-const QString EditSessionController::kNoPreviewMessage =
-    QStringLiteral("Превью не открыто — править нечем");
+QString EditSessionController::noPreviewMessage(bool russian)
+{
+    return russian ? QStringLiteral("Превью не открыто — править нечем")
+                   : QStringLiteral("The preview is not open — there is nothing to edit");
+}
 
 EditSessionController::EditSessionController(FrameScheduler& scheduler)
     : m_scheduler(scheduler)
@@ -39,10 +42,10 @@ Task<std::optional<QString>> EditSessionController::read(QString path)
 }
 
 Task<std::optional<QString>>
-EditSessionController::apply(std::shared_ptr<const EditCommand> command)
+EditSessionController::apply(std::shared_ptr<const EditCommand> command, bool russian)
 {
     if (!m_runner)
-        co_return kNoPreviewMessage;
+        co_return noPreviewMessage(russian);
     const Runner runner = m_runner;
     // The caller gets the runner's answer even when this controller is gone meanwhile.
     const LifetimeWatch controller = m_lifetime.watch();

@@ -33,8 +33,8 @@ public:
     // The current text of a file as the panel sees it, or nothing.
     using Reader = std::function<Task<std::optional<QString>>(QString path)>;
 
-    // The message of apply() when no preview is open.
-    static const QString kNoPreviewMessage;
+    // The message of apply() when no preview is open, in English or Russian.
+    [[nodiscard]] static QString noPreviewMessage(bool russian);
 
     explicit EditSessionController(FrameScheduler& scheduler);
     ~EditSessionController() override;
@@ -46,8 +46,9 @@ public:
     // The reader's answer; nothing while no panel is attached.
     [[nodiscard]] Task<std::optional<QString>> read(QString path);
     // Commits the command through the panel and tells the listeners; the runner's answer, or
-    // kNoPreviewMessage while no panel is attached.
-    [[nodiscard]] Task<std::optional<QString>> apply(std::shared_ptr<const EditCommand> command);
+    // noPreviewMessage(russian) while no panel is attached.
+    [[nodiscard]] Task<std::optional<QString>> apply(std::shared_ptr<const EditCommand> command,
+                                                     bool russian);
     // Shows the command's result as a transient preview; nothing while no panel is attached.
     [[nodiscard]] Task<> preview(std::shared_ptr<const EditCommand> command);
 

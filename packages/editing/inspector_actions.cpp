@@ -37,11 +37,12 @@ QStringList pathOf(const QString& text)
 
 Task<> runParameterEdit(BuilderRegistryProvider registry, EditSelectionController& selection,
                         EditSessionController& session, QStringList path,
-                        std::optional<QString> value, EditMode mode)
+                        std::optional<QString> value, EditMode mode, bool russian)
 {
     const std::optional<InspectorTreeNode> node = selectedNode(selection);
     if (!node || !node->source) {
-        session.reportError(QStringLiteral("Элемент не выделен"));
+        session.reportError(russian ? QStringLiteral("Элемент не выделен")
+                                    : QStringLiteral("No element is selected"));
         co_return;
     }
     std::optional<QString> artboardId;
@@ -58,9 +59,9 @@ Task<> runParameterEdit(BuilderRegistryProvider registry, EditSelectionControlle
         const InspectorFieldType type =
             descriptor ? fieldTypeFor(vocabulary, *descriptor) : InspectorFieldType::text;
         const ParamValueCheck check =
-            checkParamValue(*value, optionsFor(vocabulary, descriptor), type);
+            checkParamValue(*value, optionsFor(vocabulary, descriptor), type, russian);
         if (!check.value) {
-            session.reportError(check.error.value_or(QStringLiteral("Значение не разобрано")));
+            session.reportError(check.error.value_or(unparsedValueMessage(russian)));
             co_return;
         }
         command = std::make_shared<SetParamCommand>(*node->source, path, *check.value,
@@ -72,7 +73,7 @@ Task<> runParameterEdit(BuilderRegistryProvider registry, EditSelectionControlle
         co_await std::move(previewing);
         co_return;
     }
-    auto applying = session.apply(std::move(command));
+    auto applying = session.apply(std::move(command), russian);
     const std::optional<QString> failure = co_await std::move(applying);
     session.reportError(failure.value_or(QString()));
 }
@@ -92,7 +93,8 @@ std::optional<InspectorTreeNode> selectedNode(const EditSelectionController& sel
 
 bool handleInspectorAction(const QString& action, const BuilderRegistryProvider& registry,
                            EditSelectionController& selection, EditSessionController& session,
-                           const std::function<void(const QString& group)>& onToggleGroup)
+                           const std::function<void(const QString& group)>& onToggleGroup,
+                           bool russian)
 {
     if (!action.startsWith(kPrefix))
         return false;
@@ -109,17 +111,17 @@ bool handleInspectorAction(const QString& action, const BuilderRegistryProvider&
             selection.selectChainLink(int(*index));
     } else if (verb == u"unset") {
         runParameterEdit(registry, selection, session, pathOf(argument), std::nullopt,
-                         EditMode::Commit);
+                         EditMode::Commit, russian);
     } else if (verb == u"insert") {
         const auto [name, path] = splitAtColon(argument);
         if (path)
             runParameterEdit(registry, selection, session, pathOf(*path), QString(u'$' + name),
-                             EditMode::Commit);
+                             EditMode::Commit, russian);
     } else if (verb == u"set" || verb == u"preview") {
         const auto [path, value] = splitAtColon(argument);
         if (value)
             runParameterEdit(registry, selection, session, pathOf(path), value,
-                             verb == u"set" ? EditMode::Commit : EditMode::Preview);
+                             verb == u"set" ? EditMode::Commit : EditMode::Preview, russian);
     } else {
         return false;
     }

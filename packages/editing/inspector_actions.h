@@ -23,10 +23,12 @@ class EditSessionController;
 using BuilderRegistryProvider = std::function<const BuilderRegistry*()>;
 
 // True when the text is an inspector action (also when it then does nothing), false otherwise.
-// `onToggleGroup` receives the group of a "toggle" action when given.
+// `onToggleGroup` receives the group of a "toggle" action when given. The errors the edit reports
+// are in English, or in Russian when `russian` is set (the inspector's language).
 bool handleInspectorAction(const QString& action, const BuilderRegistryProvider& registry,
                            EditSelectionController& selection, EditSessionController& session,
-                           const std::function<void(const QString& group)>& onToggleGroup = {});
+                           const std::function<void(const QString& group)>& onToggleGroup,
+                           bool russian);
 
 // The node of the selection's list that has the selected id, or nothing.
 [[nodiscard]] std::optional<InspectorTreeNode>

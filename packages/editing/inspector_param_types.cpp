@@ -131,13 +131,21 @@ bool isMarkupNumber(const QString& value)
     return number && number->isNumber();
 }
 
-ParamValueCheck accepted(QString value)
+QString checkMessage(bool russian, const char16_t* english, const char16_t* translated)
+{
+    return QString::fromUtf16(russian ? translated : english);
+}
+
+ParamValueCheck accepted(QString value, bool russian)
 {
     // A value the parser would read as more than one (a second parameter, a comment, an open
     // quote) would change more of the line than the field it was typed into.
     if (!isWholeValue(value))
-        return {QStringLiteral("Значение должно быть одним: закройте кавычки и скобки, а пробелы "
-                               "пишите только в кавычках"),
+        return {checkMessage(russian,
+                             u"Enter a single value: close the quotes and brackets, and put spaces "
+                             u"only inside quotes",
+                             u"Значение должно быть одним: закройте кавычки и скобки, а пробелы "
+                             u"пишите только в кавычках"),
                 std::nullopt};
     return {std::nullopt, std::move(value)};
 }
@@ -218,45 +226,55 @@ InspectorFieldType fieldTypeFor(const BuilderRegistry* registry, const ParamDesc
 }
 
 ParamValueCheck checkParamValue(const QString& raw, const QStringList& options,
-                                InspectorFieldType type)
+                                InspectorFieldType type, bool russian)
 {
     const QString value = raw.trimmed();
     if (value.isEmpty())
-        return rejected(QStringLiteral("Пустое значение"));
+        return rejected(checkMessage(russian, u"Empty value", u"Пустое значение"));
     if (value.startsWith(u'{') || value.startsWith(u'$'))
-        return accepted(value);
+        return accepted(value, russian);
     switch (type) {
     case InspectorFieldType::text:
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            return accepted(value);
-        return accepted(u'"' + escapedForSource(value) + u'"');
+            return accepted(value, russian);
+        return accepted(u'"' + escapedForSource(value) + u'"', russian);
     case InspectorFieldType::number:
         if (isMarkupNumber(value))
-            return accepted(value);
-        return rejected(QStringLiteral("Ожидается число, например 16"));
+            return accepted(value, russian);
+        return rejected(checkMessage(russian, u"Expected a number, for example 16",
+                                     u"Ожидается число, например 16"));
     case InspectorFieldType::boolean:
         if (value == u"true" || value == u"false")
-            return accepted(value);
-        return rejected(QStringLiteral("Ожидается true или false"));
+            return accepted(value, russian);
+        return rejected(
+            checkMessage(russian, u"Expected true or false", u"Ожидается true или false"));
     case InspectorFieldType::colour: {
         const QString colour = unquoted(value);
         if (!isColourLiteral(colour))
-            return rejected(QStringLiteral("Ожидается цвет: #RRGGBB, #AARRGGBB или 0xAARRGGBB"));
+            return rejected(checkMessage(russian,
+                                         u"Expected a color: #RRGGBB, #AARRGGBB or 0xAARRGGBB",
+                                         u"Ожидается цвет: #RRGGBB, #AARRGGBB или 0xAARRGGBB"));
         if (colour.startsWith(u'#'))
-            return accepted(u'"' + colour + u'"');
-        return accepted(colour);
+            return accepted(u'"' + colour + u'"', russian);
+        return accepted(colour, russian);
     }
     case InspectorFieldType::enumeration: {
         const QString choice = unquoted(value);
         if (options.contains(choice))
-            return accepted(choice);
-        QString message = QStringLiteral("Ожидается одно из: ") + options.mid(0, 8).join(u", ");
+            return accepted(choice, russian);
+        QString text = checkMessage(russian, u"Expected one of: ", u"Ожидается одно из: ") +
+                       options.mid(0, 8).join(u", ");
         if (options.size() > 8)
-            message += QStringLiteral("…");
-        return rejected(message);
+            text += QStringLiteral("…");
+        return rejected(text);
     }
     }
-    return rejected(QStringLiteral("Значение не разобрано"));
+    return rejected(unparsedValueMessage(russian));
+}
+
+QString unparsedValueMessage(bool russian)
+{
+    return checkMessage(russian, u"The value could not be read", u"Значение не разобрано");
 }
 
 QString displayParamValue(const QString& value, InspectorFieldType type)

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the inspector types an element's parameters from the element vocabulary, and checks and
-// shows what the user types before it becomes a markup value. Messages to the user are Russian.
-// Pure functions; thread-safe.
+// shows what the user types before it becomes a markup value. Messages to the user are in English,
+// or in Russian when asked. Pure functions; thread-safe.
 
 #include <QString>
 #include <QStringList>
@@ -47,9 +47,11 @@ struct ParamValueCheck {
 };
 
 // Checks and shapes what the user typed for a parameter of the type: the markup value to write,
-// or the Russian message that says what is expected.
+// or the message (Russian when asked) that says what is expected.
 [[nodiscard]] ParamValueCheck checkParamValue(const QString& raw, const QStringList& options,
-                                              InspectorFieldType type);
+                                              InspectorFieldType type, bool russian);
+// "The value could not be read", or its Russian.
+[[nodiscard]] QString unparsedValueMessage(bool russian);
 
 // How a value written in the source is shown in a field.
 [[nodiscard]] QString displayParamValue(const QString& value, InspectorFieldType type);

@@ -65,6 +65,7 @@ class InspectorDataState final : public EditorDataState<InspectorDataView> {
     {
         const auto* texts = context.dependOn<EditorLocalizationsScope>();
         m_language = texts ? texts->texts().localeName() : u"en"_qs;
+        m_russian = texts && texts->texts().isRussian();
         std::shared_ptr<EditSelectionController> selection = EditSelectionScope::of(context);
         EditSessionController* session = EditSessionScope::of(context);
         if (selection == m_selection && session == m_session)
@@ -220,8 +221,9 @@ class InspectorDataState final : public EditorDataState<InspectorDataView> {
             const QString line = picked.name + u" @ "_qs + picked.file + u':' +
                                  QString::number(input.line) + u": "_qs + rows.error().message;
             logEvent(LogLevel::Debug, u"insp", line);
-            m_lookupError = u"Не удалось найти элемент в файле "_qs + picked.file + u':' +
-                            QString::number(input.line);
+            m_lookupError = (m_russian ? u"Не удалось найти элемент в файле "_qs
+                                       : u"The element was not found in the file "_qs) +
+                            picked.file + u':' + QString::number(input.line);
             m_picked = std::move(picked);
             publishNow(EditorPublishMode::notifying);
             co_return;
@@ -236,6 +238,7 @@ class InspectorDataState final : public EditorDataState<InspectorDataView> {
     std::shared_ptr<EditSelectionController> m_selection;
     EditSessionController* m_session = nullptr;
     QString m_language = u"en"_qs;
+    bool m_russian = false;
     QString m_lookupError;
     PickedElement m_picked;
     std::uint64_t m_request = 0;

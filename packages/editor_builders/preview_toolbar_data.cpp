@@ -249,12 +249,17 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
                         u"Выбор активен — нажмите, чтобы выключить и снять выделение")
                  : text(u"Select an element by clicking", u"Выбрать элемент кликом"),
              facts->pickingPossible, facts->pickerActive, false},
-            {u"restart", u"refresh_cw", u"Hot-restart превью (пересоздать движок)"_qs,
+            {u"restart", u"refresh_cw",
+             text(u"Hot-restart the preview (recreate the engine)",
+                  u"Hot-restart превью (пересоздать движок)"),
              !facts->restartRunning, false, facts->restartRunning},
         };
         if (facts->webSite) {
-            actions.push_back({u"window", u"app_window", u"Открыть в Chrome (отдельное окно)"_qs});
-            actions.push_back({u"browser", u"external_link", u"Открыть в браузере"_qs});
+            actions.push_back({u"window", u"app_window",
+                               text(u"Open in Chrome (a window of its own)",
+                                    u"Открыть в Chrome (отдельное окно)")});
+            actions.push_back(
+                {u"browser", u"external_link", text(u"Open in browser", u"Открыть в браузере")});
         }
         for (const ToolbarAction& action : actions) {
             const QString id = QString::fromUtf16(action.id);

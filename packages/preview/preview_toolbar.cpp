@@ -133,8 +133,12 @@ public:
         if (m_facts.webSite) {
             row.push_back(webBadge());
             row.push_back(actionButton(u"window", kWindowGlyph,
-                                       u"Открыть в Chrome (отдельное окно)"_qs, true));
-            row.push_back(actionButton(u"browser", kBrowserGlyph, u"Открыть в браузере"_qs, true));
+                                       m_texts.pick(u"Open in Chrome (a window of its own)",
+                                                    u"Открыть в Chrome (отдельное окно)"),
+                                       true));
+            row.push_back(actionButton(u"browser", kBrowserGlyph,
+                                       m_texts.pick(u"Open in browser", u"Открыть в браузере"),
+                                       true));
         }
         row.push_back(make<ToolbarIconButton>(
             {.key = tk::valueKey(Value(u"preview:screenshot"_qs)),
@@ -159,7 +163,8 @@ public:
         row.push_back(make<ToolbarIconButton>(
             {.key = tk::valueKey(Value(u"preview:restart"_qs)),
              .icon = editorGlyph(kRestartGlyph),
-             .tooltip = u"Hot-restart превью (пересоздать движок)"_qs,
+             .tooltip = m_texts.pick(u"Hot-restart the preview (recreate the engine)",
+                                     u"Hot-restart превью (пересоздать движок)"),
              .onPressed = send(u"preview:restart"_qs),
              .busy = m_facts.restartRunning}));
         return make<tk::Container>(

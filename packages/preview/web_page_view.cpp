@@ -1,5 +1,6 @@
 #include "preview/web_page_view.h"
 
+#include "editor_ui/l10n/editor_localizations.h"
 #include "preview/web_preview_frame.h"
 #include "web_preview/web_page_screencast.h"
 
@@ -58,8 +59,9 @@ public:
     {
         const tk::Color ring = QuorlEditorTheme::of(context).colors().borderFocus;
         if (m_failed)
-            return tk::make<tk::Center>({.child = tk::make<tk::Text>(
-                                             {.data = WebPreviewSurface::kRuntimeMissingNotice})});
+            return tk::make<tk::Center>(
+                {.child = tk::make<tk::Text>({.data = WebPreviewSurface::runtimeMissingNotice(
+                                                  EditorLocalizations::of(context).isRussian())})});
         return tk::make<tk::LayoutBuilder>(
             {.builder = [this, ring](tk::BuildContext&, const tk::BoxConstraints& constraints) -> ViewPtr {
                 const int width = int(constraints.maxWidth);

@@ -5,6 +5,7 @@
 #include "preview/web_preview_texts.h"
 
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/material/ink_well.h"
 #include "toolkit/material/material.h"
@@ -39,10 +40,11 @@ ViewPtr mutedNotice(const QString& text, const QuorlColors& colors)
                                        .textAlign = tk::TextAlign::center})})});
 }
 
-ViewPtr warningsBanner(const std::vector<CompileWarning>& warnings, const QuorlColors& colors)
+ViewPtr warningsBanner(const std::vector<CompileWarning>& warnings, const QuorlColors& colors,
+                       bool russian)
 {
     std::vector<ViewPtr> lines{make<tk::Text>(
-        {.data = webWarningsHeadline(warnings),
+        {.data = webWarningsHeadline(warnings, russian),
          .style = tk::TextStyle{.color = colors.warning, .fontSize = 12, .fontWeight = 600}})};
     for (const CompileWarning& warning : warnings)
         lines.push_back(make<tk::Text>(
@@ -66,7 +68,8 @@ ViewPtr warningsBanner(const std::vector<CompileWarning>& warnings, const QuorlC
                                      .children = std::move(lines)})})}})});
 }
 
-ViewPtr chromeMissingBanner(const std::function<void()>& onTap, const QuorlColors& colors)
+ViewPtr chromeMissingBanner(const std::function<void()>& onTap, const QuorlColors& colors,
+                            bool russian)
 {
     return make<tk::Material>(
         {.color = colors.warningSoft,
@@ -74,26 +77,40 @@ ViewPtr chromeMissingBanner(const std::function<void()>& onTap, const QuorlColor
              {.key = tk::valueKey(Value(u"web-preview:download-chrome"_qs)),
               .child = make<tk::Padding>(
                   {.padding = tk::EdgeInsets::symmetric(12, 6),
-                   .child = make<tk::Text>({.data = WebPreviewFrame::kChromeMissingText,
-                                            .style = tk::TextStyle{.color = colors.warning,
-                                                                   .fontSize = 12},
-                                            .overflow = tk::TextOverflow::ellipsis,
-                                            .maxLines = 1})}),
+                   .child = make<tk::Text>(
+                       {.data = WebPreviewFrame::chromeMissingText(russian),
+                        .style = tk::TextStyle{.color = colors.warning, .fontSize = 12},
+                        .overflow = tk::TextOverflow::ellipsis,
+                        .maxLines = 1})}),
               .onTap = onTap,
               .focusColor = colors.shadowFocus})});
 }
 
 } // namespace
 
+QString WebPreviewSurface::runtimeMissingNotice(bool russian)
+{
+    return russian ? u"Для встроенного превью нужен Chromium. Установите пакет chromium или "
+                     u"используйте «Открыть в браузере»."_qs
+                   : u"The embedded preview needs Chromium. Install the chromium package or use "
+                     u"“Open in browser”."_qs;
+}
+
+QString WebPreviewFrame::chromeMissingText(bool russian)
+{
+    return russian ? u"Chrome не найден — «Открыть в браузере» или скачать Chrome ↗"_qs
+                   : u"Chrome not found — “Open in browser” or download Chrome ↗"_qs;
+}
+
 ViewPtr WebPreviewSurface::build(tk::BuildContext& context) const
 {
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     ViewPtr page = m_props.page ? m_props.page() : nullptr;
-    if (!page)
-        return mutedNotice(m_props.failure.isEmpty()
-                               ? kRuntimeMissingNotice
-                               : kRuntimeMissingNotice + u"\n\n"_qs + m_props.failure,
-                           colors);
+    if (!page) {
+        const QString notice = runtimeMissingNotice(EditorLocalizations::of(context).isRussian());
+        return mutedNotice(
+            m_props.failure.isEmpty() ? notice : notice + u"\n\n"_qs + m_props.failure, colors);
+    }
     const double scale = m_props.scale;
     if (!(scale < 0.999) || !(scale > 0))
         return page;
@@ -117,11 +134,12 @@ ViewPtr WebPreviewFrame::build(tk::BuildContext& context) const
                   .height = 20,
                   .child = make<tk::CircularProgressIndicator>(
                       {.color = colors.textMuted, .strokeWidth = 2})})});
+    const bool russian = EditorLocalizations::of(context).isRussian();
     std::vector<ViewPtr> column;
     if (m_props.chromeMissing)
-        column.push_back(chromeMissingBanner(m_props.onDownloadChrome, colors));
+        column.push_back(chromeMissingBanner(m_props.onDownloadChrome, colors, russian));
     if (!m_props.warnings.empty())
-        column.push_back(warningsBanner(m_props.warnings, colors));
+        column.push_back(warningsBanner(m_props.warnings, colors, russian));
     const Props props = m_props;
     const tk::Color ground = colors.backgroundPage;
     column.push_back(make<tk::Expanded>({.child = make<tk::LayoutBuilder>(

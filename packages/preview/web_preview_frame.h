@@ -27,10 +27,8 @@ namespace quorl {
 
 class WebPreviewSurface final : public tk::StatelessView {
 public:
-    // Shown where the embedded page cannot run.
-    static inline const QString kRuntimeMissingNotice = QStringLiteral(
-        "Для встроенного превью нужен Chromium. Установите пакет chromium или используйте "
-        "«Открыть в браузере».");
+    // Shown where the embedded page cannot run, in the editor's language.
+    [[nodiscard]] static QString runtimeMissingNotice(bool russian);
 
     struct Props {
         tk::KeyPtr key{};
@@ -54,8 +52,8 @@ private:
 
 class WebPreviewFrame final : public tk::StatelessView {
 public:
-    static inline const QString kChromeMissingText =
-        QStringLiteral("Chrome не найден — «Открыть в браузере» или скачать Chrome ↗");
+    // The banner shown when no Chrome-type browser was found for the app window.
+    [[nodiscard]] static QString chromeMissingText(bool russian);
 
     struct Props {
         tk::KeyPtr key{};

@@ -6,7 +6,24 @@
 
 namespace quorl {
 
-QString webWarningsHeadline(const std::vector<CompileWarning>& warnings)
+namespace {
+
+QString englishWarningsHeadline(int total, int skipped)
+{
+    if (skipped == 0)
+        return u"Web renderer: "_qs + englishCount(total, u"warning"_qs, u"warnings"_qs) +
+               u" — the whole page was built"_qs;
+    QString line = u"Web renderer skipped "_qs +
+                   englishCount(skipped, u"element"_qs, u"elements"_qs) +
+                   u" — the page may be empty"_qs;
+    if (total > skipped)
+        line += u"; "_qs + englishCount(total - skipped, u"more warning"_qs, u"more warnings"_qs);
+    return line;
+}
+
+} // namespace
+
+QString webWarningsHeadline(const std::vector<CompileWarning>& warnings, bool russian)
 {
     if (warnings.empty())
         return QString();
@@ -14,6 +31,8 @@ QString webWarningsHeadline(const std::vector<CompileWarning>& warnings)
     const int skipped = int(std::count_if(warnings.begin(), warnings.end(), [](const auto& w) {
         return w.code == u"web_unsupported_element";
     }));
+    if (!russian)
+        return englishWarningsHeadline(total, skipped);
     const auto remarks = [](int count) {
         return russianCount(count, u"замечание"_qs, u"замечания"_qs, u"замечаний"_qs);
     };

@@ -30,8 +30,9 @@
 
 namespace quorl {
 
-// What an in-place text edit starts from: the editor's text, and a label shown above it (absent
-// for a text literal; the translation key and locale for a translated text).
+// What an in-place text edit starts from: the editor's text, and for a translated text its
+// translation key and locale ("greeting · en"), which the field shows above it as a translation;
+// absent for a text literal.
 struct EditTarget {
     QString text;
     std::optional<QString> hint;

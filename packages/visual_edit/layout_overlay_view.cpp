@@ -1,5 +1,7 @@
 #include "visual_edit/layout_overlay_view.h"
 
+#include "editor_ui/l10n/editor_localizations.h"
+
 #include "toolkit/material/text_field.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/rendering/painting_context.h"
@@ -179,7 +181,7 @@ public:
             layers.push_back(toolbar(*bar));
         syncEditor();
         if (const std::optional<QRectF> field = m_overlay->textEditorRect())
-            layers.push_back(editor(*field));
+            layers.push_back(editor(*field, EditorLocalizations::of(context)));
         return make<tk::Focus>(
             {.child = make<tk::Stack>({.fit = tk::StackFit::expand, .children = std::move(layers)}),
              .focusNode = m_focus,
@@ -259,14 +261,14 @@ private:
         return std::clamp(fitted, kMinimum, kDefault);
     }
 
-    tk::ViewPtr editor(const QRectF& field)
+    tk::ViewPtr editor(const QRectF& field, const EditorLocalizations& texts)
     {
         std::vector<tk::ViewPtr> parts;
         const std::optional<QString>& hint = m_overlay->textEdit()->hint;
         if (hint)
             parts.push_back(make<tk::Text>(
-                {.data = *hint, .style = tk::TextStyle{.color = view().props().palette.primary,
-                                                       .fontSize = 10}}));
+                {.data = texts.pick(u"translation: ", u"перевод: ") + *hint,
+                 .style = tk::TextStyle{.color = view().props().palette.primary, .fontSize = 10}}));
         auto commit = [this] {
             if (m_editor)
                 (void)m_overlay->commitTextEdit(m_editor->text());

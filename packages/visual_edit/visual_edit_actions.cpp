@@ -154,7 +154,7 @@ Task<std::optional<EditTarget>> VisualEditActions::beginEdit(InspectorNodeSource
     const std::optional<QString> path = translationFilePath();
     if (!path)
         co_return std::nullopt;
-    const QString hint = QStringLiteral("перевод: ") + **key + QStringLiteral(" · ") + locale();
+    const QString hint = **key + QStringLiteral(" · ") + locale();
     auto loading = readTranslation(*path);
     std::optional<QString> arb = co_await std::move(loading);
     QString value;

@@ -89,7 +89,8 @@ public:
     // ---- In-place text
 
     // The text to edit: the element's literal, or its translation key's value in the current
-    // locale's translation file (with a hint naming key and locale); nothing otherwise.
+    // locale's translation file (with a hint of key and locale, "greeting · en"); nothing
+    // otherwise.
     Task<std::optional<EditTarget>> beginEdit(InspectorNodeSource source);
     // Writes the new text; true when it was written.
     Task<bool> commitText(InspectorNodeSource source, QString text,

@@ -262,4 +262,9 @@ QString russianCount(qint64 count, const QString& one, const QString& few, const
     return QString::number(count) + u' ' + word;
 }
 
+QString englishCount(qint64 count, const QString& one, const QString& many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 } // namespace quorl

@@ -44,6 +44,9 @@ int writeDoubleText(double value, char (&buffer)[kDoubleTextMaxLength]);
 // 22-24) or `many` (5-20, 11-14, 25-30, 0): "1 кадр", "3 кадра", "12 кадров".
 [[nodiscard]] QString russianCount(qint64 count, const QString& one, const QString& few,
                                    const QString& many);
+// The number and the English word in its form for that number: `one` for 1, else `many`
+// ("1 file", "0 files", "3 files").
+[[nodiscard]] QString englishCount(qint64 count, const QString& one, const QString& many);
 
 // Reads a double: optional sign, digits with an optional point and exponent (".5", "1.", "1e5"),
 // or "NaN" / "Infinity" with an optional sign; white space around it is allowed. Nothing else may

@@ -190,8 +190,10 @@ private:
         EditSessionController* session = props().session;
         if (!selection || !session)
             return false;
-        return handleInspectorAction(action, props().registry, *selection, *session,
-                                     [session](const QString& group) { session->toggleGroup(group); });
+        return handleInspectorAction(
+            action, props().registry, *selection, *session,
+            [session](const QString& group) { session->toggleGroup(group); },
+            EditorLocalizations::of(context()).isRussian());
     }
 
     ViewPtr inspectorTab(const EditorLocalizations& texts)

@@ -35,10 +35,20 @@ TEST(EditorWindowTitle, NamesTheProjectWithTheHomeFolderAbbreviated)
 
 TEST(ResidentSizes, GigabytesWithOneDecimalFromOneBillionBytesElseWholeMegabytes)
 {
-    EXPECT_EQ(residentSizeLabel(999'999'999), u"1000 МБ");
-    EXPECT_EQ(residentSizeLabel(1'000'000'000), u"1.0 ГБ");
-    EXPECT_EQ(residentSizeLabel(1'536'000'000), u"1.5 ГБ");
-    EXPECT_EQ(residentSizeLabel(std::nullopt), u"");
+    struct Case {
+        std::optional<qint64> bytes;
+        const char16_t* english;
+        const char16_t* russian;
+    };
+    for (const Case& c : {
+             Case{999'999'999, u"1000 MB", u"1000 МБ"},
+             Case{1'000'000'000, u"1.0 GB", u"1.0 ГБ"},
+             Case{1'536'000'000, u"1.5 GB", u"1.5 ГБ"},
+             Case{std::nullopt, u"", u""},
+         }) {
+        EXPECT_EQ(residentSizeLabel(c.bytes, false), QString::fromUtf16(c.english));
+        EXPECT_EQ(residentSizeLabel(c.bytes, true), QString::fromUtf16(c.russian));
+    }
 }
 
 TEST(EditorSaveStatus, ChangesOnlyWhenTheStateDoes)
@@ -97,15 +107,17 @@ TEST(ResidentWatch, TellsItsListenersOnlyWhenAComparedFieldChanges)
     EngineContext::Scope scope(engine);
     std::vector<ResidentEngine> engines = {
         {u"chat"_qs, u"e1"_qs, 2'000'000'000, false, u"cpu"_qs, 3.7}};
-    ResidentWatch watch([&engines]() -> Task<Result<std::vector<ResidentEngine>>> {
-        co_return std::vector<ResidentEngine>(engines);
-    });
+    ResidentWatch watch(
+        [&engines]() -> Task<Result<std::vector<ResidentEngine>>> {
+            co_return std::vector<ResidentEngine>(engines);
+        },
+        false);
     int told = 0;
     Subscription listening = watch.addListener([&] { ++told; });
     watch.start();
     clock->flush();
     ASSERT_EQ(watch.rows().size(), 1u);
-    EXPECT_EQ(watch.rows()[0].toMap()->value(u"sizeLabel"_qs).toString(), u"2.0 ГБ");
+    EXPECT_EQ(watch.rows()[0].toMap()->value(u"sizeLabel"_qs).toString(), u"2.0 GB");
     EXPECT_EQ(watch.rows()[0].toMap()->value(u"idleSeconds"_qs).toInt(), 3);
     EXPECT_EQ(told, 1);
     engines[0].idleSeconds = 9;

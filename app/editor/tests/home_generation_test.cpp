@@ -360,27 +360,59 @@ TEST_F(HomeGenerationTest, TheHandOffQueuesTheRightFollowUp)
     // The person's own opening: nothing armed, nothing queued.
     EXPECT_FALSE(run(finishProjectHandoff(
         agent, armProjectHandoff(agent, root, ProjectOpenOrigin::person),
-        ProjectHandoffKind::opened, std::nullopt, ProjectOpenOrigin::person, root, turns)));
+        ProjectHandoffKind::opened, std::nullopt, ProjectOpenOrigin::person, root, turns, false)));
     EXPECT_TRUE(agent->sent.isEmpty());
 
     // An agent's opening that does not carry the conversation: the opened note.
     EXPECT_FALSE(run(finishProjectHandoff(
         agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent), ProjectHandoffKind::opened,
-        std::nullopt, ProjectOpenOrigin::agent, root, turns)));
+        std::nullopt, ProjectOpenOrigin::agent, root, turns, false)));
     EXPECT_EQ(agent->sent, QStringList{openedFreshText(root)});
 
-    // A created project not carried: the nudge; carried: the continue turn with its note.
+    // A created project not carried: the nudge; carried: the continue turn with the person's
+    // note in the editor's language.
     EXPECT_FALSE(run(finishProjectHandoff(
         agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
-        ProjectHandoffKind::created, u"Shop"_qs, ProjectOpenOrigin::agent, root, turns)));
+        ProjectHandoffKind::created, u"Shop"_qs, ProjectOpenOrigin::agent, root, turns, false)));
     EXPECT_EQ(agent->sent.last(), implementNudgeText());
     agent->carries = true;
-    EXPECT_TRUE(run(finishProjectHandoff(
-        agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
-        ProjectHandoffKind::created, u"Shop"_qs, ProjectOpenOrigin::agent, root, turns)));
-    EXPECT_EQ(agent->systemTurns,
-              QStringList{handoffContinueText(root) +
-                          u" | Проект «Shop» создан и открыт. Продолжаем здесь."});
+    for (const auto& [russian, note] :
+         {std::pair{false, u"Project “Shop” created and opened. Let's continue here."_qs},
+          std::pair{true, u"Проект «Shop» создан и открыт. Продолжаем здесь."_qs}}) {
+        agent->systemTurns.clear();
+        EXPECT_TRUE(run(
+            finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
+                                 ProjectHandoffKind::created, u"Shop"_qs, ProjectOpenOrigin::agent,
+                                 root, turns, russian)));
+        EXPECT_EQ(agent->systemTurns, QStringList{handoffContinueText(root) + u" | " + note})
+            << russian;
+    }
+}
+
+TEST(HandoffNote, SaysWhatOpenedInTheEditorsLanguage)
+{
+    struct Case {
+        ProjectHandoffKind kind;
+        std::optional<QString> name;
+        const char16_t* english;
+        const char16_t* russian;
+    };
+    for (const Case& c : {
+             Case{ProjectHandoffKind::opened, u"Shop"_qs, u"Project opened. Let's continue here.",
+                  u"Проект открыт. Продолжаем здесь."},
+             Case{ProjectHandoffKind::created, u"Shop"_qs,
+                  u"Project “Shop” created and opened. Let's continue here.",
+                  u"Проект «Shop» создан и открыт. Продолжаем здесь."},
+             Case{ProjectHandoffKind::created, u""_qs,
+                  u"Project created and opened. Let's continue here.",
+                  u"Проект создан и открыт. Продолжаем здесь."},
+             Case{ProjectHandoffKind::created, std::nullopt,
+                  u"Project created and opened. Let's continue here.",
+                  u"Проект создан и открыт. Продолжаем здесь."},
+         }) {
+        EXPECT_EQ(handoffNote(c.kind, c.name, false), QString::fromUtf16(c.english));
+        EXPECT_EQ(handoffNote(c.kind, c.name, true), QString::fromUtf16(c.russian));
+    }
 }
 
 TEST_F(HomeGenerationTest, CarryingKeepsWhatTheProjectHasAndLeavesLinksBehind)

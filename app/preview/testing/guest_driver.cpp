@@ -2,6 +2,7 @@
 
 #include "preview/preview_guest.h"
 
+#include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "engine/engine_mailbox.h"
 #include "engine/fake_clock.h"
@@ -65,9 +66,10 @@ GuestDriver::GuestDriver(Options options)
                                               .devicePixelRatio = options.devicePixelRatio,
                                               .background = tk::Color(0xFF000000)});
     settle();
-    auto started = runPreviewGuest(options.arguments, {.surfaceFactory = [](EngineContext&) {
-                                       return std::make_unique<OffscreenSurface>();
-                                   }});
+    auto started = runPreviewGuest(
+        options.arguments,
+        {.surfaceFactory = [](EngineContext&) { return std::make_unique<OffscreenSurface>(); },
+         .texts = options.texts ? options.texts : &EditorLocalizations::english()});
     (void)started;
     settle();
 }

@@ -30,6 +30,7 @@ class OffscreenHost;
 
 namespace quorl {
 
+class EditorLocalizations;
 class EngineContext;
 class FakeClock;
 class PlatformMessenger;
@@ -49,6 +50,8 @@ public:
         double devicePixelRatio = 1.0;
         // Real time (for tests against real servers); the fake clock otherwise.
         bool systemClock = false;
+        // The language of the guest's own texts; English when none, whatever the system's.
+        const EditorLocalizations* texts = nullptr;
     };
 
     explicit GuestDriver(Options options);

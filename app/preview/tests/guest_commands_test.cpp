@@ -12,6 +12,7 @@
 #include "shell/http_cache_box.h"
 #include "shell/record_store.h"
 
+#include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/expressions/expression_context.h"
 #include "fs/files.h"
 #include "plugin_manager/preview_guest.h"
@@ -86,6 +87,41 @@ TEST(GuestStartUp, SendsReadyFirstAndWaitsForADocument)
     ASSERT_FALSE(guest.events().empty());
     EXPECT_EQ(guest.events().front().name, u"ready"_qs);
     EXPECT_TRUE(guest.shows(kWaitingForDocument.toString()));
+}
+
+TEST(GuestStartUp, TheGuestsOwnTextsAreInItsLanguage)
+{
+    struct Case {
+        const EditorLocalizations* texts;
+        QStringView waiting;
+        QStringView nothing;
+        QStringView loadFailed;
+    };
+    for (const Case& c : {
+             Case{&EditorLocalizations::english(), kWaitingForDocument, kNothingToRender,
+                  kLoadFailedPrefix},
+             Case{&EditorLocalizations::russian(), kWaitingForDocumentRu, kNothingToRenderRu,
+                  kLoadFailedPrefixRu},
+         }) {
+        SCOPED_TRACE(c.texts->localeName().toStdString());
+        GuestProject project;
+        {
+            const QString entry = project.path(u"quorl/macros.quorl"_qs);
+            GuestDriver guest({.texts = c.texts});
+            EXPECT_TRUE(guest.shows(c.waiting.toString()));
+            guest.send(u"renderPreview"_qs,
+                       guestArguments(
+                           {{u"entryPath"_qs, entry},
+                            {u"overrides"_qs, overridesOf({{entry, u"@Card\n  Text 'c'\n"_qs}})},
+                            {u"requestId"_qs, 1}}));
+            guest.settle();
+            EXPECT_TRUE(guest.shows(c.nothing.toString())) << "a document of macros only";
+        }
+        GuestDriver missing(
+            {.arguments = {u"--preview"_qs, project.path(u"quorl/missing.quorl"_qs)},
+             .texts = c.texts});
+        EXPECT_TRUE(missing.showsTextContaining(c.loadFailed.toString())) << "a start document";
+    }
 }
 
 TEST(GuestStartUp, RendersTheStartDocumentOfTheCommandLine)

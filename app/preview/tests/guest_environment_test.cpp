@@ -3,6 +3,7 @@
 
 #include "preview/preview_environment.h"
 
+#include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "engine/microtask_queue.h"
@@ -230,11 +231,18 @@ TEST(GuestFileViews, ARoutedScreenShowsItsFileAndRecoversOnReload)
 
 TEST_F(GuestEnvironmentTest, SceneRootsAndSectionTitles)
 {
-    EXPECT_FALSE(sceneRootsProblem({u"Text"_qs, u"Column"_qs}));
-    EXPECT_FALSE(sceneRootsProblem({u"*Scene"_qs}));
-    const std::optional<QString> problem = sceneRootsProblem({u"JsonData"_qs, u"*Scene"_qs});
-    ASSERT_TRUE(problem);
-    EXPECT_TRUE(problem->startsWith(u"У сцены несколько корней: JsonData, *Scene.\n"_qs));
+    const EditorLocalizations& english = EditorLocalizations::english();
+    EXPECT_FALSE(sceneRootsProblem({u"Text"_qs, u"Column"_qs}, english));
+    EXPECT_FALSE(sceneRootsProblem({u"*Scene"_qs}, english));
+    for (const auto& [texts, opening] :
+         {std::pair{&english, u"The scene has several roots: JsonData, *Scene.\n"_qs},
+          std::pair{&EditorLocalizations::russian(),
+                    u"У сцены несколько корней: JsonData, *Scene.\n"_qs}}) {
+        const std::optional<QString> problem =
+            sceneRootsProblem({u"JsonData"_qs, u"*Scene"_qs}, *texts);
+        ASSERT_TRUE(problem);
+        EXPECT_TRUE(problem->startsWith(opening)) << problem->toStdString();
+    }
 
     const std::vector<std::optional<QString>> titles = exampleTitles(
         u"import x\n@Macro\n  Text 'm'\n// One\nText 'a'\n\nText 'b'\n// Last\n"_qs, 3);

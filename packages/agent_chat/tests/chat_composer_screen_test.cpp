@@ -10,6 +10,7 @@
 #include "editor_builders/agent_backends_data.h"
 #include "editor_builders/chat_data.h"
 #include "editor_core/workspace_trust_store.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "fs/files.h"
 #include "plugin_manager/testing/scripted_agent_backend.h"
 #include "render/element_register.h"
@@ -101,13 +102,14 @@ protected:
             return true;
         };
         tk::ViewPtr panel = makeChatPanelWidget(std::move(services));
-        t.pumpView(tk::make<tk::Navigator>(
-                       {.initialRoutes = {std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-                            .builder =
-                                [panel](tk::BuildContext&, const tk::AnimationPtr&) {
-                                    return tk::make<tk::Material>({.child = panel});
-                                },
-                            .transitionDuration = Duration::fromMilliseconds(1)})}}),
+        tk::ViewPtr navigator = tk::make<tk::Navigator>(
+            {.initialRoutes = {std::make_shared<tk::PageRoute>(
+                 tk::PageRoute::Options{.builder =
+                                            [panel](tk::BuildContext&, const tk::AnimationPtr&) {
+                                                return tk::make<tk::Material>({.child = panel});
+                                            },
+                                        .transitionDuration = Duration::fromMilliseconds(1)})}});
+        t.pumpView(tk::make<EditorLocalizationsScope>({.texts = texts, .child = navigator}),
                    tk::Size{640, 560});
         pumpFor(400);
     }
@@ -182,6 +184,8 @@ protected:
         std::make_shared<AttachmentController>([this] { return project(); });
     QString workspaceTitle = u"Brand Kit: Autumn"_qs;
     int workspaceReads = 0;
+    // The catalogue the panel is shown under.
+    const EditorLocalizations* texts = &EditorLocalizations::english();
 };
 
 // The text the composer's field holds.
@@ -374,10 +378,18 @@ TEST_F(ChatComposerScreenTest, ChipsShowWithCrossesAndFocusComingBackRefreshesTh
 
 TEST_F(ChatComposerScreenTest, AMissingOrEmptyScreenLeavesTheNativeComposerUnderItsLine)
 {
-    for (const std::optional<QString>& text : {std::optional<QString>(), std::optional(QString())}) {
-        show([text]() -> Task<std::optional<QString>> { co_return text; });
-        EXPECT_TRUE(showsText(QString::fromUtf16(kChatComposerFallbackText)));
-        EXPECT_TRUE(showsKey(u"chat-input"_qs));
+    const std::pair<const EditorLocalizations*, const char16_t*> lines[] = {
+        {&EditorLocalizations::russian(), kChatComposerFallbackTextRu},
+        {&EditorLocalizations::english(), kChatComposerFallbackText}};
+    for (const auto& [catalogue, line] : lines) {
+        texts = catalogue;
+        for (const std::optional<QString>& text :
+             {std::optional<QString>(), std::optional(QString())}) {
+            show([text]() -> Task<std::optional<QString>> { co_return text; });
+            EXPECT_TRUE(showsText(QString::fromUtf16(line)))
+                << catalogue->localeName().toStdString();
+            EXPECT_TRUE(showsKey(u"chat-input"_qs));
+        }
     }
     typeText(u"still works"_qs);
     press(tk::LogicalKeyboardKey::enter);

@@ -389,17 +389,17 @@ TEST_F(ChatPanelViewTest, AQuestionCardsAnswerReachesTheAgentAndThePlanCardLocks
     t.tap(Finder::byKey(Value(u"clarify-option-Blue"_qs)));
     pumpFor(200);
     EXPECT_EQ(backend->approvals(), QStringList{u"answers:Blue"_qs});
-    EXPECT_TRUE(showsText(u"Отвечено"_qs));
+    EXPECT_TRUE(showsText(u"Answered"_qs));
     pumpFor(1000);
 
     type(u"make a plan"_qs);
     for (int i = 0; i < 100 && t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty(); ++i)
         pumpFor(20);
     ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty());
-    EXPECT_TRUE(showsText(u"Приступить к выполнению"_qs));
+    EXPECT_TRUE(showsText(u"Start work"_qs));
     t.tap(Finder::byKey(Value(u"plan-approve"_qs)));
     pumpFor(100);
-    EXPECT_TRUE(showsText(u"Приступаю к выполнению…"_qs));
+    EXPECT_TRUE(showsText(u"Starting work…"_qs));
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty());
     EXPECT_TRUE(backend->prompts().contains(u"Plan approved"_qs));
 }

@@ -132,22 +132,28 @@ std::optional<QString> KeymapController::labelFor(const QString& id) const
     return std::nullopt;
 }
 
-std::optional<QString> KeymapController::assign(const QString& id, const QString& text)
+std::optional<QString> KeymapController::assign(const QString& id, const QString& text,
+                                                bool russian)
 {
+    const auto refusal = [russian](const char16_t* english, const char16_t* translated) {
+        return QString::fromUtf16(russian ? translated : english);
+    };
     const KeymapAction* action = findAction(id);
     if (!action)
-        return u"Неизвестное действие"_qs;
+        return refusal(u"Unknown action", u"Неизвестное действие");
     if (action->builtin)
-        return u"Это сочетание разбирает сам редактор кода — переназначить его нельзя"_qs;
+        return refusal(u"The code editor handles this combination itself — it cannot be reassigned",
+                       u"Это сочетание разбирает сам редактор кода — переназначить его нельзя");
     const std::optional<KeyStroke> stroke = KeyStroke::parse(text);
     if (!stroke)
-        return u"Такого сочетания не бывает"_qs;
+        return refusal(u"There is no such combination", u"Такого сочетания не бывает");
     if (!stroke->hasCommandModifier())
-        return u"Нужен модификатор: обычная клавиша печатает букву"_qs;
+        return refusal(u"A modifier is needed: a plain key types a letter",
+                       u"Нужен модификатор: обычная клавиша печатает букву");
     const QString canonical = stroke->write();
     for (const KeymapBinding& other : bindings()) {
         if (other.id != id && other.keys == canonical)
-            return u"Уже занято: "_qs + other.id;
+            return refusal(u"Already taken: ", u"Уже занято: ") + other.id;
     }
     std::vector<CustomEntry> custom = readCustom();
     const auto own = std::find_if(custom.begin(), custom.end(),
@@ -195,11 +201,11 @@ void KeymapController::cancelCapture()
     notifyListeners();
 }
 
-void KeymapController::captureStroke(const KeyStroke& stroke)
+void KeymapController::captureStroke(const KeyStroke& stroke, bool russian)
 {
     if (m_capturing.isEmpty())
         return;
-    if (const std::optional<QString> refusal = assign(m_capturing, stroke.write()))
+    if (const std::optional<QString> refusal = assign(m_capturing, stroke.write(), russian))
         m_error = *refusal;
     else
         m_capturing.clear();

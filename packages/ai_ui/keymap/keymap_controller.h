@@ -70,8 +70,10 @@ public:
     // The current combination's label ("Ctrl+K"), or none for an unknown action.
     [[nodiscard]] std::optional<QString> labelFor(const QString& id) const;
 
-    // Gives the action a new combination; none on success, else the refusal message.
-    [[nodiscard]] std::optional<QString> assign(const QString& id, const QString& text);
+    // Gives the action a new combination; none on success, else the refusal message (in Russian
+    // when asked).
+    [[nodiscard]] std::optional<QString> assign(const QString& id, const QString& text,
+                                                bool russian);
     // Returns the action to its default combination.
     void reset(const QString& id);
 
@@ -81,8 +83,8 @@ public:
     void startCapture(const QString& id);
     void cancelCapture();
     // Assigns the stroke to the action being captured; a refusal keeps the capture running with
-    // the message in error().
-    void captureStroke(const KeyStroke& stroke);
+    // the message in error(), in English or, when asked, in Russian.
+    void captureStroke(const KeyStroke& stroke, bool russian);
     void clearError();
 
 private:

@@ -194,7 +194,7 @@ private:
             return true;
         const HeldKeys held = HeldKeys::of(tk::Binding::current().keyboard());
         if (const std::optional<KeyStroke> stroke = KeyStroke::fromEvent(event, held))
-            keymap.captureStroke(*stroke);
+            keymap.captureStroke(*stroke, localizationsForDesktop().isRussian());
         return true;
     }
 

@@ -127,7 +127,7 @@ TEST_F(AiAppShellTest, AFullScreenRouteShowsTheScreenAloneAndThePaletteStillOpen
 TEST_F(AiAppShellTest, ThePaletteFollowsItsBindingAndCaptureTakesTheKeys)
 {
     show(u"/home"_qs);
-    ASSERT_FALSE(shell->keymap().assign(u"palette"_qs, u"mod+l"_qs));
+    ASSERT_FALSE(shell->keymap().assign(u"palette"_qs, u"mod+l"_qs, false));
     tester.pumpAndSettle();
     EXPECT_TRUE(shows(u"Ctrl+L"_qs));
     asked.clear();
@@ -146,7 +146,7 @@ TEST_F(AiAppShellTest, CaptureTakesStrokesAndEscapeCancels)
     // Control+K during capture is the new combination, not the palette.
     EXPECT_TRUE(pressControl(u'k'));
     EXPECT_FALSE(asked.contains(u"chrome/components/command_palette"_qs));
-    EXPECT_EQ(shell->keymap().error(), u"Уже занято: palette");
+    EXPECT_EQ(shell->keymap().error(), u"Already taken: palette");
     EXPECT_EQ(shell->keymap().capturing(), u"search");
     EXPECT_TRUE(pressControl(u'y'));
     EXPECT_EQ(shell->keymap().capturing(), u"");
@@ -156,6 +156,28 @@ TEST_F(AiAppShellTest, CaptureTakesStrokesAndEscapeCancels)
     EXPECT_TRUE(tester.sendKey(tk::LogicalKeyboardKey::escape));
     EXPECT_EQ(shell->keymap().capturing(), u"");
     EXPECT_EQ(shell->keymap().bindings()[1].keys, u"mod+y");
+}
+
+// A refused capture says why in the desktop's language.
+TEST_F(AiAppShellTest, ARefusedCaptureSpeaksTheDesktopsLanguage)
+{
+    const struct {
+        QString locale;
+        QString error;
+    } cases[] = {{u"en-US"_qs, u"Already taken: palette"_qs},
+                 {u"ru-RU"_qs, u"Уже занято: palette"_qs},
+                 {u"de-DE"_qs, u"Already taken: palette"_qs}};
+    show(u"/home"_qs);
+    for (const auto& c : cases) {
+        tk::PlatformSettings settings = tester.binding().platformSettings();
+        settings.locale = c.locale;
+        tester.binding().setPlatformSettings(settings);
+        shell->keymap().startCapture(u"search"_qs);
+        tester.pumpAndSettle();
+        EXPECT_TRUE(pressControl(u'k'));
+        EXPECT_EQ(shell->keymap().error(), c.error) << c.locale.toStdString();
+        shell->keymap().cancelCapture();
+    }
 }
 
 TEST_F(AiAppShellTest, CaptureTakesTheKeysBeforeAFocusedScreen)

@@ -122,22 +122,32 @@ TEST(KeymapTest, AssignmentsAreCheckedInOrder)
     struct Case {
         const char16_t* id;
         const char16_t* keys;
-        std::optional<QString> refusal;
+        // Both empty: the assignment is taken.
+        const char16_t* english;
+        const char16_t* russian;
     };
     const Case cases[] = {
-        {u"nothing", u"mod+k", u"Неизвестное действие"_qs},
+        {u"nothing", u"mod+k", u"Unknown action", u"Неизвестное действие"},
         {u"editorUndo", u"mod+shift+y",
-         u"Это сочетание разбирает сам редактор кода — переназначить его нельзя"_qs},
-        {u"palette", u"mod+[", u"Такого сочетания не бывает"_qs},
-        {u"palette", u"k", u"Нужен модификатор: обычная клавиша печатает букву"_qs},
-        {u"palette", u"shift+k", u"Нужен модификатор: обычная клавиша печатает букву"_qs},
-        {u"palette", u"mod+s", u"Уже занято: editorSave"_qs},
-        {u"palette", u"mod+j", u"Уже занято: toggleChat"_qs},
-        {u"palette", u"shift+mod+y", std::nullopt},
+         u"The code editor handles this combination itself — it cannot be reassigned",
+         u"Это сочетание разбирает сам редактор кода — переназначить его нельзя"},
+        {u"palette", u"mod+[", u"There is no such combination", u"Такого сочетания не бывает"},
+        {u"palette", u"k", u"A modifier is needed: a plain key types a letter",
+         u"Нужен модификатор: обычная клавиша печатает букву"},
+        {u"palette", u"shift+k", u"A modifier is needed: a plain key types a letter",
+         u"Нужен модификатор: обычная клавиша печатает букву"},
+        {u"palette", u"mod+s", u"Already taken: editorSave", u"Уже занято: editorSave"},
+        {u"palette", u"mod+j", u"Already taken: toggleChat", u"Уже занято: toggleChat"},
+        {u"palette", u"shift+mod+y", nullptr, nullptr},
+    };
+    const auto expected = [](const char16_t* text) {
+        return text ? std::optional(QString::fromUtf16(text)) : std::nullopt;
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(keymap.assign(QString::fromUtf16(c.id), QString::fromUtf16(c.keys)), c.refusal)
-            << QString::fromUtf16(c.keys).toStdString();
+        for (const bool russian : {false, true})
+            EXPECT_EQ(keymap.assign(QString::fromUtf16(c.id), QString::fromUtf16(c.keys), russian),
+                      expected(russian ? c.russian : c.english))
+                << QString::fromUtf16(c.keys).toStdString() << (russian ? " (Russian)" : "");
     }
     EXPECT_EQ(stored(*storage), uR"({"palette":"mod+shift+y"})");
     const KeymapBinding palette = keymap.bindings().front();
@@ -145,7 +155,7 @@ TEST(KeymapTest, AssignmentsAreCheckedInOrder)
     EXPECT_EQ(palette.label, u"Ctrl+Shift+Y");
     EXPECT_TRUE(palette.isCustom);
     // The custom combination is now taken as well.
-    EXPECT_EQ(keymap.assign(u"search"_qs, u"mod+shift+y"_qs), u"Уже занято: palette"_qs);
+    EXPECT_EQ(keymap.assign(u"search"_qs, u"mod+shift+y"_qs, false), u"Already taken: palette"_qs);
 }
 
 TEST(KeymapTest, AssigningTheDefaultRemovesTheEntryAndStoresEmptyText)
@@ -154,8 +164,8 @@ TEST(KeymapTest, AssigningTheDefaultRemovesTheEntryAndStoresEmptyText)
     KeymapController keymap(storage);
     int notified = 0;
     Subscription listening = keymap.addListener([&] { ++notified; });
-    ASSERT_FALSE(keymap.assign(u"search"_qs, u"mod+shift+p"_qs));
-    ASSERT_FALSE(keymap.assign(u"search"_qs, u"MOD+P"_qs));
+    ASSERT_FALSE(keymap.assign(u"search"_qs, u"mod+shift+p"_qs, false));
+    ASSERT_FALSE(keymap.assign(u"search"_qs, u"MOD+P"_qs, false));
     EXPECT_EQ(stored(*storage), u"");
     EXPECT_FALSE(keymap.bindings()[1].isCustom);
     EXPECT_EQ(notified, 2);
@@ -200,7 +210,7 @@ TEST(KeymapTest, DamagedStoredMapsReadAsNoCustomBindings)
 TEST(KeymapTest, WithoutStorageBindingsLastInMemory)
 {
     KeymapController keymap(nullptr);
-    ASSERT_FALSE(keymap.assign(u"palette"_qs, u"mod+shift+k"_qs));
+    ASSERT_FALSE(keymap.assign(u"palette"_qs, u"mod+shift+k"_qs, false));
     EXPECT_EQ(keymap.bindings().front().keys, u"mod+shift+k");
 }
 
@@ -216,13 +226,15 @@ TEST(KeymapTest, CaptureAssignsRefusesAndCancels)
     EXPECT_TRUE(handleKeymapAction(u"keymap:capture:palette"_qs, keymap));
     EXPECT_EQ(notified, 1);
 
-    keymap.captureStroke(*KeyStroke::parse(u"mod+s"_qs));
+    keymap.captureStroke(*KeyStroke::parse(u"mod+s"_qs), false);
     EXPECT_EQ(keymap.capturing(), u"palette");
+    EXPECT_EQ(keymap.error(), u"Already taken: editorSave");
+    keymap.captureStroke(*KeyStroke::parse(u"mod+s"_qs), true);
     EXPECT_EQ(keymap.error(), u"Уже занято: editorSave");
     EXPECT_TRUE(handleKeymapAction(u"keymap:clear-error"_qs, keymap));
     EXPECT_EQ(keymap.error(), u"");
 
-    keymap.captureStroke(*KeyStroke::parse(u"mod+l"_qs));
+    keymap.captureStroke(*KeyStroke::parse(u"mod+l"_qs), false);
     EXPECT_EQ(keymap.capturing(), u"");
     EXPECT_EQ(keymap.bindings().front().keys, u"mod+l");
 
@@ -233,7 +245,7 @@ TEST(KeymapTest, CaptureAssignsRefusesAndCancels)
     const int before = notified;
     EXPECT_TRUE(handleKeymapAction(u"keymap:cancel"_qs, keymap));
     EXPECT_EQ(notified, before);
-    keymap.captureStroke(*KeyStroke::parse(u"mod+m"_qs));
+    keymap.captureStroke(*KeyStroke::parse(u"mod+m"_qs), false);
     EXPECT_EQ(keymap.bindings().front().keys, u"mod+k");
 
     EXPECT_FALSE(handleKeymapAction(u"keymap:explode"_qs, keymap));

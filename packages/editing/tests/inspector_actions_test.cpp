@@ -112,11 +112,11 @@ protected:
                           QStringLiteral("n1"));
     }
 
-    bool handle(const QString& action)
+    bool handle(const QString& action, bool russian = false)
     {
         const bool handled = handleInspectorAction(
             action, [this] { return registry.get(); }, selection, session,
-            [this](const QString& group) { toggled << group; });
+            [this](const QString& group) { toggled << group; }, russian);
         clock->flush();
         return handled;
     }
@@ -144,32 +144,33 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, InspectorActionTest,
     ::testing::Values(
         ActionCase{"inspector:set:padding:16", "Box", "Box padding:16", ""},
-        ActionCase{"inspector:set:padding:abc", "Box", nullptr, "Ожидается число, например 16"},
+        ActionCase{"inspector:set:padding:abc", "Box", nullptr,
+                   "Expected a number, for example 16"},
         ActionCase{"inspector:set:padding:0x1F", "Box", "Box padding:0x1F", ""},
         ActionCase{"inspector:set:#style color:#FF0000", "Box", "Box\n  #style color:\"#FF0000\"",
                    ""},
         ActionCase{"inspector:set:#style color:0xFFFF0000", "Box", "Box\n  #style color:0xFFFF0000",
                    ""},
         ActionCase{"inspector:set:#style color:#F00", "Box", nullptr,
-                   "Ожидается цвет: #RRGGBB, #AARRGGBB или 0xAARRGGBB"},
+                   "Expected a color: #RRGGBB, #AARRGGBB or 0xAARRGGBB"},
         ActionCase{"inspector:set:shade:\"#00FF00\"", "Box", "Box shade:\"#00FF00\"", ""},
         ActionCase{"inspector:set:title:say \"hi\": now", "Box",
                    "Box title:\"say \\\"hi\\\": now\"", ""},
         ActionCase{"inspector:set:title:a\\nb\\", "Box", "Box title:\"a\\nb\\\\\"", ""},
-        ActionCase{"inspector:set:title:", "Box", nullptr, "Пустое значение"},
+        ActionCase{"inspector:set:title:", "Box", nullptr, "Empty value"},
         ActionCase{"inspector:set:title:{user.name}", "Box", "Box title:{user.name}", ""},
         ActionCase{"inspector:set:title:{a} b:1", "Box", nullptr,
-                   "Значение должно быть одним: закройте кавычки и скобки, а пробелы пишите "
-                   "только в кавычках"},
+                   "Enter a single value: close the quotes and brackets, and put spaces only "
+                   "inside quotes"},
         ActionCase{"inspector:set:title:\"a\" b \"c\"", "Box", nullptr,
-                   "Значение должно быть одним: закройте кавычки и скобки, а пробелы пишите "
-                   "только в кавычках"},
-        ActionCase{"inspector:set:on:yes", "Box", nullptr, "Ожидается true или false"},
+                   "Enter a single value: close the quotes and brackets, and put spaces only "
+                   "inside quotes"},
+        ActionCase{"inspector:set:on:yes", "Box", nullptr, "Expected true or false"},
         ActionCase{"inspector:set:on:true", "Box", "Box on:true", ""},
         ActionCase{"inspector:set:fit:zz", "Box", nullptr,
-                   "Ожидается одно из: o1, o2, o3, o4, o5, o6, o7, o8…"},
+                   "Expected one of: o1, o2, o3, o4, o5, o6, o7, o8…"},
         ActionCase{"inspector:set:mode:zz", "Box", nullptr,
-                   "Ожидается одно из: o1, o2, o3, o4, o5, o6, o7, o8"},
+                   "Expected one of: o1, o2, o3, o4, o5, o6, o7, o8"},
         ActionCase{"inspector:set:fit:\"o3\"", "Box", "Box fit:o3", ""},
         ActionCase{"inspector:set:src:b.png", "Box \"a.png\"", "Box \"b.png\"", ""},
         ActionCase{"inspector:set:unknown:plain", "Box", "Box unknown:\"plain\"", ""},
@@ -182,6 +183,40 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"inspector:bogus:x", "Box", nullptr, nullptr, false},
         ActionCase{"text:set:x", "Box", nullptr, nullptr, false}),
     [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(InspectorActionTest, ErrorsAreInTheInspectorsLanguage)
+{
+    const auto expectBoth = [this](const char* action, const char* english, const char* russian) {
+        for (const bool inRussian : {false, true}) {
+            document = QStringLiteral("Box");
+            session.clearError();
+            EXPECT_TRUE(handle(s(action), inRussian));
+            EXPECT_EQ(session.error(), s(inRussian ? russian : english))
+                << action << (inRussian ? " (Russian)" : " (English)");
+            EXPECT_EQ(document, QStringLiteral("Box")) << action;
+        }
+    };
+    expectBoth("inspector:set:padding:abc", "Expected a number, for example 16",
+               "Ожидается число, например 16");
+    expectBoth("inspector:set:#style color:#F00",
+               "Expected a color: #RRGGBB, #AARRGGBB or 0xAARRGGBB",
+               "Ожидается цвет: #RRGGBB, #AARRGGBB или 0xAARRGGBB");
+    expectBoth("inspector:set:title:", "Empty value", "Пустое значение");
+    expectBoth("inspector:set:title:{a} b:1",
+               "Enter a single value: close the quotes and brackets, and put spaces only inside "
+               "quotes",
+               "Значение должно быть одним: закройте кавычки и скобки, а пробелы пишите только в "
+               "кавычках");
+    expectBoth("inspector:set:on:yes", "Expected true or false", "Ожидается true или false");
+    expectBoth("inspector:set:fit:zz", "Expected one of: o1, o2, o3, o4, o5, o6, o7, o8…",
+               "Ожидается одно из: o1, o2, o3, o4, o5, o6, o7, o8…");
+
+    session.detach();
+    expectBoth("inspector:set:padding:16", "The preview is not open — there is nothing to edit",
+               "Превью не открыто — править нечем");
+    selection.reset();
+    expectBoth("inspector:unset:padding", "No element is selected", "Элемент не выделен");
+}
 
 TEST_F(InspectorActionTest, PreviewShowsTheEditWithoutWritingIt)
 {
@@ -199,7 +234,7 @@ TEST_F(InspectorActionTest, EditsNeedASelectedElementButToggleChainAndClearDoNot
                                "inspector:unset:padding", "inspector:insert:a:padding"}) {
         session.clearError();
         EXPECT_TRUE(handle(s(action)));
-        EXPECT_EQ(session.error(), QStringLiteral("Элемент не выделен")) << action;
+        EXPECT_EQ(session.error(), QStringLiteral("No element is selected")) << action;
     }
     EXPECT_TRUE(handle(QStringLiteral("inspector:clear-error")));
     EXPECT_EQ(session.error(), QString());

@@ -82,10 +82,12 @@ TEST_F(EditSessionTest, AttachingDuringAFrameTellsListenersAfterIt)
     EXPECT_EQ(told.count, 2) << "nothing to detach";
 }
 
-TEST_F(EditSessionTest, WithoutAPreviewApplyAnswersInRussianAndReadGivesNothing)
+TEST_F(EditSessionTest, WithoutAPreviewApplyAnswersInItsLanguageAndReadGivesNothing)
 {
     const auto command = std::make_shared<DeleteCommand>(InspectorNodeSource{});
-    EXPECT_EQ(finish(session.apply(command), *clock),
+    EXPECT_EQ(finish(session.apply(command, false), *clock),
+              QStringLiteral("The preview is not open — there is nothing to edit"));
+    EXPECT_EQ(finish(session.apply(command, true), *clock),
               QStringLiteral("Превью не открыто — править нечем"));
     EXPECT_EQ(finish(session.read(QStringLiteral("a.quorl")), *clock), std::nullopt);
     finish(session.preview(command), *clock);
@@ -97,7 +99,7 @@ TEST_F(EditSessionTest, ApplyCommitsThroughThePanelAndTellsListeners)
     session.attach(runner(QStringLiteral("oops")), reader());
     const int before = told.count;
     const auto command = std::make_shared<DeleteCommand>(InspectorNodeSource{});
-    EXPECT_EQ(finish(session.apply(command), *clock), QStringLiteral("oops"));
+    EXPECT_EQ(finish(session.apply(command, false), *clock), QStringLiteral("oops"));
     EXPECT_EQ(told.count, before + 1);
     finish(session.preview(command), *clock);
     EXPECT_EQ(told.count, before + 1) << "a preview tells nobody";

@@ -148,6 +148,40 @@ TEST_F(EditorFrameDataTest, TheToolbarFollowsTheFactsOfItsPreviewPanel)
               u"\"active\":false,\"busy\":true}"_qs);
 }
 
+// Every action button's tooltip is in the editor's language.
+TEST_F(EditorFrameDataTest, TheToolbarsTooltipsAreInTheEditorsLanguage)
+{
+    const struct {
+        const char16_t* id;
+        const char16_t* english;
+        const char16_t* russian;
+    } cases[] = {
+        {u"screenshot", u"Screenshot preview — capture and save PNG",
+         u"Скриншот превью — снять и сохранить PNG"},
+        {u"select", u"Select an element by clicking", u"Выбрать элемент кликом"},
+        {u"restart", u"Hot-restart the preview (recreate the engine)",
+         u"Hot-restart превью (пересоздать движок)"},
+        {u"window", u"Open in Chrome (a window of its own)", u"Открыть в Chrome (отдельное окно)"},
+        {u"browser", u"Open in browser", u"Открыть в браузере"},
+    };
+    facts = PreviewToolbarFacts{.webSite = true};
+    for (const EditorLocalizations* catalogue :
+         {&EditorLocalizations::english(), &EditorLocalizations::russian()}) {
+        texts = catalogue;
+        showToolbar();
+        QHash<QString, QString> tooltips;
+        if (const ListRef actions = value(u"actions"_qs).toList()) {
+            for (const Value& row : *actions)
+                tooltips.insert(field(row, u"id").toString(), field(row, u"tooltip").toString());
+        }
+        for (const auto& c : cases)
+            EXPECT_EQ(tooltips.value(QString::fromUtf16(c.id)),
+                      QString::fromUtf16(catalogue->isRussian() ? c.russian : c.english))
+                << QString::fromUtf16(c.id).toStdString() << " "
+                << catalogue->localeName().toStdString();
+    }
+}
+
 TEST_F(EditorFrameDataTest, WithoutAProjectTheSourcesAreThoseThePanelRead)
 {
     // quorl edit's toolbar has no project of its own; its panel reads the folder's manifest.

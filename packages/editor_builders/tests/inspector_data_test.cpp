@@ -8,6 +8,7 @@
 #include "editor_builders/inspector_rows.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/expressions/subscribe_variable.h"
 
 #include "editing/edit_selection_controller.h"
@@ -239,10 +240,12 @@ protected:
                                                              {u"name"_qs, std::nullopt, Value()}};
                 }}));
         wrap = [this](tk::ViewPtr document) {
-            return tk::make<EditSelectionScope>(
-                {.controller = selection,
-                 .child = tk::make<EditSessionScope>(
-                     {.controller = session.get(), .child = std::move(document)})});
+            return tk::make<EditorLocalizationsScope>(
+                {.texts = texts,
+                 .child = tk::make<EditSelectionScope>(
+                     {.controller = selection,
+                      .child = tk::make<EditSessionScope>(
+                          {.controller = session.get(), .child = std::move(document)})})});
         };
     }
 
@@ -303,6 +306,7 @@ protected:
     QHash<QString, QString> files{{u"quorl/card.quorl"_qs, kCardSource}};
     QHash<QString, int> delays;
     QStringList reads;
+    const EditorLocalizations* texts = &EditorLocalizations::english();
 };
 
 TEST_F(InspectorDataTest, WithoutASelectionControllerTheLoadingSlotShows)
@@ -384,7 +388,7 @@ TEST_F(InspectorDataTest, TheScreensFieldSendsTheTypedValueOnEnter)
     // A republication while a value is being typed (the session's error, a new read) keeps it.
     tester.binding().handleTextInput({.commit = u"7"_qs});
     tester.pump();
-    session->reportError(u"Значение не разобрано"_qs);
+    session->reportError(u"The value could not be read"_qs);
     for (int frame = 0; frame < 4; ++frame)
         tester.pump(Duration::fromMilliseconds(16));
     EXPECT_EQ(fieldText(), u"2.57"_qs);
@@ -429,18 +433,31 @@ TEST_F(InspectorDataTest, OnlyTheNewestReadIsPublished)
 
 TEST_F(InspectorDataTest, AnElementTheSourceNoLongerHoldsGivesTheLookupError)
 {
+    const struct {
+        const EditorLocalizations* texts;
+        QString error;
+    } cases[] = {
+        {&EditorLocalizations::english(),
+         u"The element was not found in the file quorl/short.quorl:30"_qs},
+        {&EditorLocalizations::russian(),
+         u"Не удалось найти элемент в файле quorl/short.quorl:30"_qs},
+    };
     attachReader();
     files.insert(u"quorl/short.quorl"_qs, u"Card\n"_qs);
-    pick(u"n1"_qs, u"quorl/short.quorl"_qs, 30);
-    showInspector();
-    EXPECT_EQ(value(u"error"_qs),
-              Value(u"Не удалось найти элемент в файле quorl/short.quorl:30"_qs));
-    EXPECT_EQ(value(u"count"_qs), Value(0));
-    EXPECT_EQ(value(u"element"_qs), Value(u"Card"_qs));
-    // The session's own error comes first.
-    session->reportError(u"Элемент не выделен"_qs);
-    tester.pumpAndSettle();
-    EXPECT_EQ(value(u"error"_qs), Value(u"Элемент не выделен"_qs));
+    for (const auto& c : cases) {
+        texts = c.texts;
+        session->clearError();
+        pick(u"n1"_qs, u"quorl/short.quorl"_qs, 30);
+        showInspector();
+        tester.pumpAndSettle();
+        EXPECT_EQ(value(u"error"_qs), Value(c.error));
+        EXPECT_EQ(value(u"count"_qs), Value(0));
+        EXPECT_EQ(value(u"element"_qs), Value(u"Card"_qs));
+        // The session's own error comes first.
+        session->reportError(u"No element is selected"_qs);
+        tester.pumpAndSettle();
+        EXPECT_EQ(value(u"error"_qs), Value(u"No element is selected"_qs));
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ QString pluralCategory(EditorLocalizations::Language language, qint64 count)
     return QString(reinterpret_cast<const QChar*>(keyword.getBuffer()), keyword.length());
 }
 
-QString pick(const char16_t* form, const char16_t* fallback)
+QString formOr(const char16_t* form, const char16_t* fallback)
 {
     return QString::fromUtf16(form ? form : fallback);
 }
@@ -113,18 +113,18 @@ QString EditorLocalizations::plural(QStringView key, qint64 count) const
     if (count == 0 && zero) {
         form = QString::fromUtf16(zero);
     } else if (count == 1) {
-        form = pick(russian ? row->russianOne : row->englishOne,
-                    russian ? row->russianOther : row->englishOther);
+        form = formOr(russian ? row->russianOne : row->englishOne,
+                      russian ? row->russianOther : row->englishOther);
     } else {
         const QString category = pluralCategory(m_language, count);
         if (!russian) {
-            form = pick(category == u"one" ? row->englishOne : nullptr, row->englishOther);
+            form = formOr(category == u"one" ? row->englishOne : nullptr, row->englishOther);
         } else {
             const char16_t* chosen = category == u"one"    ? row->russianOne
                                      : category == u"few"  ? row->russianFew
                                      : category == u"many" ? row->russianMany
                                                            : nullptr;
-            form = pick(chosen, row->russianOther);
+            form = formOr(chosen, row->russianOther);
         }
     }
     return form.replace(u"{n}"_qs, QString::number(count));

@@ -26,6 +26,13 @@ public:
     // "en" or "ru".
     [[nodiscard]] QString localeName() const;
     [[nodiscard]] Language language() const { return m_language; }
+    [[nodiscard]] bool isRussian() const { return m_language == Language::ru; }
+    // The text in the catalogue's language, for a text a view writes beside its code instead of
+    // in the source table.
+    [[nodiscard]] QString pick(QStringView english, QStringView russian) const
+    {
+        return (isRussian() ? russian : english).toString();
+    }
 
     // The catalogue of the nearest scope; English without one.
     [[nodiscard]] static const EditorLocalizations& of(tk::BuildContext& context);

@@ -284,12 +284,12 @@ TEST_F(PreviewToolbarViewTest, TheChromeToolbarKeepsEveryControlWholeWhenNarrow)
         double width;
         const char16_t* lastTooltip;
         bool twoRows;
-    } cases[] = {{false, 580, u"Hot-restart превью (пересоздать движок)", false},
-                 {false, 500, u"Hot-restart превью (пересоздать движок)", true},
-                 {true, 720, u"Открыть в браузере", false},
-                 {true, 600, u"Открыть в браузере", true},
-                 {true, 440, u"Открыть в браузере", true},
-                 {true, 360, u"Открыть в браузере", true}};
+    } cases[] = {{false, 580, u"Hot-restart the preview (recreate the engine)", false},
+                 {false, 500, u"Hot-restart the preview (recreate the engine)", true},
+                 {true, 720, u"Open in browser", false},
+                 {true, 600, u"Open in browser", true},
+                 {true, 440, u"Open in browser", true},
+                 {true, 360, u"Open in browser", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         PreviewToolbarInputs inputs = attached();
@@ -488,10 +488,15 @@ protected:
                                            .width = tk::kInfinity,
                                            .height = tk::kInfinity});
         };
-        tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::dark(),
-                                               tk::make<WebPreviewFrame>(std::move(props))),
-                        size);
+        tester.pumpView(inLanguage(tk::make<WebPreviewFrame>(std::move(props))), size);
         tester.pump();
+    }
+    // The view in the dark theme, under the catalogue of `texts`.
+    tk::ViewPtr inLanguage(tk::ViewPtr view) const
+    {
+        return EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<EditorLocalizationsScope>({.texts = texts, .child = std::move(view)}));
     }
     tk::Size pageSize() const
     {
@@ -504,6 +509,7 @@ protected:
     }
 
     tk::ViewTester tester;
+    const EditorLocalizations* texts = &EditorLocalizations::english();
     double seenScale = 0;
     bool seenPhone = false;
 };
@@ -551,19 +557,31 @@ TEST_F(WebPreviewFrameTest, ASurfaceAtHalfScaleLaysOutAtTwiceTheSize)
     tester.pump();
     EXPECT_EQ(pageSize(), (tk::Size{600, 400}));
 
-    tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::dark(),
-                                           tk::make<WebPreviewSurface>({.scale = 0.5})),
-                    tk::Size{800, 600});
-    tester.pump();
-    EXPECT_TRUE(shows(WebPreviewSurface::kRuntimeMissingNotice)) << "no embedded page";
-
-    // A browser that is there but would not start says why under the notice.
+    // Without a page: the notice in the editor's language, and why the browser would not start
+    // under it when one was tried.
     const QString refused = u"CDP launch failed: Running as root without --no-sandbox is not supported."_qs;
-    tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::dark(),
-                                           tk::make<WebPreviewSurface>({.failure = refused})),
-                    tk::Size{800, 600});
-    tester.pump();
-    EXPECT_TRUE(shows(WebPreviewSurface::kRuntimeMissingNotice + u"\n\n"_qs + refused));
+    const struct {
+        const EditorLocalizations* texts;
+        const char16_t* notice;
+    } languages[] = {
+        {&EditorLocalizations::english(),
+         u"The embedded preview needs Chromium. Install the chromium package or use “Open in "
+         u"browser”."},
+        {&EditorLocalizations::russian(),
+         u"Для встроенного превью нужен Chromium. Установите пакет chromium или используйте "
+         u"«Открыть в браузере»."}};
+    for (const auto& language : languages) {
+        texts = language.texts;
+        const QString notice = QString::fromUtf16(language.notice);
+        tester.pumpView(inLanguage(tk::make<WebPreviewSurface>({.scale = 0.5})),
+                        tk::Size{800, 600});
+        tester.pump();
+        EXPECT_TRUE(shows(notice)) << "no embedded page";
+        tester.pumpView(inLanguage(tk::make<WebPreviewSurface>({.failure = refused})),
+                        tk::Size{800, 600});
+        tester.pump();
+        EXPECT_TRUE(shows(notice + u"\n\n"_qs + refused));
+    }
 }
 
 TEST_F(WebPreviewFrameTest, BannersShowTheWarningsAndTheMissingBrowser)
@@ -572,23 +590,38 @@ TEST_F(WebPreviewFrameTest, BannersShowTheWarningsAndTheMissingBrowser)
     EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"page"_qs))).empty())
         << "a spinner until there is an address";
 
-    show({.address = u"http://127.0.0.1:1/"_qs});
-    EXPECT_FALSE(shows(WebPreviewFrame::kChromeMissingText));
-    const tk::Size without = pageSize();
+    const struct {
+        const EditorLocalizations* texts;
+        const char16_t* chromeMissing;
+        const char16_t* headline;
+    } languages[] = {
+        {&EditorLocalizations::english(),
+         u"Chrome not found — “Open in browser” or download Chrome ↗",
+         u"Web renderer skipped 1 element — the page may be empty; 1 more warning"},
+        {&EditorLocalizations::russian(),
+         u"Chrome не найден — «Открыть в браузере» или скачать Chrome ↗",
+         u"Web-рендерер пропустил 1 элемент — страница может быть пустой; ещё 1 замечание"}};
+    for (const auto& language : languages) {
+        texts = language.texts;
+        const QString chromeMissing = QString::fromUtf16(language.chromeMissing);
+        show({.address = u"http://127.0.0.1:1/"_qs});
+        EXPECT_FALSE(shows(chromeMissing));
+        const tk::Size without = pageSize();
 
-    int downloads = 0;
-    show({.address = u"http://127.0.0.1:1/"_qs,
-          .warnings = {{u"web_unsupported_element"_qs, u"Camera is not shown on the web"_qs},
-                       {u"web_other"_qs, u"A font fell back"_qs}},
-          .chromeMissing = true,
-          .onDownloadChrome = [&downloads] { ++downloads; }});
-    EXPECT_TRUE(shows(u"Web-рендерер пропустил 1 элемент — страница может быть пустой; ещё 1 "
-                      u"замечание"_qs));
-    EXPECT_TRUE(shows(u"Camera is not shown on the web"_qs));
-    EXPECT_TRUE(shows(u"A font fell back"_qs));
-    EXPECT_LT(pageSize().height, without.height) << "the banners take their room";
-    tester.tap(tk::Finder::byKey(Value(u"web-preview:download-chrome"_qs)));
-    EXPECT_EQ(downloads, 1);
+        int downloads = 0;
+        show({.address = u"http://127.0.0.1:1/"_qs,
+              .warnings = {{u"web_unsupported_element"_qs, u"Camera is not shown on the web"_qs},
+                           {u"web_other"_qs, u"A font fell back"_qs}},
+              .chromeMissing = true,
+              .onDownloadChrome = [&downloads] { ++downloads; }});
+        EXPECT_TRUE(shows(chromeMissing));
+        EXPECT_TRUE(shows(QString::fromUtf16(language.headline)));
+        EXPECT_TRUE(shows(u"Camera is not shown on the web"_qs));
+        EXPECT_TRUE(shows(u"A font fell back"_qs));
+        EXPECT_LT(pageSize().height, without.height) << "the banners take their room";
+        tester.tap(tk::Finder::byKey(Value(u"web-preview:download-chrome"_qs)));
+        EXPECT_EQ(downloads, 1);
+    }
 }
 
 } // namespace

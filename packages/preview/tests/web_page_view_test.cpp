@@ -189,7 +189,8 @@ TEST(WebPageViewFailureTest, ABrowserThatCannotStartIsToldToTheOwnerOnce)
         t.pump();
         EXPECT_EQ(failures, 1);
         EXPECT_TRUE(reason.contains(u"exited with code 1"_qs)) << reason.toStdString();
-        EXPECT_TRUE(t.findAll(tk::Finder::byText(WebPreviewSurface::kRuntimeMissingNotice)).empty())
+        EXPECT_TRUE(
+            t.findAll(tk::Finder::byText(WebPreviewSurface::runtimeMissingNotice(false))).empty())
             << "the owner shows the notice";
         t.pumpView(tk::SizedBox::shrink());
         t.pump();

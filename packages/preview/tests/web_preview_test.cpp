@@ -25,15 +25,32 @@ std::vector<CompileWarning> warningsOf(int skipped, int others)
     return warnings;
 }
 
-TEST(WebWarningsHeadlineTest, CountsInTheRussianFormForTheNumber)
+TEST(WebWarningsHeadlineTest, CountsInTheFormForTheNumberInEitherLanguage)
 {
-    EXPECT_EQ(webWarningsHeadline({}), QString());
-    EXPECT_EQ(webWarningsHeadline(warningsOf(0, 1)),
-              u"Web-рендерер: 1 замечание — страница собрана целиком"_qs);
-    EXPECT_EQ(webWarningsHeadline(warningsOf(3, 0)),
-              u"Web-рендерер пропустил 3 элемента — страница может быть пустой"_qs);
-    EXPECT_EQ(webWarningsHeadline(warningsOf(2, 10)),
-              u"Web-рендерер пропустил 2 элемента — страница может быть пустой; ещё 10 замечаний"_qs);
+    const struct {
+        int skipped;
+        int others;
+        const char16_t* english;
+        const char16_t* russian;
+    } cases[] = {
+        {0, 1, u"Web renderer: 1 warning — the whole page was built",
+         u"Web-рендерер: 1 замечание — страница собрана целиком"},
+        {0, 2, u"Web renderer: 2 warnings — the whole page was built",
+         u"Web-рендерер: 2 замечания — страница собрана целиком"},
+        {3, 0, u"Web renderer skipped 3 elements — the page may be empty",
+         u"Web-рендерер пропустил 3 элемента — страница может быть пустой"},
+        {1, 1, u"Web renderer skipped 1 element — the page may be empty; 1 more warning",
+         u"Web-рендерер пропустил 1 элемент — страница может быть пустой; ещё 1 замечание"},
+        {2, 10, u"Web renderer skipped 2 elements — the page may be empty; 10 more warnings",
+         u"Web-рендерер пропустил 2 элемента — страница может быть пустой; ещё 10 замечаний"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(webWarningsHeadline(warningsOf(c.skipped, c.others), false),
+                  QString::fromUtf16(c.english));
+        EXPECT_EQ(webWarningsHeadline(warningsOf(c.skipped, c.others), true),
+                  QString::fromUtf16(c.russian));
+    }
+    EXPECT_EQ(webWarningsHeadline({}, false), QString());
+    EXPECT_EQ(webWarningsHeadline({}, true), QString());
 
     const struct {
         int count;

@@ -2,6 +2,8 @@
 
 #include "visual_edit/layout_overlay_painter.h"
 
+#include "editor_ui/l10n/editor_localizations.h"
+
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/services/key_event.h"
@@ -171,6 +173,41 @@ TEST(LayoutOverlayView, EnterWritesTheEditedTextAndShiftEnterBreaksTheLine)
     EXPECT_TRUE(committed.front().contains(u"Hi"_s));
     EXPECT_TRUE(committed.front().contains(u'\n')) << committed.front().toStdString();
     EXPECT_TRUE(t.findAll(tk::Finder::byType<tk::EditableText>()).empty()) << "the editor closes";
+}
+
+// A translated text's editor names the key and locale it writes above the field, as a
+// translation in the editor's language.
+TEST(LayoutOverlayView, ATranslatedTextsEditorIsLabelledAsATranslation)
+{
+    const struct {
+        const EditorLocalizations* texts;
+        QString label;
+    } cases[] = {{&EditorLocalizations::english(), u"translation: greeting · en"_s},
+                 {&EditorLocalizations::russian(), u"перевод: greeting · en"_s}};
+    for (const auto& c : cases) {
+        EditSelectionController selection;
+        LayoutOverlayConfig config;
+        config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(
+            std::vector{textNode(u"c"_s, u"Column"_s, 0, 0, 300, 1),
+                        textNode(u"t"_s, u"Text"_s, 1, 120, 30, 2)});
+        config.guestSize = QSizeF(200, 300);
+        config.viewSize = QSizeF(200, 300);
+        config.editSelection = &selection;
+        config.callbacks.onBeginEdit = [](InspectorNodeSource) -> Task<std::optional<EditTarget>> {
+            co_return EditTarget{u"Hello"_s, u"greeting · en"_s};
+        };
+        tk::ViewTester t;
+        t.pumpView(tk::make<EditorLocalizationsScope>(
+                       {.texts = c.texts, .child = tk::make<LayoutOverlay>({.config = config})}),
+                   tk::Size{200, 300});
+        t.pump();
+        t.tapAt({100, 135});
+        t.pumpAndSettle();
+        t.tap(tk::Finder::byType<tk::Icon>());
+        t.pump(Duration::fromMilliseconds(50));
+        ASSERT_EQ(t.findAll(tk::Finder::byType<tk::EditableText>()).size(), 1u);
+        EXPECT_FALSE(t.findAll(tk::Finder::byText(c.label)).empty()) << c.label.toStdString();
+    }
 }
 
 // The in-place editor writes at the size the picked text has on screen (a preview at half size

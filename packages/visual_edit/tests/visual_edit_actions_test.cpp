@@ -177,7 +177,7 @@ TEST_F(VisualEditActionsTest, ATranslatedTextRewritesOnlyItsEntryInPlace)
     panel.files[u"main.quorl"_s] = u"Column\n  Text {strings.t(\"greeting\")}\n"_s;
     writeArb(u"{\"title\": \"App\", \"greeting\": \"Hello\", \"bye\": \"Bye\"}"_s);
     const std::optional<EditTarget> target = finish(actions->beginEdit(at(2, 2)), *clock);
-    EXPECT_EQ(target, (EditTarget{u"Hello"_s, u"перевод: greeting · en"_s}));
+    EXPECT_EQ(target, (EditTarget{u"Hello"_s, u"greeting · en"_s}));
     EXPECT_TRUE(finish(actions->commitText(at(2, 2), u"Hi there"_s), *clock));
     EXPECT_EQ(readArb(),
               u"{\n  \"title\": \"App\",\n  \"greeting\": \"Hi there\",\n  \"bye\": \"Bye\"\n}\n"_s);
@@ -195,7 +195,7 @@ TEST_F(VisualEditActionsTest, AMissingOrBrokenTranslationFileIsReportedAndNotCre
 
     writeArb(u"[1, 2]"_s);
     const std::optional<EditTarget> target = finish(actions->beginEdit(at(1, 0)), *clock);
-    EXPECT_EQ(target, (EditTarget{QString(), u"перевод: title · en"_s}));
+    EXPECT_EQ(target, (EditTarget{QString(), u"title · en"_s}));
     EXPECT_FALSE(finish(actions->commitText(at(1, 0), u"x"_s), *clock));
     EXPECT_TRUE(failures.last().startsWith(u"ARB root is not a JSON object"_s));
     EXPECT_EQ(readArb(), u"[1, 2]"_s);

@@ -178,10 +178,10 @@ TEST_F(AccountDocumentsTest, SettingsShowsTheAccountAndRefusesATakenCombination)
     EXPECT_EQ(actions.value(0), u"keymap:capture:palette");
     EXPECT_EQ(keymap->capturing(), u"palette");
     EXPECT_TRUE(shows(u"Press the new combination for Command palette — Esc cancels."_qs));
-    keymap->captureStroke(*KeyStroke::parse(u"mod+s"_qs));
+    keymap->captureStroke(*KeyStroke::parse(u"mod+s"_qs), false);
     settle();
-    EXPECT_TRUE(shows(u"Уже занято: editorSave"_qs));
-    keymap->captureStroke(*KeyStroke::parse(u"mod+shift+k"_qs));
+    EXPECT_TRUE(shows(u"Already taken: editorSave"_qs));
+    keymap->captureStroke(*KeyStroke::parse(u"mod+shift+k"_qs), false);
     settle();
     EXPECT_TRUE(shows(u"Ctrl+Shift+K"_qs));
     EXPECT_TRUE(shows(u"Reset"_qs));
