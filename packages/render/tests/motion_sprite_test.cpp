@@ -367,6 +367,9 @@ TEST_F(MotionSpriteTest, AChangedProjectImageShowsTheOldPictureUntilTheNewOneDec
     showSprite(u"*Scene seek:0\n  *Sprite src:'img/a.png'"_qs);
     ASSERT_EQ(pixel(100, 50), kTeal);
 
+    // The new file is read after 50 ms of the fake clock, so the frame below is drawn while it
+    // loads however fast the machine reads.
+    loader->latency = Duration::fromMilliseconds(50);
     write(u"img/a.png"_qs, solid(kBrown));
     QuorlProjectImageProvider::evictPath(u"img/a.png"_qs);
     tester.pump();

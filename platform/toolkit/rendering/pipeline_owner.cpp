@@ -151,6 +151,13 @@ void PipelineOwner::flushPaint()
         dirty = std::move(stale);
     }
     m_doingPaint = false;
+    // A boundary marked while it or a node inside it painted (an image that arrived from the
+    // cache as it was asked for), and not painted again since, waits for the next frame, which
+    // nothing else may ask for. Unasked, it would keep its mark, and every later mark would stop
+    // at it without asking for a frame either.
+    if (std::ranges::any_of(m_paintQueue,
+                            [](const RenderObject* node) { return node->needsPaint(); }))
+        requestVisualUpdate();
 }
 
 RenderObject* PipelineOwner::repaintAlone(RenderObject& boundary)

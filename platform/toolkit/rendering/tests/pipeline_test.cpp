@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tk {
 namespace {
 
@@ -151,6 +153,58 @@ TEST_F(PipelineTest, ABoundaryGrowingALittleKeepsTheListThatDrawsIt)
     const Rect picture = glowing.layer()->picture()->bounds();
     EXPECT_TRUE(drawn.left <= picture.left && drawn.right >= picture.right &&
                 drawn.top <= picture.top && drawn.bottom >= picture.bottom);
+}
+
+// A leaf whose next paint, once armed, marks it for paint again, as a picture that arrives from
+// the cache while the leaf asks for it does.
+class MarksItselfWhilePainting final : public TestBox {
+public:
+    MarksItselfWhilePainting()
+        : TestBox(Size{10, 10})
+    {}
+    void armAndMark()
+    {
+        m_armed = true;
+        markNeedsPaint();
+    }
+    void paint(PaintingContext& context, Offset offset) override
+    {
+        ++paints;
+        if (std::exchange(m_armed, false))
+            markNeedsPaint();
+        TestBox::paint(context, offset);
+    }
+    int paints = 0;
+
+private:
+    bool m_armed = false;
+};
+
+TEST_F(PipelineTest, AMarkMadeWhilePaintingAsksForTheNextFrame)
+{
+    auto& column = h.make<TestColumnBox>();
+    auto& boundary = h.make<RenderRepaintBoundary>();
+    auto& leaf = h.make<MarksItselfWhilePainting>();
+    boundary.setChild(&leaf);
+    column.insertChild(boundary, 0);
+    h.view.setChild(&column);
+    h.frame();
+    ASSERT_EQ(leaf.paints, 1);
+
+    h.visualUpdates = 0;
+    leaf.armAndMark();
+    ASSERT_EQ(h.visualUpdates, 1);
+    h.frame();
+    ASSERT_EQ(leaf.paints, 2);
+    EXPECT_EQ(h.visualUpdates, 2) << "the boundary painted before the mark waits for a frame";
+
+    h.frame();
+    EXPECT_EQ(leaf.paints, 3);
+    EXPECT_EQ(h.visualUpdates, 2) << "a paint that marks nothing asks for nothing";
+
+    // That paint cleared the mark, so a later change still reaches the scheduler.
+    leaf.markNeedsPaint();
+    EXPECT_EQ(h.visualUpdates, 3);
 }
 
 TEST_F(PipelineTest, DisplayListOfClipsAndOpacity)

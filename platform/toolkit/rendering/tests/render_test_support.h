@@ -105,8 +105,13 @@ public:
     quorl::EngineContext engine{{clock, QStringLiteral("render test")}};
     quorl::EngineContext::Scope scope{engine};
     std::vector<QString> issues;
+    // The frames asked for, counted as the binding asks the scheduler for them: marks made while
+    // layout or paint flush are done in that frame and ask for none.
     int visualUpdates = 0;
-    PipelineOwner owner{[this] { ++visualUpdates; }};
+    PipelineOwner owner{[this] {
+        if (!owner.doingLayout() && !owner.doingPaint())
+            ++visualUpdates;
+    }};
     RenderView view;
 };
 
