@@ -9,6 +9,7 @@
 #include "render/components/toast.h"
 
 #include "async/subscription.h"
+#include "base/number_text.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dialog.h"
@@ -343,7 +344,8 @@ QString revisionDetailLine(const RevisionSummary& revision, bool russian)
     if (const QString date = revisionDateText(revision.committedAt); !date.isEmpty())
         parts.append(date);
     if (revision.fileCount)
-        parts.append(QString::number(*revision.fileCount) + (russian ? u" файлов"_qs : u" files"_qs));
+        parts.append(russian ? QString::number(*revision.fileCount) + u" файлов"_qs
+                             : englishCount(*revision.fileCount, u"file"_qs, u"files"_qs));
     return parts.join(u" · "_qs);
 }
 

@@ -2,6 +2,8 @@
 
 #include "project/build_configuration.h"
 
+#include "base/number_text.h"
+
 namespace quorl {
 
 HammerAction hammerActionFor(const BuildConfiguration* configuration)
@@ -55,10 +57,10 @@ std::optional<SyncStatusText> syncStatusText(const PlatformSyncState& state, boo
     case PlatformOpPhase::done: {
         const QString label = state.revisionLabel.value_or(QString());
         QString text = (russian ? u"Ревизия "_qs : u"Revision "_qs) + label;
-        // The Russian count always takes the form "файлов".
+        // The Russian count always takes the form "файлов"; the English one its number's.
         if (state.fileCount)
-            text += u" · "_qs + QString::number(*state.fileCount) +
-                    (russian ? u" файлов"_qs : u" files"_qs);
+            text += u" · "_qs + (russian ? QString::number(*state.fileCount) + u" файлов"_qs
+                                         : englishCount(*state.fileCount, u"file"_qs, u"files"_qs));
         return SyncStatusText{text};
     }
     case PlatformOpPhase::error:

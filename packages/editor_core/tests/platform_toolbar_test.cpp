@@ -58,6 +58,7 @@ TEST(PlatformToolbarTest, TheSyncStatusTextByPhaseAndFailure)
     } cases[] = {
         {running, u"Syncing…", u"Синхронизация…", false},
         {done(u"12"_qs, 3), u"Revision 12 · 3 files", u"Ревизия 12 · 3 файлов", false},
+        {done(u"12"_qs, 1), u"Revision 12 · 1 file", u"Ревизия 12 · 1 файлов", false},
         {done(u"12"_qs, std::nullopt), u"Revision 12", u"Ревизия 12", false},
         {done(std::nullopt, std::nullopt), u"Revision ", u"Ревизия ", false},
         {failed(PlatformSyncErrorKind::notLinked, {}), u"Project not linked", u"Проект не привязан",
