@@ -236,8 +236,7 @@ tk::ViewPtr editTimeline(EditSession* session, std::optional<QString> entryPath)
                  (session, path, line, seconds);
              },
          .onStopRender = [session] { session->tools->cancelExport(); },
-         .russian = session->texts &&
-                    session->texts->language() == EditorLocalizations::Language::ru});
+         .russian = session->texts && session->texts->isRussian()});
 }
 
 // The live preview of the active tab, right of the code.
@@ -263,9 +262,10 @@ std::function<tk::ViewPtr()> editPreview(EditSession* session, QString root)
                     return pickSaveFile(std::move(suggestedName), u"PNG image"_qs, u"png"_qs);
                 },
             .loadChromeMarkup =
-                [session](QString key) { return session->chromeAssets->loadMarkup(std::move(key)); },
-            .russian = session->texts &&
-                       session->texts->language() == EditorLocalizations::Language::ru,
+                [session](QString key) {
+                    return session->chromeAssets->loadMarkup(std::move(key));
+                },
+            .russian = session->texts && session->texts->isRussian(),
             .sceneClock = session->sceneTimeline ? &session->sceneTimeline->clock() : nullptr,
             .previewAudio = QuorlRegister::hooks().previewAudio,
         };

@@ -77,7 +77,7 @@ QString dialogText(bool russian, const char16_t* english, const char16_t* russia
 
 bool isRussianEditor(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 tk::RouteFuture showEditorDialog(tk::BuildContext& opener, std::function<tk::ViewPtr()> makeView)

@@ -205,8 +205,7 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         const GitSession& session = view().session();
-        const bool russian =
-            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+        const bool russian = EditorLocalizations::of(context).isRussian();
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const QString status = u"Git: "_qs + gitSessionStateName(session.state()) +
                                (russian ? u" · ветка "_qs : u" · branch "_qs) +

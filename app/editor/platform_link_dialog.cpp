@@ -61,8 +61,7 @@ public:
     {
         if (m_form)
             return;
-        const bool russian =
-            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+        const bool russian = EditorLocalizations::of(context()).isRussian();
         m_form = std::make_unique<PlatformLinkForm>(view().sync(), russian);
         m_listening = m_form->addListener([this] { formChanged(); });
         tk::Scheduler& scheduler = tk::Binding::current().scheduler();

@@ -67,8 +67,7 @@ std::function<PreviewPanelServices()> studioPreviewServices(QuorlEditorPlugin& p
                         plugin.openExternalAddress(address);
                 },
             .loadChromeMarkup = [&plugin](QString key) { return plugin.loadChromeMarkup(key); },
-            .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).language() ==
-                       EditorLocalizations::Language::ru,
+            .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).isRussian(),
             .sceneClock = &plugin.sceneTimeline().clock(),
             .previewAudio = QuorlRegister::hooks().previewAudio,
             .agentTools = agentTools.get(),

@@ -32,7 +32,7 @@ constexpr char16_t kSetupAction[] = u"chat:agent:setup";
 
 bool inRussian(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 tk::ViewPtr noticeBox(const QuorlColors& colors, const QString& keyText, bool warning,
@@ -204,7 +204,7 @@ tk::ViewPtr AgentCreditsNotice::buildNative(tk::BuildContext& context) const
 QString imageGenerationLine(const ImageGenerationProgress& progress,
                             const EditorLocalizations& texts)
 {
-    const bool ru = texts.language() == EditorLocalizations::Language::ru;
+    const bool ru = texts.isRussian();
     if (progress.busy && progress.attempts > 0)
         return (ru ? u"Рисуем, попытка "_qs : u"Drawing, attempt "_qs) +
                QString::number(progress.attempts + 1) + u"…";

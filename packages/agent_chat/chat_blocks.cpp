@@ -36,7 +36,7 @@ constexpr tk::Color kThinkingColor(0xFFB39DDB);
 
 bool russian(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 tk::ViewPtr pad(double h, double v, tk::ViewPtr child)

@@ -214,8 +214,7 @@ tk::ViewPtr ChatMessageTile::buildNative(tk::BuildContext& context) const
 tk::ViewPtr ChatMessageList::build(tk::BuildContext& context) const
 {
     if (m_props.messages.empty()) {
-        const bool russian =
-            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+        const bool russian = EditorLocalizations::of(context).isRussian();
         return tk::make<tk::Center>(
             {.child = tk::make<tk::Text>(
                  {.data = QString::fromUtf16(russian ? kEmptyChatHintRu : kEmptyChatHint),

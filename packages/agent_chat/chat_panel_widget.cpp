@@ -238,8 +238,7 @@ public:
 
     void didChangeDependencies() override
     {
-        m_russian =
-            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+        m_russian = EditorLocalizations::of(context()).isRussian();
     }
 
     void dispose() override

@@ -92,8 +92,7 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         const auto& images = view().props().images;
-        const bool ru =
-            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+        const bool ru = EditorLocalizations::of(context).isRussian();
         return tk::make<tk::Focus>({
             .child = tk::make<tk::LayoutBuilder>(
                 {.builder =

@@ -39,8 +39,7 @@ QString permissionInputText(const Value& input)
 
 tk::ViewPtr PermissionRequestCard::build(tk::BuildContext& context) const
 {
-    const bool ru =
-        EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    const bool ru = EditorLocalizations::of(context).isRussian();
     const QuorlColors& colors = chatColors(context);
     const AgentPermissionRequest& request = m_props.request;
     const ChatActionHandler onAction = m_props.onAction;

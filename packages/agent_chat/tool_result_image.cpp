@@ -73,8 +73,7 @@ public:
             picture = tk::make<tk::ConstrainedBox>(
                 {.constraints = tk::BoxConstraints{.maxHeight = props.extent},
                  .child = std::move(picture)});
-        const bool ru =
-            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+        const bool ru = EditorLocalizations::of(context()).isRussian();
         return tk::make<tk::Align>({
             .alignment = tk::Alignment::centerLeft(),
             .child = tk::make<tk::Tooltip>({

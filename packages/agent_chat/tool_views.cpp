@@ -38,7 +38,7 @@ const QString kToolMonospace = QStringLiteral("DejaVu Sans Mono");
 
 bool toolTextsRussian(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 tk::ViewPtr glyph(const tk::IconData& icon, tk::Color color, double size = 13.0)

@@ -87,7 +87,7 @@ class ChatDataState final : public EditorDataState<ChatDataView> {
     bool lookUpScoped(tk::BuildContext& context) override
     {
         const auto* texts = context.dependOn<EditorLocalizationsScope>();
-        m_russian = texts && texts->texts().language() == EditorLocalizations::Language::ru;
+        m_russian = texts && texts->texts().isRussian();
         ChatPanelController* found = ChatPanelScope::of(context);
         if (m_lookedUp && found == m_controller)
             return false;

@@ -86,7 +86,7 @@ class EditorHeaderState final : public EditorDataState<EditorHeaderView> {
     {
         if (!m_mode || !m_texts)
             return {};
-        const bool russian = m_texts->language() == EditorLocalizations::Language::ru;
+        const bool russian = m_texts->isRussian();
         const auto row = [](const char16_t* id, const char16_t* icon, const char16_t* tooltip,
                             const char16_t* action) {
             return editorRow({{u"id", Value(QString::fromUtf16(id))},

@@ -174,10 +174,7 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         return nullptr;
     }
 
-    bool russian() const
-    {
-        return m_texts && m_texts->language() == EditorLocalizations::Language::ru;
-    }
+    bool russian() const { return m_texts && m_texts->isRussian(); }
 
     // One row a preset, in the menu's order. The menu's dividers and category headers ride on
     // the preset row they stand above ("dividerAbove", "header"), so that the rows stay the
@@ -233,7 +230,7 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
         ValueList rows;
         if (!facts || !m_texts)
             return rows;
-        const bool russian = m_texts->language() == EditorLocalizations::Language::ru;
+        const bool russian = m_texts->isRussian();
         const auto text = [russian](const char16_t* english, const char16_t* russianText) {
             return QString::fromUtf16(russian ? russianText : english);
         };

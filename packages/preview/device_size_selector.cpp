@@ -33,7 +33,7 @@ constexpr double kCheckSize = 14;
 
 bool russianIn(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 const DeviceSizePreset* presetNamed(const QString& name)

@@ -317,8 +317,7 @@ private:
     {
         return make<tk::Builder>({.builder = [this](tk::BuildContext& context) -> ViewPtr {
             const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-            const bool russian =
-                EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+            const bool russian = EditorLocalizations::of(context).isRussian();
             std::vector<ViewPtr> lines{make<tk::Text>(
                 {.data = russian
                              ? u"Показывать нечего: источник — открытая вкладка, а вкладок нет."_qs
@@ -349,8 +348,7 @@ private:
     {
         return make<tk::Builder>({.builder = [](tk::BuildContext& context) -> ViewPtr {
             const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-            const bool russian =
-                EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+            const bool russian = EditorLocalizations::of(context).isRussian();
             return make<tk::Center>(
                 {.child = make<tk::Column>(
                      {.mainAxisSize = tk::MainAxisSize::min,

@@ -445,8 +445,7 @@ private:
 
 ViewPtr PreviewNativeToolbar::build(tk::BuildContext& context) const
 {
-    const Texts texts{EditorLocalizations::of(context).language() ==
-                      EditorLocalizations::Language::ru};
+    const Texts texts{EditorLocalizations::of(context).isRussian()};
     return NativeToolbarBuild(m_props.inputs, m_props.handlers,
                               QuorlEditorTheme::of(context).colors(), texts)
         .build();

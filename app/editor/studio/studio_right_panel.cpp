@@ -249,8 +249,7 @@ private:
 
     ViewPtr nativeLayers(tk::BuildContext& at)
     {
-        const bool russian =
-            EditorLocalizations::of(at).language() == EditorLocalizations::Language::ru;
+        const bool russian = EditorLocalizations::of(at).isRussian();
         // A row goes through the shell's layers action, as a row of the chrome document does.
         return make<LayersPanelWidget>(
             {.key = tk::valueKey(Value(u"studio:layers"_qs)),

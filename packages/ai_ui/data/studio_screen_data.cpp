@@ -310,8 +310,7 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
         out.write(u"items", editorList(std::move(all)));
         out.write(u"workspaceItems", editorList(std::move(workspace)));
         out.write(u"deviceItems", editorList(std::move(device)));
-        const bool russian =
-            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+        const bool russian = EditorLocalizations::of(context()).isRussian();
         out.write(u"workspaceTitle", Value(current && !current->name.isEmpty()
                                                ? current->name
                                                : (russian ? u"Воркспейс"_qs : u"Workspace"_qs)));

@@ -95,8 +95,7 @@ class StudioDataState final : public EditorDataState<StudioDataView> {
     }
     bool lookUpScoped(tk::BuildContext& context) override
     {
-        m_russian =
-            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+        m_russian = EditorLocalizations::of(context).isRussian();
         // Without a "route" the destinations follow the routed screen they stand in.
         std::optional<QString> route;
         if (!props().hasRoute)

@@ -36,7 +36,7 @@ tk::ViewPtr screenTapArea(tk::ViewPtr child, std::function<void()> onTap)
 
 bool studioRussian(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 QString studioText(tk::BuildContext& context, const char16_t* english, const char16_t* russian)

@@ -223,14 +223,13 @@ private:
         m_paletteOpen = true;
         const tk::StateAnchor alive = anchor();
         tk::RouteFuture closed = showCommandPalette(
-            context(),
-            {.known = s.shell->knownProjects(),
-             .recent = s.shell->recentProjects(),
-             .russian = localizationsForDesktop().language() == EditorLocalizations::Language::ru,
-             .chromeLoader = s.chromeLoader,
-             .goToRoute = [](const QString& route) { navigateStudio(route); },
-             .openProject = s.openProject,
-             .openFromDisk = s.openFromDisk});
+            context(), {.known = s.shell->knownProjects(),
+                        .recent = s.shell->recentProjects(),
+                        .russian = localizationsForDesktop().isRussian(),
+                        .chromeLoader = s.chromeLoader,
+                        .goToRoute = [](const QString& route) { navigateStudio(route); },
+                        .openProject = s.openProject,
+                        .openFromDisk = s.openFromDisk});
         closed.whenCompleted([this, alive](const Value&) {
             if (alive.mounted())
                 m_paletteOpen = false;

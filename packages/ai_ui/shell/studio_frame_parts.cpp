@@ -34,7 +34,7 @@ namespace {
 
 bool isRussian(tk::BuildContext& context)
 {
-    return EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    return EditorLocalizations::of(context).isRussian();
 }
 
 QString pick(tk::BuildContext& context, const char16_t* english, const char16_t* russian)

@@ -216,8 +216,7 @@ tk::ViewPtr AffordancePopup::build(tk::BuildContext&) const
 
 tk::ViewPtr AffordanceActions::build(tk::BuildContext& context) const
 {
-    const bool russian =
-        EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+    const bool russian = EditorLocalizations::of(context).isRussian();
     tk::ButtonProps cancel{.onPressed = m_props.onCancel, .style = compactStyle()};
     cancel.child = tk::make<tk::Text>({.data = russian ? u"Отмена"_qs : u"Cancel"_qs});
     tk::ButtonProps ok{.onPressed = m_props.onOk, .style = compactStyle()};
