@@ -609,9 +609,9 @@ private:
                                label(u"⚠"_qs, colors.warning, 16), gap(8),
                                make<tk::Flexible>(
                                    {.child = make<tk::Text>(
-                                        {.data = u"chrome/components/"
-                                                 u"editor_empty.quorl — "
-                                                 u"вёрстка не загрузилась"_qs,
+                                        {.data = u"chrome/components/editor_empty.quorl — "_qs +
+                                                 texts.pick(u"the layout did not load",
+                                                            u"вёрстка не загрузилась"),
                                          .style = chromeText(colors.textMuted, 12)})})}})})});
             if (const auto& welcomePage = view().props().welcomePage)
                 return welcomePage(std::move(nativePage));

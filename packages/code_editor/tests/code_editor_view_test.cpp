@@ -318,6 +318,16 @@ TEST_F(CodeEditorViewTest, PressesOnATabSelectCloseAndDragItToAnotherPlace)
     EXPECT_EQ(model->tabs().activeTab()->path, u"/p/a.txt"_s) << "a drag is not a selection";
 }
 
+// Without a tab and without the welcome page of the editor's layout, the editor says the layout
+// did not load, in the editor's language.
+TEST_F(CodeEditorViewTest, AnEditorWithoutTabsOrItsLayoutSaysSoInItsLanguage)
+{
+    showEditor(QuorlEditorTheme::dark(), EditorLocalizations::english());
+    EXPECT_TRUE(shows(u"chrome/components/editor_empty.quorl — the layout did not load"_s));
+    showEditor(QuorlEditorTheme::dark(), EditorLocalizations::russian());
+    EXPECT_TRUE(shows(u"chrome/components/editor_empty.quorl — вёрстка не загрузилась"_s));
+}
+
 TEST_F(CodeEditorViewTest, AFileChangedOnDiskAsksInTheEditorsLanguage)
 {
     struct Case {
