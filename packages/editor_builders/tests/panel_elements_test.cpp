@@ -126,7 +126,7 @@ TEST_F(PanelElementsTest, TheCodeEditorsWelcomePageIsTheEditorsScreen)
     screen = std::nullopt;
     show(u"CodeEditor key:'again'\n"_qs, {900, 300});
     tester.pump();
-    EXPECT_TRUE(shownTexts().join(u'|').contains(u"вёрстка не загрузилась"_qs))
+    EXPECT_TRUE(shownTexts().join(u'|').contains(u"the layout did not load"_qs))
         << shownTexts().join(u'|').toStdString();
 }
 
