@@ -3,6 +3,8 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "base/language_text.h"
+
 #include "toolkit/painting/decoration.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/layout_views.h"
@@ -72,7 +74,7 @@ std::function<Task<std::optional<QString>>(QString)> chromeImportLoad(ChromeMark
 
 QString dialogText(bool russian, const char16_t* english, const char16_t* russianText)
 {
-    return QString::fromUtf16(russian ? russianText : english);
+    return inLanguage(russian, english, russianText);
 }
 
 bool isRussianEditor(tk::BuildContext& context)

@@ -1,5 +1,6 @@
 #include "editing/inspector_param_types.h"
 
+#include "base/language_text.h"
 #include "base/value.h"
 #include "editing/source_line_scan.h"
 #include "element_parser/markup/literal_values.h"
@@ -131,21 +132,16 @@ bool isMarkupNumber(const QString& value)
     return number && number->isNumber();
 }
 
-QString checkMessage(bool russian, const char16_t* english, const char16_t* translated)
-{
-    return QString::fromUtf16(russian ? translated : english);
-}
-
 ParamValueCheck accepted(QString value, bool russian)
 {
     // A value the parser would read as more than one (a second parameter, a comment, an open
     // quote) would change more of the line than the field it was typed into.
     if (!isWholeValue(value))
-        return {checkMessage(russian,
-                             u"Enter a single value: close the quotes and brackets, and put spaces "
-                             u"only inside quotes",
-                             u"Значение должно быть одним: закройте кавычки и скобки, а пробелы "
-                             u"пишите только в кавычках"),
+        return {inLanguage(russian,
+                           u"Enter a single value: close the quotes and brackets, and put spaces "
+                           u"only inside quotes",
+                           u"Значение должно быть одним: закройте кавычки и скобки, а пробелы "
+                           u"пишите только в кавычках"),
                 std::nullopt};
     return {std::nullopt, std::move(value)};
 }
@@ -230,7 +226,7 @@ ParamValueCheck checkParamValue(const QString& raw, const QStringList& options,
 {
     const QString value = raw.trimmed();
     if (value.isEmpty())
-        return rejected(checkMessage(russian, u"Empty value", u"Пустое значение"));
+        return rejected(inLanguage(russian, u"Empty value", u"Пустое значение"));
     if (value.startsWith(u'{') || value.startsWith(u'$'))
         return accepted(value, russian);
     switch (type) {
@@ -241,19 +237,19 @@ ParamValueCheck checkParamValue(const QString& raw, const QStringList& options,
     case InspectorFieldType::number:
         if (isMarkupNumber(value))
             return accepted(value, russian);
-        return rejected(checkMessage(russian, u"Expected a number, for example 16",
-                                     u"Ожидается число, например 16"));
+        return rejected(inLanguage(russian, u"Expected a number, for example 16",
+                                   u"Ожидается число, например 16"));
     case InspectorFieldType::boolean:
         if (value == u"true" || value == u"false")
             return accepted(value, russian);
         return rejected(
-            checkMessage(russian, u"Expected true or false", u"Ожидается true или false"));
+            inLanguage(russian, u"Expected true or false", u"Ожидается true или false"));
     case InspectorFieldType::colour: {
         const QString colour = unquoted(value);
         if (!isColourLiteral(colour))
-            return rejected(checkMessage(russian,
-                                         u"Expected a color: #RRGGBB, #AARRGGBB or 0xAARRGGBB",
-                                         u"Ожидается цвет: #RRGGBB, #AARRGGBB или 0xAARRGGBB"));
+            return rejected(inLanguage(russian,
+                                       u"Expected a color: #RRGGBB, #AARRGGBB or 0xAARRGGBB",
+                                       u"Ожидается цвет: #RRGGBB, #AARRGGBB или 0xAARRGGBB"));
         if (colour.startsWith(u'#'))
             return accepted(u'"' + colour + u'"', russian);
         return accepted(colour, russian);
@@ -262,7 +258,7 @@ ParamValueCheck checkParamValue(const QString& raw, const QStringList& options,
         const QString choice = unquoted(value);
         if (options.contains(choice))
             return accepted(choice, russian);
-        QString text = checkMessage(russian, u"Expected one of: ", u"Ожидается одно из: ") +
+        QString text = inLanguage(russian, u"Expected one of: ", u"Ожидается одно из: ") +
                        options.mid(0, 8).join(u", ");
         if (options.size() > 8)
             text += QStringLiteral("…");
@@ -274,7 +270,7 @@ ParamValueCheck checkParamValue(const QString& raw, const QStringList& options,
 
 QString unparsedValueMessage(bool russian)
 {
-    return checkMessage(russian, u"The value could not be read", u"Значение не разобрано");
+    return inLanguage(russian, u"The value could not be read", u"Значение не разобрано");
 }
 
 QString displayParamValue(const QString& value, InspectorFieldType type)

@@ -9,6 +9,8 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "project/project_manifest.h"
 
+#include "base/language_text.h"
+
 #include "toolkit/widgets/build_context.h"
 
 namespace quorl {
@@ -232,7 +234,7 @@ class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
             return rows;
         const bool russian = m_texts->isRussian();
         const auto text = [russian](const char16_t* english, const char16_t* russianText) {
-            return QString::fromUtf16(russian ? russianText : english);
+            return inLanguage(russian, english, russianText);
         };
         std::vector<ToolbarAction> actions = {
             {u"screenshot", u"camera",

@@ -9,6 +9,7 @@
 #include "editor_builders/preview_toolbar_data.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "base/language_text.h"
 #include "base/value_map.h"
 
 #include "toolkit/material/ink_well.h"
@@ -35,7 +36,7 @@ struct Texts {
     bool russian = false;
     QString pick(const char16_t* english, const char16_t* russianText) const
     {
-        return QString::fromUtf16(russian ? russianText : english);
+        return inLanguage(russian, english, russianText);
     }
 };
 

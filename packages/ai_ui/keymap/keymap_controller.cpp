@@ -5,6 +5,7 @@
 #include "render/host_interfaces.h"
 
 #include "base/json.h"
+#include "base/language_text.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
 
@@ -135,8 +136,8 @@ std::optional<QString> KeymapController::labelFor(const QString& id) const
 std::optional<QString> KeymapController::assign(const QString& id, const QString& text,
                                                 bool russian)
 {
-    const auto refusal = [russian](const char16_t* english, const char16_t* translated) {
-        return QString::fromUtf16(russian ? translated : english);
+    const auto refusal = [russian](QStringView english, QStringView translated) {
+        return inLanguage(russian, english, translated);
     };
     const KeymapAction* action = findAction(id);
     if (!action)

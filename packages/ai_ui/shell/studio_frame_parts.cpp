@@ -39,7 +39,7 @@ bool isRussian(tk::BuildContext& context)
 
 QString pick(tk::BuildContext& context, const char16_t* english, const char16_t* russian)
 {
-    return QString::fromUtf16(isRussian(context) ? russian : english);
+    return EditorLocalizations::of(context).pick(english, russian);
 }
 
 tk::ViewPtr label(const QString& text, double size, tk::Color color, int weight = 400)

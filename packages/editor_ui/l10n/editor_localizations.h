@@ -8,6 +8,7 @@
 // A view asks the catalogue of its view context (EditorLocalizations::of), which the editor's
 // root attaches with EditorLocalizationsScope. Catalogues are immutable and shared; any thread.
 
+#include "base/language_text.h"
 #include "base/result.h"
 #include "toolkit/widgets/inherited.h"
 #include "toolkit/widgets/localizations.h"
@@ -31,7 +32,7 @@ public:
     // in the source table.
     [[nodiscard]] QString pick(QStringView english, QStringView russian) const
     {
-        return (isRussian() ? russian : english).toString();
+        return inLanguage(isRussian(), english, russian);
     }
 
     // The catalogue of the nearest scope; English without one.
